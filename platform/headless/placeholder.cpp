@@ -1,0 +1,2 @@
+// Headless backend: placeholder until the backend arrives.
+namespace plat::headless { void placeholder() {} }

@@ -1,0 +1,2 @@
+// Placeholder translation unit until the generator routines arrive.
+#include "supportgen/supportgen.h"

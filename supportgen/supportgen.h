@@ -1,0 +1,2 @@
+// The support-file generator vorandel: public routines of its library.
+#pragma once
