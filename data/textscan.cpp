@@ -1,0 +1,156 @@
+// Text scanning: lines, numbers and integers from a byte buffer, string tidying.
+#include "data/textscan.h"
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+
+#include "data/resultcodes.h"
+
+namespace {
+
+constexpr int kTokenMax = 80;
+// The one token buffer of the number scanners (80 characters and the zero).
+char token[kTokenMax + 1];
+
+bool islineblank(unsigned char c) { return c <= 32 || c == 255; }
+bool islineend(unsigned char c) { return c == 13 || c == 10; }
+bool isnumstart(unsigned char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
+bool isnumchar(unsigned char c) { return isnumstart(c) || c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+bool istrimblank(unsigned char c) { return c == 32 || c == 255; }
+bool isword(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+bool isdecdigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Collects the next number token into token; false (token empty) at end.
+bool scantoken(const unsigned char* buf, int& cursor, int end) {
+  while (cursor < end && !isnumstart(buf[cursor])) ++cursor;
+  int len = 0;
+  if (cursor < end) {
+    token[len++] = static_cast<char>(buf[cursor++]);
+    while (cursor < end && len < kTokenMax && isnumchar(buf[cursor])) token[len++] = static_cast<char>(buf[cursor++]);
+  }
+  token[len] = 0;
+  return len > 0;
+}
+
+// The "C" locale, so that the decimal point is always '.'.
+locale_t clocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return loc;
+}
+
+}  // namespace
+
+int readline(const unsigned char* buf, char* out, int& cursor, int end, int max) {
+  while (cursor < end && islineblank(buf[cursor])) ++cursor;
+  int n = 0;
+  while (cursor < end && !islineend(buf[cursor])) {
+    if (n < max - 1) out[n++] = static_cast<char>(buf[cursor]);
+    ++cursor;
+  }
+  if (max > 0) out[n] = 0;
+  return n;
+}
+
+double decimalvalue(const char* t) {
+  // The longest prefix of the form [sign] digits [. digits] [(e|E) [sign] digits].
+  char prefix[kTokenMax + 1];
+  int i = 0, n = 0;
+  if (t[i] == '+' || t[i] == '-') prefix[n++] = t[i++];
+  int mant = 0;
+  while (isdecdigit(static_cast<unsigned char>(t[i]))) { prefix[n++] = t[i++]; ++mant; }
+  if (t[i] == '.') {
+    prefix[n++] = t[i++];
+    while (isdecdigit(static_cast<unsigned char>(t[i]))) { prefix[n++] = t[i++]; ++mant; }
+  }
+  if (mant == 0) return 0.0;
+  if (t[i] == 'e' || t[i] == 'E') {
+    int j = i + 1;
+    if (t[j] == '+' || t[j] == '-') ++j;
+    if (isdecdigit(static_cast<unsigned char>(t[j]))) {
+      while (i < j) prefix[n++] = t[i++];
+      while (isdecdigit(static_cast<unsigned char>(t[i])) && n < kTokenMax) prefix[n++] = t[i++];
+    }
+  }
+  prefix[n] = 0;
+  // strtod gives +-HUGE_VAL (an infinity) on overflow and 0 or a subnormal
+  // on underflow, which is what the scanners promise.
+  return strtod_l(prefix, nullptr, clocale());
+}
+
+double readfloat(const unsigned char* buf, int& cursor, int end) {
+  if (!scantoken(buf, cursor, end)) return 0.0;
+  return decimalvalue(token);
+}
+
+int readint(const unsigned char* buf, int& cursor, int end) {
+  if (!scantoken(buf, cursor, end)) return 0;
+  int i = 0;
+  bool neg = false;
+  if (token[i] == '+' || token[i] == '-') neg = token[i++] == '-';
+  int64_t v = 0;
+  const int64_t limit = neg ? -int64_t{INT_MIN} : int64_t{INT_MAX};
+  while (isdecdigit(static_cast<unsigned char>(token[i]))) {
+    v = v * 10 + (token[i++] - '0');
+    if (v > limit) v = limit;  // saturate; v stays far below int64 overflow
+  }
+  return static_cast<int>(neg ? -v : v);
+}
+
+int trimlead(char* s) {
+  int len = static_cast<int>(std::strlen(s));
+  int k = 0;
+  while (k < len && istrimblank(static_cast<unsigned char>(s[k]))) ++k;
+  if (k > 0) std::memmove(s, s + k, static_cast<size_t>(len - k + 1));
+  return len - k;
+}
+
+int trimtrail(char* s) {
+  int len = static_cast<int>(std::strlen(s));
+  int keep = len;
+  while (keep > 1 && istrimblank(static_cast<unsigned char>(s[keep - 1]))) --keep;
+  s[keep] = 0;
+  return keep;
+}
+
+int colonvalue(char* s) {
+  const int len = static_cast<int>(std::strlen(s));
+  const char* colon = std::strchr(s, ':');
+  if (!colon || colon - s == len - 1) return 0;
+  int start = static_cast<int>(colon - s) + 1;
+  while (start < len && !isword(static_cast<unsigned char>(s[start]))) ++start;
+  if (start >= len) start = len - 1;
+  std::memmove(s, s + start, static_cast<size_t>(len - start + 1));
+  return len - start;
+}
+
+int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize) {
+  end = 0;
+  filesize = -1;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return 1;
+  int result = 2;
+  if (fseeko(f, 0, SEEK_END) == 0) {
+    const off_t size = ftello(f);
+    // The cursor is a 32-bit position, so a buffer must stay below INT_MAX.
+    if (size >= 0 && size <= INT_MAX - 8 && fseeko(f, 0, SEEK_SET) == 0) {
+      filesize = size;
+      try {
+        buf.assign(static_cast<size_t>(size) + 4, 0);
+        end = static_cast<int>(std::fread(buf.data(), 1, static_cast<size_t>(size), f));
+        result = kOk;
+      } catch (const std::bad_alloc&) {
+        buf.clear();
+      }
+    }
+  }
+  std::fclose(f);
+  return result;
+}

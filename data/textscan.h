@@ -1,0 +1,56 @@
+// Text scanning: a text file read whole into a byte buffer and taken apart
+// with a cursor (lines, real numbers, integers), and in-place string tidying.
+//
+// The scanners never look at a byte at or beyond end, never change the
+// buffer and allocate nothing. The cursor is a 0-based byte position that
+// every scanner advances in place; the caller starts it at 0.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Copies the next line into out (at most max-1 characters and a terminating
+// zero). Line blanks (bytes 0..32 and 255) before the line are skipped; the
+// rest of a line longer than max-1 is consumed and dropped; the cursor stays
+// on the line-end byte (13 or 10). Returns the number of characters stored.
+int readline(const unsigned char* buf, char* out, int& cursor, int end, int max);
+// Next real number after any non-number bytes; 0 at end of buffer. A token
+// is at most 80 characters of "+-.0123456789eEdD"; its value is that of its
+// longest decimal prefix (a "d" exponent is consumed but not applied).
+double readfloat(const unsigned char* buf, int& cursor, int end);
+// Next integer, over the same tokens as readfloat: an optional sign and the
+// digits up to the first other character ("2.5" gives 2). Values beyond the
+// 32-bit range saturate at INT32_MIN or INT32_MAX.
+int readint(const unsigned char* buf, int& cursor, int end);
+
+// The same scanners on a char buffer.
+inline int readline(const char* buf, char* out, int& cursor, int end, int max) {
+  return readline(reinterpret_cast<const unsigned char*>(buf), out, cursor, end, max);
+}
+inline double readfloat(const char* buf, int& cursor, int end) {
+  return readfloat(reinterpret_cast<const unsigned char*>(buf), cursor, end);
+}
+inline int readint(const char* buf, int& cursor, int end) {
+  return readint(reinterpret_cast<const unsigned char*>(buf), cursor, end);
+}
+
+// Decimal value of the longest number prefix of a zero-terminated token, as
+// readfloat converts it (independent of the locale).
+double decimalvalue(const char* token);
+
+// Removes leading blanks (space and byte 255, not tab) in place; new length.
+int trimlead(char* s);
+// Removes trailing blanks in place but never the first byte; new length.
+int trimtrail(char* s);
+// Keeps the value of a "label: value" line: the text from the first letter
+// or digit after the first colon (the last byte when none follows). Returns
+// the new length, 0 when there is no colon or it is the last byte (the
+// string is then unchanged).
+int colonvalue(char* s);
+
+// Reads a whole file into buf with one read. buf gets the file size + 4
+// bytes, zero-filled beyond what was read; end is the number of bytes read
+// (a short read only makes it smaller), filesize the size of the file.
+// Result: 0 (kOk) when read; 1 when the file cannot be opened; 2 when its
+// size is unknown, too large for a cursor, or the buffer cannot be had.
+int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize);

@@ -1,0 +1,232 @@
+// Text scanning: lines, numbers and integers taken from a buffer with a
+// cursor, string tidying, and a whole file read at once.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/textscan.h"
+
+namespace {
+
+int len(const std::string& s) { return static_cast<int>(s.size()); }
+
+struct LineCase {
+  const char* id;
+  std::string text;
+  int max;
+  std::vector<std::string> lines;  // successive readline results
+  int cursorafter;                 // cursor after the last call
+};
+
+TEST(TextScanReadline, Cases) {
+  const LineCase cases[] = {
+      {"leading blank lines", "\n\n  title\nnext", 180, {"title"}, 9},
+      {"truncated long line", "abcdefgh\nx", 5, {"abcd", "x"}, 10},
+      {"only blanks left", " \r\n\t \n", 180, {""}, 6},
+      {"CR LF, LF and CR alike", "a1\r\nb2\nc3\rd4", 180, {"a1", "b2", "c3", "d4"}, 12},
+      {"inner and trailing tabs kept", "\tx\ty \t\n", 180, {"x\ty \t"}, 6},
+      {"byte 255 skipped before a line", "\xff\xffok", 180, {"ok"}, 4},
+      {"end of buffer mid-line", "last line", 180, {"last line"}, 9},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    int cur = 0;
+    char out[200];
+    for (const std::string& want : c.lines) {
+      std::memset(out, 'Z', sizeof out);
+      const int n = readline(c.text.data(), out, cur, len(c.text), c.max);
+      EXPECT_EQ(std::string(out), want);
+      EXPECT_EQ(n, len(want));
+    }
+    EXPECT_EQ(cur, c.cursorafter);
+  }
+}
+
+TEST(TextScanReadline, NeverReadsAtOrBeyondEnd) {
+  // The bytes after end must not show up in the line.
+  const char text[] = "abc\nSECRET";
+  int cur = 0;
+  char out[20];
+  EXPECT_EQ(readline(text, out, cur, 2, 20), 2);
+  EXPECT_STREQ(out, "ab");
+  EXPECT_EQ(cur, 2);
+}
+
+struct FloatCase {
+  const char* id;
+  std::string text;
+  std::vector<double> values;  // successive readfloat results
+  int cursorafter;
+};
+
+TEST(TextScanReadfloat, Cases) {
+  const FloatCase cases[] = {
+      {"labels and commas", "x=1.5, y=2", {1.5, 2.0}, 10},
+      {"hyphen in a label reads 0", "x-pos 5", {0.0, 5.0}, 7},
+      {"D exponent consumed, not applied", "1.5D3 7", {1.5, 7.0}, 7},
+      {"e exponent applied", "2.5e-1", {0.25}, 6},
+      {"dangling exponent", "3e+ 4", {3.0, 4.0}, 5},
+      {"second point ends the number", "1.2.3", {1.2}, 5},
+      {"lone point", ". 6", {0.0, 6.0}, 3},
+      {"across blank lines", "\r\n\r\n-7.25\r\n\r\n+8", {-7.25, 8.0}, 15},
+      {"end of buffer", "  ", {0.0, 0.0}, 2},
+      {"overflow gives infinity", "-1e999", {-HUGE_VAL}, 6},
+      {"underflow gives zero", "1e-999", {0.0}, 6},
+  };
+  for (const FloatCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    int cur = 0;
+    for (double want : c.values) EXPECT_EQ(readfloat(c.text.data(), cur, len(c.text)), want);
+    EXPECT_EQ(cur, c.cursorafter);
+  }
+}
+
+TEST(TextScanReadfloat, LongTokenSplitsAfterEightyCharacters) {
+  const std::string digits = std::string(80, '1') + std::string(20, '2');
+  int cur = 0;
+  const double first = readfloat(digits.data(), cur, len(digits));
+  EXPECT_EQ(cur, 80);
+  EXPECT_DOUBLE_EQ(first, std::stod(std::string(80, '1')));
+  EXPECT_DOUBLE_EQ(readfloat(digits.data(), cur, len(digits)), std::stod(std::string(20, '2')));
+  EXPECT_EQ(cur, 100);
+}
+
+TEST(TextScanReadfloat, IgnoresTheLocaleDecimalComma) {
+  // The files always use a point; a user locale with a decimal comma must
+  // not change what is read.
+  const char* before = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = before ? before : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+  int cur = 0;
+  const double v = readfloat("3.75", cur, 4);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(v, 3.75);
+}
+
+struct IntCase {
+  const char* id;
+  std::string text;
+  std::vector<int> values;
+  int cursorafter;
+};
+
+TEST(TextScanReadint, Cases) {
+  const IntCase cases[] = {
+      {"fraction consumed", "12.7 3", {12, 3}, 6},
+      {"exponent consumed, not applied", "1e3,4", {1, 4}, 5},
+      {"signs", "-5 +6", {-5, 6}, 5},
+      {"across separators and lines", "n=3\r\n\r\nm:\t-44", {3, -44}, 13},
+      {"no digits reads 0", "- .", {0, 0}, 3},
+      {"end of buffer", "", {0}, 0},
+      {"saturates high", "99999999999999999999", {INT_MAX}, 20},
+      {"saturates low", "-2147483649", {INT_MIN}, 11},
+      {"exact limits", "2147483647 -2147483648", {INT_MAX, INT_MIN}, 22},
+  };
+  for (const IntCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    int cur = 0;
+    for (int want : c.values) EXPECT_EQ(readint(c.text.data(), cur, len(c.text)), want);
+    EXPECT_EQ(cur, c.cursorafter);
+  }
+}
+
+struct TidyCase {
+  const char* id;
+  int (*op)(char*);
+  std::string in;
+  std::string out;
+  int result;
+};
+
+TEST(TextScanTidy, Cases) {
+  const TidyCase cases[] = {
+      {"trimlead blanks only", trimlead, "   ", "", 0},
+      {"trimlead keeps tab", trimlead, " \tx", "\tx", 2},
+      {"trimlead 255 bytes", trimlead, "\xff x", "x", 1},
+      {"trimtrail three blanks keeps one", trimtrail, "   ", " ", 1},
+      {"trimtrail empty", trimtrail, "", "", 0},
+      {"trimtrail keeps tab", trimtrail, "x\t ", "x\t", 2},
+      {"trimtrail 255 bytes", trimtrail, "ab \xff", "ab", 2},
+      {"colonvalue number", colonvalue, "Number of iterations: 5", "5", 1},
+      {"colonvalue drops sign", colonvalue, "Offset: -1.5", "1.5", 3},
+      {"colonvalue no colon", colonvalue, "abc", "abc", 0},
+      {"colonvalue colon last", colonvalue, "abc:", "abc:", 0},
+      {"colonvalue nothing after", colonvalue, "abc: .", ".", 1},
+      {"colonvalue first colon", colonvalue, "a: b: c", "b: c", 4},
+  };
+  for (const TidyCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<char> s(c.in.begin(), c.in.end());
+    s.push_back(0);
+    EXPECT_EQ(c.op(s.data()), c.result);
+    EXPECT_EQ(std::string(s.data()), c.out);
+  }
+}
+
+TEST(TextScanTidy, TrimBothEndsEmptiesABlankTitle) {
+  char s[] = "    ";
+  trimtrail(s);
+  EXPECT_EQ(trimlead(s), 0);
+  EXPECT_STREQ(s, "");
+}
+
+class TextScanFile : public ::testing::Test {
+ protected:
+  std::string path(const char* name) { return ::testing::TempDir() + "/textscan_" + name; }
+  void write(const std::string& p, const std::string& content) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+  }
+};
+
+TEST_F(TextScanFile, WholeFileCrLfAndLfReadAlike) {
+  const std::string body[] = {"Title\r\n1.5\r\n  3 , 4\r\n", "Title\n1.5\n  3 , 4\n"};
+  for (const std::string& b : body) {
+    const std::string p = path("lines.dat");
+    write(p, b);
+    std::vector<unsigned char> buf;
+    int end = -1;
+    int64_t size = -1;
+    ASSERT_EQ(readwholefile(p.c_str(), buf, end, size), 0);
+    EXPECT_EQ(end, len(b));
+    EXPECT_EQ(size, static_cast<int64_t>(b.size()));
+    ASSERT_EQ(buf.size(), b.size() + 4);
+    EXPECT_EQ(buf[b.size()], 0);
+    int cur = 0;
+    char line[180];
+    readline(buf.data(), line, cur, end, 180);
+    EXPECT_STREQ(line, "Title");
+    EXPECT_EQ(readfloat(buf.data(), cur, end), 1.5);
+    EXPECT_EQ(readint(buf.data(), cur, end), 3);
+    EXPECT_EQ(readint(buf.data(), cur, end), 4);
+    EXPECT_EQ(readline(buf.data(), line, cur, end, 180), 0);
+    EXPECT_EQ(cur, end);
+    std::remove(p.c_str());
+  }
+}
+
+TEST_F(TextScanFile, MissingFileIsReportedAsNotOpened) {
+  std::vector<unsigned char> buf;
+  int end = 7;
+  int64_t size = 7;
+  EXPECT_EQ(readwholefile(path("does-not-exist").c_str(), buf, end, size), 1);
+  EXPECT_EQ(end, 0);
+}
+
+TEST_F(TextScanFile, FolderIsNotReadAsAFile) {
+  std::vector<unsigned char> buf;
+  int end = 0;
+  int64_t size = 0;
+  EXPECT_NE(readwholefile(::testing::TempDir().c_str(), buf, end, size), 0);
+  EXPECT_EQ(end, 0);
+}
+
+}  // namespace
