@@ -1,2 +1,0 @@
-// Headless backend: placeholder until the backend arrives.
-namespace plat::headless { void placeholder() {} }
