@@ -1,2 +1,0 @@
-// Placeholder translation unit until the generator routines arrive.
-#include "supportgen/supportgen.h"
