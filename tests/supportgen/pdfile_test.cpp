@@ -1,6 +1,7 @@
 // The support file as written: layout, contents, progress, stop and failures.
-#include <sys/stat.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gausstables_helper.h"
 #include "pdreader.h"
 #include "platform/memory.h"
 #include "pointsens_reference.h"
@@ -25,7 +27,6 @@ class SupportgenFile : public testing::Test {
     std::string pattern = testing::TempDir() + "pdfileXXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    gausstab(nodes.data(), weights.data());
   }
   void TearDown() override {
     pdgenfailwritesafter(-1);
@@ -37,8 +38,8 @@ class SupportgenFile : public testing::Test {
   int writewenner(const std::string& name, int maxelec, const PdgenProgress& progress = {}) {
     float depths[kPdgenLayers + 1] = {};
     pdgendepths(0, 1, depths);
-    return pdgenfile(1, 0, (dir / name).c_str(), depths, nodes.data(), weights.data(), maxelec,
-                     kPdgenLayers, progress);
+    return pdgenfile(1, 0, (dir / name).c_str(), depths, tables.nodes.data(), tables.weights.data(),
+                     maxelec, kPdgenLayers, progress);
   }
 
   // Puts a file with known bytes at path (an earlier complete file).
@@ -57,8 +58,7 @@ class SupportgenFile : public testing::Test {
   }
 
   fs::path dir;
-  std::vector<double> nodes = std::vector<double>(kGaussTableSize, 0.0);
-  std::vector<double> weights = std::vector<double>(kGaussTableSize, 0.0);
+  pdref::GaussTables tables;
 };
 
 }  // namespace
@@ -115,7 +115,7 @@ TEST_F(SupportgenFile, EachOfTheEightFilesGetsItsNameSeriesAndScaling) {
   const int maxelec = 12;
   for (const PdgenFileSpec& spec : pdgenfiles) {
     SCOPED_TRACE(spec.name);
-    ASSERT_EQ(pdgenonefile(spec, dir.string(), maxelec, nodes.data(), weights.data(), {}), kPdgenOk);
+    ASSERT_EQ(pdgenonefile(spec, dir.string(), maxelec, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
     const pdref::SupportFile f = pdref::readsupportfile((dir / spec.name).string());
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.bytes, pdgenfilesize(spec.arraytype, maxelec, kPdgenLayers));

@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "pointsens_reference.h"
+#include "gausstables_helper.h"
 #include "supportgen/supportgen.h"
 
 namespace {
 
-struct Tables {
-  std::vector<double> nodes = std::vector<double>(kGaussTableSize, 0.0);
-  std::vector<double> weights = std::vector<double>(kGaussTableSize, 0.0);
-  std::vector<double> pairs = std::vector<double>(kGaussPairsSize, 0.0);
-  Tables() {
-    gausstab(nodes.data(), weights.data());
-    gausspairs(weights.data(), pairs.data());
-  }
-};
+using Tables = pdref::GaussTables;
 
 // Layer boundaries of the 10 % Wenner series with its extension, d0..d24.
 std::vector<float> wennerlayers() {
