@@ -19,7 +19,10 @@ class ChunkIo : public ::testing::Test {
     chunkfailafter(-1);
     std::remove(path_.c_str());
   }
-  std::string path_ = ::testing::TempDir() + "/chunkio_work.bin";
+  // One file per test and process: ctest runs the tests side by side.
+  std::string path_ = ::testing::TempDir() + "/chunkio_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                      std::to_string(::getpid()) + ".bin";
 };
 
 std::vector<float> ramp(int n) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "data/textscan.h"
 
 namespace {
@@ -178,7 +180,9 @@ TEST(TextScanTidy, TrimBothEndsEmptiesABlankTitle) {
 
 class TextScanFile : public ::testing::Test {
  protected:
-  std::string path(const char* name) { return ::testing::TempDir() + "/textscan_" + name; }
+  std::string path(const char* name) {
+    return ::testing::TempDir() + "/textscan_" + std::to_string(::getpid()) + "_" + name;
+  }
   void write(const std::string& p, const std::string& content) {
     std::FILE* f = std::fopen(p.c_str(), "wb");
     ASSERT_NE(f, nullptr);
