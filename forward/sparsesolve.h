@@ -1,0 +1,107 @@
+// Sparse symmetric solver of the finite-difference modelling: nested-dissection
+// ordering of the five-point grid, compressed symbolic factorisation, numeric
+// Cholesky factorisation in single precision and single-source solves.
+//
+// The method is the general sparse method of George and Liu: GENND ordering,
+// SMBFCT symbolic factorisation, GSFCT factorisation and GSSLV solution.
+//
+// Array conventions: every array below is 1-based with an unused slot 0, and
+// every value that names a node or a position is 1-based. neqns = nx * nz;
+// node (column c, row r) of the mesh is c + nx (r - 1), row 1 at the surface.
+//   perm    size neqns+1: position -> node
+//   invp    size neqns+1: node -> position
+//   xlnz    size neqns+2: start of column j's below-diagonal values in lnz;
+//           xlnz[neqns+1] = maxlnz + 1
+//   xnzsub  size neqns+2: start of column j's row subscripts in nzsub
+//   nzsub   size capacity+1: compressed row subscripts (positions)
+//   lnz     size maxlnz+1: below-diagonal values of A, then of L (A = L L^T)
+//   diag    size neqns+1: diagonal of A, then of L
+//   rhs     size neqns+1: right-hand side in position order, then the solution
+#pragma once
+
+// ---- graph and ordering -------------------------------------------------------
+
+// Adjacency of the five-point grid: the neighbours of a node in increasing
+// node number (node - nx, node - 1, node + 1, node + nx, those that exist).
+//   xadj   size neqns+2, 1-based: node i's neighbours are adjncy[xadj[i] ..
+//          xadj[i+1]-1]
+//   adjncy size 4 neqns + 1, 1-based
+void gridgraph(int nx, int nz, int* xadj, int* adjncy);
+
+// Nested-dissection ordering of a graph (all nodes start unmasked).
+// Work vectors mask, xls and ls: size neqns+2.
+// perm: size neqns+1, 1-based, out.
+void gennd(int neqns, const int* xadj, const int* adjncy, int* mask, int* perm, int* xls, int* ls);
+
+// invp[perm[i]] = i for i = 1..neqns.
+void invperm(int neqns, const int* perm, int* invp);
+
+// ---- symbolic factorisation ------------------------------------------------------
+
+// Compressed structure of the Cholesky factor of the graph in the order perm.
+// *maxsub: in, the capacity of nzsub; out, the number of subscripts used.
+// Work vectors rchlnk, mrglnk, marker: size neqns+1.
+// Returns 0, or 1 when the subscripts exceed the capacity.
+int smbfct(int neqns, const int* xadj, const int* adjncy, const int* perm, const int* invp, int* xlnz,
+           int* maxlnz, int* xnzsub, int* nzsub, int* maxsub, int* rchlnk, int* mrglnk, int* marker);
+
+// The symbolic set-up of one modelling run: graph, ordering, symbolic
+// factorisation and the electrode data.
+//   elecrow  size iss, 0-based by electrode: 0-based node row of electrode i+1
+//   firstcol node column (1-based) of electrode 1; colstep columns per electrode
+//   capacity of nzsub (the callers give 8 nx nz)
+//   elecnode size iss, 0-based by electrode: node of electrode i+1
+//   firstpos size iss, 0-based by electrode: first solve position: electrode 1
+//            its own position, electrode j > 1 the smallest position of the
+//            electrodes 1..j-1 (whose potentials source j must deliver)
+//   *maxlnz  number of below-diagonal factor values; *nsub subscripts used
+// Returns 0; 1 when nzsub is too small ("Insufficient memory for subscript
+// array.") or when the work memory cannot be had ("Error in memory
+// allocation."), both shown on the status window.
+int fdsymbolic(int nx, int nz, const int* elecrow, int firstcol, int colstep, int iss, int capacity,
+               int* perm, int* invp, int* xlnz, int* xnzsub, int* nzsub, int* maxlnz, int* nsub, int* elecnode,
+               int* firstpos);
+
+// ---- numeric factorisation ---------------------------------------------------------
+
+// Stores one value of the matrix (replacing the slot's value): rows and columns
+// are nodes, mapped to positions by invp; equal positions go to diag, others to
+// column min(positions) at the subscript max(positions). Returns 0, or 1 after
+// showing "Error at point %d %d\n" (the two nodes) when the pair has no slot.
+int setentry(float* lnz, int rownode, int colnode, double value, float* diag, const int* xlnz, const int* nzsub,
+             const int* xnzsub, const int* invp);
+
+// In-place Cholesky factorisation, single precision (updates accumulate in
+// float in temp; square roots in double, stored as float).
+// Work: link, first size neqns+1 (int), temp size neqns+1 (float).
+// Returns 0, or the position j whose pivot is not positive.
+int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* nzsub, float* diag, int* link,
+          int* first, float* temp);
+
+// ---- solves ------------------------------------------------------------------------
+//
+// Solve L L^T x = b in place for a b whose non-zeros start at position start:
+// forward substitution over start..neqns, back substitution over neqns..stop.
+// Entries below stop are not computed; every entry at or after stop is exact.
+// Requires 1 <= start <= neqns and 1 <= stop <= neqns.
+
+// Float right-hand side, float updates and divisions.
+void gsslv(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+           const float* diag, float* rhs);
+
+// Float right-hand side solved in a float64 work vector (updates in double) and
+// copied back. work: size neqns+1, or null to commit one for this call.
+// Returns 0, or 1 when the work vector cannot be had (rhs untouched).
+int gsslvd(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+           const float* diag, float* rhs, double* work = nullptr);
+
+// Hand-written kernel, float: updates stored as float, back-substitution sums
+// in extended precision.
+void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
+                 const int* nzsub, const float* diag, float* rhs);
+
+// Hand-written kernel, double: a float64 work vector (updates stored as
+// float64), back-substitution sums in extended precision, copied back.
+// work as for gsslvd. Returns 0, or 1 when the work vector cannot be had.
+int spsolveasm(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
+               const int* nzsub, const float* diag, float* rhs, double* work = nullptr);

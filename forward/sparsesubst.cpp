@@ -1,0 +1,97 @@
+// Forward and back substitution with the sparse Cholesky factor for one
+// right-hand side, in the four precisions the modelling uses.
+//
+// The forward pass starts at the source's position and skips columns whose
+// value is still zero: their updates would subtract exact zeros, so the
+// result is the same as the full pass. The back pass is a dot product per
+// column in the fixed order of the column's subscripts.
+#include <cassert>
+
+#include "forward/sparsesolve.h"
+#include "platform/memory.h"
+
+namespace {
+
+// Forward substitution L y = b over positions start..neqns, in the element
+// type V of the right-hand side (float or double).
+template <class V>
+void forward(int start, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+             const float* diag, V* b) {
+  for (int j = start; j <= neqns; ++j) {
+    const V bj = b[j];
+    if (bj == V(0)) continue;
+    const V y = bj / static_cast<V>(diag[j]);
+    b[j] = y;
+    const int* sub = nzsub + xnzsub[j];
+    const float* l = lnz + xlnz[j];
+    const int len = xlnz[j + 1] - xlnz[j];
+    for (int t = 0; t < len; ++t) b[sub[t]] -= static_cast<V>(l[t]) * y;
+  }
+}
+
+// Back substitution L^T x = y over positions neqns..stop; S is the type in
+// which each column's sum is kept.
+template <class S, class V>
+void backward(int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+              const float* diag, V* x) {
+  for (int j = neqns; j >= stop; --j) {
+    S s = static_cast<S>(x[j]);
+    const int* sub = nzsub + xnzsub[j];
+    const float* l = lnz + xlnz[j];
+    const int len = xlnz[j + 1] - xlnz[j];
+    for (int t = 0; t < len; ++t) s -= static_cast<S>(l[t]) * static_cast<S>(x[sub[t]]);
+    x[j] = static_cast<V>(s / static_cast<S>(diag[j]));
+  }
+}
+
+// Solve in a float64 work vector (the caller's, or one committed here) with
+// back-substitution sums of type S; the result is copied back to rhs.
+template <class S>
+int solvedouble(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
+                const int* nzsub, const float* diag, float* rhs, double* work) {
+  plat::WorkBuffer<double> own;
+  if (!work) {
+    if (!own.allocate(static_cast<size_t>(neqns) + 1)) return 1;
+    work = own.data();
+  }
+  for (int j = 1; j <= neqns; ++j) work[j] = rhs[j];
+  forward(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, work);
+  backward<S>(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, work);
+  for (int j = 1; j <= neqns; ++j) rhs[j] = static_cast<float>(work[j]);
+  return 0;
+}
+
+void checkrange(int start, int stop, int neqns) {
+  assert(start >= 1 && start <= neqns && stop >= 1 && stop <= neqns && "sparse solve: start or stop outside 1..neqns");
+  (void)start;
+  (void)stop;
+  (void)neqns;
+}
+
+}  // namespace
+
+void gsslv(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+           const float* diag, float* rhs) {
+  checkrange(start, stop, neqns);
+  forward(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
+  backward<float>(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
+}
+
+int gsslvd(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+           const float* diag, float* rhs, double* work) {
+  checkrange(start, stop, neqns);
+  return solvedouble<double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
+}
+
+void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
+                 const int* nzsub, const float* diag, float* rhs) {
+  checkrange(start, stop, neqns);
+  forward(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
+  backward<long double>(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
+}
+
+int spsolveasm(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
+               const int* nzsub, const float* diag, float* rhs, double* work) {
+  checkrange(start, stop, neqns);
+  return solvedouble<long double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
+}
