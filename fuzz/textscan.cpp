@@ -1,0 +1,38 @@
+// Fuzz target of the text scanners: any byte sequence is taken apart by
+// lines, numbers and integers without reading past the end of the buffer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "data/textscan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 20) return 0;
+  // An exact-size copy, so that a read past the end is caught.
+  std::vector<unsigned char> buf(data, data + size);
+  const int end = static_cast<int>(size);
+  const unsigned char* p = buf.empty() ? nullptr : buf.data();
+  static const unsigned char empty = 0;
+  if (!p) p = &empty;
+  char line[180];
+  int cur = 0;
+  int step = 0;
+  while (cur < end) {
+    const int before = cur;
+    switch (step++ % 3) {
+      case 0: readline(p, line, cur, end, sizeof line); break;
+      case 1: readfloat(p, cur, end); break;
+      default: readint(p, cur, end); break;
+    }
+    // Every call moves forward (or ends at end) and never past end.
+    if (cur <= before || cur > end) __builtin_trap();
+  }
+  // Tidying works on zero-terminated strings.
+  std::vector<char> s(buf.begin(), buf.end());
+  s.push_back(0);
+  trimtrail(s.data());
+  trimlead(s.data());
+  colonvalue(s.data());
+  return 0;
+}
