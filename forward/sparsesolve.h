@@ -105,3 +105,25 @@ void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const float* l
 // work as for gsslvd. Returns 0, or 1 when the work vector cannot be had.
 int spsolveasm(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
                const int* nzsub, const float* diag, float* rhs, double* work = nullptr);
+
+// ---- several sources at once ---------------------------------------------------------
+//
+// The same solves for kSolveBatch right-hand sides side by side: each column
+// is visited once for all of them, so the independent sums overlap and the
+// loops over the batch vectorise. Every right-hand side gets, bit for bit, the
+// values the one-at-a-time solve gives it at positions >= its own stop (at
+// positions below that the batch may hold finished values instead of
+// intermediate ones).
+//   rhs    size (neqns+1) * kSolveBatch: position j of right-hand side b
+//          (0 <= b < kSolveBatch) at rhs[j * kSolveBatch + b]; unused ones zero
+//   start  the smallest start of the batch; stop the smallest stop
+constexpr int kSolveBatch = 8;
+
+void gsslvb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+            const float* diag, float* rhs);
+
+// Float64 version of gsslvb (as gsslvd). work: size (neqns+1) * kSolveBatch,
+// or null to commit one for this call. Returns 0, or 1 when the work vector
+// cannot be had (rhs untouched).
+int gsslvdb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+            const float* diag, float* rhs, double* work = nullptr);

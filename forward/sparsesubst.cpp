@@ -61,6 +61,53 @@ int solvedouble(int start, int stop, int neqns, const int* xlnz, const float* ln
   return 0;
 }
 
+// The batched passes: the same arithmetic as forward and backward, lane by
+// lane, for kSolveBatch interleaved right-hand sides.
+template <class V>
+void forwardbatch(int start, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+                  const float* diag, V* b) {
+  constexpr int W = kSolveBatch;
+  for (int j = start; j <= neqns; ++j) {
+    V* bj = b + static_cast<size_t>(j) * W;
+    bool any = false;
+    for (int r = 0; r < W; ++r) any |= bj[r] != V(0);
+    if (!any) continue;
+    const V d = static_cast<V>(diag[j]);
+    V y[W];
+    for (int r = 0; r < W; ++r) y[r] = bj[r] / d;
+    for (int r = 0; r < W; ++r) bj[r] = y[r];
+    const int* sub = nzsub + xnzsub[j];
+    const float* l = lnz + xlnz[j];
+    const int len = xlnz[j + 1] - xlnz[j];
+    for (int t = 0; t < len; ++t) {
+      V* bs = b + static_cast<size_t>(sub[t]) * W;
+      const V lt = static_cast<V>(l[t]);
+      for (int r = 0; r < W; ++r) bs[r] -= lt * y[r];
+    }
+  }
+}
+
+template <class V>
+void backwardbatch(int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+                   const float* diag, V* x) {
+  constexpr int W = kSolveBatch;
+  for (int j = neqns; j >= stop; --j) {
+    V* xj = x + static_cast<size_t>(j) * W;
+    V s[W];
+    for (int r = 0; r < W; ++r) s[r] = xj[r];
+    const int* sub = nzsub + xnzsub[j];
+    const float* l = lnz + xlnz[j];
+    const int len = xlnz[j + 1] - xlnz[j];
+    for (int t = 0; t < len; ++t) {
+      const V* xs = x + static_cast<size_t>(sub[t]) * W;
+      const V lt = static_cast<V>(l[t]);
+      for (int r = 0; r < W; ++r) s[r] -= lt * xs[r];
+    }
+    const V d = static_cast<V>(diag[j]);
+    for (int r = 0; r < W; ++r) xj[r] = s[r] / d;
+  }
+}
+
 void checkrange(int start, int stop, int neqns) {
   assert(start >= 1 && start <= neqns && stop >= 1 && stop <= neqns && "sparse solve: start or stop outside 1..neqns");
   (void)start;
@@ -94,4 +141,27 @@ int spsolveasm(int start, int stop, int neqns, const int* xlnz, const float* lnz
                const int* nzsub, const float* diag, float* rhs, double* work) {
   checkrange(start, stop, neqns);
   return solvedouble<long double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
+}
+
+void gsslvb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+            const float* diag, float* rhs) {
+  checkrange(start, stop, neqns);
+  forwardbatch(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
+  backwardbatch(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
+}
+
+int gsslvdb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
+            const float* diag, float* rhs, double* work) {
+  checkrange(start, stop, neqns);
+  const size_t total = (static_cast<size_t>(neqns) + 1) * kSolveBatch;
+  plat::WorkBuffer<double> own;
+  if (!work) {
+    if (!own.allocate(total)) return 1;
+    work = own.data();
+  }
+  for (size_t i = kSolveBatch; i < total; ++i) work[i] = rhs[i];
+  forwardbatch(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, work);
+  backwardbatch(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, work);
+  for (size_t i = kSolveBatch; i < total; ++i) rhs[i] = static_cast<float>(work[i]);
+  return 0;
 }

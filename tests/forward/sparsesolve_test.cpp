@@ -313,6 +313,48 @@ TEST_F(FdSparseSolve, DoubleSolvesWithoutWorkMemoryLeaveTheRightHandSide) {
   }
 }
 
+// A batch of sources solved side by side gives every source, bit for bit, what
+// its own solve gives (from its own stop on), in float and in float64.
+TEST_F(FdSparseSolve, BatchedSourcesMatchTheirOwnSolvesExactly) {
+  const int n = f.neqns, W = kSolveBatch;
+  const std::vector<int> starts = {n / 5, 3, n / 2, n - 2, 40, n / 3, n};  // one lane left empty
+  for (int stop : {1, n / 4}) {
+    for (int precision = 0; precision < 2; ++precision) {
+      SCOPED_TRACE(std::string(precision ? "double" : "float") + " stop " + std::to_string(stop));
+      std::vector<float> batch((n + 1) * static_cast<size_t>(W), 0.0f);
+      int first = n;
+      for (size_t b = 0; b < starts.size(); ++b) {
+        batch[starts[b] * W + b] = 1.0f;
+        first = std::min(first, starts[b]);
+      }
+      if (precision == 0) {
+        gsslvb(first, stop, n, f.xlnz.data(), f.lnz.data(), f.xnzsub.data(), f.nzsub.data(), f.diag.data(), batch.data());
+      } else {
+        ASSERT_EQ(gsslvdb(first, stop, n, f.xlnz.data(), f.lnz.data(), f.xnzsub.data(), f.nzsub.data(), f.diag.data(), batch.data()), 0);
+      }
+      for (size_t b = 0; b < starts.size(); ++b) {
+        std::vector<float> x = unit(starts[b]);
+        int ownstop = std::max(stop, std::min(starts[b], n / 2));
+        if (precision == 0) {
+          gsslv(starts[b], ownstop, n, f.xlnz.data(), f.lnz.data(), f.xnzsub.data(), f.nzsub.data(), f.diag.data(), x.data());
+        } else {
+          ASSERT_EQ(gsslvd(starts[b], ownstop, n, f.xlnz.data(), f.lnz.data(), f.xnzsub.data(), f.nzsub.data(), f.diag.data(), x.data()), 0);
+        }
+        for (int i = ownstop; i <= n; ++i) ASSERT_EQ(batch[i * W + b], x[i]) << "source " << b << " position " << i;
+      }
+      for (int i = 1; i <= n; ++i) ASSERT_EQ(batch[i * W + W - 1], 0.0f);
+    }
+  }
+  std::vector<float> batch((n + 1) * static_cast<size_t>(W), 0.0f);
+  batch[5 * W] = 1.0f;
+  const std::vector<float> before = batch;
+  plat::failallocsafter(0);
+  int rc = gsslvdb(5, 1, n, f.xlnz.data(), f.lnz.data(), f.xnzsub.data(), f.nzsub.data(), f.diag.data(), batch.data());
+  plat::failallocsafter(-1);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(batch, before);
+}
+
 TEST(FdSparseFactor, NonPositivePivotReturnsItsPosition) {
   Factor f;
   ASSERT_EQ(f.setup(4, 4), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forward/wavenumber.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -161,6 +162,24 @@ TEST(FdWavenumber, InverseOfK0GivesHalfTheInverseDistance) {
         }
     }
   }
+}
+
+TEST(FdWavenumber, TransformsWithoutWorkMemoryReturnOneAndWriteNothing) {
+  const int iss = 5, sepmax = 4;
+  std::vector<double> kd = wavenumbers();
+  std::vector<float> k = asfloat(kd);
+  std::vector<int> off = offsets(iss, sepmax);
+  int npairs = 0;
+  std::vector<float> table = pairtable(iss, sepmax, 1, kd, &npairs);
+  std::vector<float> out(npairs + 1, -1.0f), q(25, -1.0f), r(25, -1.0f);
+  plat::failallocsafter(0);
+  int rc1 = potinvk(0.0f, off.data(), sepmax, 1, table.data(), out.data(), iss, 10, kd.data(), 4, npairs);
+  int rc2 = potinvkbor(sepmax, 8, 5, 0.0f, table.data(), q.data(), r.data(), iss, 10, k.data(), 4, npairs);
+  plat::failallocsafter(-1);
+  EXPECT_EQ(rc1, 1);
+  EXPECT_EQ(rc2, 1);
+  EXPECT_EQ(out, std::vector<float>(npairs + 1, -1.0f));
+  EXPECT_EQ(q, std::vector<float>(25, -1.0f));
 }
 
 // A row whose values stay equal makes every exponential piece flat (c = 0):
