@@ -74,6 +74,13 @@ LineCase& linecase(int iss) {
   return lc;
 }
 
+// Puts the assembled values back into the factor storage and factorises.
+void refactorise(benchmark::State& state, LineCase& lc) {
+  std::copy(lc.lnz0.begin(), lc.lnz0.end(), lc.f.lnz.begin());
+  std::copy(lc.diag0.begin(), lc.diag0.end(), lc.f.diag.begin());
+  if (lc.f.factorise() != 0) state.SkipWithError("factorisation failed");
+}
+
 void counters(benchmark::State& state, const LineCase& lc, long factornonzeros) {
   state.counters["nodes"] = lc.f.neqns;
   state.counters["electrodes"] = lc.iss;
@@ -90,9 +97,7 @@ void BM_FdFactorSolve(benchmark::State& state) {
   std::vector<float> rhs(n + 1);
   std::vector<double> work(n + 1);
   for (auto _ : state) {
-    std::copy(lc.lnz0.begin(), lc.lnz0.end(), f.lnz.begin());
-    std::copy(lc.diag0.begin(), lc.diag0.end(), f.diag.begin());
-    if (f.factorise() != 0) state.SkipWithError("factorisation failed");
+    refactorise(state, lc);
     for (int e = 0; e < lc.iss; ++e) {
       std::fill(rhs.begin(), rhs.end(), 0.0f);
       const int pos = f.invp[lc.elecnode[e]];
@@ -119,9 +124,7 @@ void BM_FdFactorSolveBatch(benchmark::State& state) {
   std::vector<float> rhs(total);
   std::vector<double> work(total);
   for (auto _ : state) {
-    std::copy(lc.lnz0.begin(), lc.lnz0.end(), f.lnz.begin());
-    std::copy(lc.diag0.begin(), lc.diag0.end(), f.diag.begin());
-    if (f.factorise() != 0) state.SkipWithError("factorisation failed");
+    refactorise(state, lc);
     for (int e0 = 0; e0 < lc.iss; e0 += kSolveBatch) {
       std::fill(rhs.begin(), rhs.end(), 0.0f);
       int start = n;

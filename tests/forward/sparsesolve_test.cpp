@@ -178,30 +178,19 @@ Mesh testmesh() {
   });
 }
 
-// Dense matrix of the values assembled into the factor storage, in position
-// order.
-Eigen::MatrixXd densefromstorage(const Factor& f) {
+// Dense matrix of the factor storage in position order: the symmetric matrix
+// assembled into it, or (lower only) the factor after factorisation.
+Eigen::MatrixXd fromstorage(const Factor& f, bool symmetric) {
   const int n = f.neqns;
   Eigen::MatrixXd A = Eigen::MatrixXd::Zero(n, n);
   for (int j = 1; j <= n; ++j) {
     A(j - 1, j - 1) = f.diag[j];
     for (int ii = f.xlnz[j], ks = f.xnzsub[j]; ii < f.xlnz[j + 1]; ++ii, ++ks) {
       A(f.nzsub[ks] - 1, j - 1) = f.lnz[ii];
-      A(j - 1, f.nzsub[ks] - 1) = f.lnz[ii];
+      if (symmetric) A(j - 1, f.nzsub[ks] - 1) = f.lnz[ii];
     }
   }
   return A;
-}
-
-// Lower-triangular factor held in the storage after factorisation.
-Eigen::MatrixXd lowerfromstorage(const Factor& f) {
-  const int n = f.neqns;
-  Eigen::MatrixXd L = Eigen::MatrixXd::Zero(n, n);
-  for (int j = 1; j <= n; ++j) {
-    L(j - 1, j - 1) = f.diag[j];
-    for (int ii = f.xlnz[j], ks = f.xnzsub[j]; ii < f.xlnz[j + 1]; ++ii, ++ks) L(f.nzsub[ks] - 1, j - 1) = f.lnz[ii];
-  }
-  return L;
 }
 
 class FdSparseSolve : public ::testing::Test {
@@ -210,9 +199,9 @@ class FdSparseSolve : public ::testing::Test {
     mesh = testmesh();
     ASSERT_EQ(f.setup(mesh.nx, mesh.nz), 0);
     ASSERT_EQ(f.assemble(mesh, 0.3), 0);
-    A = densefromstorage(f);
+    A = fromstorage(f, true);
     ASSERT_EQ(f.factorise(), 0);
-    L = lowerfromstorage(f);
+    L = fromstorage(f, false);
   }
 
   using Solver = std::function<void(int start, int stop, float* rhs)>;
