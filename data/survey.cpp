@@ -86,16 +86,16 @@ void freesurvey(SurveyData& s) {
   eacharray(s, [](auto& v) { std::vector<typename std::decay_t<decltype(v)>::value_type>().swap(v); });
 }
 
-int allocsurvey(SurveyData& s, const SurveyCapacity& c) {
-  if (c.maxdata < 0 || c.datacap < 0 || c.maxelec < 0 || c.maxlev < 0 || c.maxtopo < 0 ||
-      c.maxtime < 0 || c.maxregions < 0 || c.maxfreq < 0 || c.maxbelec < 0 || c.maxbore < 0 ||
+int allocsurvey(SurveyData& s, const Capacities& c) {
+  if (c.maxdata < 0 || c.maxdatamem < 0 || c.maxelec < 0 || c.maxlev < 0 || c.maxtopo < 0 ||
+      c.maxtimes < 0 || c.maxregions < 0 || c.maxfreq < 0 || c.maxbelec < 0 || c.maxbore < 0 ||
       c.maxnfac < 0) {
     freesurvey(s);
     return 1;
   }
   const int64_t nd = c.ndata();
   const int64_t ne = c.nelectab();
-  const int64_t nt = c.maxtime, nf = c.maxfreq, nr = c.maxregions;
+  const int64_t nt = c.maxtimes, nf = c.maxfreq, nr = c.maxregions;
   const int64_t nb = c.maxbore, nbe = c.maxbelec;
   try {
     sizearray(s.ares, nt * nd);

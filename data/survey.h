@@ -10,11 +10,13 @@
 // arrays are indexed 0 .. mdata-1; arrays of several time series hold series
 // k at k x mdata + i (k = 0 .. ntime-1), spectral components frequency k at
 // k x mdata + i. Lengths below are the allocated lengths in terms of the
-// capacities (cap.*); "cap.ndata" is the per-datum length (see SurveyCapacity).
+// capacities (cap.*); "cap.ndata" is the per-datum length (see Capacities).
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "data/capacities.h"
 
 // ---- 1. array types --------------------------------------------------------
 
@@ -64,35 +66,13 @@ enum ArrayCode : int {
 
 // ---- 2. capacities ---------------------------------------------------------
 
-// The capacities that size the data set's arrays; the main frame fixes them
-// at start-up from the memory budget. The defaults are the smallest values
-// it ever chooses.
-struct SurveyCapacity {
-  int maxdata = 15000;   // largest mdata of a file
-  int datacap = 3000;    // work capacity of the reader, what a kept set may hold (3000..16000)
-  int maxelec = 150;     // largest number of electrode positions of a kept set
-  int maxlev = 150;      // largest number of data levels; also the largest spacing in unit spacings
-  int maxtopo = 150;     // largest number of topography points (equal to maxelec)
-  int maxtime = 3;       // largest ntime (3, or 12 when memory allows)
-  int maxregions = 256;  // fixed regions, and entries of each sharp-boundary array
-  int maxfreq = 8;       // entries of freq
-  int maxbelec = 64;     // largest number of surface electrodes and of electrodes in one borehole
-  int maxbore = 4;       // largest number of boreholes
-  int maxnfac = 48;      // largest n factor
-
-  // Per-datum length of every per-datum array: room for the larger of the
-  // two data capacities and for the value a reader stores after the last
-  // datum, so that no index below mdata + 1 can fall outside.
-  int64_t ndata() const { return int64_t{maxdata > datacap ? maxdata : datacap} + 2; }
-  // Length of the electrode tables (xelec, elecused): the reader builds the
-  // table before it trims a set to maxelec.
-  int64_t nelectab() const { return int64_t{maxelec > maxdata ? maxelec : maxdata} + 2; }
-};
+// The arrays are sized by the capacities of data/capacities.h; each data set
+// keeps the capacities its arrays were allocated with.
 
 // ---- 3. the data set -------------------------------------------------------
 
 struct SurveyData {
-  SurveyCapacity cap;  // the capacities the arrays were allocated with
+  Capacities cap;  // the capacities the arrays were allocated with
 
   // Header and array.
   char title[180] = {};       // title line, at most 179 characters, trimmed at both ends
@@ -119,16 +99,16 @@ struct SurveyData {
   int farexact = 0;           // 1 exact geometric factor used, 0 approximate
 
   // Per-datum data.
-  std::vector<float> ares;      // size cap.maxtime x cap.ndata(), series-major; apparent resistivity, ohm.m
-  std::vector<float> ipdata;    // size cap.maxtime x cap.ndata(), series-major; chargeability fraction (-1..1)
-  std::vector<uint8_t> valflag; // size cap.maxtime x cap.ndata(), series-major; 1 value non-zero, 0 missing
+  std::vector<float> ares;      // size cap.maxtimes x cap.ndata(), series-major; apparent resistivity, ohm.m
+  std::vector<float> ipdata;    // size cap.maxtimes x cap.ndata(), series-major; chargeability fraction (-1..1)
+  std::vector<uint8_t> valflag; // size cap.maxtimes x cap.ndata(), series-major; 1 value non-zero, 0 missing
   std::vector<int> nelec;       // size cap.ndata(); electrodes per datum, 2, 3 or 4
   // General array and cross-borehole electrode coordinates, size cap.ndata()
   // each. After the electrode table of a read: x relative to xfirst and z in
   // units of unitspac; C2 only with 4 electrodes, P2 only with 3 or 4.
   std::vector<float> xc1, zc1, xc2, zc2, xp1, zp1, xp2, zp2;
   int allvalid = 1;             // 1 when every value of every series is non-zero
-  std::vector<int> nvalid;      // size cap.maxtime, 0-based by series; data with a non-zero value
+  std::vector<int> nvalid;      // size cap.maxtimes, 0-based by series; data with a non-zero value
 
   // Results of the processing stages of a read.
   std::vector<int> firstelec;   // size cap.ndata(); standard arrays: 1-based grid number of the first electrode
@@ -173,9 +153,9 @@ struct SurveyData {
   std::vector<float> freq;      // size cap.maxfreq, 0-based; frequencies, Hz, never decreasing
   std::vector<float> sipre;     // size cap.maxfreq x cap.ndata(), frequency-major; in-phase component
   std::vector<float> sipim;     // size cap.maxfreq x cap.ndata(), frequency-major; quadrature component
-  int ntime = 1;                // number of time series, 1..cap.maxtime
+  int ntime = 1;                // number of time series, 1..cap.maxtimes
   char tunit[180] = {};         // time unit line of a time-lapse set
-  std::vector<float> tsec;      // size cap.maxtime, 0-based by series; time of each series, tsec[0] = 0
+  std::vector<float> tsec;      // size cap.maxtimes, 0-based by series; time of each series, tsec[0] = 0
 
   // Cylinder.
   int cylflag = 0;              // 1 when the file has a cylinder section
@@ -242,6 +222,6 @@ extern SurveyData survey;
 // Sizes every array of s from the capacities and zeroes it, and stores the
 // capacities in s.cap. Result: 0 (kOk) when done; 1 when a capacity is
 // negative or the memory cannot be had, with every array of s then empty.
-int allocsurvey(SurveyData& s, const SurveyCapacity& cap);
+int allocsurvey(SurveyData& s, const Capacities& cap);
 // Releases every array of s (sizes 0).
 void freesurvey(SurveyData& s);

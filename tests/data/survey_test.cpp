@@ -73,13 +73,13 @@ TEST(SurveyArrayTypes, NFactorArrays) {
 
 TEST(SurveyAllocation, ArraysHoldEveryIndexTheCapacitiesAllow) {
   SurveyData s;
-  SurveyCapacity c;
+  Capacities c;
   c.maxdata = 500;
-  c.datacap = 3000;  // the larger of the two sizes the per-datum arrays
-  c.maxtime = 12;
+  c.maxdatamem = 3000;  // the larger of the two sizes the per-datum arrays
+  c.maxtimes = 12;
   c.maxelec = 200;
   ASSERT_EQ(allocsurvey(s, c), 0);
-  EXPECT_EQ(s.cap.maxtime, 12);
+  EXPECT_EQ(s.cap.maxtimes, 12);
   // A full time-lapse set plus the value stored after the last datum.
   EXPECT_GE(s.ares.size(), size_t{12} * 3001);
   EXPECT_GE(s.elecidx.size(), size_t{4} * 3001);
@@ -93,16 +93,16 @@ TEST(SurveyAllocation, ArraysHoldEveryIndexTheCapacitiesAllow) {
 
 TEST(SurveyAllocation, ImpossibleCapacitiesAreReportedAndLeaveNothing) {
   SurveyData s;
-  ASSERT_EQ(allocsurvey(s, SurveyCapacity{}), 0);
-  SurveyCapacity neg;
+  ASSERT_EQ(allocsurvey(s, Capacities{}), 0);
+  Capacities neg;
   neg.maxelec = -1;
   EXPECT_EQ(allocsurvey(s, neg), 1);
   EXPECT_TRUE(s.ares.empty());
   EXPECT_TRUE(s.xelec.empty());
 
-  SurveyCapacity huge;  // far beyond any address space
+  Capacities huge;  // far beyond any address space
   huge.maxdata = INT_MAX;
-  huge.maxtime = INT_MAX;
+  huge.maxtimes = INT_MAX;
   EXPECT_EQ(allocsurvey(s, huge), 1);
   EXPECT_TRUE(s.ares.empty());
   EXPECT_TRUE(s.nfac.empty());
