@@ -39,11 +39,12 @@ struct TranscriptEntry {
 };
 
 // What a headless script says for one dialog: texts typed into edit controls,
-// buttons clicked (radio buttons, check boxes) and the button pressed last.
+// buttons clicked (radio buttons, check boxes) and the button pressed last
+// (0: the default push button, or OK when there is none).
 struct DialogAnswer {
   std::vector<std::pair<int, std::string>> texts;
   std::vector<int> clicks;
-  int press = 1;
+  int press = 0;
 };
 
 class Backend {

@@ -1,0 +1,269 @@
+// Files by handle (64-bit, write-through, bytes moved) and file and folder operations.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/system.h"
+
+namespace plat {
+namespace {
+
+int g_lasterror = 0;
+
+bool fail(int err) {
+  g_lasterror = err;
+  return false;
+}
+
+std::string parentof(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Copies the bytes of one open file into another; false on any error.
+bool copybytes(int in, int out) {
+  static const size_t kChunk = 1 << 20;
+  std::string buf(kChunk, '\0');
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    if (n == 0) return true;
+    size_t done = 0;
+    while (done < static_cast<size_t>(n)) {
+      ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n) - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return fail(w < 0 ? errno : ENOSPC);
+      done += static_cast<size_t>(w);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- File --------------------------------------------------------------------------------
+File::~File() { close(); }
+
+File::File(File&& o) noexcept : fd_(o.fd_), flags_(o.flags_), error_(o.error_) { o.fd_ = -1; }
+
+File& File::operator=(File&& o) noexcept {
+  if (this != &o) {
+    close();
+    fd_ = o.fd_;
+    flags_ = o.flags_;
+    error_ = o.error_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::open(const char* path, unsigned access, Disposition disp, unsigned flags) {
+  close();
+  error_ = 0;
+  if (!path || !*path || (access & kFileReadWrite) == 0) {
+    error_ = EINVAL;
+    return false;
+  }
+  int o = O_CLOEXEC;
+  o |= access == kFileReadWrite ? O_RDWR : (access & kFileWrite) ? O_WRONLY : O_RDONLY;
+  switch (disp) {
+    case Disposition::openexisting: break;
+    case Disposition::openalways: o |= O_CREAT; break;
+    case Disposition::createalways: o |= O_CREAT | O_TRUNC; break;
+    case Disposition::createnew: o |= O_CREAT | O_EXCL; break;
+  }
+  // Write-through: each write reaches the device before it returns, so a
+  // full disk (local or remote) shows as a short write of that call.
+  if ((flags & kFileWriteThrough) && (access & kFileWrite)) o |= O_DSYNC;
+  fd_ = ::open(path, o, 0666);
+  if (fd_ < 0) {
+    error_ = errno;
+    g_lasterror = errno;
+    return false;
+  }
+  flags_ = flags;
+  if (flags & kFileSequential) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return true;
+}
+
+bool File::read(void* buf, size_t n, size_t* moved) {
+  size_t done = 0;
+  bool ok = fd_ >= 0 && (buf || n == 0);
+  if (!ok) error_ = EBADF;
+  while (ok && done < n) {
+    ssize_t r = ::read(fd_, static_cast<char*>(buf) + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      error_ = errno;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;  // end of the file
+    done += static_cast<size_t>(r);
+  }
+  if (moved) *moved = done;
+  return ok;
+}
+
+bool File::write(const void* buf, size_t n, size_t* moved) {
+  size_t done = 0;
+  bool ok = fd_ >= 0 && (buf || n == 0);
+  if (!ok) error_ = EBADF;
+  while (ok && done < n) {
+    ssize_t w = ::write(fd_, static_cast<const char*>(buf) + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      error_ = w < 0 ? errno : ENOSPC;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (moved) *moved = done;
+  return ok;
+}
+
+int64_t File::seek(int64_t offset, int whence) {
+  if (fd_ < 0) return -1;
+  off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (r < 0) error_ = errno;
+  return r;
+}
+
+int64_t File::tell() { return seek(0, SEEK_CUR); }
+
+int64_t File::size() {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool File::flush() {
+  if (fd_ < 0) return false;
+  if (::fdatasync(fd_) == 0) return true;
+  // Files on which syncing makes no sense (pipes, some special files) are flushed already.
+  if (errno == EINVAL || errno == EROFS) return true;
+  error_ = errno;
+  return false;
+}
+
+bool File::truncate(int64_t length) {
+  if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    error_ = fd_ < 0 ? EBADF : errno;
+    return false;
+  }
+  return true;
+}
+
+bool File::close() {
+  if (fd_ < 0) return false;
+  int r = ::close(fd_);
+  fd_ = -1;
+  if (r != 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+int fseek64(std::FILE* f, int64_t offset, int whence) { return fseeko(f, static_cast<off_t>(offset), whence); }
+int64_t ftell64(std::FILE* f) { return ftello(f); }
+
+// ---- file and folder operations ---------------------------------------------------------------
+bool deletefile(const char* path) {
+  if (!path || ::unlink(path) != 0) return fail(path ? errno : EINVAL);
+  return true;
+}
+
+bool copyfile(const char* from, const char* to, bool failifexists) {
+  if (!from || !to) return fail(EINVAL);
+  if (failifexists && fileexists(to)) return fail(EEXIST);
+  int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(errno);
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = errno ? errno : EINVAL;
+    ::close(in);
+    return fail(err);
+  }
+  // The copy goes to a new file beside the target that replaces it only when
+  // complete, so a full disk never leaves a truncated target behind.
+  std::string tmp = parentof(to) + "/.kalcopyXXXXXX";
+  int out = mkstemp(tmp.data());
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return fail(err);
+  }
+  fchmod(out, st.st_mode & 0777);
+  bool ok = copybytes(in, out);
+  ::close(in);
+  if (::close(out) != 0 && ok) ok = fail(errno);
+  if (ok && ::rename(tmp.c_str(), to) != 0) ok = fail(errno);
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool renamefile(const char* from, const char* to) {
+  if (!from || !to) return fail(EINVAL);
+  if (::rename(from, to) == 0) return true;
+  if (errno != EXDEV) return fail(errno);
+  // Another file system: copy, then remove the original.
+  if (!copyfile(from, to, false)) return false;
+  if (::unlink(from) != 0) return fail(errno);
+  return true;
+}
+
+int64_t filesize(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) {
+    g_lasterror = path ? errno : EINVAL;
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool fileexists(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool folderexists(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool createfolder(const char* path) {
+  if (!path || !*path) return fail(EINVAL);
+  std::string p = path;
+  for (size_t i = 1; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] != '/') continue;
+    std::string part = p.substr(0, i);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno);
+  }
+  return folderexists(path) || fail(ENOTDIR);
+}
+
+std::string currentfolder() {
+  std::string buf(4096, '\0');
+  if (!::getcwd(buf.data(), buf.size())) return "./";
+  buf.resize(std::strlen(buf.c_str()));
+  if (buf.empty() || buf.back() != '/') buf += '/';
+  return buf;
+}
+
+bool setcurrentfolder(const char* path) {
+  if (!path || ::chdir(path) != 0) return fail(path ? errno : EINVAL);
+  return true;
+}
+
+int lastfileerror() { return g_lasterror; }
+
+}  // namespace plat

@@ -1,0 +1,20 @@
+// Drawn modal user interface of the layer: dialogs from templates, message boxes and file dialogs shown to a user.
+//
+// The core calls these when no script answers (see Backend). They run their
+// own message loop until the user decides.
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/types.h"
+
+namespace plat {
+
+// A drawn message box; returns the button pressed.
+int modalmessagebox(Window owner, const char* text, const char* caption, unsigned flags);
+// A drawn open or save dialog; true when a file was chosen (d.file holds it).
+bool modalfiledialog(FileDialog& d, bool save);
+// A modal dialog of the template; the result given to enddialog, -1 on failure.
+intptr_t modaldialogbox(const DialogTemplate& t, Window owner, DlgProc proc, LParam param);
+bool modalenddialog(Window dlg, intptr_t result);
+
+}  // namespace plat

@@ -1,0 +1,75 @@
+// Start and end of a run: arguments, the choice and installation of the backend, the transcript hook, shutdown.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core.h"
+#include "platform/platform.h"
+
+namespace plat {
+namespace {
+
+std::vector<std::string>& args() {
+  static std::vector<std::string> a;
+  return a;
+}
+
+}  // namespace
+
+void installbackend(Backend* b) { core().backend.reset(b); }
+
+Backend* currentbackend() { return core().backend.get(); }
+
+void record(const TranscriptEntry& e) {
+  if (Backend* b = currentbackend()) b->record(e);
+}
+
+bool startwith(int argc, char** argv, BackendFactory headless, BackendFactory display) {
+  args().clear();
+  for (int i = 1; i < argc && argv; ++i) args().push_back(argv[i] ? argv[i] : "");
+  const char* choice = std::getenv("KALVORIN_BACKEND");
+  bool wantheadless = choice && std::strcmp(choice, "headless") == 0;
+  std::string why;
+  Backend* b = nullptr;
+  if (!wantheadless && display) {
+    b = display(&why);
+    if (!b) std::fprintf(stderr, "kalvorin: no display (%s); running without a screen\n", why.c_str());
+  }
+  if (!b && headless) b = headless(&why);
+  if (!b) {
+    std::fprintf(stderr, "kalvorin: cannot start: %s\n", why.c_str());
+    return false;
+  }
+  installbackend(b);
+  return true;
+}
+
+const char* backendname() {
+  Backend* b = currentbackend();
+  return b ? b->name() : "none";
+}
+
+void shutdown() {
+  Core& c = core();
+  while (!c.toplevels.empty()) {
+    WindowObj* w = c.toplevels.back();
+    if (!destroywindow(w)) c.toplevels.pop_back();
+  }
+  resetqueue();
+  freegraveyard();
+  removebufferfolder();
+  installbackend(nullptr);
+}
+
+const std::vector<std::string>& arguments() { return args(); }
+
+std::string commandlinetext() {
+  std::string s;
+  for (const std::string& a : args()) {
+    if (!s.empty()) s += ' ';
+    s += a;
+  }
+  return s;
+}
+
+}  // namespace plat
