@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "lsq/engineservices.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -130,6 +131,18 @@ void msglsqerrtext(char* buf, size_t size) {
            "caused by the Power Managment\nprogram in your system. In this\n"
            "case, you can disable this feature\nvia the CMOS setup routine which\n"
            "you can access by pressing the Del\nkey when the computer starts up."});
+}
+
+int msglsqerr(char* buf, size_t size, plat::Window owner) {
+  msglsqerrtext(buf, size);
+  return plat::messagebox(owner, buf, "Error Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
+void textgreen(const char* text, plat::Dc dc) {
+  plat::textout(dc, 0, 0, "                                         ");
+  plat::settextcolor(dc, plat::rgb(0, 255, 0));
+  plat::textout(dc, 0, 0, text);
+  plat::settextcolor(dc, plat::kBlack);
 }
 
 int msgappres(int farremote, int robust, int count, const float* values, char* buf, size_t size) {

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "platform/types.h"
+
 // Size of a message buffer that holds every text of the engine.
 constexpr size_t kLsqMessageSize = 600;
 
@@ -26,6 +28,13 @@ void msghighres(char* buf, size_t size, int block, int level, float value);
 void msgcontrast(char* buf, size_t size);
 // The least-squares failure text that msglsqerr shows.
 void msglsqerrtext(char* buf, size_t size);
+// Writes the least-squares failure text into buf and shows it in a message box
+// owned by owner (caption "Error Message", warning icon, OK); returns the answer.
+int msglsqerr(char* buf, size_t size, plat::Window owner);
+
+// One-line progress display in green at the top left of dc: blanks the place
+// with 41 spaces, draws the text in green and sets the text colour to black.
+void textgreen(const char* text, plat::Dc dc);
 
 // Checks count calculated apparent resistivities in order and stops at the
 // first implausible one: 1 when it is not above 1e-6 (negative or too small),

@@ -1,0 +1,298 @@
+// The flatness filter of the regular block model: first-difference rows
+// (vertical and horizontal), their robust and per-block weights, and the
+// product F = Cv^T Wv Cv + Ch^T Wh Ch in one triangle of the row form.
+//
+// Sections: 1 difference rows, 2 row weights, 3 column lists, 4 the product.
+#include "lsq/flatfilter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "data/numeric.h"
+#include "data/progress.h"
+#include "data/survey.h"
+#include "lsq/engineservices.h"
+#include "settings/settings.h"
+
+namespace {
+
+// ---- 1. difference rows ------------------------------------------------------
+
+// A sparse matrix of difference rows, one row per block (1-based rows).
+struct DiffRows {
+  std::vector<int> start;   // size n + 1, 0-based: entries of row r at start[r - 1] .. start[r] - 1
+  std::vector<int> col;     // 1-based block numbers
+  std::vector<float> val;
+  std::vector<float> weight;  // size n + 1, by row number; 1 unless weighted
+};
+
+// Side factor of the vertical row of block k (1-based) in a layer of m blocks.
+float verticalside(int k, int m) {
+  if (k == 1 || k == m) return 1.1f;
+  float e = 1.0f;
+  if (m >= 5 && (k == 2 || k == m - 1)) e = 1.05f;
+  if (m > 6 && (k == 3 || k == m - 2)) e = 1.025f;
+  if (m > 8 && (k == 4 || k == m - 3)) e = 1.01f;
+  return e;
+}
+
+// Side factor of the horizontal row of the pair (k, k + 1) in a layer of m blocks.
+float horizontalside(int k, int m) {
+  if (k == 1 || k == m - 1) return 1.2f;
+  float h = 1.0f;
+  if (m >= 5 && (k == 2 || k == m - 2)) h = 1.15f;
+  if (m > 6 && (k == 3 || k == m - 3)) h = 1.12f;
+  if (m > 8 && (k == 4 || k == m - 4)) h = 1.1f;
+  return h;
+}
+
+// Layer weights D(1) = 1, D(2), ... (index l - 1 for layer l).
+std::vector<float> layerweights(const FlatFilterModel& g) {
+  std::vector<float> d(static_cast<size_t>(g.nlayers > 0 ? g.nlayers : 0), 1.0f);
+  const float growth = std::sqrt(g.dampdepth);
+  for (int l = 1; l < g.nlayers; ++l) {
+    if (g.dampdepthauto == 0) {
+      d[l] = d[l - 1] * growth;
+    } else {
+      const float depths = g.zd[l - 1] + g.zd[l];
+      d[l] = g.psdepthmin > 0.0f ? 1.0f + 0.025f * depths / (2.0f * g.psdepthmin)
+                                 : 1.0f + 0.025f * depths;
+    }
+  }
+  return d;
+}
+
+int boundary(const FlatFilterModel& g, int k, int layer) {
+  return g.xblock[cmidx(k, layer, g.xbstride)];
+}
+
+// Vertical rows: each block against the blocks of the next layer that overlap
+// it. False when the rows need more than 4(n + 1) entries.
+bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float av, DiffRows& cv) {
+  const int64_t cap = 4 * (int64_t{g.n} + 1);
+  cv.start.assign(static_cast<size_t>(g.n) + 1, 0);
+  int b = 0;  // blocks numbered before the current one
+  std::vector<int> below;
+  for (int layer = 1; layer <= g.nlayers; ++layer) {
+    const int m = g.nblay[layer - 1];
+    const int firstbelow = b + m + 1;  // number of the first block of the next layer
+    for (int k = 1; k <= m; ++k, ++b) {
+      cv.start[b] = static_cast<int>(cv.col.size());
+      if (layer == g.nlayers) continue;
+      const int x0 = boundary(g, k, layer), x1 = boundary(g, k + 1, layer);
+      below.clear();
+      for (int kk = 1; kk <= g.nblay[layer]; ++kk) {
+        const int y0 = boundary(g, kk, layer + 1), y1 = boundary(g, kk + 1, layer + 1);
+        if ((x0 <= y0 && y0 < x1) || (x0 < y1 && y1 <= x1) || (y0 <= x0 && x0 < y1) ||
+            (y0 < x1 && x1 <= y1))
+          below.push_back(firstbelow + kk - 1);
+      }
+      const float value = verticalside(k, m) * av * d[layer - 1];
+      cv.col.push_back(b + 1);
+      cv.val.push_back(-value);
+      const float share = value / static_cast<float>(below.size() > 0 ? below.size() : 1);
+      for (int c : below) {
+        cv.col.push_back(c);
+        cv.val.push_back(share);
+        if (static_cast<int64_t>(cv.col.size()) + 1 >= cap) return false;
+      }
+    }
+  }
+  cv.start[g.n] = static_cast<int>(cv.col.size());
+  return true;
+}
+
+// Horizontal rows: each block against its right-hand neighbour.
+bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float ah, DiffRows& ch) {
+  const int64_t cap = 4 * (int64_t{g.n} + 1);
+  ch.start.assign(static_cast<size_t>(g.n) + 1, 0);
+  int b = 0;
+  for (int layer = 1; layer <= g.nlayers; ++layer) {
+    const int m = g.nblay[layer - 1];
+    for (int k = 1; k <= m; ++k, ++b) {
+      ch.start[b] = static_cast<int>(ch.col.size());
+      if (k == m) continue;
+      const float value = horizontalside(k, m) * ah * d[layer - 1];
+      ch.col.push_back(b + 1);
+      ch.val.push_back(-value);
+      ch.col.push_back(b + 2);
+      ch.val.push_back(value);
+    }
+    if (static_cast<int64_t>(ch.col.size()) + 1 >= cap) return false;
+  }
+  ch.start[g.n] = static_cast<int>(ch.col.size());
+  return true;
+}
+
+// ---- 2. row weights ----------------------------------------------------------
+
+void rowweights(const FlatFilterWeights& wt, int n, DiffRows& c) {
+  c.weight.assign(static_cast<size_t>(n) + 1, 1.0f);
+  const float c2 = wt.cutoff * wt.cutoff;
+  for (int r = 1; r <= n; ++r) {
+    float w = 1.0f;
+    if (wt.robusttype != 0) {
+      float rho = 0.0f;
+      for (int e = c.start[r - 1]; e < c.start[r]; ++e) rho += c.val[e] * wt.model[c.col[e] - 1];
+      const float s = c2 + rho * rho;
+      if (s > 0.0f) {
+        w = 1.0f / std::sqrt(s);
+        if (wt.robusttype == 2) w = 2.0f * c2 / (s * s) + w;
+      }
+    }
+    if (wt.regioncount == 1) w *= wt.regweight[r - 1];
+    c.weight[r] = w;
+  }
+}
+
+// ---- 3. column lists -----------------------------------------------------------
+
+// The rows of one column in ascending order, with the value and the value
+// times the row weight.
+struct ColumnLists {
+  std::vector<int> start;  // size n + 1, 0-based by column - 1
+  std::vector<int> row;
+  std::vector<float> val, wval;
+};
+
+ColumnLists columns(const DiffRows& c, int n) {
+  ColumnLists cl;
+  cl.start.assign(static_cast<size_t>(n) + 1, 0);
+  for (int col : c.col) ++cl.start[col];
+  for (int j = 1; j <= n; ++j) cl.start[j] += cl.start[j - 1];
+  const size_t entries = c.col.size();
+  cl.row.resize(entries);
+  cl.val.resize(entries);
+  cl.wval.resize(entries);
+  std::vector<int> next(cl.start.begin(), cl.start.end() - 1);
+  for (int r = 1; r <= n; ++r) {
+    for (int e = c.start[r - 1]; e < c.start[r]; ++e) {
+      const int at = next[c.col[e] - 1]++;
+      cl.row[at] = r;
+      cl.val[at] = c.val[e];
+      cl.wval[at] = c.weight[r] * c.val[e];
+    }
+  }
+  return cl;
+}
+
+// ---- 4. the product ------------------------------------------------------------
+
+// Adds sum over the rows r holding both columns of w_r C(r, i) C(r, j).
+void addproduct(const ColumnLists& cl, int i, int j, float& sum) {
+  int a = cl.start[i - 1], aend = cl.start[i];
+  int b = cl.start[j - 1], bend = cl.start[j];
+  while (a < aend && b < bend) {
+    if (cl.row[a] < cl.row[b]) {
+      ++a;
+    } else if (cl.row[b] < cl.row[a]) {
+      ++b;
+    } else {
+      sum += cl.wval[a] * cl.val[b];
+      ++a;
+      ++b;
+    }
+  }
+}
+
+// Layer (1-based) and position within it of every block, by block number - 1.
+void blockplaces(const FlatFilterModel& g, std::vector<int>& layer, std::vector<int>& pos) {
+  layer.resize(static_cast<size_t>(g.n));
+  pos.resize(static_cast<size_t>(g.n));
+  int b = 0;
+  for (int l = 1; l <= g.nlayers; ++l)
+    for (int k = 1; k <= g.nblay[l - 1] && b < g.n; ++k, ++b) {
+      layer[b] = l;
+      pos[b] = k;
+    }
+}
+
+void fail(const char* text) {
+  lsqbeep();
+  showstatus(text);
+}
+
+}  // namespace
+
+int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqmethod, float* fval,
+                 int* frow, int* fcol, int* fcap) {
+  const int n = g.n;
+  const float h2 = g.vhratio * g.vhratio;
+  const float av = std::sqrt(h2 / (h2 + 1.0f));
+  const float ah = std::sqrt(1.0f / (h2 + 1.0f));
+  const std::vector<float> d = layerweights(g);
+
+  auto empty = [&](const char* text) {
+    for (int i = 0; i <= n; ++i) frow[i] = 1;
+    *fcap = 2;
+    fail(text);
+    return 1;
+  };
+  DiffRows cv, ch;
+  if (!verticalrows(g, d, av, cv)) return empty("Insufficient space for vertical filter!");
+  if (!horizontalrows(g, d, ah, ch)) return empty("Insufficient space for horizontal filter!");
+  rowweights(wt, n, cv);
+  rowweights(wt, n, ch);
+  const ColumnLists colv = columns(cv, n);
+  const ColumnLists colh = columns(ch, n);
+
+  std::vector<int> layer, pos;
+  blockplaces(g, layer, pos);
+  const bool lower = lsqmethod > 4;
+  const int capacity = *fcap;
+  int klnz = 1;
+  auto full = [&](int row) {  // row (1-based) is the row being filled
+    for (int i = row; i <= n; ++i) frow[i] = klnz;
+    *fcap = klnz + 1;
+    fail("Insufficient space for flatness filter.");
+    return 1;
+  };
+  for (int i = 1; i <= n; ++i) {
+    frow[i - 1] = klnz;
+    int from = i, to = i, vband = 0;
+    if (lower) {
+      from = 1;
+    } else {
+      const int l = layer[i - 1];
+      vband = (g.nblay[l - 1] - pos[i - 1] + 1) + (l < g.nlayers ? g.nblay[l] : 0);
+      to = i + (vband > 2 ? vband : 2);
+      if (to > n) to = n;
+    }
+    for (int j = from; j <= to; ++j) {
+      float sum = 0.0f;
+      if (lower || j - i <= 2) addproduct(colh, i, j, sum);
+      if (lower || j - i <= vband) addproduct(colv, i, j, sum);
+      if (sum != 0.0f && !std::isnan(sum)) {
+        if (klnz > capacity) return full(i);
+        fval[klnz - 1] = sum;
+        fcol[klnz - 1] = j;
+        ++klnz;
+      }
+      if (lower && klnz >= capacity) return full(i);
+    }
+    if (!lower && klnz >= capacity) return full(i);
+  }
+  frow[n] = klnz;
+  *fcap = klnz + 1;
+  return 0;
+}
+
+int flatfil(int regioncount, const float* regweight, const float* model, float cutoff,
+            int robusttype, int lsqmethod, const int* xblock, const int* nblay, float* fval,
+            int* frow, int* fcol, int n, const float* zd, int nlayers, float vhratio, int xbstride,
+            int* fcap) {
+  FlatFilterModel g;
+  g.n = n;
+  g.nlayers = nlayers;
+  g.nblay = nblay;
+  g.xblock = xblock;
+  g.xbstride = xbstride;
+  g.zd = zd;
+  g.vhratio = vhratio;
+  g.dampdepth = invset.dampdepth;
+  g.dampdepthauto = invset.dampdepthauto;
+  g.psdepthmin = survey.psdmin;
+  FlatFilterWeights wt{regioncount, regweight, model, cutoff, robusttype};
+  return flatfilbuild(g, wt, lsqmethod, fval, frow, fcol, fcap);
+}
