@@ -1,41 +1,28 @@
-// Chunked stdio transfer of float32 and float64 arrays (512 KB per call).
+// Transfers of arrays beyond the int range, in portions for the chunked routines.
 #include "lsq/floatio.h"
+
+#include "data/chunkio.h"
 
 namespace {
 
-constexpr int64_t kChunkBytes = 512 * 1024;
+// Largest portion handed to one chunked call: a whole number of pieces.
+constexpr int64_t kPortion = int64_t{1} << 30;
 
-template <class T>
-int64_t readchunks(std::FILE* f, T* a, int64_t n) {
-  const int64_t piece = kChunkBytes / static_cast<int64_t>(sizeof(T));
+template <class T, class Move>
+int64_t inportions(std::FILE* f, T* a, int64_t n, Move move) {
   int64_t done = 0;
   while (done < n) {
-    int64_t want = n - done < piece ? n - done : piece;
-    size_t got = std::fread(a + done, sizeof(T), static_cast<size_t>(want), f);
-    done += static_cast<int64_t>(got);
-    if (static_cast<int64_t>(got) < want) break;
+    const int want = static_cast<int>(n - done < kPortion ? n - done : kPortion);
+    const int got = move(f, a + done, want);
+    done += got > 0 ? got : 0;
+    if (got < want) break;
   }
-  return done;
-}
-
-template <class T>
-int64_t writechunks(std::FILE* f, const T* a, int64_t n) {
-  const int64_t piece = kChunkBytes / static_cast<int64_t>(sizeof(T));
-  int64_t done = 0;
-  while (done < n) {
-    int64_t want = n - done < piece ? n - done : piece;
-    size_t put = std::fwrite(a + done, sizeof(T), static_cast<size_t>(want), f);
-    done += static_cast<int64_t>(put);
-    if (static_cast<int64_t>(put) < want) break;
-  }
-  // Values still in the stream's buffer are not written until the flush works.
-  if (std::fflush(f) != 0) return 0;
   return done;
 }
 
 }  // namespace
 
-int64_t lsqreadfloats(std::FILE* f, float* a, int64_t n) { return n > 0 ? readchunks(f, a, n) : 0; }
-int64_t lsqwritefloats(std::FILE* f, const float* a, int64_t n) { return n > 0 ? writechunks(f, a, n) : 0; }
-int64_t lsqreaddoubles(std::FILE* f, double* a, int64_t n) { return n > 0 ? readchunks(f, a, n) : 0; }
-int64_t lsqwritedoubles(std::FILE* f, const double* a, int64_t n) { return n > 0 ? writechunks(f, a, n) : 0; }
+int64_t lsqreadfloats(std::FILE* f, float* a, int64_t n) { return inportions(f, a, n, freadfloats); }
+int64_t lsqwritefloats(std::FILE* f, const float* a, int64_t n) { return inportions(f, a, n, fwritefloats); }
+int64_t lsqreaddoubles(std::FILE* f, double* a, int64_t n) { return inportions(f, a, n, freaddoubles); }
+int64_t lsqwritedoubles(std::FILE* f, const double* a, int64_t n) { return inportions(f, a, n, fwritedoubles); }
