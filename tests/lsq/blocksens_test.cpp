@@ -21,14 +21,14 @@ class LsqBlockSens : public ::testing::Test {
  protected:
   void SetUp() override {
     savedlimit_ = memlimit;
-    savedcommitted_ = memcommitted;
+    savedcommitted_ = memused;
   }
   void TearDown() override {
     memlimit = savedlimit_;
-    memcommitted = savedcommitted_;
+    memused = savedcommitted_;
   }
-  void wholepath() { memlimit = memcommitted + (int64_t{1} << 30); }
-  void streamedpath() { memlimit = memcommitted; }
+  void wholepath() { memlimit = memused + (int64_t{1} << 30); }
+  void streamedpath() { memlimit = memused; }
   int64_t savedlimit_ = 0, savedcommitted_ = 0;
   TempFolder dir_;
 };

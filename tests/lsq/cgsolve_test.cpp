@@ -32,7 +32,7 @@ class LsqConjugateGradient : public ::testing::Test {
   }
   // Free budget that keeps d rows of mdata data for the streamed levels.
   void keeprows(int64_t d, int n, int mdata) {
-    memlimit = memcommitted + 256 * int64_t{n} + (d * 32 * mdata + 6) / 7;
+    memlimit = memused + 256 * int64_t{n} + (d * 32 * mdata + 6) / 7;
   }
 
   // Solves the problem by conjugate gradients through lsqsolve.
