@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "lsqtestutil.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -165,6 +167,64 @@ TEST(LsqMessages, IpResultsBlockLayout) {
   EXPECT_EQ(writeipres(dir.file("no/such.inv").c_str(), xblock, nblay, 10.0f, 5, 2.0f, firstelec,
                        spacing, nfactor, 2, ipcalc, 0.0042f, 3, 2, ipmodel, zd, xbstride),
             1);
+}
+
+}  // namespace
+
+namespace {
+
+plat::LResult canvasproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
+  return plat::defwindowproc(w, msg, wp, lp);
+}
+
+TEST(LsqMessagesShown, LeastSquaresErrorBox) {
+  plat::headless::reset();
+  char buf[kLsqMessageSize];
+  EXPECT_EQ(msglsqerr(buf, sizeof buf, nullptr), plat::kIdOk);
+  const auto boxes = plat::headless::entries(plat::EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error Message");
+  EXPECT_EQ(boxes[0].text, std::string(buf));
+  EXPECT_EQ(boxes[0].flags & plat::kMbIconMask, static_cast<unsigned>(plat::kMbIconWarning));
+  EXPECT_EQ(boxes[0].text.rfind("There has been an error in the\nleast-squares subroutine.", 0), 0u);
+  plat::headless::reset();
+}
+
+TEST(LsqMessagesShown, DiskAndMemoryTextsBeepFirst) {
+  plat::headless::reset();
+  char buf[kLsqMessageSize];
+  msgdisktl(3, buf, sizeof buf);
+  msgmemtl(buf, sizeof buf);
+  msgsaveerr(buf, sizeof buf);  // no beep of its own
+  EXPECT_EQ(plat::headless::entries(plat::EventKind::beep).size(), 2u);
+  plat::headless::reset();
+}
+
+TEST(LsqMessagesShown, GreenLineReplacesTheOldOne) {
+  plat::headless::reset();
+  plat::WindowClass wc;
+  wc.name = "LsqTestCanvas";
+  wc.proc = &canvasproc;
+  wc.background = plat::stockbrush(plat::StockBrush::white);
+  ASSERT_TRUE(plat::registerclass(wc));
+  plat::Window win = plat::createwindow("LsqTestCanvas", "status", 0, 0, 0, 600, 100);
+  ASSERT_NE(win, nullptr);
+  plat::Dc dc = plat::getdc(win);
+  plat::settextcolor(dc, plat::rgb(255, 0, 0));
+  plat::textout(dc, 0, 0, "WWWWWWWWWWWWWWWWWWWW");
+  textgreen("ab", dc);
+  // The old red text is blanked, the new line is green, the colour is black again.
+  int green = 0, red = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const plat::Colour c = plat::getpixel(dc, x, y);
+      green += c == plat::rgb(0, 255, 0);
+      red += c == plat::rgb(255, 0, 0);
+    }
+  EXPECT_GT(green, 0);
+  EXPECT_EQ(red, 0);
+  EXPECT_EQ(plat::gettextcolor(dc), plat::kBlack);
+  plat::headless::reset();
 }
 
 }  // namespace

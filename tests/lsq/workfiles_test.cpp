@@ -10,6 +10,8 @@
 
 #include "data/progress.h"
 #include "lsqtestutil.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -130,6 +132,33 @@ TEST(LsqWorkFiles, MissingFolderGivesCodeTwo) {
     EXPECT_EQ(c.call(), 2);
     EXPECT_EQ(std::string(currentstatustext()), c.text + path + ".");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LsqWorkFilesPriority, RaisedOnlyWhenAskedAndSetBackToNormal) {
+  const InversionSettings saved = invset;
+  const std::vector<float> jac(4, 1.0f);
+  lsqtest::TempFolder dir;
+  const std::string path = dir.file("gradarra.dat");
+  if (!plat::setpriorityclass(plat::kPriorityHigh)) GTEST_SKIP() << "the system refuses a higher priority";
+  // priority 0: the class the process has is left alone.
+  invset.priority = 0;
+  invset.priorityclass = plat::kPriorityHigh;
+  EXPECT_EQ(savejacob(path.c_str(), jac.data(), 2, 2), 0);
+  EXPECT_EQ(plat::getpriorityclass(), plat::kPriorityHigh);
+  // priority 1: raised for the call and set to the normal class at its end,
+  // also after a failure.
+  invset.priority = 1;
+  EXPECT_EQ(savejacob(path.c_str(), jac.data(), 2, 2), 0);
+  EXPECT_EQ(plat::getpriorityclass(), plat::kPriorityNormal);
+  plat::setpriorityclass(plat::kPriorityHigh);
+  EXPECT_EQ(loadjacob(dir.file("missing").c_str(), nullptr, 2, 2), 2);
+  EXPECT_EQ(plat::getpriorityclass(), plat::kPriorityNormal);
+  invset = saved;
+  plat::setpriorityclass(plat::kPriorityNormal);
 }
 
 }  // namespace
