@@ -1,0 +1,29 @@
+// The program-wide ModelGeometry instance and its allocation.
+#include "forward/modelgeometry.h"
+
+#include <cstddef>
+#include <new>
+
+#include "data/resultcodes.h"
+
+ModelGeometry modelgeom;
+
+int allocmodelgeometry(ModelGeometry& g, int nlayersmax, int maxelec, int maxblocks) {
+  g = ModelGeometry{};
+  if (nlayersmax < 1 || maxelec < 1 || maxblocks < 1) return 1;
+  const long long xbmax = (static_cast<long long>(maxelec) + 2) * nlayersmax;
+  if (xbmax > 0x7fffffff) return 1;
+  try {
+    g.zd.assign(static_cast<size_t>(nlayersmax) + 5, 0.0f);
+    g.nblay.assign(static_cast<size_t>(nlayersmax) + 5, 0);
+    g.xblock.assign(static_cast<size_t>(xbmax), 0);
+    g.xblockf.assign(static_cast<size_t>(xbmax), 0.0f);
+  } catch (const std::bad_alloc&) {
+    g = ModelGeometry{};
+    return 1;
+  }
+  g.nlayersmax = nlayersmax;
+  g.xbmax = static_cast<int>(xbmax);
+  g.maxblocks = maxblocks;
+  return kOk;
+}
