@@ -40,7 +40,7 @@ struct FwdMesh {
 
   // Node column of electrode i (1-based).
   int eleccol(int i) const { return ne + nodesper * (i - 1); }
-  // Bytes held by the arrays (what a driver adds to memcommitted).
+  // Bytes held by the arrays (what a driver adds to memused).
   int64_t bytes() const;
 };
 
