@@ -27,6 +27,10 @@ void freefwdmesh(FwdMesh& m) {
 }
 
 int allocfwdmesh(FwdMesh& m, int nodex, int nodez, int ne, int nodesper, int nlayers, int nblocks) {
+  // The water rows come first: nodez counts them.
+  const int nwater = m.nwater;
+  float waterdepth[kMaxWaterRows];
+  for (int i = 0; i < kMaxWaterRows; ++i) waterdepth[i] = m.waterdepth[i];
   freefwdmesh(m);
   if (nodex < 2 || nodez < 2 || ne < 1 || nodesper < 1 || nlayers < 1 || nblocks < 0) return 1;
   const size_t nx = static_cast<size_t>(nodex);
@@ -45,5 +49,7 @@ int allocfwdmesh(FwdMesh& m, int nodex, int nodez, int ne, int nodesper, int nla
   m.nodesper = nodesper;
   m.nlayers = nlayers;
   m.nblocks = nblocks;
+  m.nwater = nwater;
+  for (int i = 0; i < kMaxWaterRows; ++i) m.waterdepth[i] = waterdepth[i];
   return kOk;
 }
