@@ -109,6 +109,32 @@ int readpd(std::FILE* f, int& nlayersfile, int& maxelec, int& reclen, int& nrec,
   return rc;
 }
 
+int readdepthlist(std::FILE* f, int incrm, float* zd, int nlayersmax, DepthStepInfo& info) {
+  info = DepthStepInfo{};
+  for (int k = 0; k <= nlayersmax; ++k) zd[k] = 0.0f;
+  int nl = 0, maxelec = 0, reclen = 0, nrec = 0;
+  int rc = readpd(f, nl, maxelec, reclen, nrec, zd, nlayersmax + 5);
+  info.nlayersmax1 = nl;
+
+  // The file's depths are its leading positive entries; a list that stops
+  // growing (or is not a number) ends there, so that no layer is empty.
+  const int limit = nl < nlayersmax + 4 ? nl : nlayersmax + 4;
+  int m = 0;
+  while (m < limit && std::isfinite(zd[m + 1]) && zd[m + 1] > 0.0f && zd[m + 1] > zd[m]) ++m;
+  info.nlayersm = m;
+  // No depth at all leaves nothing to extrapolate from, and a list that does
+  // not start at the surface is not a depth list.
+  if ((m < 1 || zd[0] != 0.0f) && rc == 0) rc = 1;
+  if (rc) return rc;
+
+  const float growth = incrm == 1 ? 1.25f : 1.1f;
+  for (int k = m + 1; k <= nlayersmax + 2; ++k) zd[k] = zd[k - 1] + growth * (zd[k - 1] - zd[k - 2]);
+  // Depths so large that the series runs out of the float range are damage.
+  for (int k = 1; k <= nlayersmax + 2; ++k)
+    if (!std::isfinite(zd[k])) return 1;
+  return 0;
+}
+
 int modeldepths(int& incrm, int earray, const char* progdir, char* pdfilename, size_t pdsize, float* zd,
                 int nlayersmax, int batch, plat::Window mainwin, DepthStepInfo& info) {
   info = DepthStepInfo{};
@@ -142,25 +168,9 @@ int modeldepths(int& incrm, int earray, const char* progdir, char* pdfilename, s
     return 2;
   }
 
-  for (int k = 0; k <= nlayersmax; ++k) zd[k] = 0.0f;
-  int nl = 0, maxelec = 0, reclen = 0, nrec = 0;
-  int rc = readpd(f, nl, maxelec, reclen, nrec, zd, nlayersmax + 5);
+  const int rc = readdepthlist(f, incrm, zd, nlayersmax, info);
   std::fclose(f);
-  info.nlayersmax1 = nl;
-
-  // The file's depths are its leading positive entries; a list that stops
-  // growing (or is not a number) ends there, so that no layer is empty.
-  const int limit = nl < nlayersmax + 4 ? nl : nlayersmax + 4;
-  int m = 0;
-  while (m < limit && std::isfinite(zd[m + 1]) && zd[m + 1] > 0.0f && zd[m + 1] > zd[m]) ++m;
-  info.nlayersm = m;
-  // No depth at all leaves nothing to extrapolate from, and a list that does
-  // not start at the surface is not a depth list.
-  if ((m < 1 || zd[0] != 0.0f) && rc == 0) rc = 1;
-
   if (rc == 0) {
-    const float f10 = incrm == 1 ? 1.25f : 1.1f;
-    for (int k = m + 1; k <= nlayersmax + 2; ++k) zd[k] = zd[k - 1] + f10 * (zd[k - 1] - zd[k - 2]);
     tracedepths(zd, nlayersmax, info);
     return kOk;
   }

@@ -37,6 +37,15 @@ struct DepthStepInfo {
   int nlayersmax1 = 0;  // layer count of the support file's header (0 when none is read)
 };
 
+// The depth list of the open support file f (incrm 0 or 1): zd[0 ..
+// nlayersmax] cleared, the file's leading increasing positive depths read
+// (info.nlayersm of them, info.nlayersmax1 the header's layer count) and
+// extrapolated by 10 % (25 % for incrm 1) per layer up to zd[nlayersmax + 2].
+// zd holds nlayersmax + 5 floats. Result: 0; 1 when the file is unreadable
+// (a failed read, a header value below 1, no positive depth, a list that
+// does not start at 0, depths that run out of the float range).
+int readdepthlist(std::FILE* f, int incrm, float* zd, int nlayersmax, DepthStepInfo& info);
+
 // The depth step of Setmodel. With incrm 0 or 1 the path progdir + the
 // support file's name (progdir ends with '/') is built in pdfilename
 // (pdsize bytes) and the file's depths are read and extrapolated to

@@ -88,6 +88,7 @@ TEST_F(ModelDepthFolder, MissingOrDamagedFilesAreUnreadable) {
       {"depth list cut short", 24, 150, 180, 130, good},
       {"no positive depth", 3, 150, 180, 130, {0.0f, 0.0f, 0.0f, 0.0f}},
       {"not starting at the surface", 3, 150, 180, 130, {0.2f, 0.5f, 1.0f, 1.55f}},
+      {"depths beyond the float range", 2, 150, 180, 130, {0.0f, 0.5f, 3e38f}},
   };
   for (const Case& c : cases) {
     modeltest::writesupportfile(folder.dir() + "gradwen.10", c.nl, c.maxelec, c.reclen, c.nrec, c.depths);

@@ -115,17 +115,7 @@ TEST_F(ModelLayoutMessages, BoundaryTableTooSmall) {
 }
 
 TEST_F(ModelLayoutMessages, NoSuitableArrangementOnlyAfterTheRetry) {
-  modeltest::DataSet s;  // 20 data at the two ends of a 41-electrode line
-  s.iss = 41;
-  s.earray = 1;
-  for (int a = 1; a <= 10; ++a) {
-    s.levcount.push_back(2);
-    for (int e : {1, 41 - 3 * a}) {
-      s.firstelec.push_back(e);
-      s.spac.push_back(a);
-      s.nfac.push_back(1.0f);
-    }
-  }
+  const modeltest::DataSet s = modeltest::sparseset();
   g.maxblocks = 30;
   ASSERT_EQ(Setmodel(g, set, s.view(), call), 1);
   const std::string text = onebox().text;

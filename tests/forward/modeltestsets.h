@@ -2,8 +2,6 @@
 // reader's level sort leaves them, and synthetic support files.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "data/pseudodepth.h"
+#include "data/servicestestutil.h"
 #include "forward/setmodel.h"
 
 namespace modeltest {
@@ -140,12 +139,7 @@ inline void writegeneratorfile(const std::string& path, bool quarter, double sca
 // A private folder with the eight support files of the generator.
 class SupportFolder {
  public:
-  SupportFolder() {
-    std::string pattern = ::testing::TempDir() + "/kalmodelXXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    dir_ = made ? std::string(made) + "/" : std::string();
+  SupportFolder() : dir_(scratch_.path() + "/") {
     const std::pair<const char*, double> families[] = {
         {"gradwen", 1.0}, {"graddip", 0.35 / 0.512}, {"gradtwo", 0.86 / 0.512}, {"gradpdi", 0.42 / 0.512}};
     for (auto [name, scale] : families) {
@@ -153,15 +147,28 @@ class SupportFolder {
       writegeneratorfile(dir_ + name + ".25", true, scale);
     }
   }
-  ~SupportFolder() {
-    for (const char* n : {"gradwen", "graddip", "gradtwo", "gradpdi"})
-      for (const char* e : {".10", ".25"}) std::remove((dir_ + n + e).c_str());
-    std::remove(dir_.c_str());
-  }
   const std::string& dir() const { return dir_; }
 
  private:
+  servicestest::ScratchFolder scratch_;
   std::string dir_;
 };
+
+// A Wenner set with too many missing data: two data per spacing a = 1 .. 10,
+// at the two ends of a line of 41 electrodes.
+inline DataSet sparseset() {
+  DataSet s;
+  s.iss = 41;
+  s.earray = 1;
+  for (int a = 1; a <= 10; ++a) {
+    s.levcount.push_back(2);
+    for (int e : {1, 41 - 3 * a}) {
+      s.firstelec.push_back(e);
+      s.spac.push_back(a);
+      s.nfac.push_back(1.0f);
+    }
+  }
+  return s;
+}
 
 }  // namespace modeltest

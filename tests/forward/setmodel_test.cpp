@@ -170,17 +170,7 @@ TEST_F(ModelLayout, EquatorialDataNeedNoSupportFile) {
 TEST_F(ModelLayout, TooManyMissingDataRetryWithMoreBlocks) {
   // Two data per spacing, at the two ends of the line: 20 data over 41
   // electrodes cannot be laid out with fewer blocks than data.
-  DataSet s;
-  s.iss = 41;
-  s.earray = 1;
-  for (int a = 1; a <= 10; ++a) {
-    s.levcount.push_back(2);
-    for (int e : {1, 41 - 3 * a}) {
-      s.firstelec.push_back(e);
-      s.spac.push_back(a);
-      s.nfac.push_back(1.0f);
-    }
-  }
+  const DataSet s = modeltest::sparseset();
   ASSERT_EQ(lay(s), 0);
   EXPECT_EQ(set.allowmore, 1) << "the retry switches allowmore on for good";
   EXPECT_GT(g.nblocks, s.mdata());
