@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/numeric.h"
 #include "forward/layerdepths.h"
 #include "modeltestsets.h"
+#include "platform/headless/headless.h"
 #include "settings/settings.h"
 
 namespace {
@@ -210,6 +212,53 @@ TEST_F(ModelLayout, GeneralArrayWithAnArrangementFillsTheFloatTable) {
   for (int k = 1; k <= g.nlayers; ++k)
     for (int j = 1; j <= g.nblay[k - 1] + 1; ++j)
       EXPECT_EQ(g.xblockf[cmidx(j, k, g.stride)], static_cast<float>(entry(g, j, k))) << k << " " << j;
+}
+
+TEST_F(ModelLayout, SetsWithMissingDataKeepTheInvariants) {
+  // Seeded random data sets of every array type, with a random share of
+  // their data missing and random layout options.
+  std::mt19937 rng(7);
+  const int arrays[] = {1, 3, 4, 5, 6, 7, 8};
+  plat::headless::reset();
+  plat::headless::usefakeclock();  // failures pause six seconds
+  for (int it = 0; it < 400; ++it) {
+    const int earray = arrays[rng() % 7];
+    const int iss = 8 + static_cast<int>(rng() % 60);
+    const DataSet full = makeset(earray, iss, pairs({1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}), 1.5f);
+    DataSet s = full;
+    s.firstelec.clear();
+    s.spac.clear();
+    s.nfac.clear();
+    s.levcount.clear();
+    const unsigned keep = rng() % 100;
+    size_t i = 0;
+    for (int count : full.levcount) {
+      s.levcount.push_back(0);
+      for (int k = 0; k < count; ++k, ++i)
+        if (k == 0 || rng() % 100 < keep) {
+          s.firstelec.push_back(full.firstelec[i]);
+          s.spac.push_back(full.spac[i]);
+          s.nfac.push_back(full.nfac[i]);
+          ++s.levcount.back();
+        }
+    }
+    ASSERT_EQ(allocmodelgeometry(g, 28, 150, 200 + static_cast<int>(rng() % 3000)), 0);
+    setinvdefaults(set);
+    set.blockwidth = 1 + static_cast<int>(rng() % 4);
+    set.extmod = rng() % 5 == 0;
+    set.allowmore = rng() % 4 == 0;
+    set.samewidth = rng() % 3 == 0;
+    set.incrm = static_cast<int>(rng() % 3);
+    set.depthfactor = 1.0f + static_cast<float>(rng() % 3);
+    setdepths(0, earray, g.zd.data(), 30);  // the given depths of incrm 2
+    call.batch = 1;
+    const std::string id = "set " + std::to_string(it);
+    if (lay(s) != 0) continue;  // no arrangement within maxblocks: reported, nothing laid out
+    checklayout(g, iss, id);
+    EXPECT_LE(g.nblocks, g.maxblocks) << id;
+    if (::testing::Test::HasFailure()) break;
+  }
+  plat::headless::reset();
 }
 
 }  // namespace
