@@ -1,0 +1,180 @@
+// kalv5w, the survey data file reader: opening and reading the file, the reset of a read and the order of its stages.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "data/readstate.h"
+#include "data/textscan.h"
+#include "platform/dialogs.h"
+
+std::string sorteddatapath;
+
+namespace {
+
+// What every read starts from.
+void resetread(ReadState& r) {
+  SurveyData& s = r.s;
+  s.cylflag = 0;
+  s.cylradius = 1.0f;
+  s.ncylelec = 0;
+  s.ipwater = 0;
+  s.fregfactor = 1.0f;
+  s.nfregions = 0;
+  s.welev = 0;
+  s.sipform = 0;
+  s.nfreq = 0;
+  s.wabove = 0;
+  s.wkflag = 0;
+  s.nbounds = 1;
+  s.topomode = 0;
+  s.xdisttype = 0;
+  s.nbore = 0;
+  s.allvalid = 1;
+  s.ntime = 1;
+  s.gcoord = 0;
+  s.repchoice = 0;
+  s.repstate = 0;
+  s.c1sorted = 1;
+  s.mdata = 0;
+  // Fields a read of another kind of file would leave from the previous set.
+  s.farflag = 0;
+  s.ipflag = 0;
+  s.iptype = 0;
+  s.meastype = 0;
+  s.tflag = 0;
+  s.ntopo = 0;
+  s.xtelec1 = 1;
+  s.nregions = 0;
+  s.nlevels = 0;
+  s.iss = 0;
+  s.halfspac = 0;
+  s.nreverse = 0;
+  s.nfwdlev = 0;
+  s.psdmin = s.psdmax = 0;
+  s.maxspread = 1;
+  r.set.invvariable = 0;
+  r.result = 0;
+}
+
+// The stages of a read in their order; a stage that ends the read returns
+// false, and a rejected set leaves mdata 0.
+void runstages(ReadState& r) {
+  SurveyData& s = r.s;
+  if (!readheader(r) || !readipblock(r) || !allocwork(r)) {
+    s.mdata = 0;
+    return;
+  }
+  if (s.earray == kCrossBorehole) {
+    if (!readboreholes(r)) s.mdata = 0;
+    return;
+  }
+  if (!readoptblocks(r) || !readdatalines(r)) {
+    s.mdata = 0;
+    return;
+  }
+  const bool general = s.earray == kGeneralArray;
+  if (general) {
+    if (!electrodetable(r)) {
+      s.mdata = 0;
+      return;
+    }
+    generallevelsort(r);
+    r.result = 1;
+    electrodeindices(r);
+    electrodetopography(r);
+  }
+  readsections(r);
+  if (!general && !spacingchecks(r)) {
+    s.mdata = 0;
+    return;
+  }
+  remotecheck(r);
+  if (!general) {
+    if (!standardlevelsort(r)) {
+      s.mdata = 0;
+      return;
+    }
+    r.result = 1;
+    repeatedpoints(r);
+    firstelectrode(r);
+  }
+  finishread(r);
+}
+
+// Reads a file held in memory; name is the path shown in messages.
+int readbuffer(ReadState& r, const unsigned char* data, int64_t size, const char* name) {
+  if (size < kMinDataFileSize || data == nullptr) {
+    r.ui.beep();
+    if (r.batch)
+      redlines(r, {"Please check the format of this file with a text editor!",
+                   "It does follow the format this program requires."});
+    else
+      readerbox(r,
+                strf("Error in checking size of file %s.\nSize of file is %lld!\nPlease check the format of this "
+                     "file with\n a text editor!. It does follow the format this\nprogram requires.",
+                     name, static_cast<long long>(size)),
+                "File Format Error", plat::kMbOk | plat::kMbIconWarning);
+    r.s.mdata = 0;
+  } else {
+    r.buf = data;
+    r.end = static_cast<int>(size);
+    r.cur = 0;
+    runstages(r);
+  }
+  commonexit(r);
+  return r.result;
+}
+
+// The reader's user interface: the caller's, or the platform on the owner window.
+struct UiChoice {
+  std::unique_ptr<PlatformReaderUi> own;
+  ReaderUi* ui;
+  explicit UiChoice(ReadContext& ctx) : ui(ctx.ui) {
+    if (!ui) {
+      own = std::make_unique<PlatformReaderUi>(ctx.owner, ctx.dc);
+      ui = own.get();
+    }
+  }
+};
+
+}  // namespace
+
+int kalv5wbuffer(const unsigned char* data, int64_t size, ReadContext& ctx) {
+  UiChoice choice(ctx);
+  ReadState r(ctx, *choice.ui);
+  resetread(r);
+  // The cursor is a 32-bit position: larger buffers are taken as unreadable.
+  if (size > INT32_MAX - 8) size = -1;
+  return readbuffer(r, data, size, "");
+}
+
+int kalv5w(const char* path, ReadContext& ctx) {
+  UiChoice choice(ctx);
+  ReadState r(ctx, *choice.ui);
+  resetread(r);
+  std::vector<unsigned char> buf;
+  int end = 0;
+  int64_t filesize = -1;
+  const int got = readwholefile(path ? path : "", buf, end, filesize);
+  if (got == 1) {
+    if (r.batch)
+      redlines(r, {strf("There is a problem in reading the file %s.", path ? path : ""),
+                   "Please check your batch parameter file.", "The batch file routine will skip this file."});
+    else
+      readerbox(r, strf("There is a problem in reading the file\n%s.\nPlease check your disk.", path ? path : ""),
+                "File Error", plat::kMbOk | plat::kMbIconWarning);
+    r.s.mdata = 0;
+    commonexit(r);
+    return r.result;
+  }
+  // A file whose size is unknown (or too large to scan) is refused with the size message.
+  const int64_t size = got == 0 ? filesize : -1;
+  if (size < kMinDataFileSize) return readbuffer(r, nullptr, size, path ? path : "");
+  // The bytes actually read are the end of the buffer for every scanner.
+  r.buf = buf.data();
+  r.end = end;
+  r.cur = 0;
+  runstages(r);
+  commonexit(r);
+  return r.result;
+}

@@ -1,0 +1,488 @@
+// The cross-borehole layout of a survey data file: surface and borehole electrodes, datum lines, removal of suspicious data, scaling and boreholes on surface electrodes.
+//
+// Sections: 1 boxes, 2 surface electrodes, 3 borehole layouts, 4 datum
+// lines, 5 removal and scaling, 6 boreholes on surface electrodes, 7 the stage.
+#include <algorithm>
+#include <cmath>
+
+#include "data/ipconvert.h"
+#include "data/readstate.h"
+#include "data/tracelog.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+// ---- 1. boxes ----------------------------------------------------------------------
+// Every check of the layout ends the read with a box, in batch mode too.
+bool layoutbox(ReadState& r, const std::string& text, const char* caption = "Data Error") {
+  readerbox(r, text, caption, plat::kMbOk | plat::kMbIconWarning);
+  return false;
+}
+
+// ---- 2. surface electrodes ------------------------------------------------------------
+bool readsurface(ReadState& r) {
+  SurveyData& s = r.s;
+  nextline(r);  // "Surface Electrodes"
+  s.nsurfelec = nextint(r);
+  drawline(r, strf("Number of surface electrodes is %d.", s.nsurfelec));
+  if (s.nsurfelec > s.cap.maxbelec)
+    return layoutbox(r, strf("Your data set has %d surface electrodes.\nThe maximum number of surface\nelectrodes for "
+                             "borehole measurements\nis %d.",
+                             s.nsurfelec, s.cap.maxbelec));
+  if (s.nsurfelec <= 6)
+    return layoutbox(r, strf("Your data set has %d surface electrodes.\nThe minimum number of surface\nelectrodes for "
+                             "borehole measurements 7.\nIf your data does not have any real surface\nelectrodes, just "
+                             "enter the coordinates for dummy electrodes.",
+                             s.nsurfelec));
+  for (int j = 0; j < s.nsurfelec; ++j) {
+    s.xsurf[static_cast<size_t>(j)] = nextfloat(r);
+    s.zsurf[static_cast<size_t>(j)] = nextfloat(r);
+    if (j == 0) continue;
+    const float x = s.xsurf[static_cast<size_t>(j)], prev = s.xsurf[static_cast<size_t>(j) - 1];
+    if (x < prev)
+      return layoutbox(r, strf("The x-location of surface electrode\nnumber %d is less than that of the\nprevious "
+                               "electrode. The surface electrodes\nin the data file must be arranged\nin ascending "
+                               "order for the x-locations.",
+                               j));
+    if (x == prev)
+      return layoutbox(r, strf("The x-location of surface electrode\nnumber %d is the same as that of the\nprevious "
+                               "electrode! The surface electrodes\ncannot have the same x-locations.",
+                               j));
+  }
+  if (s.xdisttype != 0) s.ntopo = s.nsurfelec;
+  s.nbelectot = 0;
+  return true;
+}
+
+// ---- 3. borehole layouts ----------------------------------------------------------------
+// A count of electrodes that cannot be stored or has nothing to store.
+bool badcount(ReadState& r, int count, int borehole, const char* caption) {
+  if (count > r.s.cap.maxbelec)
+    return !layoutbox(r, strf("Number of electrodes in first borehole is %d.\nMaxmum number of boreholes electrodes is %d.",
+                              count, r.s.cap.maxbelec),
+                      caption);
+  if (count < 1)
+    return !layoutbox(r, strf("Number of electrodes in borehole %d is %d.\nThere must be at least one electrode in "
+                              "each borehole.",
+                              borehole, count),
+                      caption);
+  return false;
+}
+
+// The general layout: nbore boreholes, each with the same number of electrodes.
+bool readmanyboreholes(ReadState& r) {
+  SurveyData& s = r.s;
+  size_t at = 0;
+  for (int b = 1; b <= s.nbore; ++b) {
+    nextline(r);  // "Borehole %d electrodes"
+    const int count = nextint(r);
+    drawline(r, strf("Number of electrodes in borehole %d is %d.", b, count));
+    if (badcount(r, count, b, "Data Error")) return false;
+    if (b > 1 && count != s.nbelec[0])
+      return layoutbox(r, strf("The number of electrodes in\nall boreholes must be the same!\nPlease adjust the number "
+                               "of electrodes in\nborehole %d so that it\nis the same as the first borehole.",
+                               b));
+    s.nbelec[static_cast<size_t>(b) - 1] = count;
+    s.nbelectot += count;
+    const size_t first = at;
+    for (int e = 0; e < count; ++e, ++at) {
+      s.xbore[at] = nextfloat(r);
+      s.zbore[at] = nextfloat(r);
+      if (e == 0) continue;
+      const float x = s.xbore[at], z = s.zbore[at], px = s.xbore[at - 1], pz = s.zbore[at - 1];
+      if (x != px)
+        return layoutbox(r, strf("The x-locations of electrodes %d and\n%d in borehole %d are not the same!\nSorry, "
+                                 "this program presently only\nsupports vertical boreholes.",
+                                 e, e + 1, b));
+      if (z < pz)
+        return layoutbox(r, strf("The z-location of borehole %d electrode\nnumber %d is less than that of the\n"
+                                 "previous electrode. The borehole electrodes\nin the data file must be arranged\nin "
+                                 "ascending order for the z-locations.",
+                                 b, e + 1));
+      if (z == pz)
+        return layoutbox(r, strf("The z-location of borehole %d electrode\nnumber %d is the same as that of the\n"
+                                 "previous electrode! The borehole electrodes\ncannot have the same z-locations.",
+                                 b, e + 1));
+      if (z < 0)
+        return layoutbox(r, strf("Depth of borehole %d electrode %d is %.2f.\nThe depth to a borehole electrode "
+                                 "cannot\nbe zero or negative!",
+                                 b, e + 1, z));
+    }
+    if (b > 1 && !(s.xbore[first] > s.xbore[first - static_cast<size_t>(count)]))
+      return layoutbox(r, strf("The x-locations of borehole %d must be greater\nthan the x-location for borehole %d.",
+                               b, b - 1));
+  }
+  return true;
+}
+
+// The electrodes of borehole 1 or 2 of the two-borehole layout.
+bool readoneborehole(ReadState& r, int which, float* x, float* z, int count) {
+  const char* ordinal = which == 1 ? "first" : "second";
+  const char* cap[5] = {"Data Error 1", "Data Error 2", "Data Error 3", "Data Error 4", "Data Error 5"};
+  if (which == 2) {
+    cap[0] = "Data Error 6";
+    cap[1] = "Data Error 7";
+    cap[2] = "Data Error 8";
+    cap[3] = "Data Error 8";
+    cap[4] = "Data Error 6";
+  }
+  for (int e = 0; e < count; ++e) {
+    x[e] = nextfloat(r);
+    z[e] = nextfloat(r);
+    if (e == 0) {
+      if (!(z[0] > 0))
+        return layoutbox(r, "The depth to the first borehole electrode\ncannot be zero or negative!", cap[4]);
+      continue;
+    }
+    if (x[e] != x[e - 1])
+      return layoutbox(r, strf("The x-locations of electrodes %d and\n%d in borehole %d are not the same!\nSorry, this "
+                               "program presently only\nsupports vertical boreholes.",
+                               e, e + 1, which),
+                       cap[0]);
+    if (z[e] < z[e - 1])
+      return layoutbox(r, strf("The z-location of borehole %d electrode\nnumber %d is less than that of the\nprevious "
+                               "electrode. The borehole electrodes\nin the data file must be arranged\nin ascending "
+                               "order for the z-locations.",
+                               which, e),
+                       cap[1]);
+    if (z[e] == z[e - 1])
+      return layoutbox(r, strf("The z-location of borehole %d electrode\nnumber %d is the same as that of the\nprevious "
+                               "electrode! The borehole electrodes\ncannot have the same z-locations.",
+                               which, e),
+                       cap[2]);
+    if (z[e] < 0)
+      return layoutbox(r, strf("Depth of %s borehole electrode %d is %.2f.\nThe depth to a borehole electrode "
+                               "cannot\nbe zero or negative!",
+                               ordinal, e + 1, z[e]),
+                       cap[3]);
+  }
+  return true;
+}
+
+bool readtwoboreholes(ReadState& r) {
+  SurveyData& s = r.s;
+  if (s.cap.maxbore < 2)
+    return layoutbox(r, strf("Number of boreholes is %d.Maximum number of boreholes is %d.", 2, s.cap.maxbore));
+  s.nbore = 2;
+  s.nbelec1 = nextint(r);
+  drawline(r, strf("Number of electrodes in first borehole is %d.", s.nbelec1));
+  if (badcount(r, s.nbelec1, 1, "Borehole 1 Data Error")) return false;
+  if (!readoneborehole(r, 1, s.xbore.data(), s.zbore.data(), s.nbelec1)) return false;
+  nextline(r);  // "Borehole 2 electrodes"
+  s.nbelec2 = nextint(r);
+  drawline(r, strf("Number of electrodes in second borehole is %d.", s.nbelec2));
+  if (badcount(r, s.nbelec2, 2, "Data Error")) return false;
+  if (s.nbelec2 > s.nbelec1)
+    return layoutbox(r, strf("The number of electrodes in\nboth boreholes must be the same!\nPlease add %d dummy "
+                             "electrodes\ninto borehole 1.",
+                             s.nbelec2 - s.nbelec1));
+  if (s.nbelec1 > s.nbelec2)
+    return layoutbox(r, strf("The number of electrodes in\nboth boreholes must be the same!\nPlease add %d dummy "
+                             "electrodes\ninto borehole 2.",
+                             s.nbelec1 - s.nbelec2));
+  if (!readoneborehole(r, 2, s.xbore2.data(), s.zbore2.data(), s.nbelec2)) return false;
+  if (s.xbore[0] == s.xbore2[0]) return layoutbox(r, "The x-locations of both boreholes cannot be the same!", "Data Error 9");
+  const int n = s.nbelec1;
+  if (s.xbore[0] > s.xbore2[0])
+    for (int e = 0; e < n; ++e) {
+      std::swap(s.xbore[static_cast<size_t>(e)], s.xbore2[static_cast<size_t>(e)]);
+      std::swap(s.zbore[static_cast<size_t>(e)], s.zbore2[static_cast<size_t>(e)]);
+    }
+  s.nbelec[0] = s.nbelec1;
+  s.nbelec[1] = s.nbelec2;
+  for (int e = 0; e < n; ++e) {
+    s.xbore[static_cast<size_t>(n + e)] = s.xbore2[static_cast<size_t>(e)];
+    s.zbore[static_cast<size_t>(n + e)] = s.zbore2[static_cast<size_t>(e)];
+  }
+  s.nbelectot = s.nbelec1 + s.nbelec2;
+  return true;
+}
+
+// ---- 4. datum lines -----------------------------------------------------------------------
+// The term 1/r + 1/r' of a current and a potential electrode, r' the
+// distance to the potential electrode's image in the surface.
+double imageterm(float xc, float zc, float xp, float zp, double& rdirect) {
+  const double dx = double{xc} - xp;
+  rdirect = std::sqrt(dx * dx + (double{zc} - zp) * (double{zc} - zp));
+  const double rimage = std::sqrt(dx * dx + (double{zc} + zp) * (double{zc} + zp));
+  return 1.0 / rdirect + 1.0 / rimage;
+}
+
+bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
+  SurveyData& s = r.s;
+  const size_t d = static_cast<size_t>(i);
+  const float us = s.unitspac;
+  const int ne = nextint(r);
+  if (ne < 2 || ne > 4) {
+    readererror(r, strf("Error in data point %d!\nNumber of electrodes is %d.\nThere can only be 2 to 4 electrodes.",
+                        i + 1, ne),
+                "Data Error 10", {strf("Error in data point %d! Number of electrodes is %d.", i + 1, ne)}, false);
+    return false;
+  }
+  s.nelec[d] = ne;
+  s.xc2[d] = s.zc2[d] = s.xp2[d] = s.zp2[d] = 0;
+  s.xc1[d] = nextfloat(r);
+  s.zc1[d] = nextfloat(r);
+  if (ne == 4) {
+    s.xc2[d] = nextfloat(r);
+    s.zc2[d] = nextfloat(r);
+  }
+  s.xp1[d] = nextfloat(r);
+  s.zp1[d] = nextfloat(r);
+  if (ne >= 3) {
+    s.xp2[d] = nextfloat(r);
+    s.zp2[d] = nextfloat(r);
+  }
+  float value = nextfloat(r);
+  float ipv = r.ipflag == 1 ? nextfloat(r) : 0.0f;
+  xmin = std::min({xmin, s.xc1[d], s.xp1[d]});
+  if (ne >= 3) xmin = std::min(xmin, s.xp2[d]);
+  if (ne == 4) xmin = std::min(xmin, s.xc2[d]);
+
+  // Geometric-factor term with the images of the potential electrodes.
+  struct Pair {
+    float xc, zc, xp, zp;
+    const char* text;
+    const char* caption;
+  };
+  const std::string first =
+      strf("Error in data point %d!\nCheck the location of the\nC1 and P1 electrodes.\nC1 is located at %.2f,%.2f.\nP1 "
+           "is located at %.2f,%.2f.",
+           i + 1, s.xc1[d], s.zc1[d], s.xp1[d], s.zp1[d]);
+  const Pair pairs[4] = {{s.xc1[d], s.zc1[d], s.xp1[d], s.zp1[d], "C1 and P1", "Data Error 11"},
+                         {s.xc1[d], s.zc1[d], s.xp2[d], s.zp2[d], "C1 and P2", "Data Error 12"},
+                         {s.xc2[d], s.zc2[d], s.xp1[d], s.zp1[d], "C2 and P1", "Data Error 13"},
+                         {s.xc2[d], s.zc2[d], s.xp2[d], s.zp2[d], "C2 and P2", "Data Error 14"}};
+  const int npairs = ne == 2 ? 1 : (ne == 3 ? 2 : 4);
+  double t[4] = {0, 0, 0, 0};
+  for (int p = 0; p < npairs; ++p) {
+    double rd = 0;
+    t[p] = imageterm(pairs[p].xc, pairs[p].zc, pairs[p].xp, pairs[p].zp, rd);
+    if (!(rd >= 0.001 * us && rd <= 1000.0 * us))
+      return layoutbox(r, p == 0 ? first
+                                 : strf("Error in data point %d!\nCheck the location of the\n%s electrodes.", i + 1,
+                                        pairs[p].text),
+                       pairs[p].caption);
+  }
+  double gt = t[0];
+  if (ne >= 3) gt -= t[1];
+  if (ne == 4) gt += -t[2] + t[3];
+  float G = static_cast<float>(gt);
+  if (G < 0) {
+    std::swap(s.xp1[d], s.xp2[d]);
+    std::swap(s.zp1[d], s.zp2[d]);
+    value = -value;
+    G = -G;
+  }
+  gmax = std::max(gmax, G);
+  r.g[d] = G;
+  s.ares[d] = value;
+  s.valflag[d] = value != 0.0f ? 1 : 0;
+  if (traceflag == 1) {
+    // The trace shows the datum as it was read; it never changes it.
+    const std::string line = strf("%4d 4 %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %10.5f", i + 1, s.xc1[d],
+                                  s.zc1[d], s.xc2[d], s.zc2[d], s.xp1[d], s.zp1[d], s.xp2[d], s.zp2[d], value);
+    if (r.meastype == 1)
+      readtrace("%s  %11.6f  %11.6f  %11.8f\n", line.c_str(), G, 12.56636 / G, 12.56636 / G * value);
+    else
+      readtrace("%s\n", line.c_str());
+  }
+  if (r.ipflag == 1) {
+    drawhere(r, strf("%d   %.3f", i + 1, ipv));
+    const float m = iptochg(ipv, value, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+    if (!(m > -1.0f && m < 1.0f)) {
+      const std::string msg = strf("There appears to be an error in the IP value for datum point %d!", i + 1);
+      readererror(r, msg + "\n", "Data Error 15", {msg}, false);
+      return false;
+    }
+    s.ipdata[d] = m;
+  }
+  return true;
+}
+
+// ---- 5. removal and scaling -------------------------------------------------------------------
+// Keeps the datum points with a usable geometric factor and value; returns
+// the geometric mean of the kept apparent resistivities.
+void removesuspicious(ReadState& r, float gmax) {
+  SurveyData& s = r.s;
+  const bool resistances = r.meastype == 1;
+  const float threshold = r.set.borecutoff * gmax;
+  int kept = 0;
+  double sumlog = 0;
+  for (int i = 0; i < s.mdata; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    const float G = r.g[d], v = s.ares[d];
+    const bool ok = G > 0 && v > 0 && (resistances || G > threshold);
+    r.keep[d] = ok ? 1 : 0;
+    if (!ok) continue;
+    ++kept;
+    const float rho = resistances ? static_cast<float>(double{v} * 4.0 * 3.14159 / G) : v;
+    r.ftmp[d] = rho;
+    sumlog += std::log(double{rho});
+  }
+  r.gmean = kept > 0 ? static_cast<float>(std::exp(sumlog / kept)) : 1.0f;
+  const int before = s.mdata;
+  if (r.set.invvariable == 0 || kept < before) {
+    for (int i = 0; i < before; ++i)
+      if (r.keep[static_cast<size_t>(i)]) s.ares[static_cast<size_t>(i)] = r.ftmp[static_cast<size_t>(i)];
+    compactdata(r);
+    if (s.mdata < before)
+      readerbox(r, strf("The original cross-borehole data set had\n%d datum points. The reduced data set\nafter "
+                        "removing suspicious measurements\nhas %d datum points.",
+                        before, s.mdata),
+                "Data Change", plat::kMbOk | plat::kMbIconWarning);
+  }
+}
+
+// Every coordinate of the layout and the data to (x - xmin) / unitspac and
+// z / unitspac (forward), or back (inverse).
+void scalelayout(ReadState& r, float xmin, bool inverse) {
+  SurveyData& s = r.s;
+  const float us = s.unitspac;
+  auto sx = [&](float& x) { x = inverse ? xmin + us * x : (x - xmin) / us; };
+  auto sz = [&](float& z) { z = inverse ? us * z : z / us; };
+  for (int j = 0; j < s.nsurfelec; ++j) {
+    sx(s.xsurf[static_cast<size_t>(j)]);
+    sz(s.zsurf[static_cast<size_t>(j)]);
+  }
+  for (int e = 0; e < s.nbelectot; ++e) {
+    sx(s.xbore[static_cast<size_t>(e)]);
+    sz(s.zbore[static_cast<size_t>(e)]);
+  }
+  for (int i = 0; i < s.mdata; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    const int ne = s.nelec[d];
+    sx(s.xc1[d]), sz(s.zc1[d]), sx(s.xp1[d]), sz(s.zp1[d]);
+    if (ne >= 3) sx(s.xp2[d]), sz(s.zp2[d]);
+    if (ne == 4) sx(s.xc2[d]), sz(s.zc2[d]);
+  }
+}
+
+// ---- 6. boreholes on surface electrodes ------------------------------------------------------
+// Moves a surface electrode onto the top of each borehole, or inserts a
+// dummy one there; false when the dummy does not fit.
+bool boreholetops(ReadState& r, bool& inserted) {
+  SurveyData& s = r.s;
+  int start = 0;
+  for (int b = 0; b < s.nbore; ++b) {
+    const float xb = s.xbore[static_cast<size_t>(start)];
+    start += s.nbelec[static_cast<size_t>(b)];
+    int j = 0;
+    float best = std::fabs(s.xsurf[0] - xb);
+    for (int k = 1; k < s.nsurfelec; ++k) {
+      const float dd = std::fabs(s.xsurf[static_cast<size_t>(k)] - xb);
+      if (dd < best) {
+        best = dd;
+        j = k;
+      }
+    }
+    if (best > 0 && best < 0.05f) {
+      s.xsurf[static_cast<size_t>(j)] = xb;
+    } else if (best > 0) {
+      const std::string text =
+          s.nbore == 2 && s.nbelec1 > 0
+              ? strf("The location of borehole %d must\ncoincide with one of the surface\nelectrodes. The program will "
+                     "insert a\ndummy surface electrode at the\nx-location of borehole %d.",
+                     b + 1, b + 1)
+              : strf("The location of borehole %d must\ncoincide with one of the surface\nelectrodes. The program will "
+                     "insert a\ndummy surface electrode at the\nx-location of this borehole.",
+                     b + 1);
+      readerbox(r, text, "Message", plat::kMbOk | plat::kMbIconWarning);
+      // The surface table holds maxbelec electrodes: a dummy beyond that is refused.
+      if (s.nsurfelec + 1 > s.cap.maxbelec)
+        return layoutbox(r, strf("Your data set has %d surface electrodes.\nThe maximum number of surface\nelectrodes "
+                                 "for borehole measurements\nis %d.",
+                                 s.nsurfelec + 1, s.cap.maxbelec));
+      int p = 0;
+      while (p < s.nsurfelec && s.xsurf[static_cast<size_t>(p)] < xb) ++p;
+      float z;
+      if (p == 0) z = s.zsurf[0];
+      else if (p == s.nsurfelec) z = s.zsurf[static_cast<size_t>(p) - 1];
+      else z = 0.5f * (s.zsurf[static_cast<size_t>(p) - 1] + s.zsurf[static_cast<size_t>(p)]);
+      for (int k = s.nsurfelec; k > p; --k) {
+        s.xsurf[static_cast<size_t>(k)] = s.xsurf[static_cast<size_t>(k) - 1];
+        s.zsurf[static_cast<size_t>(k)] = s.zsurf[static_cast<size_t>(k) - 1];
+      }
+      s.xsurf[static_cast<size_t>(p)] = xb;
+      s.zsurf[static_cast<size_t>(p)] = z;
+      ++s.nsurfelec;
+      j = p;
+      inserted = true;
+    }
+    s.borepos[static_cast<size_t>(b)] = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- 7. the stage ------------------------------------------------------------------------------
+bool readboreholes(ReadState& r) {
+  SurveyData& s = r.s;
+  s.earray2 = 0;
+  s.nbelec1 = s.nbelec2 = 0;
+  peekline(r, false);
+  if (r.line[0] == 'T' || r.line[0] == 't') {
+    nextline(r);  // "Topography Present"
+    nextline(r);
+    s.topomode = nextint(r);
+    nextline(r);
+    s.xdisttype = nextint(r);
+  }
+  s.tflag = s.xdisttype;
+  if (!readsurface(r)) return false;
+
+  nextline(r);
+  if (r.line[0] == 'N' || r.line[0] == 'n') {
+    s.nbore = nextint(r);
+    if (s.nbore < 2) return layoutbox(r, strf("Number of boreholes is %d.There must be at least 2 boreholes.", s.nbore));
+    if (s.nbore > s.cap.maxbore)
+      return layoutbox(r, strf("Number of boreholes is %d.Maximum number of boreholes is %d.", s.nbore, s.cap.maxbore));
+    drawline(r, strf("Number of boreholes is %d.", s.nbore));
+    if (s.nbore == 2) {
+      nextline(r);  // "Borehole 1 electrodes"
+      if (!readtwoboreholes(r)) return false;
+    } else if (!readmanyboreholes(r)) {
+      return false;
+    }
+  } else if (!readtwoboreholes(r)) {
+    return false;
+  }
+
+  nextline(r);  // "Measured Data"
+  float xmin = 10000000.0f, gmax = 0;
+  for (int j = 0; j < s.nsurfelec; ++j) xmin = std::min(xmin, s.xsurf[static_cast<size_t>(j)]);
+  for (int e = 0; e < s.nbelectot; ++e) xmin = std::min(xmin, s.xbore[static_cast<size_t>(e)]);
+  for (int i = 0; i < s.mdata; ++i)
+    if (!readboredatum(r, i, xmin, gmax)) return false;
+
+  nextint(r);  // the first trailer number is not used
+  readfixedregions(r, true);
+
+  removesuspicious(r, gmax);
+  s.iss = s.nsurfelec + s.nbelectot;
+  s.wkflag = 0;
+  scalelayout(r, xmin, false);
+  bool inserted = false;
+  if (!boreholetops(r, inserted)) return false;
+  if (inserted) {
+    scalelayout(r, xmin, true);
+    xmin = s.xsurf[0];
+    scalelayout(r, xmin, false);
+  }
+  s.xfirst = xmin;
+  r.result = 1;
+  drawline(r, strf("Average apparent resistivity value is %.2f.", r.gmean));
+  drawline(r, strf("Total number of electrodes is %d.", s.iss));
+  setcolour(r, kReaderGreen);
+  drawline(r, "Reading of borehole data file completed.");
+  setcolour(r, 0);
+  r.ui.focusowner();
+  if (r.batch)
+    r.ui.pause(4000);
+  else
+    readerbox(r, "Reading of borehole data file completed.", "Message", plat::kMbOk | plat::kMbIconInformation);
+  // The geometric mean is kept after the last datum.
+  s.ares[static_cast<size_t>(s.mdata)] = r.gmean;
+  return true;
+}

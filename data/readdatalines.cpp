@@ -1,0 +1,320 @@
+// The data lines of a survey data file (standard arrays and the general array), with the checks on each datum, and snapnfac.
+#include <cmath>
+#include <cstdlib>
+
+#include "data/ipconvert.h"
+#include "data/numeric.h"
+#include "data/readstate.h"
+#include "data/tracelog.h"
+#include "platform/dialogs.h"
+
+float snapnfac(float n) {
+  if (!std::isfinite(n)) return n;
+  const double mag = std::fabs(double{n});
+  const double whole = std::floor(mag);
+  const double frac0 = mag - whole;
+  if (frac0 == 0) return n;
+  double f = frac0;
+  // Candidate fractions in the order they are tried; a later one that is
+  // near the current value replaces it.
+  static const int denominators[][2] = {{8, 7}, {6, 5}, {9, 8}, {7, 6}, {11, 10}, {12, 11}, {13, 12}, {13, 14}};
+  for (const auto& d : denominators)
+    for (int k = 1; k <= d[1]; ++k) {
+      const double c = static_cast<double>(k) / d[0];
+      if (std::fabs(f - c) < 0.001) f = c;
+    }
+  if (f == frac0) return n;
+  const double snapped = whole + f;
+  return static_cast<float>(n < 0 ? -snapped : snapped);
+}
+
+namespace {
+
+// An error of one datum: the box or, in batch mode, the red line and the pause.
+void datumerror(ReadState& r, const std::string& boxtext, const std::string& batchline) {
+  readererror(r, boxtext, "Data Error", {batchline}, false);
+}
+
+// A box shown in batch mode too.
+void databox(ReadState& r, const std::string& text) {
+  readerbox(r, text, "Data Error", plat::kMbOk | plat::kMbIconWarning);
+}
+
+// x of the first electrode of a datum given at its mid-point.
+float firstfrommid(int earray, float x, float a, float n) {
+  switch (earray) {
+    case kWenner:
+    case kWennerBeta:
+    case kWennerGamma: return x - 1.5f * a;
+    case kPolePole:
+    case kEquatorialDipole: return x - 0.5f * a;
+    case kPoleDipole: return x - (std::fabs(n) + 1.0f) * 0.5f * a;
+    case kWennerSchlumberger: return x - (2.0f * n + 1.0f) * 0.5f * a;
+    default: return x - 0.5f * a * (n + 2.0f);
+  }
+}
+
+// The values of all series of datum i with their valid flags.
+void readvalues(ReadState& r, int i) {
+  SurveyData& s = r.s;
+  for (int k = 0; k < r.ncols; ++k) {
+    const float v = nextfloat(r);
+    const size_t at = static_cast<size_t>(k) * s.mdata + i;
+    s.ares[at] = v;
+    s.valflag[at] = v != 0.0f ? 1 : 0;
+    if (v == 0.0f) s.allvalid = 0;
+  }
+}
+
+// IP values of every series (IP flag 1), converted and checked; the first
+// series of a standard array has the long interactive message.
+bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, bool standard) {
+  SurveyData& s = r.s;
+  for (int k = 0; k < r.ncols; ++k) {
+    const size_t at = static_cast<size_t>(k) * s.mdata + i;
+    const float v = nextfloat(r);
+    if (k == 0) prog += strf(showfmt, v);
+    const float m = iptochg(v, s.ares[at], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+    if (!(m > -1.0f && m < 1.0f)) {
+      if (!standard) {
+        const std::string msg = strf("There appears to be an error in the IP value for data point %d!", i + 1);
+        datumerror(r, msg, msg);
+      } else {
+        const std::string msg = strf("There appears to be an error in the IP value for datum point %d!", i + 1);
+        if (k == 0)
+          datumerror(r,
+                     strf("There appears to be an error in the\nIP value for data point %d!\nThe entered IP value "
+                          "is %.2f while\nthe equivalent chargeability is %.4f.",
+                          i + 1, v, m),
+                     msg);
+        else
+          datumerror(r, msg, msg);
+      }
+      return false;
+    }
+    s.ipdata[at] = m;
+  }
+  return true;
+}
+
+// Spectral-IP components of every frequency (IP flag 2); the datum's IP
+// value is (value - A) / value with A the amplitude at the last frequency.
+void readspectralvalues(ReadState& r, int i) {
+  SurveyData& s = r.s;
+  double amp = 0;
+  for (int k = 0; k < s.nfreq; ++k) {
+    const float u = nextfloat(r);
+    const float v = nextfloat(r);
+    const size_t at = static_cast<size_t>(k) * s.mdata + i;
+    if (s.sipform == 2) {
+      amp = std::fabs(double{u});
+      const double phase = double{v} / 1000.0;
+      s.sipre[at] = static_cast<float>(amp * std::cos(phase));
+      s.sipim[at] = static_cast<float>(amp * std::sin(phase));
+    } else {
+      s.sipre[at] = u;
+      s.sipim[at] = v;
+      amp = std::sqrt(double{u} * u + double{v} * v);
+    }
+  }
+  const double value = s.ares[static_cast<size_t>(i)];
+  s.ipdata[static_cast<size_t>(i)] = static_cast<float>((value - amp) / value);
+}
+
+bool readstandarddatum(ReadState& r, int i) {
+  SurveyData& s = r.s;
+  const float us = s.unitspac;
+  float x = nextfloat(r);
+  const float a = nextfloat(r);
+  std::string prog = strf("%d %.1f  %.1f", i + 1, x, a);
+  float n = 1.0f;
+  if (arrayhasnfac(s.earray)) {
+    n = snapnfac(nextfloat(r));
+    prog += strf("   %.1f", n);
+    const double prod = double{a} * n / us;
+    const int k = iround(static_cast<float>(prod));
+    if (std::fabs(prod - k) > 0.001) {
+      databox(r, strf("Data point number %d has an 'a' spacing of %.4f\nand a 'n' value of %.4f. The product of "
+                      "these two\nvalues is not equals to an integer multiple of the\nunit electrode spacing of "
+                      "%.4f. If you are using\nnon-integer values of the 'n' factor, make sure that\nthe value is "
+                      "given to at least 5 decimal places",
+                      i + 1, a, n, us));
+      return false;
+    }
+  }
+  readvalues(r, i);
+  const float value = s.ares[static_cast<size_t>(i)];
+  prog += strf("   %.1f", value);
+  if (r.ipflag == 1 && !readipseries(r, i, prog, "   %.3f", true)) return false;
+  if (r.ipflag == 2) readspectralvalues(r, i);
+  if (traceflag == 1) {
+    std::string t = strf("%8.3f %8.3f %8.4f %10.5f", x, a, n, value);
+    if (r.ipflag == 2) t += strf(" %10.6f", s.ipdata[static_cast<size_t>(i)]);
+    readtrace("%s\n", t.c_str());
+  }
+  drawhere(r, prog + "              ");
+
+  if (!beforeend(r)) {
+    datumerror(r, strf("There is a problem in reading datum point %d!", i + 1),
+               strf("There is a problem in reading datum point %d!", i + 1));
+    return false;
+  }
+  if (!(a > 0)) {
+    readererror(r, strf("Datum point %d has an electrode spacing of %.2f!", i + 1, a), "Data Error",
+                {strf("Datum point %d has an electrode spacing of %.2f!", i + 1, a)}, false);
+    return false;
+  }
+  if (n == 0 || (n < 0 && s.earray != kPoleDipole)) {
+    readererror(r, strf("Datum point %d has an n factor of %.1f!", i + 1, n), "Data Error",
+                {strf("Datum point %d has an n factor of %.1f!", i + 1, n)}, false);
+    return false;
+  }
+  if (n > static_cast<float>(s.cap.maxnfac)) {
+    readererror(r,
+                strf("Datum point %d has an n factor of %.1f!\nThe maximum n factor you can use is %d.", i + 1, n,
+                     s.cap.maxnfac),
+                "Data Error", {strf("Datum point %d has an n factor of %.1f!", i + 1, n)}, false);
+    return false;
+  }
+  if (!(value > 0) && r.set.invvariable != 2) {
+    setcolour(r, kReaderRed);
+    drawline(r, strf("Data point %d has a zero or negative apparent resistivity value of %.2f!", i + 1, value));
+    drawline(r, "The program will use the apparent resistivity values directly in the inversion");
+    r.set.invvariable = 2;
+  }
+  if (s.xloctype == 1) {
+    x = firstfrommid(s.earray, x, a, n);
+    readtrace(" First electrode location = %.2f\n", x);
+  }
+  const int k = iround(a / us);
+  if (std::fabs(k * us - a) > 0.01f * us) {
+    r.ui.beep();
+    if (!r.batch)
+      readerbox(r,
+                strf("The unit electrode spacing is %.2f.\nHowever the electrode spacing for data point\n%d with "
+                     "apparent resistivity of %.3f is %.2f.\nThe electrode spacing must be an integer\nmultiple of "
+                     "the unit electrode spacing!.\n",
+                     us, i + 1, value, a),
+                "Electrode spacing error", plat::kMbOk | plat::kMbIconWarning);
+    return false;
+  }
+  r.x[static_cast<size_t>(i)] = x;
+  r.a[static_cast<size_t>(i)] = a;
+  s.nfac[static_cast<size_t>(i)] = n;
+  // Without remote electrodes the ideal and the exact factor are the same.
+  s.gfactor[static_cast<size_t>(i)] = 1.0f;
+  s.psdepth[static_cast<size_t>(i)] = 0;
+  return true;
+}
+
+// Distance in the x-z plane between two electrodes of a general-array datum.
+float dist2(float x1, float z1, float x2, float z2) {
+  const double dx = double{x1} - x2, dz = double{z1} - z2;
+  return static_cast<float>(std::sqrt(dx * dx + dz * dz));
+}
+
+bool readgeneraldatum(ReadState& r, int i) {
+  SurveyData& s = r.s;
+  const size_t d = static_cast<size_t>(i);
+  const float us = s.unitspac;
+  const int ne = nextint(r);
+  if (ne < 2 || ne > 4) {
+    datumerror(r, strf("Error in data point %d!\nNumber of electrodes is %d.\nThere can only be 2 to 4 electrodes.",
+                       i + 1, ne),
+               strf("Error in data point %d! Number of electrodes is %d.", i + 1, ne));
+    return false;
+  }
+  s.nelec[d] = ne;
+  s.xc2[d] = s.zc2[d] = s.xp2[d] = s.zp2[d] = 0;
+  s.xc1[d] = nextfloat(r);
+  s.zc1[d] = nextfloat(r);
+  if (ne == 4) {
+    s.xc2[d] = nextfloat(r);
+    s.zc2[d] = nextfloat(r);
+  }
+  s.xp1[d] = nextfloat(r);
+  s.zp1[d] = nextfloat(r);
+  if (ne >= 3) {
+    s.xp2[d] = nextfloat(r);
+    s.zp2[d] = nextfloat(r);
+  }
+  readtrace("xc1 zc1 xp1 zp1 ");
+  readvalues(r, i);
+  readtrace("ares ");
+  const float value = s.ares[d];
+  std::string prog = strf("%d  %.3f", i + 1, value);
+
+  // Geometric-factor term from the distances between current and potential
+  // electrodes, each within 0.001 to 1000 unit spacings.
+  struct Pair {
+    const char* c;
+    const char* p;
+    float xc, zc, xp, zp;
+  };
+  Pair pairs[4] = {{"C1", "P1", s.xc1[d], s.zc1[d], s.xp1[d], s.zp1[d]},
+                   {"C1", "P2", s.xc1[d], s.zc1[d], s.xp2[d], s.zp2[d]},
+                   {"C2", "P1", s.xc2[d], s.zc2[d], s.xp1[d], s.zp1[d]},
+                   {"C2", "P2", s.xc2[d], s.zc2[d], s.xp2[d], s.zp2[d]}};
+  const int npairs = ne == 2 ? 1 : (ne == 3 ? 2 : 4);
+  double rr[4] = {0, 0, 0, 0};
+  for (int p = 0; p < npairs; ++p) {
+    const Pair& q = pairs[p];
+    const float dd = dist2(q.xc, q.zc, q.xp, q.zp);
+    if (!(dd >= 0.001f * us && dd <= 1000.0f * us)) {
+      databox(r, strf("Error in data point %d with resistivity of %.3f!\nCheck the location of the %s and %s "
+                      "electrodes.\n%s is located at %.2f,%.2f\n%s is located at %.2f,%.2f\nThe distance between "
+                      "them is %.4f.",
+                      i + 1, value, q.c, q.p, q.c, q.xc, q.zc, q.p, q.xp, q.zp, dd));
+      return false;
+    }
+    rr[p] = dd;
+  }
+  double gt = 1.0 / rr[0];
+  if (ne >= 3) gt -= 1.0 / rr[1];
+  if (ne == 4) gt += -1.0 / rr[2] + 1.0 / rr[3];
+  float G = static_cast<float>(gt);
+  readtrace("gfac %.4f ", G);
+  if (G < 0) {
+    std::swap(s.xp1[d], s.xp2[d]);
+    std::swap(s.zp1[d], s.zp2[d]);
+    const bool positive = s.earray2 == kDipoleDipole || r.set.autoswitch == 1;
+    for (int k = 0; k < r.ncols; ++k) {
+      float& v = s.ares[static_cast<size_t>(k) * s.mdata + d];
+      v = positive ? std::fabs(v) : -v;
+    }
+    G = -G;
+  }
+  readtrace("tempf ");
+  if (r.meastype == 1)
+    for (int k = 0; k < r.ncols; ++k) {
+      float& v = s.ares[static_cast<size_t>(k) * s.mdata + d];
+      v = static_cast<float>(double{v} * 6.28318531 / G);
+    }
+  r.g[d] = G;
+  if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
+  if (r.ipflag == 2) readspectralvalues(r, i);
+  readtrace("aresm\n");
+  drawhere(r, prog);
+  return true;
+}
+
+}  // namespace
+
+bool readdatalines(ReadState& r) {
+  SurveyData& s = r.s;
+  readtrace("The following dump has the data values, including the 'n' factor,\nand the location of the first "
+            "electrode\n");
+  const bool general = s.earray == kGeneralArray;
+  for (int i = 0; i < s.mdata; ++i)
+    if (!(general ? readgeneraldatum(r, i) : readstandarddatum(r, i))) return false;
+  if (s.ntime > 1 && s.allvalid == 0)
+    for (int k = 0; k < s.ntime; ++k) {
+      int count = 0;
+      for (int i = 0; i < s.mdata; ++i)
+        if (s.ares[static_cast<size_t>(k) * s.mdata + i] != 0.0f) ++count;
+      s.nvalid[static_cast<size_t>(k)] = count;
+    }
+  if (s.sipform == 2) s.sipform = 1;
+  if (general && r.meastype == 1) r.meastype = 0;
+  return true;
+}

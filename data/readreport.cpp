@@ -1,0 +1,94 @@
+// Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking and numbers.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "data/readstate.h"
+#include "data/textscan.h"
+#include "data/tracelog.h"
+#include "platform/dialogs.h"
+
+std::string strf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  va_list ap2;
+  va_copy(ap2, ap);
+  const int n = std::vsnprintf(nullptr, 0, format, ap);
+  va_end(ap);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, ap2);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(ap2);
+  return out;
+}
+
+void drawline(ReadState& r, const std::string& text, int x) {
+  r.ui.drawtext(x, r.ctx.ypos, text.c_str(), r.colour);
+  r.ctx.ypos += r.ctx.lineheight;
+}
+
+void drawhere(ReadState& r, const std::string& text) { r.ui.drawtext(8, r.ctx.ypos, text.c_str(), r.colour); }
+
+void setcolour(ReadState& r, plat::Colour c) { r.colour = c; }
+
+int readerbox(ReadState& r, const std::string& text, const char* caption, unsigned flags) {
+  return r.ui.box(text.c_str(), caption, flags);
+}
+
+void redlines(ReadState& r, const std::vector<std::string>& lines) {
+  setcolour(r, kReaderRed);
+  for (const std::string& l : lines) drawline(r, l);
+  r.ui.pause(5000);
+}
+
+void readererror(ReadState& r, const std::string& boxtext, const char* caption,
+                 const std::vector<std::string>& batchlines, bool beepfirst) {
+  if (beepfirst) r.ui.beep();
+  if (r.batch)
+    redlines(r, batchlines);
+  else
+    readerbox(r, boxtext, caption, plat::kMbOk | plat::kMbIconWarning);
+}
+
+void readtrace(const char* format, ...) {
+  if (traceflag != 1) return;
+  va_list ap;
+  va_start(ap, format);
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  tracelog(text, traceflag);
+}
+
+int nextline(ReadState& r) { return readline(r.buf, r.line, r.cur, r.end, static_cast<int>(sizeof r.line)); }
+
+int peekline(ReadState& r, bool clear4) {
+  if (clear4) std::memset(r.line, 0, 4);
+  const int keep = r.cur;
+  const int n = nextline(r);
+  r.cur = keep;
+  return n;
+}
+
+bool linehas(const ReadState& r, int from, int count, const char* chars) {
+  const int len = static_cast<int>(std::strlen(r.line));
+  for (int i = from; i < from + count && i < len; ++i)
+    if (std::strchr(chars, r.line[i])) return true;
+  return false;
+}
+
+float nextfloat(ReadState& r) {
+  const double v = readfloat(r.buf, r.cur, r.end);
+  // Values beyond the float range are kept as infinities of their sign
+  // rather than left to an out-of-range conversion.
+  if (v > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (v < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
+int nextint(ReadState& r) { return readint(r.buf, r.cur, r.end); }

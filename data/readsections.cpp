@@ -1,0 +1,516 @@
+// The trailing sections of a survey data file: smallest location and spacing, topography (or the electrode elevations of a general array), fixed regions, water layer and sharp boundaries; and thinprofile.
+//
+// Sections: 1 thinprofile, 2 slope and order messages, 3 electrode
+// topography, 4 topography section, 5 fixed regions, 6 water layer,
+// 7 sharp boundaries, 8 the stage.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "data/ipconvert.h"
+#include "data/readstate.h"
+#include "platform/dialogs.h"
+
+// ---- 1. thinprofile --------------------------------------------------------------------
+int thinprofile(float* x, float* z, int n, float tol, int& ref) {
+  if (n < 3) return n;
+  plat::WorkBuffer<float> kx(static_cast<size_t>(n)), kz(static_cast<size_t>(n));
+  if (!kx.ok() || !kz.ok()) return n;
+  int m = 0;
+  int newref = ref;
+  auto keep = [&](int j) {
+    if (j + 1 == ref) newref = m + 1;
+    kx[static_cast<size_t>(m)] = x[j];
+    kz[static_cast<size_t>(m)] = z[j];
+    ++m;
+  };
+  keep(0);
+  int i = 2;
+  while (i <= n - 1) {
+    const int mid = i - 1;
+    const double x0 = x[i - 2], z0 = z[i - 2];
+    const double zl = z0 + (double{z[i]} - z0) * (double{x[mid]} - x0) / (double{x[i]} - x0);
+    if (mid + 1 != ref && std::fabs(z[mid] - zl) <= std::fabs((double{x[mid]} - x0) * tol)) {
+      keep(i);
+      i += 2;
+    } else {
+      keep(mid);
+      i += 1;
+    }
+  }
+  if (kx[static_cast<size_t>(m) - 1] < x[n - 1]) keep(n - 1);
+  if (m < n) {
+    for (int j = 0; j < m; ++j) {
+      x[j] = kx[static_cast<size_t>(j)];
+      z[j] = kz[static_cast<size_t>(j)];
+    }
+    ref = newref;
+  }
+  return m;
+}
+
+namespace {
+
+// ---- 2. slope and order messages -------------------------------------------------------
+// rise = |dz| / |dx| of two neighbouring points (infinite for a vertical step).
+float riseof(float x0, float z0, float x1, float z1) {
+  const float dx = std::fabs(x1 - x0), dz = std::fabs(z1 - z0);
+  if (dx == 0) return dz == 0 ? 0.0f : std::numeric_limits<float>::infinity();
+  return dz / dx;
+}
+
+void locationlines(ReadState& r, int k, float x0, float z0, float x1, float z1) {
+  drawline(r, strf("Topography data point %d has location of %.2f,%2.f.", k - 1, x0, z0));
+  drawline(r, strf("Topography data point %d has location of %.2f,%.2f.", k, x1, z1));
+}
+
+// Point k (1-based) rises as steep as its surface distance from point k - 1.
+void slopeerror(ReadState& r, int k, float x0, float z0, float x1, float z1) {
+  if (r.batch) {
+    setcolour(r, kReaderRed);
+    drawline(r, strf("There is an error in topography data point %d.", k));
+    locationlines(r, k, x0, z0, x1, z1);
+    drawline(r, "The slope is too large.");
+    setcolour(r, 0);
+    r.ui.pause(5000);
+  } else {
+    readerbox(r, strf("There is an error in topography data point %d.\nThe vertical distance is greater than the "
+                      "surface\ndistance from the previous topographical data point.\nThe x and z locations of the "
+                      "two points are\n%.2f,%.2f  and  %.2f,%.2f.",
+                      k, x0, z0, x1, z1),
+              "Data Error", plat::kMbOk | plat::kMbIconWarning);
+  }
+}
+
+void slopewarning(ReadState& r, int k, float x0, float z0, float x1, float z1) {
+  if (r.batch) {
+    setcolour(r, kReaderRed);
+    drawline(r, strf("There might be an error in topography data point %d.", k));
+    locationlines(r, k, x0, z0, x1, z1);
+    drawline(r, "The slope of the ground is more than 60 degrees.");
+    setcolour(r, 0);
+    r.ui.pause(5000);
+  } else {
+    readerbox(r, strf("There might be an error in topography data point %d.\nThe slope of the ground is greater than "
+                      "60 degrees!\nThe x and z locations of the two points are\n%.2f,%.2f  and  %.2f,%.2f.\n\nPlease "
+                      "check the topography by using the\n'Display topography' option.",
+                      k, x0, z0, x1, z1),
+              "Data Error?", plat::kMbOk | plat::kMbIconWarning);
+  }
+}
+
+// The slope test of neighbouring points: 2 an error, 1 a warning, 0 none.
+int slopefinding(int type, float rise) {
+  if (type == 2 && rise >= 1.0f) return 2;
+  if ((type == 2 && rise > 0.867f) || (type == 1 && rise > 1.74f)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+// ---- 3. electrode topography -------------------------------------------------------------
+void electrodetopography(ReadState& r) {
+  SurveyData& s = r.s;
+  r.ui.status(" ");
+  int type = r.topotype;
+  if (type > 0) {
+    drawline(r, strf("Topography present type %d", type));
+    for (int i = 0; i + 1 < s.iss; ++i) {
+      const float x0 = s.xtopo[static_cast<size_t>(i)], z0 = s.ztopo[static_cast<size_t>(i)];
+      const float x1 = s.xtopo[static_cast<size_t>(i) + 1], z1 = s.ztopo[static_cast<size_t>(i) + 1];
+      const int finding = slopefinding(type, riseof(x0, z0, x1, z1));
+      if (finding == 2) {
+        slopeerror(r, i + 2, x0, z0, x1, z1);
+        for (int j = 0; j < s.iss; ++j) s.ztopo[static_cast<size_t>(j)] = 0;
+        for (std::vector<float>* v : {&s.zc1, &s.zc2, &s.zp1, &s.zp2})
+          std::fill(v->begin(), v->begin() + s.mdata, 0.0f);
+        type = 0;
+        break;
+      }
+      if (finding == 1) {
+        slopewarning(r, i + 2, x0, z0, x1, z1);
+        break;
+      }
+    }
+  }
+  r.topotype = type;
+  s.tflag = type;
+}
+
+namespace {
+
+// ---- 4. topography section -------------------------------------------------------------
+// Returns false when the rest of the trailing sections must be skipped.
+bool readtopography(ReadState& r) {
+  SurveyData& s = r.s;
+  const float us = s.unitspac;
+  drawline(r, "Topographic data present.");
+  const int n = nextint(r);
+  drawline(r, strf("The number of topographical datum points is %d.", n));
+  readtrace("The number of topographical datum points is %d.\n", n);
+  peekline(r, false);
+  readtrace("%s\n", r.line);
+  if (r.line[0] == 'G' || r.line[0] == 'g') {
+    nextline(r);
+    s.gcoord = 1;
+    drawline(r, "Global coordinates data present.");
+  } else {
+    s.gcoord = 0;
+  }
+  if (n < 2 || n > s.cap.maxtopo) {
+    r.ui.beep();
+    if (r.batch) {
+      setcolour(r, kReaderRed);
+      drawline(r, n > s.cap.maxtopo
+                      ? strf("Number of topographical data points must be less than %d!", s.cap.maxtopo)
+                      : std::string("You cannot have less than 2 topography datum points!"));
+      setcolour(r, 0);
+    } else {
+      readerbox(r,
+                n > s.cap.maxtopo
+                    ? strf("Number of topographical data points is %d.\nThe maximum number allowed is %d which\nis "
+                           "the same as the maximum number of\nelectrodes for a data set.\nTo increase the maximum "
+                           "number of electrodes\nallowed, run the Vorandel program again. Within this\nprogram, "
+                           "select a larger number of electrodes.",
+                           n, s.cap.maxtopo)
+                    : strf("Number of topographical data points is %d.\nYou cannot have less than 2 topography "
+                           "datum points!",
+                           n),
+                "Topo Error", plat::kMbOk | plat::kMbIconWarning);
+    }
+    s.tflag = s.ntopo = 0;
+    return false;
+  }
+  s.ntopo = n;
+  bool xerror = false, slopeerr = false, slopedone = false;
+  float maxstep = 0;
+  for (int k = 0; k < n; ++k) {
+    const size_t p = static_cast<size_t>(k);
+    s.xtopo[p] = nextfloat(r);
+    s.ztopo[p] = nextfloat(r);
+    if (s.gcoord) {
+      s.xglobal[p] = nextfloat(r);
+      s.yglobal[p] = nextfloat(r);
+    }
+    readtrace("%3d  %8.2f  %8.2f\n", k + 1, s.xtopo[p], s.ztopo[p]);
+    const float x = s.xtopo[p], z = s.ztopo[p];
+    const float px = k > 0 ? s.xtopo[p - 1] : x, pz = k > 0 ? s.ztopo[p - 1] : z;
+    if (k > 0 && !slopedone && !xerror) {
+      const int finding = slopefinding(s.tflag, riseof(px, pz, x, z));
+      if (finding == 2) {
+        slopeerror(r, k + 1, px, pz, x, z);
+        slopeerr = slopedone = true;
+      } else if (finding == 1) {
+        slopewarning(r, k + 1, px, pz, x, z);
+        slopedone = true;
+      }
+    }
+    if (!beforeend(r)) {
+      const std::string msg = strf("There is a problem in reading topography datum point %d!", k + 1);
+      if (r.batch) {
+        setcolour(r, kReaderRed);
+        drawline(r, msg);
+        setcolour(r, 0);
+        r.ui.pause(5000);
+      } else {
+        readerbox(r, msg, "Data Error", plat::kMbOk | plat::kMbIconWarning);
+      }
+      s.tflag = s.ntopo = 0;
+      return false;
+    }
+    if (k > 0 && !xerror && !slopeerr && !(x > px)) {
+      xerror = true;
+      if (r.batch) {
+        setcolour(r, kReaderRed);
+        drawline(r, "Error in topography data section!");
+        drawline(r, strf("Topography datum point %d has x-location of %.2f.", k, px));
+        drawline(r, strf("Topography datum point %d has x-location of %.2f.", k + 1, x));
+        drawline(r, "The topography data must be arranged with increasing x-locations.");
+        setcolour(r, 0);
+        r.ui.pause(5000);
+      } else {
+        readerbox(r,
+                  strf("Error in topography data section!\nTopography datum point %d has x-location of %.2f.\n", k,
+                       px) +
+                      strf("Topography datum point %d has x-location of %.2f.\n", k + 1, x) +
+                      "The topography data must be arranged with increasing\nx-locations.\nPlease correct the "
+                      "topography data section in your file.",
+                  "Data Error", plat::kMbOk | plat::kMbIconWarning);
+      }
+    }
+    if (k > 0) maxstep = std::max(maxstep, (x - px) / us);
+  }
+  r.maxtopostep = maxstep;
+  // The reference point follows the points in every file; it is read also
+  // when the points were refused, so that the sections after it stay in step.
+  int ref = nextint(r);
+  if (xerror || slopeerr) {
+    s.tflag = s.ntopo = 0;
+    return true;
+  }
+  s.xtelec1 = std::clamp(ref, 1, s.ntopo);
+  bool reduce = false;
+  if (!r.batch && r.set.topreduce == 0 && s.ntopo >= 201 && maxstep <= 5.0f && !s.gcoord) {
+    reduce = readerbox(r,
+                       strf("The number of topographical datum points\nis %d. If there are a large number of\n"
+                            "electrodes or topographical datum points,\nyou can reduce the time taken to\ncalculate "
+                            "topographic correction factors\nby reducing the number of datum points used.\nDo you "
+                            "want to reduce the number of topographical datum points?",
+                            s.ntopo),
+                       "Reduce Topo Points", plat::kMbYesNo | plat::kMbIconQuestion) == plat::kIdYes;
+  } else {
+    // Global coordinates are resampled at the electrodes when the read ends;
+    // thinning x and z alone would part them from their points.
+    reduce = r.set.topreduce != 0 && s.ntopo >= 33 && maxstep <= 5.0f && !s.gcoord;
+  }
+  if (reduce) {
+    int xt = s.xtelec1;
+    s.ntopo = thinprofile(s.xtopo.data(), s.ztopo.data(), s.ntopo, 0.01f, xt);
+    s.xtelec1 = xt;
+    drawline(r, strf("The reduced number of topographical datum points is %d.", s.ntopo));
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- 5. fixed regions -------------------------------------------------------------------
+void readfixedregions(ReadState& r, bool silentbad) {
+  SurveyData& s = r.s;
+  const int n = nextint(r);
+  s.nregions = 0;
+  if (n > 0) drawline(r, strf("Number of fixed regions is %d.", n));
+  if (n > s.cap.maxregions || n < 0) {
+    r.ui.beep();
+    if (r.batch) {
+      setcolour(r, kReaderRed);
+      drawline(r, "Maximum number of fixed regions is 10!");
+      drawline(r, "Please check your input data.");
+      setcolour(r, 0);
+    } else {
+      readerbox(r, strf("Maximum number of fixed regions is %d!\nPlease check your input data.", s.cap.maxregions),
+                "Topo Error", plat::kMbOk | plat::kMbIconWarning);
+    }
+    return;
+  }
+  for (int k = 0; k < n; ++k) {
+    nextline(r);
+    const bool rect = linehas(r, 0, 2, "Rr");
+    const bool tri = !rect && linehas(r, 0, 2, "Tt");
+    if (!rect && !tri) {
+      if (!silentbad)
+        readerbox(r, std::string(r.line) + strf("\nError in fixed regions data format\nin region number %d.", k + 1),
+                  "Fixed regions error Error", plat::kMbOk | plat::kMbIconWarning);
+      s.nregions = silentbad ? k : 0;
+      return;
+    }
+    float* x = s.regx.data() + 4 * static_cast<size_t>(k);
+    float* z = s.regz.data() + 4 * static_cast<size_t>(k);
+    if (rect) {
+      const float x1 = nextfloat(r);
+      float z1 = nextfloat(r);
+      const float x2 = nextfloat(r);
+      float z2 = nextfloat(r);
+      if (z1 < 0) z1 = 0;
+      if (!(z2 > z1)) z2 = z1 + 0.5f * s.unitspac;
+      x[0] = x1, z[0] = z1, x[1] = x2, z[1] = z1, x[2] = x2, z[2] = z2, x[3] = x1, z[3] = z2;
+      s.regnvert[static_cast<size_t>(k)] = 4;
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        x[c] = nextfloat(r);
+        z[c] = nextfloat(r);
+        if (z[c] < 0) z[c] = 0;
+      }
+      x[3] = z[3] = 0;
+      s.regnvert[static_cast<size_t>(k)] = 3;
+    }
+    s.regres[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 0.01f, 100000.0f);
+    s.regweight[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 1.0f, 100000.0f);
+    s.nregions = k + 1;
+  }
+}
+
+namespace {
+
+// ---- 6. water layer ------------------------------------------------------------------------
+// Returns false when the rest of the trailing sections must be skipped.
+bool readwater(ReadState& r) {
+  SurveyData& s = r.s;
+  const float us = s.unitspac;
+  const bool general = s.earray == kGeneralArray;
+  const int type = nextint(r);
+  if (type == 1 || type == 2) {
+    s.rwater = nextfloat(r);
+    if (r.ipflag == 1) s.ipwater = iptochg(nextfloat(r), s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+    s.wposa = nextfloat(r) / us;
+    s.wposb = nextfloat(r) / us;
+    s.welev = nextfloat(r) / us;
+    const int surface = nextint(r);
+    s.wkflag = surface != 0 ? 1 : 2;
+    drawline(r, strf(surface != 0 ? "Water layer at elevation %.1f present. Surface geometric factor used."
+                                  : "Water layer at elevation %.1f present. Exact geometric factor used.",
+                     s.welev * us));
+    const int npts = general ? s.iss : s.ntopo;
+    for (int k = 0; k < npts; ++k)
+      if (s.ztopo[static_cast<size_t>(k)] > s.welev * us) s.wabove = 1;
+    if (general)
+      for (int i = 0; i < s.mdata; ++i)
+        for (std::vector<float>* v : {&s.zc1, &s.zc2, &s.zp1, &s.zp2}) (*v)[static_cast<size_t>(i)] -= s.welev;
+    return true;
+  }
+  if (type == 3) {
+    readtrace("floating electrodes\n");
+    drawline(r, "Water survey with floating electrodes.");
+    const int n = nextint(r);
+    // The points become the topography: a count the topography table cannot
+    // hold drops the section like a bad topography count.
+    if (n < 2 || n > s.cap.maxtopo) {
+      r.ui.beep();
+      const std::string text = strf("Number of water depth points is %d.\nIt must be from 2 to %d.", n, s.cap.maxtopo);
+      if (r.batch) {
+        setcolour(r, kReaderRed);
+        drawline(r, strf("Number of water depth points is %d. It must be from 2 to %d.", n, s.cap.maxtopo));
+        setcolour(r, 0);
+      } else {
+        readerbox(r, text, "Topo Error", plat::kMbOk | plat::kMbIconWarning);
+      }
+      s.wkflag = 0;
+      s.welev = 0;
+      s.rwater = 0;
+      return false;
+    }
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+      const size_t p = static_cast<size_t>(k);
+      s.xtopo[p] = nextfloat(r);
+      s.ztopo[p] = nextfloat(r);
+      s.wdres[p] = nextfloat(r);
+      sum += s.wdres[p];
+    }
+    s.ntopo = n;
+    s.rwater = static_cast<float>(sum / n);
+    readtrace("rwater %.4f\n", s.rwater);
+    s.xtelec1 = std::clamp(nextint(r), 1, n);
+    readtrace("xtelec1 %d\n", s.xtelec1);
+    s.tflag = 1;
+    s.wkflag = 3;
+    return true;
+  }
+  s.wkflag = 0;
+  s.welev = 0;
+  s.rwater = 0;
+  return true;
+}
+
+// ---- 7. sharp boundaries --------------------------------------------------------------------
+void readboundaries(ReadState& r) {
+  SurveyData& s = r.s;
+  const float us = s.unitspac;
+  peekline(r, true);
+  if (!(r.line[0] == 'S' || r.line[0] == 's')) return;
+  nextline(r);
+  nextline(r);
+  const int count = nextint(r);
+  if (count < 1) {
+    s.nbounds = 1;
+    return;
+  }
+  drawline(r, strf("Number of sharp boundaries is %d.", count));
+  auto refuse = [&](const std::string& text, bool beep) {
+    if (beep) r.ui.beep();
+    setcolour(r, kReaderRed);
+    drawline(r, text);
+    setcolour(r, 0);
+    s.nbounds = 1;
+  };
+  // The boundary tables hold maxregions boundaries and maxregions points.
+  if (count > s.cap.maxregions) {
+    refuse(strf("Too many sharp boundaries! The maximum number is %d.", s.cap.maxregions), true);
+    return;
+  }
+  s.nbounds = count + 1;
+  size_t at = 0;
+  for (int b = 0; b < count; ++b) {
+    nextline(r);
+    nextline(r);
+    nextline(r);
+    drawline(r, strf("Boundary %d type is %s.", b + 1, r.line));
+    s.bndtype[static_cast<size_t>(b)] = 0;
+    nextline(r);
+    const float w = std::clamp(nextfloat(r), 0.2f, 20.0f);
+    drawline(r, strf("Boundary weight is %.4f.", w));
+    s.bndweight[static_cast<size_t>(b)] = w;
+    nextline(r);
+    const int npts = nextint(r);
+    drawline(r, strf("Number of points on boundary %d is %d.", b + 1, npts));
+    if (npts < 2) {
+      refuse("The boundary must have at least 2 points.", true);
+      return;
+    }
+    if (npts > 1000) {
+      refuse("The boundary cannot have more than 1000 points.", false);
+      return;
+    }
+    if (at + static_cast<size_t>(npts) > static_cast<size_t>(s.cap.maxregions)) {
+      refuse(strf("Too many boundary points! The maximum number is %d.", s.cap.maxregions), true);
+      return;
+    }
+    s.bndnpts[static_cast<size_t>(b)] = npts;
+    nextline(r);
+    for (int k = 0; k < npts; ++k, ++at) {
+      const float x = nextfloat(r), z = nextfloat(r);
+      if (npts < 6) drawline(r, strf("Boundary coords %.4f  %.4f", x, z));
+      s.bndx[at] = (x - r.minloc) / us;
+      s.bndz[at] = z / us;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- 8. the stage -------------------------------------------------------------------------------
+void readsections(ReadState& r) {
+  SurveyData& s = r.s;
+  const bool general = s.earray == kGeneralArray;
+  float xmin, amin;
+  if (general) {
+    xmin = s.xfirst;
+    amin = s.unitspac;
+  } else {
+    xmin = r.x[0];
+    amin = r.a[0];
+    for (int i = 1; i < s.mdata; ++i) {
+      xmin = std::min(xmin, r.x[static_cast<size_t>(i)]);
+      amin = std::min(amin, r.a[static_cast<size_t>(i)]);
+    }
+    s.xfirst = xmin;
+  }
+  r.minloc = xmin;
+  drawline(r, strf("Minimum electrode location is %.1f.", xmin));
+  drawline(r, strf("Minimum electrode spacing is %.1f.", amin));
+  if (s.unitspac > amin) s.unitspac = amin;
+
+  bool marker = false;
+  for (int k = 0; k < 5 && r.cur + k < r.end; ++k)
+    if (r.buf[r.cur + k] == 'I') marker = true;
+  if (marker) {
+    if (!general) s.ntopo = 0;
+    s.nregions = 0;
+  } else {
+    const int flag = nextint(r);
+    readtrace("Topography flag %d\n", flag);
+    if (s.cylflag) return;
+    if (!general) {
+      s.tflag = flag;
+      if (flag <= 0) {
+        s.tflag = 0;
+        s.ntopo = 0;
+      } else if (!readtopography(r)) {
+        return;
+      }
+    }
+    readfixedregions(r, false);
+  }
+  if (!readwater(r)) return;
+  readboundaries(r);
+}

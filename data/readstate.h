@@ -1,0 +1,150 @@
+// The state of one read of the survey data file, shared by the reader's
+// stage files (not for other folders): the file buffer and its cursor, the
+// reporting helpers, the work arrays and the stage routines in their order.
+//
+// Sections: 1 the state, 2 reporting, 3 scanning, 4 work arrays, 5 stages.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "data/reader.h"
+#include "data/survey.h"
+#include "platform/memory.h"
+#include "platform/types.h"
+#include "settings/settings.h"
+
+// ---- 1. the state --------------------------------------------------------------------
+
+constexpr plat::Colour kReaderRed = 255;      // text colour of errors and warnings
+constexpr plat::Colour kReaderGreen = 65280;  // "Reading of borehole data file completed."
+
+struct ReadState {
+  ReadState(ReadContext& c, ReaderUi& u) : ctx(c), s(*c.s), set(*c.set), ui(u), batch(c.batch != 0) {}
+
+  ReadContext& ctx;
+  SurveyData& s;
+  InversionSettings& set;
+  ReaderUi& ui;
+  bool batch;
+
+  // The file in memory: end is the number of bytes the scanners may look at.
+  const unsigned char* buf = nullptr;
+  int end = 0;
+  int cur = 0;
+  char line[180] = {};          // the last line read (at most 179 characters)
+
+  plat::Colour colour = 0;      // text colour of the progress lines
+  int result = 0;               // what kalv5w returns
+  int meastype = 0;             // 0 apparent resistivity, 1 resistances (code 13, general array)
+  int ipflag = 0;               // IP flag of the file: 0 none, 1 IP, 2 spectral IP
+  int ncols = 1;                // series of the data lines (ntime)
+
+  // Work arrays, allocated once per read (stage 3), 0-based per datum with
+  // room for mdata + 2 entries unless stated.
+  plat::WorkBuffer<float> x;    // standard arrays: x of the first electrode, file unit
+  plat::WorkBuffer<float> a;    // standard arrays: electrode spacing, file unit
+  plat::WorkBuffer<float> g;    // general array and cross-borehole: geometric-factor term G
+  plat::WorkBuffer<int> keep;   // 1 kept, 0 removed (repeats, small signals, trimming)
+  plat::WorkBuffer<int> perm;   // permutations of the sorts
+  plat::WorkBuffer<int> itmp;   // int scratch of the sorts
+  plat::WorkBuffer<float> ftmp; // float scratch, size 8 x (mdata + 2)
+  plat::WorkBuffer<float> vtmp; // scratch of the value columns, maxtime x (mdata + 2)
+  plat::WorkBuffer<float> iptmp;
+  plat::WorkBuffer<float> sretmp;  // scratch of the spectral components, nfreq x (mdata + 2)
+  plat::WorkBuffer<float> simtmp;
+  plat::WorkBuffer<float> tabx; // general array: electrode table x, size 8 x (mdata + 2)
+  plat::WorkBuffer<float> tabz; // its z
+
+  // Topography work table, file units; standard arrays use s.xtopo and
+  // s.ztopo directly, the general array fills them from its electrode table.
+  float maxtopostep = 0;        // largest x step between topography points / unitspac
+  int topotype = 0;             // general array: topography type of the electrode table
+  float minloc = 0;             // smallest electrode location (boundaries are relative to it)
+  int locmessage = 0;           // 1 once the electrode location box was given in this read
+  bool mixed = false;           // general array: datum points with different numbers of electrodes
+  float gmean = 1;              // cross-borehole: geometric mean of the kept values
+};
+
+// ---- 2. reporting ------------------------------------------------------------------------
+
+// printf into a string.
+std::string strf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A progress line at x (8 by default) and the running y, which then grows.
+void drawline(ReadState& r, const std::string& text, int x = 8);
+// A progress line at the running y without advancing it (datum lines).
+void drawhere(ReadState& r, const std::string& text);
+void setcolour(ReadState& r, plat::Colour c);
+// A box on the owner window.
+int readerbox(ReadState& r, const std::string& text, const char* caption, unsigned flags);
+// An error of the reader: a beep when beepfirst; interactive, the box with
+// the warning icon; batch, the lines in red and the 5-second pause.
+void readererror(ReadState& r, const std::string& boxtext, const char* caption,
+                 const std::vector<std::string>& batchlines, bool beepfirst = true);
+// Red lines and the pause in batch mode (the colour stays red).
+void redlines(ReadState& r, const std::vector<std::string>& lines);
+// A trace line while tracing is on.
+void readtrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- 3. scanning -------------------------------------------------------------------------
+
+// Reads the next line into r.line; returns its length.
+int nextline(ReadState& r);
+// The next line without consuming it; with clear4 the first four bytes of
+// the line buffer are cleared first, so a short line never matches on stale
+// characters.
+int peekline(ReadState& r, bool clear4);
+// True when one of the first count characters of r.line is one of chars.
+bool linehas(const ReadState& r, int from, int count, const char* chars);
+// Next real number, as a float (values beyond the float range become
+// infinities of their sign), and the next integer.
+float nextfloat(ReadState& r);
+int nextint(ReadState& r);
+// True while the cursor is before the end of the buffer.
+inline bool beforeend(const ReadState& r) { return r.cur < r.end; }
+
+// ---- 4. work arrays ----------------------------------------------------------------------
+
+// Stage 3: the work arrays of the read (false after the memory message).
+bool allocwork(ReadState& r);
+// Keeps the datum points whose r.keep entry is 1, in their order, moving
+// every per-datum array of the set with them (series repacked to the new
+// count) and updating mdata and the valid-value flags.
+void compactdata(ReadState& r);
+// Recomputes valflag, nvalid and allvalid from the values.
+void recountvalid(SurveyData& s);
+// Applies the 1-based permutation perm (n entries) to every per-datum array
+// of a general-array set (coordinates, nelec, values and IP of all series,
+// spectral components, G, gfactor, psdepth, xmid, firstelec, spacunits, nfac).
+void permutegeneral(ReadState& r, const int* perm, int n);
+
+// ---- 5. stages, in the order of a read ----------------------------------------------------
+
+bool readheader(ReadState& r);        // title .. x-location type
+bool readipblock(ReadState& r);       // IP flag and its block
+bool readboreholes(ReadState& r);     // cross-borehole layout and data (ends the read)
+bool readoptblocks(ReadState& r);     // time series, "F" regions, cylinder
+bool readdatalines(ReadState& r);     // the mdata data lines
+bool electrodetable(ReadState& r);    // general array: electrode table (false: set rejected)
+void generallevelsort(ReadState& r);  // general array: level sort
+void electrodeindices(ReadState& r);  // general array: electrode indices, spread, table order, topography type
+void electrodetopography(ReadState& r);  // general array: topography of the electrodes
+void readsections(ReadState& r);      // smallest location, topography, regions, water, boundaries
+bool spacingchecks(ReadState& r);     // standard arrays: spacing and position per datum
+void remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole-dipole sets
+bool standardlevelsort(ReadState& r); // standard arrays: level sort and electrode count
+void levellines(ReadState& r);        // "Total number of data levels/electrodes"
+void repeatedpoints(ReadState& r);    // standard arrays: repeats and their merging
+void firstelectrode(ReadState& r);    // first and last electrode, "Shift x-locations?"
+void finishread(ReadState& r);        // sorted work file, saving, trimming, final copy
+void commonexit(ReadState& r);        // the end of every read
+// The fixed-region list (count, then R or T lines); silentbad: a line that
+// is neither ends the list quietly, keeping the regions before it.
+void readfixedregions(ReadState& r, bool silentbad);
+// Drops the datum points of a standard set beyond the capacities (automatic trim).
+void autotrim(ReadState& r);
+// Electrode positions (C1, C2, P1, P2) of a standard-array datum, 1-based;
+// 0 for an electrode the array lacks; last gets the datum's last position.
+void standardelectrodes(int earray, int f, int k, float n, int pos[4], int64_t& last);

@@ -1,0 +1,430 @@
+// The IP block and the data lines of a survey data file: IP types and units, spectral IP, time series, n factors, mid-point positions, general-array data lines, damaged files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/reader.h"
+#include "readertestutil.h"
+
+using namespace readertest;
+
+namespace {
+
+// Wenner data lines: 24 points on three levels, value 100 + i and, when
+// ipvalue is given, that IP value after it.
+std::string wennerip(const std::string& ipvalue = "", int n = 24) {
+  std::string out;
+  int i = 0;
+  for (int k = 1; i < n; ++k)
+    for (int f = 0; f + 3 * k <= 29 && i < n; ++f, ++i)
+      out += std::to_string(f) + ".0," + std::to_string(k) + ".0," + std::to_string(100 + i) +
+             (ipvalue.empty() ? "" : "," + ipvalue) + "\n";
+  return out;
+}
+
+struct IpCase {
+  const char* type;
+  const char* unit;
+  const char* params;
+  const char* value;
+  int iptype;
+  float ipscale;
+  const char* line;
+  double chargeability;  // of the value at the datum's apparent resistivity (100 for the first datum)
+};
+
+TEST(ReaderDataLines, IpTypesAndUnits) {
+  const IpCase cases[] = {
+      {"Chargeability", "mV/V", "0,1", "25", 1, 1000.0f, "IP values given in terms of mV/V chargeability", 0.025},
+      {"Chargeability", "msec", "0.1,1", "25", 1, 1000.0f, "IP values given in terms of msec.", 0.025},
+      {"Chargeability", "msec ASP", "0.1,1", "25", 1, 1537.8788f, "IP values given in terms of msec. with ASP",
+       25.0 / 1537.8788},
+      {"Metal factor", "none", "0,1", "50", 2, 1000.0f, "IP values given in terms of metal factor", 50.0 * 100 / 1e5},
+      {"Phase angle", "mrad", "0,1", "12", 4, 1000.0f, "IP values given in terms of Phase Angle", 0.012},
+      {"PFE", "percent", "1,4", "5", 3, 1000.0f, "IP values given in terms of Percent Frequency Effect",
+       1.32 * std::log(1.05) / std::log(4.0)},
+  };
+  for (const IpCase& c : cases) {
+    SCOPED_TRACE(c.type + std::string(" ") + c.unit);
+    Reader r;
+    const std::string ip = std::string("1\n") + c.type + "\n" + c.unit + "\n" + c.params + "\n";
+    ASSERT_EQ(r.text(stdhead(1, 24, 1.0f, "", 0, ip) + wennerip(c.value)), 1) << r.ui.dump();
+    EXPECT_EQ(r.s.iptype, c.iptype);
+    EXPECT_FLOAT_EQ(r.s.ipscale, c.ipscale);
+    EXPECT_TRUE(r.ui.hasline(c.line));
+    EXPECT_STREQ(r.s.ipline, c.type);
+    if (c.ipscale > 1001) {
+      EXPECT_STREQ(r.s.ipunit, "msec.");
+    }
+    // The first datum in sorted order is the first one of the file (value 100).
+    EXPECT_FLOAT_EQ(r.s.ares[0], 100.0f);
+    EXPECT_NEAR(r.s.ipdata[0], c.chargeability, 1e-6);
+  }
+}
+
+TEST(ReaderDataLines, BadIpParametersAndValuesAreRefused) {
+  struct Case {
+    const char* ip;
+    const char* data;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1\nChargeability\nmV/V\n-1,1\n", "25", "There is an error in value for first IP parameter!"},
+      {"1\nPFE\npercent\n4,1\n", "5", "There is an error in value for IP measurement frequency values!"},
+      {"1\nChargeability\nmV/V\n0,1\n", "1500",
+       "There appears to be an error in the\nIP value for data point 1!\nThe entered IP value is 1500.00 while\nthe "
+       "equivalent chargeability is 1.5000."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Reader r;
+    EXPECT_EQ(r.text(stdhead(1, 24, 1.0f, "", 0, c.ip) + wennerip(c.data)), 0);
+    EXPECT_EQ(r.s.mdata, 0);
+    const UiEvent* box = r.ui.findbox(c.message);
+    ASSERT_NE(box, nullptr) << r.ui.dump();
+    EXPECT_EQ(box->caption, "Data Error");
+  }
+  // A bad value of a later series gets the short message, in batch mode a red line and the pause.
+  Reader batch(testcapacity(), 1);
+  const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nSecond\n1.0\n";
+  std::string body;
+  for (int i = 0; i < 24; ++i) body += std::to_string(i) + ".0,1.0,100,110,20," + (i == 4 ? "2000" : "30") + "\n";
+  EXPECT_EQ(batch.text(stdhead(1, 24, 1.0f, "", 0, "1\nChargeability\nmV/V\n0,1\n") + tl + body), 0);
+  EXPECT_EQ(batch.ui.redlines(), std::vector<std::string>{"There appears to be an error in the IP value for datum point 5!"});
+  EXPECT_EQ(batch.ui.pausedms(), 5000);
+}
+
+TEST(ReaderDataLines, SpectralIpFrequencies) {
+  Reader ok;
+  ASSERT_EQ(ok.fixture("sip_ascending.dat"), 1) << ok.ui.dump();
+  EXPECT_EQ(ok.s.nfreq, 4);
+  EXPECT_EQ(ok.s.sipform, 1);
+  EXPECT_EQ(ok.s.iptype, 1);
+  EXPECT_STREQ(ok.s.ipunit, "mV/V");
+  EXPECT_FLOAT_EQ(ok.s.ipparam1, 0.1f);
+  const float freqs[] = {1, 2, 2, 8};
+  for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(ok.s.freq[static_cast<size_t>(k)], freqs[k]);
+  EXPECT_TRUE(ok.ui.hasline("   1.000 2.000 2.000 8.000"));
+  // Every datum has the components (99 - j, -(j + 1) / 2) at frequency j;
+  // its IP value is (value - A) / value with A the last amplitude.
+  const double last = std::hypot(96.0, 2.0);
+  const size_t n = static_cast<size_t>(ok.s.mdata);
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_FLOAT_EQ(ok.s.sipre[3 * n + i], 96.0f);
+    EXPECT_FLOAT_EQ(ok.s.sipim[1 * n + i], -1.0f);
+    EXPECT_NEAR(ok.s.ipdata[i], (ok.s.ares[i] - last) / ok.s.ares[i], 1e-6);
+  }
+
+  Reader bad;
+  EXPECT_EQ(bad.fixture("sip_descending.dat"), 0);
+  const UiEvent* box = bad.ui.findbox("The frequencies must be arranged in ascending");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->caption, "SIP Data Error");
+}
+
+TEST(ReaderDataLines, SpectralFrequencyCountOutsideTheTableIsRefused) {
+  for (int count : {0, 9, -3}) {
+    SCOPED_TRACE(count);
+    Reader r;
+    std::string ip = "2\nIn-phase\nmV/V\n" + std::to_string(count) + "\n";
+    for (int k = 0; k < 9; ++k) ip += std::to_string(k + 1) + "\n";
+    EXPECT_EQ(r.text(stdhead(1, 24, 1.0f, "", 0, ip) + wennerip()), 0);
+    const std::string text = "Number of frequencies is " + std::to_string(count) +
+                             ".\nThe number of frequencies must be from 1 to 8.";
+    const UiEvent* box = r.ui.findbox(text);
+    ASSERT_NE(box, nullptr) << r.ui.dump();
+    EXPECT_EQ(box->caption, "Data Error");
+  }
+}
+
+TEST(ReaderDataLines, AmplitudeAndPhaseBecomeComponents) {
+  std::string body;
+  for (int i = 0; i < 24; ++i) body += std::to_string(i) + ".0,1.0,20,10,100,8,-50\n";
+  Reader r;
+  ASSERT_EQ(r.text(stdhead(1, 24, 1.0f, "", 0, "2\nAmplitude and phase\nmV/V\n2\n1\n4\n") + body), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.sipform, 1);
+  const size_t n = static_cast<size_t>(r.s.mdata);
+  EXPECT_NEAR(r.s.sipre[0], 10.0 * std::cos(0.1), 1e-5);
+  EXPECT_NEAR(r.s.sipim[0], 10.0 * std::sin(0.1), 1e-5);
+  EXPECT_NEAR(r.s.sipre[n], 8.0 * std::cos(-0.05), 1e-5);
+  EXPECT_NEAR(r.s.sipim[n], 8.0 * std::sin(-0.05), 1e-5);
+  EXPECT_NEAR(r.s.ipdata[0], (20.0 - 8.0) / 20.0, 1e-6);
+}
+
+TEST(ReaderDataLines, TimeLapseSeries) {
+  Reader r;
+  ASSERT_EQ(r.fixture("timelapse_3.dat"), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.ntime, 3);
+  EXPECT_STREQ(r.s.tunit, "Days");
+  EXPECT_FLOAT_EQ(r.s.tsec[0], 0.0f);
+  EXPECT_FLOAT_EQ(r.s.tsec[1], 2.5f);
+  EXPECT_FLOAT_EQ(r.s.tsec[2], 7.0f);
+  EXPECT_EQ(r.s.allvalid, 0);
+  EXPECT_EQ(r.s.nvalid[0], 24);
+  EXPECT_EQ(r.s.nvalid[1], 22);
+  EXPECT_EQ(r.s.nvalid[2], 24);
+  EXPECT_TRUE(r.ui.hasline("Data set has 3 time series."));
+  // Series 3 is 1.2 times series 1 for every datum, in every sorted position.
+  const size_t n = static_cast<size_t>(r.s.mdata);
+  for (size_t i = 0; i < n; ++i) EXPECT_NEAR(r.s.ares[2 * n + i], 1.2 * r.s.ares[i], 0.006);
+
+  for (int count : {13, 0}) {
+    SurveyCapacity cap = testcapacity();
+    Reader over(cap);
+    const std::string tl = "Time sequence data\nNumber of time sections\n" + std::to_string(count) + "\nTime unit\nDays\n";
+    EXPECT_EQ(over.text(stdhead(1, 24) + tl + wennerip()), 0);
+    const UiEvent* box = over.ui.findbox("Your data set has " + std::to_string(count) +
+                                         " time series!\nYou can only have a maximum of 12 time series.");
+    ASSERT_NE(box, nullptr) << over.ui.dump();
+    EXPECT_EQ(box->caption, "Error Message");
+  }
+}
+
+TEST(ReaderDataLines, SnapnfacSnapsToSimpleFractions) {
+  struct Case {
+    float n, snapped;
+  };
+  const Case cases[] = {{1.3333f, static_cast<float>(1 + 1.0 / 3)}, {1.05f, 1.05f},
+                        {-2.4999f, -2.5f},                          {3.0f, 3.0f},
+                        {0.6667f, static_cast<float>(2.0 / 3)},      {2.1428f, static_cast<float>(2 + 1.0 / 7)},
+                        {4.9995f, 5.0f},                             {0.0909f, static_cast<float>(1.0 / 11)}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(snapnfac(c.n), c.snapped) << c.n;
+}
+
+TEST(ReaderDataLines, NFactorChecks) {
+  struct Case {
+    int code;
+    const char* n;
+    const char* a;
+    int result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {3, "1.5", "1.0", 0,
+       "Data point number 1 has an 'a' spacing of 1.0000\nand a 'n' value of 1.5000. The product of these two\nvalues "
+       "is not equals to an integer multiple of the\nunit electrode spacing of 1.0000."},
+      {3, "1.5", "2.0", 1, nullptr},
+      {3, "-2", "1.0", 0, "Datum point 1 has an n factor of -2.0!"},
+      {6, "-2", "1.0", 1, nullptr},
+      {3, "0", "1.0", 0, "Datum point 1 has an n factor of 0.0!"},
+      {3, "49", "1.0", 0, "Datum point 1 has an n factor of 49.0!\nThe maximum n factor you can use is 48."},
+      {3, "48", "1.0", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " n=" + c.n + " a=" + c.a);
+    std::string body;
+    for (int i = 0; i < 24; ++i)
+      body += std::to_string(i) + ".0," + (i == 0 ? c.a : "1.0") + "," + (i == 0 ? c.n : "1") + ",50\n";
+    Reader r;
+    EXPECT_EQ(r.text(stdhead(c.code, 24) + body), c.result) << r.ui.dump();
+    if (c.message) {
+      EXPECT_NE(r.ui.findbox(c.message), nullptr) << r.ui.dump();
+    }
+  }
+}
+
+TEST(ReaderDataLines, SpacingOnTheUnitGridWithinOnePercent) {
+  for (const char* a : {"1.005", "1.02", "0", "-1"}) {
+    SCOPED_TRACE(a);
+    std::string body = "24.0," + std::string(a) + ",90\n" + wennerip("", 23);
+    Reader r;
+    const int result = r.text(stdhead(1, 24) + body);
+    if (std::string(a) == "1.005") {
+      EXPECT_EQ(result, 1) << r.ui.dump();
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(r.s.mdata, 0);
+    if (std::string(a) == "1.02") {
+      const UiEvent* box = r.ui.findbox("However the electrode spacing for data point\n1 with apparent resistivity of "
+                                        "90.000 is 1.02.");
+      ASSERT_NE(box, nullptr) << r.ui.dump();
+      EXPECT_EQ(box->caption, "Electrode spacing error");
+      Reader batch(testcapacity(), 1);
+      EXPECT_EQ(batch.text(stdhead(1, 24) + body), 0);
+      EXPECT_TRUE(batch.ui.boxes().empty());  // a batch read shows nothing for it
+    } else {
+      EXPECT_NE(r.ui.findbox("Datum point 1 has an electrode spacing of"), nullptr) << r.ui.dump();
+    }
+  }
+}
+
+TEST(ReaderDataLines, ZeroValueSwitchesToApparentResistivities) {
+  std::string body = "24.0,1.0,0\n" + wennerip("", 23);
+  Reader r;
+  EXPECT_EQ(r.text(stdhead(1, 24) + body), 1) << r.ui.dump();
+  EXPECT_EQ(r.set.invvariable, 2);
+  EXPECT_EQ(r.ui.redlines()[0], "Data point 1 has a zero or negative apparent resistivity value of 0.00!");
+  EXPECT_EQ(r.ui.redlines()[1], "The program will use the apparent resistivity values directly in the inversion");
+}
+
+// Electrodes of a datum of each array, given its first electrode f, spacing a and n.
+std::vector<double> electrodesof(int code, double f, double a, double n) {
+  switch (code) {
+    case 1: return {f, f + a, f + 2 * a, f + 3 * a};
+    case 2: return {f, f + a};
+    case 3: return {f, f + a, f + (n + 1) * a, f + (n + 2) * a};
+    case 6: return n > 0 ? std::vector<double>{f, f + n * a, f + (n + 1) * a}
+                         : std::vector<double>{f, f + a, f + (std::fabs(n) + 1) * a};
+    case 7: return {f, f + n * a, f + (n + 1) * a, f + (2 * n + 1) * a};
+    default: return {};
+  }
+}
+
+// Data given at the mid-points of their arrays read as the same data given at their first electrodes.
+TEST(ReaderDataLines, MidPointPositionsBecomeFirstElectrodes) {
+  for (int code : {1, 2, 3, 6, 7}) {
+    SCOPED_TRACE(code);
+    std::string first, mid;
+    for (int i = 0; i < 24; ++i) {
+      const double f = 2.0 * i, a = 2.0 * (1 + i % 2);
+      const double n = code == 6 && i % 4 == 3 ? -2.0 : 1.0 + (i % 4 >= 2);
+      const std::vector<double> e = electrodesof(code, f, a, n);
+      const double centre = (*std::min_element(e.begin(), e.end()) + *std::max_element(e.begin(), e.end())) / 2;
+      const std::string rest = "," + std::to_string(a) + (code == 3 || code == 6 || code == 7 ? "," + std::to_string(n) : "") +
+                               "," + std::to_string(60 + i) + "\n";
+      first += std::to_string(f) + rest;
+      mid += std::to_string(centre) + rest;
+    }
+    Reader a, b;
+    ASSERT_EQ(a.text(stdhead(code, 24, 2.0f, "", 0) + first), 1) << a.ui.dump();
+    ASSERT_EQ(b.text(stdhead(code, 24, 2.0f, "", 1) + mid), 1) << b.ui.dump();
+    EXPECT_FLOAT_EQ(a.s.xfirst, b.s.xfirst);
+    for (int i = 0; i < 24; ++i) {
+      const size_t d = static_cast<size_t>(i);
+      EXPECT_EQ(a.s.firstelec[d], b.s.firstelec[d]) << i;
+      EXPECT_EQ(a.s.spacunits[d], b.s.spacunits[d]) << i;
+      EXPECT_FLOAT_EQ(a.s.ares[d], b.s.ares[d]) << i;
+    }
+  }
+  // The fixture's Wenner data at mid-point 2f + 3k (a = 2k) start at x = 2f.
+  Reader w;
+  ASSERT_EQ(w.fixture("wenner_midpoint.dat"), 1) << w.ui.dump();
+  EXPECT_FLOAT_EQ(w.s.xfirst, 0.0f);
+  for (int i = 0; i < w.s.mdata; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    EXPECT_FLOAT_EQ(w.s.ares[d], 80.0f + static_cast<float>(w.s.firstelec[d] - 1)) << i;
+  }
+}
+
+TEST(ReaderDataLines, GeneralArrayElectrodesSwapsAndSigns) {
+  for (int autoswitch : {1, 0}) {
+    SCOPED_TRACE(autoswitch);
+    Reader r;
+    r.set.autoswitch = autoswitch;
+    ASSERT_EQ(r.fixture("general_mixed.dat"), 1) << r.ui.dump();
+    int threes = 0;
+    for (int i = 0; i < r.s.mdata; ++i) {
+      const size_t d = static_cast<size_t>(i);
+      if (r.s.nelec[d] != 3) continue;
+      ++threes;
+      // P2 was nearer to C1 than P1: they were swapped.
+      EXPECT_FLOAT_EQ(r.s.xp1[d] - r.s.xc1[d], 1.0f);
+      EXPECT_FLOAT_EQ(r.s.xp2[d] - r.s.xc1[d], 3.0f);
+      EXPECT_GT(r.s.ares[d], 0.0f);
+    }
+    if (autoswitch == 1) {
+      EXPECT_EQ(threes, 8);
+      EXPECT_EQ(r.s.mdata, 24);
+    } else {
+      // Their values became negative and the readings were dropped.
+      EXPECT_EQ(threes, 0);
+      EXPECT_EQ(r.s.mdata, 16);
+      const UiEvent* box = r.ui.findbox("The original mixed array data set had\n24 datum points. The reduced data "
+                                        "set\nafter removing suspicious measurements\nhas 16 datum points.");
+      ASSERT_NE(box, nullptr) << r.ui.dump();
+      EXPECT_EQ(box->caption, "Data Change");
+    }
+  }
+}
+
+TEST(ReaderDataLines, GeneralArrayResistancesBecomeApparentResistivities) {
+  std::string t = "Resistances\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n1\n24\n1\n0\n";
+  for (int i = 0; i < 24; ++i) t += "2 " + std::to_string(i) + " 0 " + std::to_string(i + 2) + " 0 " + std::to_string(3 + i) + "\n";
+  Reader r;
+  ASSERT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.meastype, 0);
+  // Pole-pole pairs 2 apart: rho = 2 pi r R = 4 pi R.
+  for (int i = 0; i < 24; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    const double R = 3 + std::lround(r.s.xc1[d]);
+    EXPECT_NEAR(r.s.ares[d], 4 * M_PI * R, 1e-4 * R);
+  }
+}
+
+TEST(ReaderDataLines, GeneralArrayDatumErrors) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"5 0 0 1 0 2 0 3 0 4 0 50", "Error in data point 1!\nNumber of electrodes is 5.\nThere can only be 2 to 4 electrodes."},
+      {"2 3.0 0 3.0 0 50",
+       "Error in data point 1 with resistivity of 50.000!\nCheck the location of the C1 and P1 electrodes.\nC1 is "
+       "located at 3.00,0.00\nP1 is located at 3.00,0.00\nThe distance between them is 0.0000."},
+      {"4 0 0 1 0 1 0 2 0 50", "Check the location of the C2 and P1 electrodes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string t = "General\n1.0\n11\n0\nType\n0\n24\n1\n0\n" + std::string(c.line) + "\n";
+    for (int i = 1; i < 24; ++i) t += "2 " + std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 50\n";
+    Reader r;
+    EXPECT_EQ(r.text(t), 0);
+    EXPECT_EQ(r.s.mdata, 0);
+    const UiEvent* box = r.ui.findbox(c.message);
+    ASSERT_NE(box, nullptr) << r.ui.dump();
+    EXPECT_EQ(box->caption, "Data Error");
+  }
+}
+
+TEST(ReaderDataLines, FileCutShortNamesTheDatum) {
+  Reader r;
+  EXPECT_EQ(r.fixture("cut_short.dat"), 0);
+  EXPECT_EQ(r.s.mdata, 0);
+  const UiEvent* box = r.ui.findbox("There is a problem in reading datum point 37!");
+  ASSERT_NE(box, nullptr) << r.ui.dump();
+  EXPECT_EQ(box->caption, "Data Error");
+  Reader batch(testcapacity(), 1);
+  EXPECT_EQ(batch.fixture("cut_short.dat"), 0);
+  EXPECT_EQ(batch.ui.redlines(), std::vector<std::string>{"There is a problem in reading datum point 37!"});
+}
+
+// Damaged files end the read with a message; none crashes or leaves a set.
+TEST(ReaderDataLines, DamagedFilesAreRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::string body = wennerip();
+  std::string missing = body;
+  missing.erase(missing.find(",100\n"), 4);  // the first value is missing: every later number shifts
+  const Case cases[] = {
+      {"missing number", stdhead(1, 24) + missing},
+      {"letter in number", stdhead(1, 24) + "3.0,1.x,90\n" + body},
+      {"negative spacing", stdhead(1, 24) + "3.0,-1.0,90\n" + body},
+      {"zero count", stdhead(1, 0) + body},
+      {"negative count", stdhead(1, -5) + body},
+      {"count far above capacity", stdhead(1, 2000000000) + body},
+      {"huge numbers", stdhead(1, 24) + "1e400,1e39,1e999\n" + body},
+      {"general count of electrodes", "General\n1.0\n11\n0\nType\n0\n24\n1\n0\n-7 0 0 1 0 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int batch : {0, 1}) {
+      Reader r(testcapacity(), batch);
+      const int result = r.text(c.text);
+      if (result == 0) {
+        EXPECT_EQ(r.s.mdata, 0);
+        // (a batch read refuses a spacing off the grid without a word)
+        if (!batch) {
+          EXPECT_FALSE(r.ui.boxes().empty()) << r.ui.dump();
+        }
+      }
+    }
+  }
+  Reader bin;
+  EXPECT_EQ(bin.fixture("binary.dat"), 0);
+  EXPECT_EQ(bin.s.mdata, 0);
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// The trailing sections of a survey data file: topography, thinprofile, fixed regions ("F" block and trailing list), cylinder, water layer, floating electrodes and sharp boundaries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/reader.h"
+#include "readertestutil.h"
+
+using namespace readertest;
+
+namespace {
+
+// 24 Wenner points on electrodes 0..29 (unit spacing 1).
+std::string wenner24() {
+  std::string out;
+  int i = 0;
+  for (int k = 1; i < 24; ++k)
+    for (int f = 0; f + 3 * k <= 29 && i < 24; ++f, ++i)
+      out += std::to_string(f) + ".0," + std::to_string(k) + ".0," + std::to_string(100 + i) + "\n";
+  return out;
+}
+
+// A Wenner file whose trailing sections are given.
+std::string withtail(const std::string& tail, const std::string& afterip = "") {
+  return stdhead(1, 24) + afterip + wenner24() + tail;
+}
+
+TEST(ReaderSections, TopographyOutOfOrderIsDroppedAndTheRestStillRead) {
+  Reader r;
+  ASSERT_EQ(r.fixture("topo_xorder.dat"), 1) << r.ui.dump();
+  const UiEvent* box = r.ui.findbox(
+      "Error in topography data section!\nTopography datum point 2 has x-location of 10.00.\nTopography datum point 3 "
+      "has x-location of 10.00.\nThe topography data must be arranged with increasing\nx-locations.\nPlease correct "
+      "the topography data section in your file.");
+  ASSERT_NE(box, nullptr) << r.ui.dump();
+  EXPECT_EQ(box->caption, "Data Error");
+  EXPECT_EQ(r.s.tflag, 0);
+  EXPECT_EQ(r.s.ntopo, 0);
+  // The region after the points is read as a region.
+  ASSERT_EQ(r.s.nregions, 1);
+  EXPECT_FLOAT_EQ(r.s.regx[2], 5.0f);
+  EXPECT_FLOAT_EQ(r.s.regz[2], 3.0f);
+  EXPECT_FLOAT_EQ(r.s.regres[0], 250.0f);
+  EXPECT_EQ(r.ui.findbox("Error in fixed regions data format"), nullptr);
+}
+
+TEST(ReaderSections, TopographySlopes) {
+  struct Case {
+    int type;
+    const char* p2;
+    int finding;  // 0 none, 1 warning, 2 error
+  };
+  const Case cases[] = {{1, "1.0,1.8", 1}, {1, "1.0,1.7", 0}, {2, "2.0,2.0", 2}, {2, "2.0,1.8", 1}, {2, "2.0,1.7", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.p2);
+    for (int batch : {0, 1}) {
+      Reader r(testcapacity(), batch);
+      const std::string topo = std::to_string(c.type) + "\n3\n0.0,0.0\n" + c.p2 + "\n30.0,2.0\n1\n0\n0\n";
+      ASSERT_EQ(r.text(withtail(topo)), 1) << r.ui.dump();
+      const std::string warning = "There might be an error in topography data point 2.";
+      const std::string error = "There is an error in topography data point 2.";
+      if (batch) {
+        const std::vector<std::string> red = r.ui.redlines();
+        EXPECT_EQ(std::count(red.begin(), red.end(), warning), c.finding == 1);
+        EXPECT_EQ(std::count(red.begin(), red.end(), error), c.finding == 2);
+        if (c.finding) {
+          EXPECT_EQ(r.ui.pausedms(), 5000);
+        }
+      } else {
+        const UiEvent* w = r.ui.findbox(warning + "\nThe slope of the ground is greater than 60 degrees!");
+        const UiEvent* e = r.ui.findbox(error + "\nThe vertical distance is greater than the surface");
+        EXPECT_EQ(w != nullptr, c.finding == 1) << r.ui.dump();
+        EXPECT_EQ(e != nullptr, c.finding == 2);
+        if (w) {
+          EXPECT_EQ(w->caption, "Data Error?");
+        }
+      }
+      // A slope error drops the topography; a warning keeps it.
+      EXPECT_EQ(r.s.ntopo, c.finding == 2 ? 0 : 3);
+      EXPECT_EQ(r.s.tflag, c.finding == 2 ? 0 : c.type);
+    }
+  }
+}
+
+TEST(ReaderSections, TopographyCountOutsideTheTableSkipsTheLaterSections) {
+  struct Case {
+    int count;
+    const char* box;
+    const char* red;
+  };
+  const Case cases[] = {
+      {1, "Number of topographical data points is 1.\nYou cannot have less than 2 topography datum points!",
+       "You cannot have less than 2 topography datum points!"},
+      {151, "Number of topographical data points is 151.\nThe maximum number allowed is 150 which",
+       "Number of topographical data points must be less than 150!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const std::string tail = "1\n" + std::to_string(c.count) + "\n0,0\n1\n0\n2\n20,0,0,5,0\n";
+    Reader r;
+    ASSERT_EQ(r.text(withtail(tail)), 1);
+    const UiEvent* box = r.ui.findbox(c.box);
+    ASSERT_NE(box, nullptr) << r.ui.dump();
+    EXPECT_EQ(box->caption, "Topo Error");
+    EXPECT_EQ(r.s.ntopo, 0);
+    EXPECT_EQ(r.s.wkflag, 0);  // the water line after it is not read
+    Reader batch(testcapacity(), 1);
+    ASSERT_EQ(batch.text(withtail(tail)), 1);
+    EXPECT_EQ(batch.ui.redlines(), std::vector<std::string>{c.red});
+  }
+}
+
+TEST(ReaderSections, GlobalCoordinatesAreResampledAtTheElectrodes) {
+  // Points every 3 m with two global columns; the electrodes are 1 m apart.
+  std::string topo = "1\n11\nGlobal coordinates\n";
+  for (int k = 0; k <= 10; ++k) topo += std::to_string(3 * k) + ".0," + std::to_string(0.3 * k) + "," +
+                                        std::to_string(1000 + 3 * k) + ",500\n";
+  Reader r;
+  ASSERT_EQ(r.text(withtail(topo + "1\n0\n0\n")), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.gcoord, 1);
+  EXPECT_EQ(r.s.ntopo, r.s.iss);
+  for (int k = 0; k < r.s.iss; ++k) {
+    const size_t p = static_cast<size_t>(k);
+    EXPECT_FLOAT_EQ(r.s.xtopo[p], static_cast<float>(k));
+    EXPECT_NEAR(r.s.ztopo[p], 0.1 * k, 1e-5);
+    EXPECT_NEAR(r.s.xglobal[p], 1000 + k, 1e-3);
+  }
+  const std::string text = "The number of topography data points has been\nchanged from 11 to " +
+                           std::to_string(r.s.iss) + " so that each electrode";
+  EXPECT_NE(r.ui.findbox(text), nullptr) << r.ui.dump();
+}
+
+TEST(ReaderSections, TopographyReduction) {
+  auto line = [](int n) {
+    std::string t = "1\n" + std::to_string(n) + "\n";
+    for (int k = 0; k < n; ++k) t += std::to_string(0.5 * k) + "," + std::to_string(0.25 * k) + "\n";
+    return t + "1\n0\n0\n";
+  };
+  Reader automatic;
+  automatic.set.topreduce = 1;
+  ASSERT_EQ(automatic.text(withtail(line(40))), 1) << automatic.ui.dump();
+  // Collinear points: every second one goes, the last one stays.
+  EXPECT_EQ(automatic.s.ntopo, 21);
+  EXPECT_TRUE(automatic.ui.hasline("The reduced number of topographical datum points is 21."));
+
+  SurveyCapacity cap = testcapacity();
+  cap.maxtopo = 300;
+  for (int answer : {plat::kIdYes, plat::kIdNo}) {
+    Reader asked(cap);
+    asked.ui.answers = {answer};
+    ASSERT_EQ(asked.text(withtail(line(250))), 1);
+    const UiEvent* box = asked.ui.findbox("The number of topographical datum points\nis 250.");
+    ASSERT_NE(box, nullptr) << asked.ui.dump();
+    EXPECT_EQ(box->caption, "Reduce Topo Points");
+    EXPECT_EQ(asked.s.ntopo, answer == plat::kIdYes ? 126 : 250);
+  }
+}
+
+TEST(ReaderSections, ThinprofileKeepsEveryOtherCollinearPoint) {
+  float x[5] = {0, 1, 2, 3, 4}, z[5] = {0, 2, 4, 6, 8};
+  int ref = 1;
+  EXPECT_EQ(thinprofile(x, z, 5, 0.01f, ref), 3);
+  EXPECT_EQ(std::vector<float>(x, x + 3), (std::vector<float>{0, 2, 4}));
+  EXPECT_EQ(ref, 1);
+
+  // The reference point is never dropped and its index follows it.
+  float x2[5] = {0, 1, 2, 3, 4}, z2[5] = {0, 2, 4, 6, 8};
+  int ref2 = 4;
+  EXPECT_EQ(thinprofile(x2, z2, 5, 0.01f, ref2), 4);
+  EXPECT_EQ(std::vector<float>(x2, x2 + 4), (std::vector<float>{0, 2, 3, 4}));
+  EXPECT_EQ(ref2, 3);
+
+  // A point off the line through its neighbours stays.
+  float x3[5] = {0, 1, 2, 3, 4}, z3[5] = {0, 0, 0, 0, 1};
+  int ref3 = 1;
+  EXPECT_EQ(thinprofile(x3, z3, 5, 0.01f, ref3), 4);
+  EXPECT_EQ(std::vector<float>(x3, x3 + 4), (std::vector<float>{0, 2, 3, 4}));
+}
+
+TEST(ReaderSections, FixedRegions) {
+  const std::string regions =
+      "0\n3\nRectangle\n1,-1,4,-2,0.001,0.5\nxT\n0,-1,2,2,4,1,1e6,2e5\nr\n5,1,8,3,120,7\n0\n0\n";
+  Reader r;
+  ASSERT_EQ(r.text(withtail(regions)), 1) << r.ui.dump();
+  ASSERT_EQ(r.s.nregions, 3);
+  // Rectangle: z1 below 0 becomes 0, z2 not below it becomes z1 + half a spacing.
+  EXPECT_EQ(std::vector<float>(r.s.regx.begin(), r.s.regx.begin() + 4), (std::vector<float>{1, 4, 4, 1}));
+  EXPECT_EQ(std::vector<float>(r.s.regz.begin(), r.s.regz.begin() + 4), (std::vector<float>{0, 0, 0.5f, 0.5f}));
+  EXPECT_FLOAT_EQ(r.s.regres[0], 0.01f);
+  EXPECT_FLOAT_EQ(r.s.regweight[0], 1.0f);
+  EXPECT_EQ(r.s.regnvert[1], 3);
+  EXPECT_FLOAT_EQ(r.s.regz[4], 0.0f);
+  EXPECT_FLOAT_EQ(r.s.regres[1], 100000.0f);
+  EXPECT_FLOAT_EQ(r.s.regweight[1], 100000.0f);
+  EXPECT_FLOAT_EQ(r.s.regx[10], 8.0f);
+
+  Reader bad;
+  ASSERT_EQ(bad.text(withtail("0\n2\nR\n1,0,4,2,100,2\nQuadrangle\n1,0,4,2,100,2\n0\n0\n")), 1);
+  const UiEvent* box = bad.ui.findbox("Quadrangle\nError in fixed regions data format\nin region number 2.");
+  ASSERT_NE(box, nullptr) << bad.ui.dump();
+  EXPECT_EQ(box->caption, "Fixed regions error Error");
+  EXPECT_EQ(bad.s.nregions, 0);
+
+  Reader many;
+  ASSERT_EQ(many.text(withtail("0\n65\n0\n0\n")), 1);
+  EXPECT_NE(many.ui.findbox("Maximum number of fixed regions is 64!\nPlease check your input data."), nullptr);
+  EXPECT_EQ(many.s.nregions, 0);
+}
+
+TEST(ReaderSections, FRegionBlock) {
+  const std::string block = "F regions\nFactor\n2.5\nNumber of regions\n2\nR\n0,-1,5,-2,0.1\nT\n1,1,2,2,3,-3,500000\n";
+  Reader r;
+  ASSERT_EQ(r.text(withtail("0\n0\n0\n", block)), 1) << r.ui.dump();
+  EXPECT_FLOAT_EQ(r.s.fregfactor, 2.5f);
+  ASSERT_EQ(r.s.nfregions, 2);
+  EXPECT_FLOAT_EQ(r.s.fregz[0], 0.0f);
+  EXPECT_FLOAT_EQ(r.s.fregz[2], 0.5f);
+  EXPECT_FLOAT_EQ(r.s.fregvalue[0], 0.2f);
+  EXPECT_EQ(r.s.fregnvert[1], 3);
+  EXPECT_FLOAT_EQ(r.s.fregz[4 + 2], 0.0f);
+  EXPECT_FLOAT_EQ(r.s.fregvalue[1], 100000.0f);
+
+  Reader many;
+  ASSERT_EQ(many.text(withtail("0\n0\n0\n", "F regions\nFactor\n1\nNumber\n11\n")), 1);
+  const UiEvent* box = many.ui.findbox("Maximum number of fixed regions is 10!\nPlease check your input data.");
+  ASSERT_NE(box, nullptr) << many.ui.dump();
+  EXPECT_EQ(box->caption, "Topo Error");
+  EXPECT_EQ(many.s.nfregions, 0);
+}
+
+TEST(ReaderSections, CylinderBlock) {
+  Reader r;
+  ASSERT_EQ(r.text(withtail("1\n3\n0,0\n1,1\n2,2\n1\n", "Cylinder\n5.0\nNumber of electrodes\n24\nType\n1\n")), 1)
+      << r.ui.dump();
+  EXPECT_EQ(r.s.cylflag, 1);
+  EXPECT_FLOAT_EQ(r.s.cylradius, 5.0f);
+  EXPECT_EQ(r.s.ncylelec, 24);
+  EXPECT_EQ(r.s.iss, 24);  // capped by the electrodes on the cylinder
+  EXPECT_EQ(r.s.ntopo, 0);  // a cylinder set has no trailing sections
+  struct Case {
+    const char* block;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Cylinder\n0\n", "There appears to be an error in the\nradius of the cylinder!\nIts value is give as 0.000."},
+      {"Cylinder\n5\nType\n0\n", "Support for apparent resistivity\nvalues for cylindrical data is not\navailable"},
+  };
+  for (const Case& c : cases) {
+    Reader bad;
+    EXPECT_EQ(bad.text(withtail("0\n", c.block)), 0);
+    EXPECT_NE(bad.ui.findbox(c.message), nullptr) << bad.ui.dump();
+  }
+}
+
+TEST(ReaderSections, WaterLayers) {
+  struct Case {
+    std::string tail;
+    int wkflag;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"1\n3\n0,1\n10,5\n29,1\n1\n0\n1\n20,4,6,3,1\n", 1,
+       "Water layer at elevation 3.0 present. Surface geometric factor used."},
+      {"0\n0\n2\n20,4,6,3,0\n", 2, "Water layer at elevation 3.0 present. Exact geometric factor used."},
+      {"0\n0\n7\n20,4,6,3,0\n", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Reader r;
+    ASSERT_EQ(r.text(withtail(c.tail)), 1) << r.ui.dump();
+    EXPECT_EQ(r.s.wkflag, c.wkflag);
+    if (c.line) {
+      EXPECT_TRUE(r.ui.hasline(c.line));
+      EXPECT_FLOAT_EQ(r.s.rwater, 20.0f);
+      EXPECT_FLOAT_EQ(r.s.wposa, 4.0f);
+      EXPECT_FLOAT_EQ(r.s.welev, 3.0f);
+      // Only the first case has a point (10, 5) above the water.
+      EXPECT_EQ(r.s.wabove, c.wkflag == 1 ? 1 : 0);
+    } else {
+      EXPECT_FLOAT_EQ(r.s.rwater, 0.0f);
+      EXPECT_FLOAT_EQ(r.s.welev, 0.0f);
+    }
+  }
+  // With IP the water line carries the water's IP value.
+  Reader ip;
+  const std::string head = stdhead(1, 24, 1.0f, "", 0, "1\nChargeability\nmV/V\n0,1\n");
+  std::string body;
+  int i = 0;
+  for (int k = 1; i < 24; ++k)
+    for (int f = 0; f + 3 * k <= 29 && i < 24; ++f, ++i) body += std::to_string(f) + "," + std::to_string(k) + ",100,20\n";
+  ASSERT_EQ(ip.text(head + body + "0\n0\n1\n20,30,4,6,3,1\n"), 1) << ip.ui.dump();
+  EXPECT_FLOAT_EQ(ip.s.ipwater, 0.03f);
+  EXPECT_FLOAT_EQ(ip.s.wposa, 4.0f);
+}
+
+TEST(ReaderSections, WaterMarkerSkipsTopographyAndRegions) {
+  Reader r;
+  ASSERT_EQ(r.text(withtail("I\n2\n20,4,6,3,0\n")), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.wkflag, 2);
+  EXPECT_EQ(r.s.ntopo, 0);
+}
+
+TEST(ReaderSections, FloatingElectrodes) {
+  Reader r;
+  ASSERT_EQ(r.fixture("water_floating.dat"), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.wkflag, 3);
+  EXPECT_EQ(r.s.tflag, 1);
+  EXPECT_EQ(r.s.ntopo, 10);
+  EXPECT_FLOAT_EQ(r.s.rwater, 33.5f);  // mean of 20, 23, ..., 47
+  EXPECT_FLOAT_EQ(r.s.wdres[9], 47.0f);
+  EXPECT_FLOAT_EQ(r.s.ztopo[3], -1.9f);
+  EXPECT_EQ(r.s.xtelec1, 1);
+  EXPECT_TRUE(r.ui.hasline("Water survey with floating electrodes."));
+
+  // More water-depth points than the topography holds: the section goes, with its message.
+  Reader over;
+  ASSERT_EQ(over.text(withtail("0\n0\n3\n151\n0,1,2\n")), 1);
+  const UiEvent* box = over.ui.findbox("Number of water depth points is 151.\nIt must be from 2 to 150.");
+  ASSERT_NE(box, nullptr) << over.ui.dump();
+  EXPECT_EQ(over.s.wkflag, 0);
+  EXPECT_EQ(over.s.ntopo, 0);
+}
+
+TEST(ReaderSections, SharpBoundaries) {
+  Reader r;
+  ASSERT_EQ(r.fixture("boundaries.dat"), 1) << r.ui.dump();
+  ASSERT_EQ(r.s.nbounds, 3);
+  EXPECT_FLOAT_EQ(r.s.bndweight[0], 20.0f);
+  EXPECT_FLOAT_EQ(r.s.bndweight[1], 0.2f);
+  EXPECT_EQ(r.s.bndnpts[0], 3);
+  EXPECT_EQ(r.s.bndnpts[1], 2);
+  EXPECT_FLOAT_EQ(r.s.bndx[1], 10.0f);
+  EXPECT_FLOAT_EQ(r.s.bndz[4], 4.0f);
+  EXPECT_TRUE(r.ui.hasline("Boundary 1 type is Layer."));
+  EXPECT_TRUE(r.ui.hasline("Boundary coords 20.0000  1.0000"));
+
+  struct Case {
+    std::string section;
+    const char* red;
+  };
+  auto boundary = [](int npts) {
+    std::string b = "B\nType\nLayer\nWeight\n1\nPoints\n" + std::to_string(npts) + "\nCoordinates\n";
+    for (int k = 0; k < npts; ++k) b += std::to_string(k) + ",1\n";
+    return b;
+  };
+  const Case cases[] = {
+      {"Sharp\nNumber\n1\n" + boundary(1), "The boundary must have at least 2 points."},
+      {"Sharp\nNumber\n1\n" + boundary(1001), "The boundary cannot have more than 1000 points."},
+      {"Sharp\nNumber\n65\n", "Too many sharp boundaries! The maximum number is 64."},
+      {"Sharp\nNumber\n2\n" + boundary(40) + boundary(40), "Too many boundary points! The maximum number is 64."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.red);
+    Reader bad;
+    ASSERT_EQ(bad.text(withtail("0\n0\n0\n" + c.section)), 1);
+    EXPECT_EQ(bad.s.nbounds, 1);
+    const std::vector<std::string> red = bad.ui.redlines();
+    EXPECT_NE(std::find(red.begin(), red.end(), c.red), red.end()) << bad.ui.dump();
+  }
+}
+
+}  // namespace
