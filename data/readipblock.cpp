@@ -182,9 +182,9 @@ bool readoptblocks(ReadState& r) {
     nextline(r);  // "Number of time sections"
     const int ntime = nextint(r);
     // A count below 1 is no series at all; like too many, it is refused.
-    if (ntime > s.cap.maxtime || ntime < 1) {
+    if (ntime > s.cap.maxtimes || ntime < 1) {
       databox(r, strf("Your data set has %d time series!\nYou can only have a maximum of %d time series.", ntime,
-                      s.cap.maxtime),
+                      s.cap.maxtimes),
               "Error Message");
       return false;
     }

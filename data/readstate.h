@@ -50,7 +50,7 @@ struct ReadState {
   plat::WorkBuffer<int> perm;   // permutations of the sorts
   plat::WorkBuffer<int> itmp;   // int scratch of the sorts
   plat::WorkBuffer<float> ftmp; // float scratch, size 8 x (mdata + 2)
-  plat::WorkBuffer<float> vtmp; // scratch of the value columns, maxtime x (mdata + 2)
+  plat::WorkBuffer<float> vtmp; // scratch of the value columns, maxtimes x (mdata + 2)
   plat::WorkBuffer<float> iptmp;
   plat::WorkBuffer<float> sretmp;  // scratch of the spectral components, nfreq x (mdata + 2)
   plat::WorkBuffer<float> simtmp;

@@ -7,7 +7,7 @@
 
 bool allocwork(ReadState& r) {
   const size_t nd = static_cast<size_t>(r.s.mdata) + 2;
-  const size_t nt = static_cast<size_t>(std::max(r.s.cap.maxtime, 1));
+  const size_t nt = static_cast<size_t>(std::max(r.s.cap.maxtimes, 1));
   const size_t nf = static_cast<size_t>(std::max(r.s.nfreq, 1));
   const bool ok = r.x.allocate(nd, true) && r.a.allocate(nd, true) && r.g.allocate(nd, true) &&
                   r.keep.allocate(nd, true) && r.perm.allocate(nd, true) && r.itmp.allocate(nd, true) &&

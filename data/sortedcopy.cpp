@@ -184,7 +184,7 @@ void trimgeneral(ReadState& r) {
 void autotrim(ReadState& r) {
   SurveyData& s = r.s;
   const int n = s.mdata;
-  const int maxelec = s.cap.maxelec, datacap = s.cap.datacap;
+  const int maxelec = s.cap.maxelec, maxdatamem = s.cap.maxdatamem;
   if (s.iss > maxelec && !r.batch)
     readerbox(r, strf("Your data set has %d electrode positions.\nThe maximum number allowed is %d.\nTo increase the "
                       "maximum number of electrodes\nallowed, run the Vorandel program again.\nWithin this program, "
@@ -202,7 +202,7 @@ void autotrim(ReadState& r) {
   if (s.iss > maxelec) {
     r.ui.beep();
     drawline(r, strf("Your original data set has %d electrodes and %d data points.", s.iss, n));
-    drawline(r, strf("This is more than the maximum limit of %d electrodes and %d datum points.", maxelec, datacap));
+    drawline(r, strf("This is more than the maximum limit of %d electrodes and %d datum points.", maxelec, maxdatamem));
     for (int i = 0; i < n; ++i)
       if (last[static_cast<size_t>(i)] > maxelec) r.keep[static_cast<size_t>(i)] = 0;
     s.iss = maxelec;
@@ -213,7 +213,7 @@ void autotrim(ReadState& r) {
     return k;
   };
   bool beeped = false;
-  while (keptcount() > datacap && s.iss > 0) {
+  while (keptcount() > maxdatamem && s.iss > 0) {
     if (!beeped) r.ui.beep();
     beeped = true;
     for (int i = 0; i < n; ++i)
@@ -271,7 +271,7 @@ void finishread(ReadState& r) {
     return;
   }
   s.ntotelec = s.iss;
-  const bool over = s.mdata > s.cap.datacap || s.iss > s.cap.maxelec;
+  const bool over = s.mdata > s.cap.maxdatamem || s.iss > s.cap.maxelec;
   if ((general || s.ntime > 1) && over) {
     if (r.ipflag == 2) {
       readerbox(r, strf("Your data set has %d data points and %d electrodes.\nToo many data points or electrodes.\nYou "

@@ -30,9 +30,9 @@ struct Setup {
   SurveyData s;
   InversionSettings set;
   Setup() {
-    SurveyCapacity cap;
+    Capacities cap;
     cap.maxdata = 2000;
-    cap.datacap = 1000;
+    cap.maxdatamem = 1000;
     allocsurvey(s, cap);
     setinvdefaults(set);
   }

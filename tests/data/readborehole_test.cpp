@@ -65,8 +65,8 @@ double term(Pt c, Pt p) {
 
 TEST(ReaderBorehole, TwoBoreholeLayout) {
   // Exactly as many datum points as the capacity: the mean still has its place after them.
-  SurveyCapacity cap = testcapacity();
-  cap.maxdata = cap.datacap = 24;
+  Capacities cap = testcapacity();
+  cap.maxdata = cap.maxdatamem = 24;
   Reader r(cap);
   ASSERT_EQ(r.text(basicfile().str()), 1) << r.ui.dump();
   EXPECT_EQ(r.s.earray, kCrossBorehole);
@@ -282,7 +282,7 @@ TEST(ReaderBorehole, BoreholesOnSurfaceElectrodes) {
 }
 
 TEST(ReaderBorehole, DummyElectrodeBeyondTheCapacityIsRefused) {
-  SurveyCapacity cap = testcapacity();
+  Capacities cap = testcapacity();
   cap.maxbelec = 11;
   Reader r(cap);
   EXPECT_EQ(r.fixture("borehole_dummy.dat"), 0);

@@ -169,7 +169,7 @@ TEST(ReaderDataLines, TimeLapseSeries) {
   for (size_t i = 0; i < n; ++i) EXPECT_NEAR(r.s.ares[2 * n + i], 1.2 * r.s.ares[i], 0.006);
 
   for (int count : {13, 0}) {
-    SurveyCapacity cap = testcapacity();
+    Capacities cap = testcapacity();
     Reader over(cap);
     const std::string tl = "Time sequence data\nNumber of time sections\n" + std::to_string(count) + "\nTime unit\nDays\n";
     EXPECT_EQ(over.text(stdhead(1, 24) + tl + wennerip()), 0);

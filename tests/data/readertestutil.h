@@ -120,14 +120,14 @@ class RecordingUi : public ReaderUi {
 };
 
 // Small capacities by default, so that limits are quick to reach.
-inline SurveyCapacity testcapacity() {
-  SurveyCapacity cap;
+inline Capacities testcapacity() {
+  Capacities cap;
   cap.maxdata = 2000;
-  cap.datacap = 1500;
+  cap.maxdatamem = 1500;
   cap.maxelec = 150;
   cap.maxtopo = 150;
   cap.maxlev = 150;
-  cap.maxtime = 12;
+  cap.maxtimes = 12;
   cap.maxregions = 64;
   cap.maxbelec = 64;
   cap.maxbore = 4;
@@ -142,7 +142,7 @@ struct Reader {
   ReadContext ctx;
   int result = -1;
 
-  explicit Reader(const SurveyCapacity& cap = testcapacity(), int batch = 0) {
+  explicit Reader(const Capacities& cap = testcapacity(), int batch = 0) {
     EXPECT_EQ(allocsurvey(s, cap), 0);
     setinvdefaults(set);
     ctx.s = &s;

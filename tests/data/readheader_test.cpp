@@ -91,7 +91,7 @@ TEST(ReaderHeader, DatumCountLimits) {
   EXPECT_EQ(nineteen.s.mdata, 0);
   ASSERT_NE(nineteen.ui.findbox("Minimum number of datum points is 20!"), nullptr);
 
-  SurveyCapacity cap = testcapacity();
+  Capacities cap = testcapacity();
   cap.maxdata = 25;
   Reader many(cap);
   EXPECT_EQ(many.text(stdhead(1, 26) + wennerlines(26)), 0);

@@ -143,7 +143,7 @@ TEST(ReaderSections, TopographyReduction) {
   EXPECT_EQ(automatic.s.ntopo, 21);
   EXPECT_TRUE(automatic.ui.hasline("The reduced number of topographical datum points is 21."));
 
-  SurveyCapacity cap = testcapacity();
+  Capacities cap = testcapacity();
   cap.maxtopo = 300;
   for (int answer : {plat::kIdYes, plat::kIdNo}) {
     Reader asked(cap);
