@@ -22,14 +22,10 @@ using lsqtest::SolveProblem;
 class LsqConjugateGradient : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = invset;
     savedlimit_ = memlimit;
     invset.cg_convlim = 0.005f;
   }
-  void TearDown() override {
-    invset = saved_;
-    memlimit = savedlimit_;
-  }
+  void TearDown() override { memlimit = savedlimit_; }
   // Free budget that keeps d rows of mdata data for the streamed levels.
   void keeprows(int64_t d, int n, int mdata) {
     memlimit = memused + 256 * int64_t{n} + (d * 32 * mdata + 6) / 7;
@@ -59,7 +55,7 @@ class LsqConjugateGradient : public ::testing::Test {
     return dx;
   }
 
-  InversionSettings saved_;
+  lsqtest::SettingsGuard settings_;
   int64_t savedlimit_ = 0;
   lsqtest::TempFolder dir_;
 };

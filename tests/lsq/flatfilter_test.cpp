@@ -12,6 +12,7 @@
 
 #include "data/progress.h"
 #include "data/survey.h"
+#include "lsqtestutil.h"
 #include "settings/settings.h"
 
 namespace {
@@ -136,12 +137,10 @@ Eigen::MatrixXd unpack(const FlatFilter& f, int n, bool lower) {
 class LsqFlatFilter : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = invset;
     invset.dampdepth = 1.0f;
     invset.dampdepthauto = 0;
   }
-  void TearDown() override { invset = saved_; }
-  InversionSettings saved_;
+  lsqtest::SettingsGuard settings_;
 
   FlatFilter build(const Layout& g, float vhratio, int lsqmethod, const FlatFilterWeights& wt = {}) {
     FlatFilter f;

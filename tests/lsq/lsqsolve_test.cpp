@@ -21,12 +21,7 @@ using lsqtest::SolveProblem;
 
 class LsqSolve : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = invset; }
-  void TearDown() override {
-    invset = saved_;
-    quitflag = 0;
-  }
-  InversionSettings saved_;
+  lsqtest::SettingsGuard settings_;
 };
 
 struct DampCase {

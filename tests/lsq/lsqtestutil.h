@@ -1,37 +1,36 @@
-// Helpers of the engine tests: a private temporary folder, file bytes and
-// reproducible random matrices.
+// Helpers of the engine tests: a private temporary folder, the settings guard,
+// file bytes and reproducible random matrices.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "data/progress.h"
+#include "data/servicestestutil.h"
+#include "settings/settings.h"
+
 namespace lsqtest {
 
 // A temporary folder removed with the object.
-class TempFolder {
+using TempFolder = servicestest::ScratchFolder;
+
+// Restores the inversion settings and the stop flag that a test changes.
+class SettingsGuard {
  public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir() + "lsqXXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "";
+  SettingsGuard() : saved_(invset) {}
+  ~SettingsGuard() {
+    invset = saved_;
+    quitflag = 0;
   }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const char* name) const { return path_ + "/" + name; }
+  SettingsGuard(const SettingsGuard&) = delete;
+  SettingsGuard& operator=(const SettingsGuard&) = delete;
 
  private:
-  std::string path_;
+  InversionSettings saved_;
 };
 
 inline std::vector<unsigned char> filebytes(const std::string& path) {

@@ -19,15 +19,9 @@ namespace {
 
 using lsqtest::TempFolder;
 
-// Restores the settings and the stop flag a test changes.
 class LsqNormalEquations : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = invset; }
-  void TearDown() override {
-    invset = saved_;
-    quitflag = 0;
-  }
-  InversionSettings saved_;
+  lsqtest::SettingsGuard settings_;
   TempFolder dir_;
 };
 

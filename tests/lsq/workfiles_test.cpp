@@ -139,7 +139,7 @@ TEST(LsqWorkFiles, MissingFolderGivesCodeTwo) {
 namespace {
 
 TEST(LsqWorkFilesPriority, RaisedOnlyWhenAskedAndSetBackToNormal) {
-  const InversionSettings saved = invset;
+  lsqtest::SettingsGuard settings;
   const std::vector<float> jac(4, 1.0f);
   lsqtest::TempFolder dir;
   const std::string path = dir.file("gradarra.dat");
@@ -157,7 +157,6 @@ TEST(LsqWorkFilesPriority, RaisedOnlyWhenAskedAndSetBackToNormal) {
   plat::setpriorityclass(plat::kPriorityHigh);
   EXPECT_EQ(loadjacob(dir.file("missing").c_str(), nullptr, 2, 2), 2);
   EXPECT_EQ(plat::getpriorityclass(), plat::kPriorityNormal);
-  invset = saved;
   plat::setpriorityclass(plat::kPriorityNormal);
 }
 
