@@ -17,6 +17,7 @@
 
 #include "data/pseudodepth.h"
 #include "data/servicestestutil.h"
+#include "data/numeric.h"
 #include "forward/setmodel.h"
 
 namespace modeltest {
@@ -169,6 +170,34 @@ inline DataSet sparseset() {
     }
   }
   return s;
+}
+
+// Entry j of layer k.
+inline int entry(const ModelGeometry& g, int j, int k) { return g.xblock[cmidx(j, k, g.stride)]; }
+
+// The layout invariants: open edges, inner boundaries strictly increasing
+// on the line, block counts adding up, depths growing.
+inline void checklayout(const ModelGeometry& g, int iss, const std::string& id) {
+  ASSERT_GE(g.nlayers, 1) << id;
+  ASSERT_LE(g.nlayers, g.nlayersmax) << id;
+  EXPECT_EQ(g.stride, iss + 2) << id;
+  int total = 0;
+  for (int k = 1; k <= g.nlayers; ++k) {
+    const int nb = g.nblay[k - 1];
+    ASSERT_GE(nb, 1) << id << " layer " << k;
+    EXPECT_EQ(entry(g, 1, k), -29) << id << " layer " << k;
+    EXPECT_EQ(entry(g, nb + 1, k), iss + 30) << id << " layer " << k;
+    for (int j = 2; j <= nb; ++j) {
+      EXPECT_GE(entry(g, j, k), 1) << id << " layer " << k << " entry " << j;
+      EXPECT_LE(entry(g, j, k), iss) << id << " layer " << k << " entry " << j;
+      if (j > 2) {
+        EXPECT_GT(entry(g, j, k), entry(g, j - 1, k)) << id << " layer " << k << " entry " << j;
+      }
+    }
+    EXPECT_GT(g.zd[k], g.zd[k - 1]) << id << " layer " << k;
+    total += nb;
+  }
+  EXPECT_EQ(total, g.nblocks) << id;
 }
 
 }  // namespace modeltest
