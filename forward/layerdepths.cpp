@@ -47,18 +47,6 @@ bool readfloat32(std::FILE* f, float& v) {
   return true;
 }
 
-// The failure report of the depth step: a box, or in a batch run a status
-// line held for six seconds.
-void reportfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line) {
-  plat::messagebeep(0);
-  if (batch) {
-    showstatus(line.c_str());
-    plat::sleepms(6000);
-  } else {
-    plat::messagebox(mainwin, boxtext.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
-  }
-}
-
 void tracedepths(const float* zd, int nlayersmax, const DepthStepInfo& info) {
   if (traceflag != 1) return;
   char line[160];
@@ -73,6 +61,16 @@ void tracedepths(const float* zd, int nlayersmax, const DepthStepInfo& info) {
 }
 
 }  // namespace
+
+void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line) {
+  plat::messagebeep(0);
+  if (batch) {
+    showstatus(line.c_str());
+    plat::sleepms(6000);
+  } else {
+    plat::messagebox(mainwin, boxtext.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
+  }
+}
 
 const char* supportfilename(int earray, int incrm) {
   const bool quarter = incrm == 1;
@@ -160,7 +158,7 @@ int modeldepths(int& incrm, int earray, const char* progdir, char* pdfilename, s
   }
 
   if (!f) {
-    reportfailure(batch, mainwin,
+    reportmodelfailure(batch, mainwin,
                   std::string("Disc error in reading partial derivative file\n") + pdfilename + ".\n" +
                       "Please ensure that this file is located in the\n" +
                       "same subdirectory as the KALVORIN.EXE program.\n",
@@ -176,7 +174,7 @@ int modeldepths(int& incrm, int earray, const char* progdir, char* pdfilename, s
   }
   char code[16];
   std::snprintf(code, sizeof code, "%d", rc);
-  reportfailure(batch, mainwin,
+  reportmodelfailure(batch, mainwin,
                 std::string("Disc error ") + code + " in reading partial derivative\nfile " + pdfilename + ".\n" +
                     "Please ensure that this file is located in the\n" +
                     "same subdirectory as the KALVORIN.EXE program\n" + "and it is not corrupted.",

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "platform/types.h"
 
@@ -36,6 +37,11 @@ struct DepthStepInfo {
   int nlayersm = 0;     // depths the support file supplies (nlayersmax when none is read)
   int nlayersmax1 = 0;  // layer count of the support file's header (0 when none is read)
 };
+
+// A failure of the model layout, after a beep: a box with caption "Error
+// Message" and the warning icon owned by mainwin, or with batch set the
+// one-line text as the status line, held for six seconds.
+void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line);
 
 // The depth list of the open support file f (incrm 0 or 1): zd[0 ..
 // nlayersmax] cleared, the file's leading increasing positive depths read

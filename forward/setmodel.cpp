@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "data/numeric.h"
-#include "data/progress.h"
 #include "data/pseudodepth.h"
 #include "data/resultcodes.h"
 #include "data/survey.h"
@@ -19,7 +18,6 @@
 #include "forward/blockrules.h"
 #include "forward/layerdepths.h"
 #include "platform/dialogs.h"
-#include "platform/system.h"
 #include "settings/settings.h"
 
 SetmodelPlotFn setmodelplot = nullptr;
@@ -50,16 +48,8 @@ void trace(const char* fmt, auto... args) {
   tracelog(line, traceflag);
 }
 
-// A failure: a box owned by the main window, or in a batch run a status
-// line held for six seconds.
 void report(const SetmodelCall& call, const std::string& boxtext, const std::string& line) {
-  plat::messagebeep(0);
-  if (call.batch) {
-    showstatus(line.c_str());
-    plat::sleepms(6000);
-  } else {
-    plat::messagebox(call.mainwin, boxtext.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
-  }
+  reportmodelfailure(call.batch, call.mainwin, boxtext, line);
 }
 
 // A boundary table that is too small for the layout (setlayer's result 1 or 2).
