@@ -40,7 +40,9 @@ struct TranscriptEntry {
 
 // What a headless script says for one dialog: texts typed into edit controls,
 // buttons clicked (radio buttons, check boxes) and the button pressed last
-// (0: the default push button, or OK when there is none).
+// (0: the default push button, or OK when there is none; kPressNone: none,
+// the dialog then runs on the scripted key and mouse input).
+constexpr int kPressNone = -1;
 struct DialogAnswer {
   std::vector<std::pair<int, std::string>> texts;
   std::vector<int> clicks;

@@ -1,0 +1,431 @@
+// Modal dialogs through the headless backend: message order, scripted answers, each control kind, keyboard, scroll codes and nesting.
+#include <gtest/gtest.h>
+
+#include "platform/dialogui.h"
+#include "uitest_fixture.h"
+
+namespace {
+
+using namespace plat;
+using uitest::Seen;
+
+enum : int {
+  kEditId = 101,
+  kCheckId = 102,
+  kRadioA = 103,
+  kRadioB = 104,
+  kRadioC = 105,
+  kGroupId = 106,
+  kScrollId = 107,
+  kFrameId = 108,
+  kLabelId = 109,
+  kApplyId = 110,
+  kOtherDefault = 7,
+};
+
+const ControlTemplate kFormControls[] = {
+    {ControlKind::statictext, kLabelId, "&Name:", 8, 8, 40, 10},
+    {ControlKind::edit, kEditId, "", 50, 6, 80, 12, kCtlTabStop},
+    {ControlKind::checkbox, kCheckId, "&Verbose", 8, 24, 80, 10, kCtlTabStop},
+    {ControlKind::groupbox, kGroupId, "Mode", 4, 38, 130, 50},
+    {ControlKind::radiobutton, kRadioA, "&Alpha", 10, 48, 60, 10, kCtlGroup | kCtlTabStop},
+    {ControlKind::radiobutton, kRadioB, "&Beta", 10, 60, 60, 10},
+    {ControlKind::radiobutton, kRadioC, "&Gamma", 10, 72, 60, 10},
+    {ControlKind::vscrollbar, kScrollId, "", 140, 6, 10, 80, kCtlTabStop},
+    {ControlKind::staticframe, kFrameId, "", 160, 6, 40, 40},
+    {ControlKind::defpushbutton, kIdOk, "OK", 40, 96, 50, 14, kCtlTabStop},
+    {ControlKind::pushbutton, kIdCancel, "Cancel", 100, 96, 50, 14, kCtlTabStop},
+    {ControlKind::pushbutton, kApplyId, "A&pply", 160, 96, 50, 14, kCtlTabStop},
+};
+const DialogTemplate kForm = {"TESTFORMBOX", "Test form", 10, 10, 220, 116, kFormControls,
+                              static_cast<int>(std::size(kFormControls))};
+
+// No control with id 1 or 2, and a default button of another id.
+const ControlTemplate kBareControls[] = {
+    {ControlKind::statictext, kLabelId, "Nothing to see", 8, 8, 100, 10},
+    {ControlKind::defpushbutton, kOtherDefault, "Go", 8, 24, 50, 14, kCtlTabStop},
+    {ControlKind::pushbutton, kApplyId, "A&pply", 70, 24, 50, 14, kCtlTabStop},
+};
+const DialogTemplate kBare = {"TESTBAREBOX", "Bare", 10, 10, 130, 44, kBareControls,
+                              static_cast<int>(std::size(kBareControls))};
+
+const ControlTemplate kInnerControls[] = {
+    {ControlKind::edit, kEditId, "", 8, 8, 80, 12, kCtlTabStop},
+    {ControlKind::defpushbutton, kIdOk, "OK", 8, 24, 50, 14, kCtlTabStop},
+};
+const DialogTemplate kInner = {"TESTINNERBOX", "Inner", 30, 30, 100, 44, kInnerControls,
+                               static_cast<int>(std::size(kInnerControls))};
+
+class PlatUiDialog : public uitest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    registerdialogtemplate(&kForm);
+    registerdialogtemplate(&kBare);
+    registerdialogtemplate(&kInner);
+  }
+  // Ends the dialog on the given command ids with the id as result.
+  void endon(std::vector<int> ids) {
+    rec.handler = [ids](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+      if (msg == kMsgCommand && std::find(ids.begin(), ids.end(), static_cast<int>(loword(wp))) != ids.end())
+        enddialog(dlg, loword(wp));
+      return 0;
+    };
+  }
+};
+
+TEST_F(PlatUiDialog, ScriptedAnswerComesAfterInitAndFirstPaintAndSetsEveryControlKind) {
+  DialogAnswer a;
+  a.texts = {{kEditId, "abc"}};
+  a.clicks = {kCheckId, kRadioC, kRadioB};
+  a.press = kIdOk;
+  headless::answerdialog("testformbox", a);
+  std::string edit;
+  unsigned check = 9, ra = 9, rb = 9, rc = 9;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    if (msg == kMsgCommand && loword(wp) == kIdOk) {
+      char buf[64];
+      getdlgitemtext(dlg, kEditId, buf, sizeof buf);
+      edit = buf;
+      check = isdlgbuttonchecked(dlg, kCheckId);
+      ra = isdlgbuttonchecked(dlg, kRadioA);
+      rb = isdlgbuttonchecked(dlg, kRadioB);
+      rc = isdlgbuttonchecked(dlg, kRadioC);
+      enddialog(dlg, 55);
+    }
+    return 0;
+  };
+  EXPECT_EQ(dialogbox("TestFormBox", main, uitest::recordingproc, 0), 55);
+  ASSERT_GE(rec.seen.size(), 3u);
+  EXPECT_EQ(rec.seen[0].msg, kMsgInitDialog);
+  EXPECT_EQ(rec.seen[1].msg, kMsgPaint);
+  EXPECT_EQ(edit, "abc");
+  EXPECT_EQ(check, kChecked);
+  EXPECT_EQ(ra, kUnchecked);
+  EXPECT_EQ(rb, kChecked);
+  EXPECT_EQ(rc, kUnchecked);
+  // Typing notified the procedure; the clicks reported themselves.
+  bool changed = false;
+  for (const Seen& s : rec.seen)
+    if (s.msg == kMsgCommand && s.id == kEditId && s.code == kNotifyChange) changed = true;
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(commands().back(), kIdOk);
+  auto dialogs = headless::entries(EventKind::dialog);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].caption, "TESTFORMBOX");
+  EXPECT_EQ(dialogs[0].answer, 55);
+  // The owner is usable again and the dialog is gone.
+  EXPECT_TRUE(iswindowenabled(main));
+  EXPECT_EQ(findwindow("#dialog"), nullptr);
+}
+
+TEST_F(PlatUiDialog, EnterAndEscSendOneAndTwoWithoutClosing) {
+  DialogAnswer interactive;
+  interactive.press = kPressNone;
+  headless::answerdialog("TESTBAREBOX", interactive);
+  // Focus starts on "Go" (the default button): Enter gives its id; Esc gives
+  // 2 although no control has that id, twice, and the dialog stays open
+  // until the procedure ends it on Apply (mnemonic P).
+  script("key Enter\nkey Esc\nkey Esc\nkey p\n");
+  endon({kApplyId});
+  EXPECT_EQ(dialogbox("TESTBAREBOX", main, uitest::recordingproc, 0), kApplyId);
+  EXPECT_EQ(commands(), (std::vector<int>{kOtherDefault, kIdCancel, kIdCancel, kApplyId}));
+}
+
+TEST_F(PlatUiDialog, EnterGivesOneWhenNoButtonHasTheFocusAndNoDefaultExists) {
+  static const ControlTemplate controls[] = {
+      {ControlKind::edit, kEditId, "", 8, 8, 80, 12, kCtlTabStop},
+      {ControlKind::pushbutton, kApplyId, "A&pply", 8, 24, 50, 14, kCtlTabStop},
+  };
+  static const DialogTemplate t = {"TESTNODEFBOX", "No default", 0, 0, 100, 44, controls, 2};
+  registerdialogtemplate(&t);
+  DialogAnswer interactive;
+  interactive.press = kPressNone;
+  headless::answerdialog("TESTNODEFBOX", interactive);
+  script("type 12\nkey Enter\n");
+  endon({kIdOk});
+  EXPECT_EQ(dialogbox("TESTNODEFBOX", main, uitest::recordingproc, 0), kIdOk);
+}
+
+TEST_F(PlatUiDialog, WithoutScriptTheDefaultButtonIsPressed) {
+  endon({kOtherDefault, kIdOk});
+  EXPECT_EQ(dialogbox("TESTBAREBOX", main, uitest::recordingproc, 0), kOtherDefault);
+}
+
+TEST_F(PlatUiDialog, EndDialogFromInsideTheFirstPaint) {
+  headless::answerdialog("TESTFORMBOX", DialogAnswer{});
+  rec.handler = [](Window dlg, unsigned msg, WParam, LParam) -> intptr_t {
+    if (msg == kMsgPaint) {
+      PaintInfo pi;
+      beginpaint(dlg, &pi);
+      enddialog(dlg, 42);
+      endpaint(dlg, &pi);
+      return 1;
+    }
+    return 0;
+  };
+  EXPECT_EQ(dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0), 42);
+  EXPECT_TRUE(commands().empty());
+  // The scripted answer was not needed and stays for a later dialog.
+  EXPECT_EQ(headless::pendinganswers(), 1);
+}
+
+TEST_F(PlatUiDialog, KeyboardAloneFillsTheForm) {
+  DialogAnswer interactive;
+  interactive.press = kPressNone;
+  headless::answerdialog("TESTFORMBOX", interactive);
+  // Edit has the focus first; Tab to the check box, Space ticks it; Tab to
+  // the radio group, Down moves to Beta and checks it; Alt-less mnemonic G
+  // does nothing inside an edit but works elsewhere; Enter presses OK.
+  script("type xy\nkey Back\ntype z\nkey Tab\nkey Space\nkey Tab\nkey Down\nkey Down\nkey Up\nkey Enter\n");
+  std::string edit;
+  unsigned check = 0, rb = 0, rc = 1;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    if (msg == kMsgCommand && loword(wp) == kIdOk) {
+      char buf[64];
+      getdlgitemtext(dlg, kEditId, buf, sizeof buf);
+      edit = buf;
+      check = isdlgbuttonchecked(dlg, kCheckId);
+      rb = isdlgbuttonchecked(dlg, kRadioB);
+      rc = isdlgbuttonchecked(dlg, kRadioC);
+      enddialog(dlg, 1);
+    }
+    return 0;
+  };
+  EXPECT_EQ(dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0), 1);
+  EXPECT_EQ(edit, "xz");
+  EXPECT_EQ(check, kChecked);
+  EXPECT_EQ(rb, kChecked);
+  EXPECT_EQ(rc, kUnchecked);
+}
+
+TEST_F(PlatUiDialog, ItemTextIsCutToTheCallersBuffer) {
+  DialogAnswer a;
+  a.texts = {{kEditId, "abcdefgh"}};
+  headless::answerdialog("TESTFORMBOX", a);
+  std::string got;
+  int n = -1;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    if (msg == kMsgCommand && loword(wp) == kIdOk) {
+      char buf[5] = {'x', 'x', 'x', 'x', 'x'};
+      n = getdlgitemtext(dlg, kEditId, buf, sizeof buf);
+      got.assign(buf, 5);
+      enddialog(dlg, 1);
+    }
+    return 0;
+  };
+  dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(got, std::string("abcd\0", 5));
+}
+
+TEST_F(PlatUiDialog, ItemIntegerReadsUnsignedNumbersOnly) {
+  struct Row {
+    const char* text;
+    bool issigned;
+    unsigned value;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"42", false, 42, true},   {"-3", false, 0, false}, {"", false, 0, false},
+      {"x7", false, 0, false},   {"  17", false, 17, true}, {"12ab", false, 0, false},
+      {"-3", true, static_cast<unsigned>(-3), true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("text \"") + r.text + "\" signed " + std::to_string(r.issigned));
+    DialogAnswer a;
+    a.texts = {{kEditId, r.text}};
+    headless::answerdialog("TESTFORMBOX", a);
+    unsigned v = 99;
+    bool ok = !r.ok;
+    rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+      if (msg == kMsgCommand && loword(wp) == kIdOk) {
+        v = getdlgitemint(dlg, kEditId, &ok, r.issigned);
+        enddialog(dlg, 1);
+      }
+      return 0;
+    };
+    dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0);
+    EXPECT_EQ(v, r.value);
+    EXPECT_EQ(ok, r.ok);
+  }
+}
+
+TEST_F(PlatUiDialog, ScrollBarSendsLinePageTopBottomAndThumbCodes) {
+  DialogAnswer interactive;
+  interactive.press = kPressNone;
+  headless::answerdialog("TESTFORMBOX", interactive);
+  Window bar = nullptr;
+  bool queued = false;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam lp) -> intptr_t {
+    if (msg == kMsgInitDialog) {
+      setscrollrange(getdlgitem(dlg, kScrollId), kBarControl, 0, 100, false);
+      setscrollpos(getdlgitem(dlg, kScrollId), kBarControl, 50, false);
+    }
+    if (msg == kMsgVScroll) {
+      EXPECT_EQ(reinterpret_cast<Window>(lp), getdlgitem(dlg, kScrollId));
+    }
+    if (msg == kMsgPaint && !queued) {
+      queued = true;
+      bar = getdlgitem(dlg, kScrollId);
+      Rect r;
+      getclientrect(bar, &r);
+      int mid = r.height() / 2;  // the thumb at position 50 of 0..100
+      // Arrows, the track above and below the thumb.
+      for (int y : {2, r.height() - 2, r.top + r.width() + 2, r.height() - r.width() - 2}) {
+        inputmouseat(bar, kMsgLButtonDown, r.width() / 2, y, kMouseLeft);
+        inputmouseat(bar, kMsgLButtonUp, r.width() / 2, y, 0);
+      }
+      // The thumb dragged past the bottom, then past the top.
+      inputmouseat(bar, kMsgLButtonDown, r.width() / 2, mid, kMouseLeft);
+      inputmouseat(bar, kMsgMouseMove, r.width() / 2, r.height() + 50, kMouseLeft);
+      inputmouseat(bar, kMsgLButtonUp, r.width() / 2, r.height() + 50, 0);
+      inputmouseat(bar, kMsgLButtonDown, r.width() / 2, mid, kMouseLeft);
+      inputmouseat(bar, kMsgMouseMove, r.width() / 2, -50, kMouseLeft);
+      inputmouseat(bar, kMsgLButtonUp, r.width() / 2, -50, 0);
+      // Keys reach the window that has the focus when they are typed.
+      setfocus(bar);
+      for (unsigned k : {kKeyHome, kKeyEnd, kKeyUp, kKeyDown, kKeyPageUp, kKeyPageDown}) {
+        inputkey(k, true, 0);
+        inputkey(k, false, 0);
+      }
+      inputkey(kKeyEscape, true, 0);
+    }
+    if (msg == kMsgCommand && loword(wp) == kIdCancel) enddialog(dlg, 2);
+    return 0;
+  };
+  ASSERT_EQ(dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0), 2);
+  std::vector<std::pair<unsigned, unsigned>> got;  // code, position
+  for (const Seen& s : rec.seen)
+    if (s.msg == kMsgVScroll && s.id != kScrollEndScroll) got.push_back({static_cast<unsigned>(s.id), s.code});
+  std::vector<std::pair<unsigned, unsigned>> want = {
+      {kScrollLineUp, 50},        {kScrollLineDown, 50},    {kScrollPageUp, 50},  {kScrollPageDown, 50},
+      {kScrollThumbTrack, 100},   {kScrollThumbPosition, 100}, {kScrollThumbTrack, 0}, {kScrollThumbPosition, 0},
+      {kScrollTop, 50},           {kScrollBottom, 50},      {kScrollLineUp, 50},  {kScrollLineDown, 50},
+      {kScrollPageUp, 50},        {kScrollPageDown, 50},
+  };
+  EXPECT_EQ(got, want);
+  // Every request is followed by an end-of-scroll.
+  int ends = 0;
+  for (const Seen& s : rec.seen)
+    if (s.msg == kMsgVScroll && s.id == kScrollEndScroll) ++ends;
+  EXPECT_EQ(ends, 12);
+}
+
+TEST_F(PlatUiDialog, DrawingIntoAStaticFrameOnTheFirstPaintStays) {
+  headless::answerdialog("TESTFORMBOX", DialogAnswer{});
+  const Colour red = rgb(255, 0, 0);
+  Colour before = 0, after = 0, button = 0;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    Window frame = getdlgitem(dlg, kFrameId);
+    if (msg == kMsgPaint) {
+      // The controls are already drawn when the procedure's first paint comes.
+      button = headless::pixel(getdlgitem(dlg, kIdOk), 10, 10);
+      Brush b = createsolidbrush(red);
+      fillrect(getdc(frame), Rect{0, 0, 20, 20}, b);
+      deleteobject(b);
+    }
+    if (msg == kMsgCommand && loword(wp) == kIdOk) {
+      before = headless::pixel(frame, 5, 5);
+      invalidaterect(frame, nullptr, true);
+      headless::dispatchpending();
+      after = headless::pixel(frame, 5, 5);
+      enddialog(dlg, 1);
+    }
+    return 0;
+  };
+  dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0);
+  EXPECT_EQ(button, ui::kFace);
+  EXPECT_EQ(before, red);
+  EXPECT_EQ(after, red);
+}
+
+TEST_F(PlatUiDialog, NestedDialogsInsideAPumpingComputation) {
+  DialogAnswer outer;
+  outer.clicks = {kApplyId};
+  outer.press = kIdOk;
+  headless::answerdialog("TESTFORMBOX", outer);
+  DialogAnswer inner;
+  inner.texts = {{kEditId, "inner text"}};
+  headless::answerdialog("TESTINNERBOX", inner);
+
+  std::string innertext;
+  intptr_t innerresult = 0;
+  uitest::Recorder* outerrec = &rec;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    if (msg != kMsgCommand) return 0;
+    if (loword(wp) == kApplyId) {
+      // The inner dialog's own procedure, while the outer one waits.
+      static std::string* sink;
+      sink = &innertext;
+      uitest::current() = nullptr;
+      innerresult = dialogbox("TESTINNERBOX", dlg, [](Window d, unsigned m, WParam w, LParam) -> intptr_t {
+        if (m == kMsgCommand && loword(w) == kIdOk) {
+          char buf[64];
+          getdlgitemtext(d, kEditId, buf, sizeof buf);
+          *sink = buf;
+          enddialog(d, 77);
+        }
+        return 0;
+      });
+      uitest::current() = outerrec;
+    }
+    if (loword(wp) == kIdOk) enddialog(dlg, 5);
+    return 0;
+  };
+  // A computation that pumps messages between its steps and asks the user
+  // in the middle.
+  int steps = 0;
+  intptr_t outerresult = 0;
+  for (int step = 0; step < 20; ++step) {
+    Msg m;
+    while (peekmessage(&m, true)) {
+      translatemessage(&m);
+      dispatchmessage(&m);
+    }
+    if (step == 7) outerresult = dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 20);
+  EXPECT_EQ(outerresult, 5);
+  EXPECT_EQ(innerresult, 77);
+  EXPECT_EQ(innertext, "inner text");
+  auto dialogs = headless::entries(EventKind::dialog);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].caption, "TESTINNERBOX");
+  EXPECT_EQ(dialogs[1].caption, "TESTFORMBOX");
+  EXPECT_TRUE(iswindowenabled(main));
+}
+
+TEST_F(PlatUiDialog, QuitWhileOpenEndsTheDialogAndReachesTheOuterLoop) {
+  DialogAnswer interactive;
+  interactive.press = kPressNone;
+  headless::answerdialog("TESTFORMBOX", interactive);
+  rec.handler = [](Window, unsigned msg, WParam, LParam) -> intptr_t {
+    if (msg == kMsgPaint) postquitmessage(3);
+    return 0;
+  };
+  EXPECT_EQ(dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0), kIdCancel);
+  Msg m;
+  ASSERT_TRUE(peekmessage(&m, true));
+  EXPECT_EQ(m.message, kMsgQuit);
+  EXPECT_EQ(m.wparam, 3u);
+}
+
+TEST_F(PlatUiDialog, UnknownTemplateFails) {
+  EXPECT_EQ(dialogbox("NOSUCHBOX", main, uitest::recordingproc, 0), -1);
+  EXPECT_TRUE(rec.seen.empty());
+}
+
+TEST_F(PlatUiDialog, DialogUnitsFollowTheDialogFont) {
+  // A control 40 units wide is ten average characters; 8 units high is one line.
+  const TextMetrics& tm = ui::dialogmetrics();
+  EXPECT_EQ(ui::dlux(40), tm.avecharwidth * 10);
+  EXPECT_EQ(ui::dluy(8), tm.height);
+  ui::DialogSpec s = ui::spectemplate(kForm);
+  EXPECT_EQ(s.cx, ui::dlux(220));
+  EXPECT_EQ(s.controls[1].r.left, ui::dlux(50));
+  EXPECT_EQ(s.controls[1].r.bottom, ui::dluy(18));
+}
+
+}  // namespace
