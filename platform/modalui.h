@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/types.h"
+#include "platform/window.h"
 
 namespace plat {
 
@@ -16,5 +17,15 @@ bool modalfiledialog(FileDialog& d, bool save);
 // A modal dialog of the template; the result given to enddialog, -1 on failure.
 intptr_t modaldialogbox(const DialogTemplate& t, Window owner, DlgProc proc, LParam param);
 bool modalenddialog(Window dlg, intptr_t result);
+
+// Menus (menutrack.cpp). A press on a top-level window's menu bar: posts
+// kMsgMenuBarClick (wparam: the bar item) and returns true when the screen
+// point lies on the bar.
+constexpr unsigned kMsgMenuBarClick = kMsgControlFirst + 0xF0;
+bool menubarclick(Window w, int sx, int sy);
+// Called by dispatchmessage first: opens the drop-down of a bar click, of
+// Alt+letter or of F10 and runs it until a choice or a cancel; true when the
+// message was used up.
+bool menumessage(const Msg& m);
 
 }  // namespace plat

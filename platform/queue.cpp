@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/core.h"
+#include "platform/modalui.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -193,6 +194,7 @@ LResult dispatchmessage(const Msg* m) {
   if (!m || !m->window) return 0;
   WindowObj* w = livewindow(m->window);
   if (!w) return 0;
+  if (menumessage(*m)) return 0;
   if (m->message != kMsgPaint) return callproc(w, m->message, m->wparam, m->lparam);
   // A procedure that leaves its window invalid after a paint (without asking
   // for a new one) would be sent paints for ever; the window counts as painted.
@@ -287,8 +289,11 @@ void inputmouse(unsigned msg, int sx, int sy, unsigned buttons) {
     if (sx < r.left || sx >= r.right || sy < r.top || sy >= r.bottom) continue;
     Point o = clientorigin(w);
     int x = sx - o.x, y = sy - o.y;
-    // Clicks on the frame (caption, menu bar) are not client input.
-    if (x < 0 || y < 0 || x >= w->client.width() || y >= w->client.height()) return;
+    // Clicks on the frame are not client input; a press on the menu bar opens its menu.
+    if (x < 0 || y < 0 || x >= w->client.width() || y >= w->client.height()) {
+      if (msg == kMsgLButtonDown && takesinput(w)) menubarclick(w, sx, sy);
+      return;
+    }
     inputmouseat(w, msg, x, y, buttons);
     return;
   }

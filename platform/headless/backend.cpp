@@ -120,7 +120,7 @@ bool HeadlessBackend::interceptprogram(const std::vector<std::string>& argv, int
 //   file <path>  /  file-cancel          answer of the next file dialog
 //   dialog <template>                    starts the answer of that dialog; then
 //     text <id> <text to the end of the line>, click <id>, press <id> (ends it)
-//   key <name>                           a key press when the program waits for input
+//   key [alt+|ctrl+|shift+]<name>        a key press when the program waits for input
 //                                        (a character, or Esc Enter Tab Back Space
 //                                        Left Right Up Down Home End PgUp PgDn Del Ins F1..F12)
 //   char <c>  /  type <text>             characters
@@ -179,9 +179,19 @@ bool HeadlessBackend::loadscript(const std::string& path, std::string* why) {
         pendingname.clear();
       }
     } else if (word == "key") {
-      unsigned code = keycode(rest);
+      // Modifier prefixes: "alt+f", "ctrl+shift+tab".
+      unsigned mods = 0;
+      std::string k = rest;
+      for (;;) {
+        std::string l = lowercase(k.c_str());
+        if (l.rfind("alt+", 0) == 0 && k.size() > 4) { mods |= kKeyModAlt; k = k.substr(4); }
+        else if (l.rfind("ctrl+", 0) == 0 && k.size() > 5) { mods |= kKeyModControl; k = k.substr(5); }
+        else if (l.rfind("shift+", 0) == 0 && k.size() > 6) { mods |= kKeyModShift; k = k.substr(6); }
+        else break;
+      }
+      unsigned code = keycode(k);
       if (!code) return bad("unknown key " + rest);
-      input.push_back({ScriptInput::Kind::key, code, 0, {}, 0, 0});
+      input.push_back({ScriptInput::Kind::key, code, mods, {}, 0, 0});
     } else if (word == "char") {
       if (rest.empty()) return bad("char needs a character");
       input.push_back({ScriptInput::Kind::character, static_cast<unsigned char>(rest[0]), 0, {}, 0, 0});

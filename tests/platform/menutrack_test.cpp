@@ -1,0 +1,147 @@
+// Drop-down menus through the headless backend: Alt+letter, item letters, arrows, grayed items, sub-menus, Esc and the mouse.
+#include <gtest/gtest.h>
+
+#include "platform/menu.h"
+#include "uitest_fixture.h"
+
+namespace {
+
+using namespace plat;
+
+enum : int { kOpen = 101, kSave = 102, kPrint = 103, kExit = 104, kName = 201, kDeep = 211, kAbout = 301 };
+
+const MenuItemTemplate kMoreItems[] = {{"&Deep", kDeep}};
+const MenuItemTemplate kFileItems[] = {
+    {"&Open...", kOpen},
+    {"&Save\tCtrl+S", kSave},
+    {"", 0, kMenuSeparator},
+    {"&Print", kPrint, kMenuGrayed},
+    {"E&xit", kExit},
+};
+const MenuItemTemplate kEditItems[] = {
+    {"&Name...", kName},
+    {"&More", 0, 0, kMoreItems, 1},
+};
+const MenuItemTemplate kHelpItems[] = {{"&About", kAbout}};
+const MenuItemTemplate kBar[] = {
+    {"&File", 0, 0, kFileItems, 5},
+    {"&Edit", 0, 0, kEditItems, 2},
+    {"&Help", 0, 0, kHelpItems, 1},
+};
+const MenuTemplate kMenu = {"UiTestMenu", kBar, 3};
+
+std::vector<int>& received() {
+  static std::vector<int> r;
+  return r;
+}
+
+bool& popupseen() {
+  static bool seen = false;
+  return seen;
+}
+Rect& popuprect() {
+  static Rect r;
+  return r;
+}
+
+LResult menumainproc(Window w, unsigned msg, WParam wp, LParam lp) {
+  if (msg == kMsgUser) popupseen() = getwindowrect(findwindow("#menupopup"), &popuprect());
+  if (msg == kMsgCommand) received().push_back(static_cast<int>(loword(wp)));
+  if (msg == kMsgLButtonDown) received().push_back(-1);
+  return defwindowproc(w, msg, wp, lp);
+}
+
+class PlatUiMenu : public uitest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    received().clear();
+    popupseen() = false;
+    registermenutemplate(&kMenu);
+    WindowClass wc;
+    wc.name = "UiMenuMain";
+    wc.proc = &menumainproc;
+    wc.background = stockbrush(StockBrush::white);
+    ASSERT_TRUE(registerclass(wc));
+    destroywindow(main);
+    main = createwindow("UiMenuMain", "menus", kStyleOverlappedWindow | kStyleVisible, 0, 0, 640, 480, nullptr, 0,
+                        loadmenu("UiTestMenu"));
+    ASSERT_NE(main, nullptr);
+    setfocus(main);
+    headless::dispatchpending();
+  }
+  // The program's loop until the end of the script closes the window.
+  static void runloop() {
+    Msg m;
+    while (getmessage(&m)) {
+      translatemessage(&m);
+      dispatchmessage(&m);
+    }
+  }
+  // Screen point in the middle of a bar item.
+  Point baritem(int index) {
+    Point o = clienttoscreen(main, Point{0, 0});
+    std::vector<int> stops = menubarstops(getmenu(main), o.x);
+    return Point{(stops[static_cast<size_t>(index)] + stops[static_cast<size_t>(index) + 1]) / 2, o.y - 10};
+  }
+};
+
+TEST_F(PlatUiMenu, KeyboardChoosesByLettersArrowsAndSubMenus) {
+  struct Row {
+    const char* name;
+    const char* keys;
+    std::vector<int> want;
+  };
+  const Row rows[] = {
+      {"alt letter then item letter", "key alt+f\nkey s\n", {kSave}},
+      {"arrows skip the separator; a grayed item does nothing",
+       "key alt+f\nkey Down\nkey Down\nkey Enter\nkey Down\nkey Enter\n", {kExit}},
+      {"up from the top wraps to the bottom", "key alt+f\nkey Up\nkey Enter\n", {kExit}},
+      {"esc cancels, the next menu still works", "key alt+f\nkey Esc\nkey alt+e\nkey n\n", {kName}},
+      {"right to the next menu and into a sub-menu", "key alt+f\nkey Right\nkey Down\nkey Right\nkey Enter\n", {kDeep}},
+      {"left from the first menu wraps to the last", "key alt+f\nkey Left\nkey Enter\n", {kAbout}},
+      {"F10 opens the first menu", "key F10\nkey o\n", {kOpen}},
+      {"a letter no item has keeps the menu open", "key alt+e\nkey q\nkey m\nkey d\n", {kDeep}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    script(r.keys);
+    runloop();
+    EXPECT_EQ(received(), r.want) << headless::transcripttext();
+    EXPECT_EQ(findwindow("#menupopup"), nullptr);
+  }
+}
+
+TEST_F(PlatUiMenu, MouseOpensTheBarItemAndChoosesAnItem) {
+  Point edit = baritem(1);
+  headless::clickscreen(edit.x, edit.y);
+  script("mouse #menupopup 30 13\n");  // the first item, "Name..."
+  runloop();
+  EXPECT_EQ(received(), std::vector<int>{kName});
+}
+
+TEST_F(PlatUiMenu, APressOutsideCancelsWithoutReachingTheWindow) {
+  Point file = baritem(0);
+  headless::clickscreen(file.x, file.y);
+  script("mouse UiMenuMain 300 300\nkey Enter\n");
+  runloop();
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(PlatUiMenu, TheDropDownOpensRightBelowItsBarItem) {
+  Point edit = baritem(1);
+  Point o = clienttoscreen(main, Point{0, 0});
+  std::vector<int> stops = menubarstops(getmenu(main), o.x);
+  headless::clickscreen(edit.x, edit.y);
+  // Dispatched by the menu's own loop while the drop-down is open.
+  postmessage(main, kMsgUser, 0, 0);
+  script("key Esc\n");
+  runloop();
+  ASSERT_TRUE(popupseen());
+  EXPECT_EQ(popuprect().left, stops[1]);
+  EXPECT_EQ(popuprect().top, o.y);
+  EXPECT_TRUE(received().empty());
+}
+
+}  // namespace
