@@ -111,7 +111,9 @@ void SdlBackend::close() {
   }
   SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // SDL_Quit, not only the video subsystem: it also ends SDL's D-Bus connection.
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
 }
 
 void SdlBackend::present(const uint32_t* pixels, int width, int height) {
