@@ -160,6 +160,7 @@ void paintgroup(Window w, Dc dc) {
   Rect r = clientof(w);
   std::string text = windowtext(w);
   int th = dialogmetrics().height;
+  fillcolour(dc, r, kFace);
   etchedframe(dc, Rect{r.left, r.top + th / 2, r.right, r.bottom});
   if (!text.empty()) {
     int tw = labelwidth(dc, text);
