@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/core.h"
+#include "platform/filedialogui.h"
 #include "platform/modalui.h"
 #include "platform/system.h"
 
@@ -28,38 +29,38 @@ int defaultanswer(unsigned flags) {
   }
 }
 
-std::string folderof(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The full path of a chosen name: relative names start in the dialog's
+// folder, and a name without an extension gets the default one.
+std::string chosenpath(const FileDialog& d, const std::string& file) {
+  std::string base = d.initialdir.empty() ? currentfolder() : d.initialdir;
+  return ui::withdefext(ui::joinpath(base, file), d.defext);
 }
 
-// Completes a chosen name: relative to the dialog's folder, the default
-// extension added to a name without one; sets filetitle and the current folder.
-void complete(FileDialog& d) {
-  std::string path = d.file;
-  if (path.empty() || path[0] != '/') {
-    std::string base = d.initialdir.empty() ? currentfolder() : d.initialdir;
-    if (!base.empty() && base.back() != '/') base += '/';
-    path = base + path;
-  }
+// Sets the chosen path, its file title, and makes its folder current.
+void complete(FileDialog& d, const std::string& path) {
   size_t slash = path.rfind('/');
-  std::string name = path.substr(slash + 1);
-  if (!d.defext.empty() && name.find('.') == std::string::npos) {
-    path += "." + d.defext;
-    name += "." + d.defext;
-  }
   d.file = path;
-  d.filetitle = name;
-  std::string folder = folderof(path);
-  if (!folder.empty()) setcurrentfolder(folder.c_str());
+  d.filetitle = path.substr(slash + 1);
+  if (slash != std::string::npos) setcurrentfolder(path.substr(0, slash + 1).c_str());
 }
 
 bool filedialog(FileDialog& d, bool save) {
   Core& c = core();
   bool chosen = false;
-  if (!(c.backend && c.backend->answerfiledialog(d, save, &chosen))) chosen = modalfiledialog(d, save);
-  if (chosen && d.file.empty()) chosen = false;
-  if (chosen) complete(d);
+  FileDialog answer = d;
+  if (c.backend && c.backend->answerfiledialog(answer, save, &chosen)) {
+    // A scripted choice meets the same overwrite and create prompts as a
+    // user's; a refused prompt cancels the dialog.
+    chosen = chosen && !answer.file.empty();
+    if (chosen) {
+      std::string path = chosenpath(d, answer.file);
+      chosen = ui::confirmfilechoice(d, save, path, d.owner);
+      if (chosen) complete(d, path);
+    }
+  } else if (modalfiledialog(d, save) && !d.file.empty()) {
+    chosen = true;
+    complete(d, chosenpath(d, d.file));
+  }
   TranscriptEntry e;
   e.kind = EventKind::filedialog;
   e.window = d.owner;

@@ -1,0 +1,169 @@
+// File dialogs: scripted answers and the current folder, the prompts, patterns and listings, and the drawn dialog driven by keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/filedialogui.h"
+#include "platform/modalui.h"
+#include "uitest_fixture.h"
+
+namespace {
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+// A scratch tree: <root>/a.dat, b.txt, .hidden.dat, sub/c.dat, sub/inner/.
+class PlatUiFileDialog : public uitest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    savedcwd = currentfolder();
+    char tmpl[] = "/tmp/kalfiledlgXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = std::string(tmpl) + "/";
+    fs::create_directories(root + "sub/inner");
+    for (const char* f : {"a.dat", "b.txt", ".hidden.dat", "sub/c.dat"}) std::ofstream(root + f) << "x";
+  }
+  void TearDown() override {
+    setcurrentfolder(savedcwd.c_str());
+    fs::remove_all(root);
+    UiFixture::TearDown();
+  }
+  FileDialog dialog(const char* file) {
+    FileDialog d;
+    d.owner = main;
+    d.title = "Choose";
+    d.file = file;
+    d.initialdir = root;
+    d.filters = {{"Data files (*.dat)", "*.dat"}, {"All files (*.*)", "*.*"}};
+    return d;
+  }
+  std::string savedcwd, root;
+};
+
+TEST_F(PlatUiFileDialog, ScriptedSaveAddsTheExtensionAndMakesTheFolderCurrent) {
+  headless::answerfiledialog("sub/newfile");
+  FileDialog d = dialog("*.dat");
+  d.defext = "dat";
+  ASSERT_TRUE(getsavefilename(d));
+  EXPECT_EQ(d.file, root + "sub/newfile.dat");
+  EXPECT_EQ(d.filetitle, "newfile.dat");
+  EXPECT_EQ(fs::canonical(currentfolder()), fs::canonical(root + "sub"));
+  auto e = headless::entries(EventKind::filedialog);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].text, root + "sub/newfile.dat");
+}
+
+TEST_F(PlatUiFileDialog, CancelledOrUnansweredDialogReturnsNothing) {
+  std::string before = currentfolder();
+  headless::cancelfiledialog();
+  FileDialog d = dialog("a.dat");
+  EXPECT_FALSE(getopenfilename(d));
+  FileDialog d2 = dialog("a.dat");
+  EXPECT_FALSE(getopenfilename(d2));  // no script entry at all
+  EXPECT_EQ(currentfolder(), before);
+  for (const TranscriptEntry& e : headless::entries(EventKind::filedialog)) EXPECT_EQ(e.answer, 0);
+}
+
+TEST_F(PlatUiFileDialog, PromptsBeforeReplacingOrCreating) {
+  struct Row {
+    const char* name;
+    bool save;
+    const char* path;
+    bool overwrite, create, mustexist;
+    int boxanswer;  // 0: no message box expected
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"save over an existing file, user says yes", true, "a.dat", true, false, false, kIdYes, true},
+      {"save over an existing file, user says no", true, "a.dat", true, false, false, kIdNo, false},
+      {"save over an existing file without the prompt", true, "a.dat", false, false, false, 0, true},
+      {"save a new file", true, "new.dat", true, false, false, 0, true},
+      {"save into a missing folder", true, "nosuch/x.dat", false, false, false, kIdOk, false},
+      {"open a missing file, create it", false, "new.dat", false, true, false, kIdYes, true},
+      {"open a missing file, do not create it", false, "new.dat", false, true, false, kIdNo, false},
+      {"open a missing file that must exist", false, "new.dat", false, false, true, kIdOk, false},
+      {"open an existing file", false, "a.dat", false, true, true, 0, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    headless::cleartranscript();
+    FileDialog d = dialog("");
+    d.overwriteprompt = r.overwrite;
+    d.createprompt = r.create;
+    d.mustexist = r.mustexist;
+    if (r.boxanswer) headless::answermessagebox(r.boxanswer);
+    EXPECT_EQ(ui::confirmfilechoice(d, r.save, root + r.path, main), r.accepted);
+    EXPECT_EQ(headless::entries(EventKind::messagebox).size(), r.boxanswer ? 1u : 0u);
+    EXPECT_EQ(headless::pendinganswers(), 0);
+  }
+}
+
+TEST_F(PlatUiFileDialog, ScriptedAnswerGoesThroughTheOverwritePrompt) {
+  headless::answerfiledialog("a.dat");
+  headless::answermessagebox(kIdNo);
+  FileDialog d = dialog("");
+  d.overwriteprompt = true;
+  EXPECT_FALSE(getsavefilename(d));
+  headless::answerfiledialog("a.dat");
+  headless::answermessagebox(kIdYes);
+  FileDialog d2 = dialog("");
+  d2.overwriteprompt = true;
+  EXPECT_TRUE(getsavefilename(d2));
+  EXPECT_EQ(d2.file, root + "a.dat");
+}
+
+TEST_F(PlatUiFileDialog, PatternsAndListings) {
+  struct Row {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Row rows[] = {
+      {"*.dat", "a.dat", true},     {"*.dat", "A.DAT", true},    {"*.dat", "a.dat.bak", false},
+      {"*.*", "README", true},      {"*.*", "x.y", true},        {"a?c.txt", "abc.txt", true},
+      {"a?c.txt", "ac.txt", false}, {"*", "", true},             {"*.dat;*.txt", "b.txt", true},
+      {"d*t", "dat", true},         {"*b*b*", "abcb", true},     {"*b*b*", "abc", false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(ui::matchesany(r.pattern, r.name), r.match) << r.pattern << " vs " << r.name;
+  }
+  auto names = [](const std::vector<ui::FolderEntry>& v) {
+    std::vector<std::string> out;
+    for (const auto& e : v) out.push_back((e.folder ? "[" : "") + e.name + (e.folder ? "]" : ""));
+    return out;
+  };
+  EXPECT_EQ(names(ui::listfolder(root, "*.dat")), (std::vector<std::string>{"[sub]", "a.dat"}));
+  EXPECT_EQ(names(ui::listfolder(root, "*.*")), (std::vector<std::string>{"[sub]", "a.dat", "b.txt"}));
+  EXPECT_TRUE(ui::listfolder(root + "missing/", "*").empty());
+  EXPECT_EQ(ui::parentfolder("/a/b/"), "/a/");
+  EXPECT_EQ(ui::parentfolder("/"), "/");
+  EXPECT_EQ(ui::withdefext("/x/name", "dat"), "/x/name.dat");
+  EXPECT_EQ(ui::withdefext("/x.y/name.txt", "dat"), "/x.y/name.txt");
+}
+
+TEST_F(PlatUiFileDialog, DrawnDialogGoesIntoFoldersUpAndChoosesATypedName) {
+  // Into sub (typed), into inner (typed), back up with "..", a missing
+  // name is refused (must exist), then an existing one is chosen.
+  script("type sub\nkey Enter\ntype inner\nkey Enter\ntype ..\nkey Enter\n"
+         "type nofile\nkey Enter\nkey End\nkey shift+Home\ntype c\nkey Enter\n");
+  FileDialog d = dialog("*.dat");
+  d.defext = "dat";
+  d.mustexist = true;
+  ASSERT_TRUE(modalfiledialog(d, false)) << headless::transcripttext();
+  EXPECT_EQ(d.file, root + "sub/c.dat") << headless::transcripttext();
+  auto boxes = headless::entries(EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("nofile.dat"), std::string::npos);
+}
+
+TEST_F(PlatUiFileDialog, DrawnDialogCancelledByEsc) {
+  script("type a.dat\nkey Esc\n");
+  FileDialog d = dialog("");
+  EXPECT_FALSE(modalfiledialog(d, true));
+}
+
+}  // namespace
