@@ -46,10 +46,13 @@ class SdlBackend : public Backend {
 
   const char* name() const override { return "sdl"; }
   bool wantpresent(uint32_t now) override {
-    if (now - lastpresent_ < kPresentInterval) {
+    // now is the layer's tick count; the interval is measured on that clock.
+    if (presented_ && now - lastpresent_ < kPresentInterval) {
       skipped_ = true;
       return false;
     }
+    presented_ = true;
+    lastpresent_ = now;
     return true;
   }
   void present(const uint32_t* pixels, int width, int height) override;
@@ -68,7 +71,8 @@ class SdlBackend : public Backend {
 
   SDL_Window* window_ = nullptr;
   SDL_Cursor* cursors_[4] = {};
-  uint32_t lastpresent_ = 0;
+  uint32_t lastpresent_ = 0;  // tick count of the last present
+  bool presented_ = false;
   bool skipped_ = false;       // a present was refused since the last one
   bool handledsigint_ = false;
 };
@@ -117,7 +121,6 @@ void SdlBackend::close() {
 }
 
 void SdlBackend::present(const uint32_t* pixels, int width, int height) {
-  lastpresent_ = SDL_GetTicks();
   skipped_ = false;
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   if (!s || !pixels) return;
