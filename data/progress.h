@@ -1,17 +1,82 @@
 // Progress text and cancellation: the one way long computations report what
-// they do and learn that the user wants them to stop or go on.
+// they do and learn that the user wants them to stop or go on; the Status,
+// Quit and Next windows; and the small timing and sound routines used around
+// messages.
+//
+// Sections: 1 flags and the status text, 2 the pump, 3 the progress windows,
+// 4 timing, sound and clearing.
 #pragma once
 
-extern int quitflag;  // 1 once the user asked to stop
-extern int nextflag;  // 1 once the user asked for the next stage
+#include "platform/types.h"
 
+// ---- 1. flags and the status text -------------------------------------------
+extern int quitflag;        // 1 once the user asked to stop (Esc, Q, the Quit window, a quit message)
+extern int nextflag;        // 1 once the user asked for the next stage (N, the Next window)
+extern int statusbarwidth;  // width in pixels of the Status window's bar; 0 = the whole window
+
+constexpr int kStatusTextBytes = 252;  // the status text holds at most 251 characters
+
+// The text the Status window shows.
+const char* currentstatustext();
+// Replaces the status text (cut to 251 characters) without pumping.
+void setstatustext(const char* text);
+
+// ---- 2. the pump -------------------------------------------------------------
 // Shows text in the Status window and pumps pending messages; 1 when the user
 // pressed Esc or Q (or a quit message arrived) during this pump, else 0.
 int showstatus(const char* text);
 // As showstatus, with the width in pixels of the coloured bar (0 = whole window).
 int setstatus(const char* text, int barwidth);
-// Pumps pending messages without waiting; 1 on a stop request of its own.
+// Handles every pending message without waiting. Esc, "Q" or "q" set quitflag
+// and end the pump with 1; "N" or "n" set nextflag and end it with 0; a quit
+// message sets quitflag, is posted again for the message loop and ends the
+// pump with 1; a timer message ends it; everything else is dispatched. Shows
+// the wait cursor at the end. A click on the Quit window sets quitflag
+// through the window, not through this result.
 int pumpmsg();
 
-// The text the Status window shows (at most 251 characters).
-const char* currentstatustext();
+// ---- 3. the progress windows ---------------------------------------------------
+// One progress window: handle, the solid brush of its colour, and its size.
+struct ProgressWindow {
+  plat::Window wnd = nullptr;
+  plat::Brush brush = nullptr;
+  int width = 0;   // pixels, the whole window
+  int height = 0;  // pixels, the whole window
+};
+extern ProgressWindow statuswnd;  // "Status Windows", green, bottom left
+extern ProgressWindow quitwnd;    // "Quit Window", red, bottom right
+extern ProgressWindow nextwnd;    // "Next Window", yellow, left of the Quit window
+
+// Window procedures of the three classes.
+plat::LResult StatusChildProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp);
+plat::LResult QuitChildProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp);
+plat::LResult NextChildProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp);
+
+// Registers the classes "Status Windows", "Quit Window" and "Next Window";
+// false when one of them cannot be registered.
+bool registerprogressclasses();
+// Creates the three windows hidden along the bottom of the main window's
+// client area, sized by the font selected in the main window's device
+// context, with their brushes; sets the status text to "Inversion status
+// window". False when a window cannot be created. Called again, it replaces
+// the windows it made before.
+bool createprogresswindows(plat::Window mainwnd);
+// Shows the Status window, and with buttons the Quit and Next windows too.
+void showprogresswindows(bool buttons);
+// Hides the three windows.
+void hideprogresswindows();
+// Destroys the three windows and their brushes.
+void destroyprogresswindows();
+
+// ---- 4. timing, sound and clearing -----------------------------------------------
+// Sleeps 5000 ms (the pause after each message drawn in batch mode).
+void wait5s();
+// Waits until the tick count has moved on by ms milliseconds; returns at once
+// for 0 or less. Pumps nothing.
+void delayms(int ms);
+// The system's default message beep; the two names are one operation.
+void msgbeep();
+void msgbeep2();
+// Invalidates the whole client area with erasing, then begins and ends a
+// paint, so the background is erased and no paint stays pending.
+void clearpaint(plat::Window w);
