@@ -148,7 +148,7 @@ bool writeprofilestring(const char* section, const char* key, const char* value,
   for (size_t i = header + 1; i < end; ++i) {
     if (!keyline(lines[i], &k, &v) || !samename(k, key)) continue;
     if (value)
-      lines[i] = entry;
+      lines[i] = k + "=" + value;  // the key keeps its spelling in the file
     else
       lines.erase(lines.begin() + static_cast<long>(i));
     return replacefile(file, lines);

@@ -1,4 +1,5 @@
 // Start and end of a run: arguments, the choice and installation of the backend, the transcript hook, shutdown.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,9 @@ void record(const TranscriptEntry& e) {
 }
 
 bool startwith(int argc, char** argv, BackendFactory headless, BackendFactory display) {
+  // A file-size limit then shows as a short write (like a full disk) instead
+  // of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
   args().clear();
   for (int i = 1; i < argc && argv; ++i) args().push_back(argv[i] ? argv[i] : "");
   const char* choice = std::getenv("KALVORIN_BACKEND");

@@ -26,7 +26,7 @@ Backend* createheadlessbackend(std::string* why) {
 namespace headless {
 
 namespace {
-constexpr size_t kTranscriptLimit = 1000000;  // oldest entries are dropped beyond this
+constexpr size_t kTranscriptLimit = 200000;  // oldest entries are dropped beyond this
 }
 
 bool HeadlessBackend::waitevents(int) {
