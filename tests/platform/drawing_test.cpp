@@ -67,6 +67,37 @@ TEST_F(PlatDraw, LineToLeavesOutTheEndPixelInEveryOctant) {
   }
 }
 
+// A dashed pen leaves gaps, painted in the background colour only when the
+// background mode is opaque.
+TEST_F(PlatDraw, DashedPenGapsFollowTheBackgroundMode) {
+  plat::Pen dash = plat::createpen(plat::PenStyle::dash, 1, kRed);
+  plat::selectobject(dc, dash);
+  plat::setbkcolor(dc, kBlue);
+  for (int mode : {plat::kOpaque, plat::kTransparent}) {
+    SCOPED_TRACE(mode);
+    clear(kGreen);
+    plat::setbkmode(dc, mode);
+    plat::moveto(dc, 0, 10);
+    plat::lineto(dc, 100, 10);
+    int on = 0, gap = 0, runs = 0;
+    for (int x = 0; x < 100; ++x) {
+      Colour c = px(x, 10);
+      if (c == kRed) {
+        ++on;
+        if (x == 0 || px(x - 1, 10) != kRed) ++runs;
+      } else {
+        ++gap;
+        EXPECT_EQ(c, mode == plat::kOpaque ? kBlue : kGreen) << x;
+      }
+    }
+    EXPECT_EQ(on + gap, 100);
+    EXPECT_GT(runs, 5);
+    EXPECT_GT(gap, 10);
+  }
+  plat::selectobject(dc, plat::stockpen(plat::StockPen::black));
+  plat::deleteobject(dash);
+}
+
 TEST_F(PlatDraw, WildCoordinatesAreClippedInsteadOfWalked) {
   plat::moveto(dc, -2000000000, 75);
   ASSERT_TRUE(plat::lineto(dc, 2000000000, 75));

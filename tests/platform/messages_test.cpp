@@ -1,8 +1,8 @@
 // The message queue and painting: peeking, quitting, translation, re-entrant sends, paints, clicks on children.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/core.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -306,6 +306,72 @@ TEST_F(PlatMessages, CreationDeliversCreateAndSizeBeforeReturning) {
   EXPECT_EQ(getforegroundwindow(), w);
   headless::setforeground(nullptr);
   EXPECT_EQ(getforegroundwindow(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat;
+
+class PlatTimers : public ::testing::Test {
+ protected:
+  void SetUp() override { headless::reset(); }
+  void TearDown() override { headless::reset(); }
+};
+
+TEST_F(PlatTimers, ATimerMessageComesWhenItIsDueAndAgainAfterItsInterval) {
+  headless::usefakeclock(1000);
+  WindowClass wc;
+  wc.name = "PlatTimerWin";
+  wc.proc = &plattest::plainproc;
+  registerclass(wc);
+  Window w = createwindow("PlatTimerWin", "t", 0, 0, 0, 10, 10);
+  ASSERT_EQ(settimer(w, 5, 100), 5u);
+  Msg m;
+  EXPECT_FALSE(peekmessage(&m, true));
+  headless::advanceclock(100);
+  ASSERT_TRUE(peekmessage(&m, true));
+  EXPECT_EQ(m.message, unsigned(kMsgTimer));
+  EXPECT_EQ(m.wparam, 5u);
+  EXPECT_FALSE(peekmessage(&m, true));
+  // getmessage sleeps (on the fake clock) until the next one is due.
+  ASSERT_EQ(getmessage(&m), 1);
+  EXPECT_EQ(m.message, unsigned(kMsgTimer));
+  EXPECT_GE(tickcount(), 1200u);
+  EXPECT_TRUE(killtimer(w, 5));
+  EXPECT_FALSE(killtimer(w, 5));
+}
+
+// The choice of backend at start: the display one unless asked for none or
+// it cannot start.
+class FakeDisplay : public Backend {
+ public:
+  const char* name() const override { return "fake display"; }
+  bool waitevents(int) override { return false; }
+};
+Backend* fakedisplay(std::string*) { return new FakeDisplay; }
+Backend* nodisplay(std::string* why) {
+  *why = "no display";
+  return nullptr;
+}
+
+TEST_F(PlatTimers, StartupPicksTheDisplayBackendUnlessHeadlessIsAskedOrNoDisplayOpens) {
+  char prog[] = "kalvorin", arg[] = "batch.bth";
+  char* argv[] = {prog, arg, nullptr};
+  const char* old = std::getenv("KALVORIN_BACKEND");
+  std::string keep = old ? old : "";
+  unsetenv("KALVORIN_BACKEND");
+  ASSERT_TRUE(startwith(2, argv, &createheadlessbackend, &fakedisplay));
+  EXPECT_STREQ(backendname(), "fake display");
+  EXPECT_EQ(arguments(), std::vector<std::string>{"batch.bth"});
+  EXPECT_EQ(commandlinetext(), "batch.bth");
+  ASSERT_TRUE(startwith(2, argv, &createheadlessbackend, &nodisplay));
+  EXPECT_STREQ(backendname(), "headless");
+  setenv("KALVORIN_BACKEND", "headless", 1);
+  ASSERT_TRUE(startwith(2, argv, &createheadlessbackend, &fakedisplay));
+  EXPECT_STREQ(backendname(), "headless");
+  if (old) setenv("KALVORIN_BACKEND", keep.c_str(), 1); else unsetenv("KALVORIN_BACKEND");
 }
 
 }  // namespace
