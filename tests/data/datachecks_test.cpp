@@ -35,7 +35,9 @@ TEST(ReaderChecks, RepeatsAreMergedInBatchMode) {
   ASSERT_EQ(r.text(wennerwith(extra, 5)), 1) << r.ui.dump();
   EXPECT_TRUE(r.ui.texts(UiEvent::kDialog).empty());
   EXPECT_EQ(r.s.mdata, 27);
+  EXPECT_EQ(r.s.nlevels, 2);
   EXPECT_EQ(r.s.levcount[0], 3);
+  EXPECT_EQ(r.s.levcount[1], 24);
   EXPECT_FLOAT_EQ(valueat(r.s, 1), 200.0f);
   EXPECT_FLOAT_EQ(valueat(r.s, 5), 25.0f);
   EXPECT_FLOAT_EQ(valueat(r.s, 8), 30.0f);
