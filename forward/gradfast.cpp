@@ -140,10 +140,18 @@ class RawJacobian {
       if (i % kStageRows != 0 && !last) return 0;
       const int i0 = (i - 1) / kStageRows * kStageRows;  // 0-based first datum of the stage
       const int rows = i - i0;
-      for (int j = 0; j < nb; ++j) {
-        float* el = base_ + static_cast<size_t>(a_.mdata) * j + i0;
-        const double* add = stage_.data() + j;
-        for (int g = 0; g < rows; ++g) el[g] = static_cast<float>(static_cast<double>(el[g]) + add[g * nb]);
+      // In tiles of kTile parameters, so that both the stage rows and the
+      // parameter rows are read in runs.
+      for (int j0 = 0; j0 < nb; j0 += kTile) {
+        const int j1 = std::min(nb, j0 + kTile);
+        for (int g = 0; g < rows; ++g) {
+          const double* add = stage_.data() + static_cast<size_t>(g) * nb;
+          float* el = base_ + i0 + g;
+          for (int j = j0; j < j1; ++j) {
+            float& e = el[static_cast<size_t>(a_.mdata) * j];
+            e = static_cast<float>(static_cast<double>(e) + add[j]);
+          }
+        }
       }
       return 0;
     }
@@ -222,6 +230,7 @@ class RawJacobian {
   const GradFastArgs& a_;
   bool filevariant_;
   static constexpr int kStageRows = 64;  // data whose contributions are added together
+  static constexpr int kTile = 16;       // parameters added together
   plat::WorkBuffer<float> own_;
   plat::WorkBuffer<double> stage_;  // kStageRows rows of nblocks contributions
   float* base_ = nullptr;
@@ -308,12 +317,20 @@ struct FieldProducts {
     double* n = nodal.data();
     double* h = horiz.data();
     double* v = vert.data();
-    for (size_t q = 0; q < nn; ++q) n[q] = static_cast<double>(cf[q]) * pf[q];
-    for (size_t q = 0; q + 1 < nn; ++q)
-      h[q] = static_cast<double>(cf[q]) * pf[q + 1] + static_cast<double>(cf[q + 1]) * pf[q];
     const size_t snx = static_cast<size_t>(nx);
-    for (size_t q = 0; q + snx < nn; ++q)
-      v[q] = static_cast<double>(cf[q]) * pf[q + snx] + static_cast<double>(cf[q + snx]) * pf[q];
+    // All three products down to the last row, then the last row.
+    size_t q = 0;
+    for (; q + snx < nn; ++q) {
+      const double c = cf[q], p = pf[q];
+      n[q] = c * p;
+      h[q] = c * pf[q + 1] + static_cast<double>(cf[q + 1]) * p;
+      v[q] = c * pf[q + snx] + static_cast<double>(cf[q + snx]) * p;
+    }
+    for (; q < nn; ++q) {
+      const double c = cf[q], p = pf[q];
+      n[q] = c * p;
+      if (q + 1 < nn) h[q] = c * pf[q + 1] + static_cast<double>(cf[q + 1]) * p;
+    }
   }
 };
 
