@@ -85,6 +85,7 @@ inline int sepmaxof(int earray, const std::vector<Datum>& data) {
 struct Line {
   int iss = 0;
   int earray = 0;
+  int nodesper = kNodesPer;  // node columns per electrode interval
   int nlayers = 0;
   fdtest::Mesh mesh;
   std::vector<float> zd;          // layer boundary depths, nlayers + 1
@@ -100,7 +101,7 @@ struct Line {
   int nblocks() const { return static_cast<int>(blockres.size()); }
   int mdata() const { return static_cast<int>(data.size()); }
   // Node column of electrode e and the x of an electrode (from electrode 1).
-  int eleccol(int e) const { return kEnds + kNodesPer * (e - 1); }
+  int eleccol(int e) const { return kEnds + nodesper * (e - 1); }
 
   // Sets the cell conductivities from a resistivity of (x from electrode 1,
   // depth) at the cell centre, and the block resistivities from their
@@ -155,7 +156,7 @@ struct Line {
     c.nblocks = nblocks();
     c.jacreq = jacreq;
     c.firstcol = kEnds;
-    c.colstep = kNodesPer;
+    c.colstep = nodesper;
     c.firstelec = firstelec.data();
     c.spacing = spacing.data();
     c.nfac = nfac.data();
@@ -172,15 +173,18 @@ struct Line {
   }
 };
 
-// A line of iss electrodes with nodesper 2 and 12 end columns, the normal mesh
+// A line of iss electrodes with nodesper node columns per interval (2, the
+// normal mesh, unless said otherwise) and 12 end columns, the normal mesh
 // rows of nlayers layers (first 0.5 thick, each next 10 % thicker), blocks of
 // blockwidth electrode intervals in every layer, homogeneous 100 ohm.m.
-inline Line makeline(int iss, int earray, const std::vector<Datum>& data, int nlayers, int blockwidth = 1) {
+inline Line makeline(int iss, int earray, const std::vector<Datum>& data, int nlayers, int blockwidth = 1,
+                     int nodesper = kNodesPer) {
   Line l;
   l.iss = iss;
   l.earray = earray;
   l.nlayers = nlayers;
-  l.mesh = fdtest::makemesh(fdtest::linecolumns(iss, kNodesPer, kEnds), fdtest::normalrows(nlayers),
+  l.nodesper = nodesper;
+  l.mesh = fdtest::makemesh(fdtest::linecolumns(iss, nodesper, kEnds), fdtest::normalrows(nlayers),
                             [](int, int) { return 0.01f; });
   l.zd.assign(nlayers + 1, 0.0f);
   l.layertop.assign(nlayers + 1, 0);
