@@ -209,14 +209,7 @@ void repeatedpoints(ReadState& r) {
       s.sipim[k * m + last] = 0.5f * (s.sipim[k * m + last] + s.sipim[k * m + i]);
     }
   }
-  // Kept datum points per level; the first datum of a level is always kept.
-  int nlev = 0;
-  for (int l = 0, start = 0; l < s.nlevels; start += s.levcount[static_cast<size_t>(l)], ++l) {
-    int kept = 0;
-    for (int q = 0; q < s.levcount[static_cast<size_t>(l)]; ++q) kept += r.keep[static_cast<size_t>(start + q)];
-    if (kept > 0) s.levcount[static_cast<size_t>(nlev++)] = kept;
-  }
-  s.nlevels = nlev;
+  recountlevels(r);
   compactdata(r);
   s.repstate = 0;
 }

@@ -113,6 +113,10 @@ bool allocwork(ReadState& r);
 // every per-datum array of the set with them (series repacked to the new
 // count) and updating mdata and the valid-value flags.
 void compactdata(ReadState& r);
+// Recounts the data levels for the datum points r.keep keeps (before
+// compactdata): levcount gets the kept points of each level, levels
+// without one vanish, nlevels is their number.
+void recountlevels(ReadState& r);
 // Recomputes valflag, nvalid and allvalid from the values.
 void recountvalid(SurveyData& s);
 // Applies the 1-based permutation perm (n entries) to every per-datum array

@@ -64,6 +64,19 @@ void recountvalid(SurveyData& s) {
   }
 }
 
+void recountlevels(ReadState& r) {
+  SurveyData& s = r.s;
+  int nlev = 0, start = 0;
+  for (int l = 0; l < s.nlevels; ++l) {
+    const int count = s.levcount[static_cast<size_t>(l)];
+    int kept = 0;
+    for (int q = 0; q < count; ++q) kept += r.keep[static_cast<size_t>(start + q)];
+    start += count;
+    if (kept > 0) s.levcount[static_cast<size_t>(nlev++)] = kept;
+  }
+  s.nlevels = nlev;
+}
+
 void compactdata(ReadState& r) {
   SurveyData& s = r.s;
   const int n = s.mdata;

@@ -220,13 +220,7 @@ void autotrim(ReadState& r) {
       if (last[static_cast<size_t>(i)] == s.iss) r.keep[static_cast<size_t>(i)] = 0;
     --s.iss;
   }
-  int nlev = 0;
-  for (int l = 0, start = 0; l < s.nlevels; start += s.levcount[static_cast<size_t>(l)], ++l) {
-    int kept = 0;
-    for (int q = 0; q < s.levcount[static_cast<size_t>(l)]; ++q) kept += r.keep[static_cast<size_t>(start + q)];
-    if (kept > 0) s.levcount[static_cast<size_t>(nlev++)] = kept;
-  }
-  s.nlevels = nlev;
+  recountlevels(r);
   compactdata(r);
   drawline(r, strf("Your data set now has %d electrodes and %d datum points.", s.iss, s.mdata));
   if (!r.batch && s.mdata > 0) {

@@ -1,0 +1,147 @@
+// Apparent resistivities of calresis against analytic values: a homogeneous
+// half-space for five arrays at every level of a 32-electrode line, a
+// two-layer earth (image series, Wenner) and a vertical contact (images).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "data/membudget.h"
+#include "fdsurvey.h"
+#include "lsq/lsqtestutil.h"
+#include "settings/settings.h"
+
+namespace {
+
+using fdsurvey::Datum;
+
+// Program-wide settings and budget the modelling reads, restored afterwards.
+class CalresisAccuracy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = invset;
+    limit_ = memlimit;
+    used_ = memused;
+    setinvdefaults(invset);
+    memlimit = int64_t{1} << 32;
+    memused = 0;
+  }
+  void TearDown() override {
+    invset = saved_;
+    memlimit = limit_;
+    memused = used_;
+  }
+
+  // Runs the forward modelling without the Jacobian; fails the test on a
+  // non-zero result.
+  void model(fdsurvey::Line& l) {
+    l.jacpath = tmp_.file("gradarra.dat");
+    FwdCall& c = l.prepare(0);
+    ASSERT_EQ(calresis(c), 0);
+  }
+
+  lsqtest::TempFolder tmp_;
+
+ private:
+  InversionSettings saved_;
+  int64_t limit_ = 0, used_ = 0;
+};
+
+struct HalfSpaceCase {
+  const char* name;
+  int earray;
+  int amax, nmax;
+  double bound;  // largest relative error of any datum
+};
+
+TEST_F(CalresisAccuracy, HalfSpaceEveryLevel) {
+  const HalfSpaceCase cases[] = {
+      {"Wenner", 1, 1000, 1, 0.045},      {"dipole-dipole", 5, 4, 8, 0.06},
+      {"pole-pole", 4, 1000, 1, 0.065},   {"pole-dipole", 6, 3, 8, 0.045},
+      {"Wenner-Schlumberger", 7, 3, 6, 0.045},
+  };
+  for (const HalfSpaceCase& hc : cases) {
+    SCOPED_TRACE(hc.name);
+    const int iss = 32;
+    fdsurvey::Line l = fdsurvey::makeline(iss, hc.earray, fdsurvey::alllevels(hc.earray, iss, hc.amax, hc.nmax), 12);
+    l.setmodel([](float, float) { return 100.0f; });
+    model(l);
+    for (int i = 0; i < l.mdata(); ++i)
+      EXPECT_LT(std::fabs(l.appres[i] / 100.0 - 1.0), hc.bound)
+          << "a " << l.data[i].a << " n " << l.data[i].n << " e " << l.data[i].e << ": " << l.appres[i];
+  }
+}
+
+// Image-series apparent resistivity of Wenner data over two layers:
+// rho_a / rho_1 = 1 + 4 sum k^n [1 / sqrt(1 + (2nh/a)^2) - 1 / sqrt(4 + (2nh/a)^2)].
+double twolayerwenner(double rho1, double rho2, double h, double a) {
+  const double k = (rho2 - rho1) / (rho2 + rho1);
+  double sum = 0.0, kn = 1.0;
+  for (int n = 1; n <= 2000; ++n) {
+    kn *= k;
+    const double t = 2.0 * n * h / a;
+    sum += kn * (1.0 / std::sqrt(1.0 + t * t) - 1.0 / std::sqrt(4.0 + t * t));
+  }
+  return rho1 * (1.0 + 4.0 * sum);
+}
+
+TEST_F(CalresisAccuracy, TwoLayerEarthFollowsTheImageSeries) {
+  const int iss = 32;
+  const struct {
+    float rho1, rho2;
+    double bound;
+  } cases[] = {{100.0f, 1000.0f, 0.03}, {100.0f, 10.0f, 0.05}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.rho2);
+    fdsurvey::Line l = fdsurvey::makeline(iss, 1, fdsurvey::alllevels(1, iss), 12);
+    const float h = l.zd[3];  // a layer boundary, so a row of nodes
+    l.setmodel([&](float, float z) { return z < h ? tc.rho1 : tc.rho2; });
+    model(l);
+    for (int a = 1; a <= 10; ++a) {
+      const double expect = twolayerwenner(tc.rho1, tc.rho2, h, a);
+      for (int i = 0; i < l.mdata(); ++i) {
+        if (l.data[i].a != a || l.data[i].e != (iss - 3 * a + 1) / 2) continue;  // the middle of the line
+        EXPECT_LT(std::fabs(l.appres[i] / expect - 1.0), tc.bound) << "a/h " << a / h << ": " << l.appres[i];
+      }
+    }
+  }
+}
+
+// Potential of a unit current at the surface point xs seen at the surface point
+// xp, with a vertical contact at xc: rho1 to its left, rho2 to its right.
+double contactpotential(double rho1, double rho2, double xc, double xs, double xp) {
+  const bool sleft = xs < xc, pleft = xp < xc;
+  const double rs = sleft ? rho1 : rho2;
+  const double k = sleft ? (rho2 - rho1) / (rho2 + rho1) : (rho1 - rho2) / (rho2 + rho1);
+  const double r = std::fabs(xp - xs);
+  if (sleft == pleft) return rs / (2.0 * M_PI) * (1.0 / r + k / std::fabs(xp - (2.0 * xc - xs)));
+  return rs * (1.0 + k) / (2.0 * M_PI * r);
+}
+
+TEST_F(CalresisAccuracy, VerticalContactProfile) {
+  const int iss = 32;
+  const double xc = 15.5;  // half-way between electrodes 16 and 17
+  const struct {
+    float rho1, rho2;
+    int a;
+    double bound;
+  } cases[] = {{100.0f, 1000.0f, 1, 0.05}, {100.0f, 1000.0f, 3, 0.01}, {1000.0f, 100.0f, 2, 0.02}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.a);
+    std::vector<Datum> data;
+    for (int e = 1; e + 3 * tc.a <= iss; ++e) data.push_back({e, tc.a, 1.0f});
+    fdsurvey::Line l = fdsurvey::makeline(iss, 1, data, 12);
+    l.setmodel([&](float x, float) { return x < xc ? tc.rho1 : tc.rho2; });
+    model(l);
+    for (int i = 0; i < l.mdata(); ++i) {
+      const double expect = fdsurvey::analyticappres(1, l.data[i], [&](int c, int p) {
+        return contactpotential(tc.rho1, tc.rho2, xc, c - 1.0, p - 1.0);
+      });
+      EXPECT_LT(std::fabs(l.appres[i] / expect - 1.0), tc.bound) << "e " << l.data[i].e << ": " << l.appres[i];
+    }
+  }
+}
+
+}  // namespace
