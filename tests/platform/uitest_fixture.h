@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,7 +70,8 @@ class UiFixture : public ::testing::Test {
   // Script input delivered whenever the layer waits for input.
   static void script(const std::string& lines) {
     auto* b = static_cast<plat::headless::HeadlessBackend*>(plat::currentbackend());
-    std::string path = ::testing::TempDir() + "uitest_script.txt";
+    // One name per process: ctest runs test processes side by side.
+    std::string path = ::testing::TempDir() + "uitest_script_" + std::to_string(getpid()) + ".txt";
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs(lines.c_str(), f);
