@@ -10,6 +10,8 @@
 #include "data/membudget.h"
 #include "platform/memory.h"
 #include "servicestestutil.h"
+#include "supportgen/gausstables_helper.h"
+#include "supportgen/supportgen.h"
 
 namespace {
 
@@ -145,6 +147,24 @@ TEST(CapacitiesStartup, ShortSupportFileCountsAsUnreadable) {
   std::fputc(0xF4, f);
   std::fclose(f);
   EXPECT_EQ(supportmaxelec(dir.path()), 150);
+}
+
+TEST(CapacitiesStartup, ElectrodeCapacityFromFilesTheGeneratorWrote) {
+  // The header the generator writes is {layers, maxelec, ...}: a gradpdi.25
+  // for fewer electrodes than gradwen.10 must bring the capacity down to its
+  // count (reading the layer count instead would leave 150).
+  const pdref::GaussTables tables;
+  auto spec = [](const char* name) {
+    for (const PdgenFileSpec& s : pdgenfiles)
+      if (std::string(s.name) == name) return s;
+    ADD_FAILURE() << name;
+    return pdgenfiles[0];
+  };
+  servicestest::ScratchFolder dir;
+  ASSERT_EQ(pdgenonefile(spec("gradwen.10"), dir.path(), 20, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+  ASSERT_EQ(pdgenonefile(spec("gradpdi.25"), dir.path(), 12, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+  EXPECT_EQ(supportmaxelec(dir.path()), 12);
+  EXPECT_EQ(computecapacities(62 * kMB, kNoDiskLimit, dir.path()).maxtopo, 12);
 }
 
 // Saves and restores the program-wide values setcapacities changes.
