@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "budgetguard.h"
 #include "data/membudget.h"
 #include "platform/memory.h"
 #include "servicestestutil.h"
@@ -167,20 +168,10 @@ TEST(CapacitiesStartup, ElectrodeCapacityFromFilesTheGeneratorWrote) {
   EXPECT_EQ(computecapacities(62 * kMB, kNoDiskLimit, dir.path()).maxtopo, 12);
 }
 
-// Saves and restores the program-wide values setcapacities changes.
+// Puts back the program-wide values setcapacities changes.
 class CapacitiesGlobal : public ::testing::Test {
  protected:
-  void TearDown() override {
-    capacities = saved_;
-    memlimit = limit_;
-    memused = used_;
-    memtotalmb = totalmb_;
-    memlimitmb = limitmb_;
-    plat::settotalmemory(0);
-  }
-  Capacities saved_ = capacities;
-  int64_t limit_ = memlimit, used_ = memused;
-  double totalmb_ = memtotalmb, limitmb_ = memlimitmb;
+  servicestest::BudgetGuard guard_;
 };
 
 TEST_F(CapacitiesGlobal, StartupSetsBudgetCapacitiesAndHolding) {

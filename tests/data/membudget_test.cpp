@@ -10,6 +10,7 @@
 #include "data/capacities.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
+#include "budgetguard.h"
 #include "servicestestutil.h"
 
 namespace {
@@ -41,17 +42,7 @@ TEST(DiskSpace, MeasuredOnTheBufferFolderIn64Bits) {
 class StartupBudget : public ::testing::Test {
  protected:
   void SetUp() override { plat::headless::reset(); }
-  void TearDown() override {
-    capacities = saved_;
-    memlimit = limit_;
-    memused = used_;
-    memtotalmb = totalmb_;
-    memlimitmb = limitmb_;
-    plat::headless::reset();
-  }
-  Capacities saved_ = capacities;
-  int64_t limit_ = memlimit, used_ = memused;
-  double totalmb_ = memtotalmb, limitmb_ = memlimitmb;
+  servicestest::BudgetGuard guard_;
 };
 
 TEST_F(StartupBudget, ReplacedMemoryAndDiskGiveTheCapacities) {
