@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "data/pseudodepth.h"
@@ -225,6 +226,73 @@ TEST(ReaderElectrodeTable, MoreElectrodesThanTheCapacity) {
   const UiEvent* box = refused.ui.findbox("You need to trim your data manually\nbefore this program can process it.");
   ASSERT_NE(box, nullptr) << refused.ui.dump();
   EXPECT_EQ(box->caption, "Data Error");
+}
+
+// Electrode elevations are the topography of a general-array line. With
+// true horizontal x (type 1) the distances include the height differences;
+// with surface distances (type 2) they do not, and a rise of 1 or more
+// between neighbouring electrodes is an error that flattens the line.
+TEST(ReaderElectrodeTable, ElectrodeElevationsAreTheTopography) {
+  auto line = [](const std::function<double(double)>& z) {
+    std::vector<G> data;
+    for (int i = 0; i < 24; ++i) {
+      const double c = i, p = i + 1 + i % 3;
+      data.push_back({2, {c, z(c), p, z(p)}, 30.0 + i});
+    }
+    return data;
+  };
+  struct Case {
+    std::function<double(double)> z;
+    int xloc, tflag;
+    const char* box;  // a slope finding, or none
+    const char* caption;
+  };
+  const Case cases[] = {
+      {[](double) { return 2.5; }, 1, 0, nullptr, nullptr},
+      {[](double x) { return 0.3 * x; }, 1, 1, nullptr, nullptr},
+      {[](double x) { return 0.3 * x; }, 2, 2, nullptr, nullptr},
+      {[](double x) { return 0.9 * x; }, 2, 2, "There might be an error in topography data point 2.", "Data Error?"},
+      {[](double x) { return x < 10 ? 0.0 : 1.5; }, 1, 1, nullptr, nullptr},
+      {[](double x) { return x < 10 ? 0.0 : 1.5; }, 2, 0, "There is an error in topography data point 11.", "Data Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.xloc) + " " + std::to_string(c.z(20)));
+    Reader r;
+    ASSERT_EQ(r.text(generalfile(line(c.z), 1.0, 0, c.xloc)), 1) << r.ui.dump();
+    const SurveyData& s = r.s;
+    EXPECT_EQ(s.tflag, c.tflag);
+    EXPECT_EQ(s.ntopo, c.tflag == 0 ? 0 : s.iss);
+    if (c.box) {
+      const UiEvent* box = r.ui.findbox(c.box);
+      ASSERT_NE(box, nullptr) << r.ui.dump();
+      EXPECT_EQ(box->caption, c.caption);
+    } else {
+      EXPECT_EQ(r.ui.findbox("topography data point"), nullptr) << r.ui.dump();
+    }
+    EXPECT_EQ(r.ui.hasline("Topography present type"), c.z(0) != c.z(20));
+    // The electrodes stand on the topography points in file units.
+    for (int k = 0; k < s.ntopo; ++k) {
+      const size_t p = static_cast<size_t>(k);
+      if (k > 0) {
+        EXPECT_GT(s.xtopo[p], s.xtopo[p - 1]);
+      }
+      EXPECT_FLOAT_EQ(s.xtopo[p], std::round(s.xtopo[p]));
+      EXPECT_NEAR(s.ztopo[p], c.z(s.xtopo[p]), 1e-5) << k;
+    }
+    if (s.ntopo > 0) {
+      EXPECT_FLOAT_EQ(s.xtopo[0], 0.0f);
+      EXPECT_FLOAT_EQ(s.xtopo[static_cast<size_t>(s.ntopo) - 1], 26.0f);
+    }
+    for (int i = 0; i < s.mdata; ++i) {
+      const size_t d = static_cast<size_t>(i);
+      const double dx = s.xp1[d] - s.xc1[d];
+      const double dz = c.tflag == 1 ? s.zp1[d] - s.zc1[d] : 0.0;
+      EXPECT_NEAR(s.gfactor[d], 2 * M_PI * std::hypot(dx, dz), 1e-4) << i;
+      if (c.tflag == 0 && c.box) {
+        EXPECT_EQ(s.zc1[d], 0.0f);
+      }
+    }
+  }
 }
 
 TEST(ReaderElectrodeTable, AllReadingsWithTooSmallASignalRejectTheSet) {

@@ -111,6 +111,8 @@ TEST(ReaderLevels, StandardArraysAgainstHandComputation) {
         if (!c.levelpsd.empty()) {
           EXPECT_NEAR(s.psdepth[d], c.levelpsd[l], 1e-5);
         }
+        // Reverse pole-dipole levels come after every forward level.
+        EXPECT_EQ(s.nfac[d] > 0, static_cast<int>(l) < c.nfwdlev) << "level " << l;
       }
       start += c.levcount[l];
     }
