@@ -78,6 +78,10 @@ class Backend {
 
   virtual void cursorchanged(Cursor /*c*/) {}
   virtual void beep(unsigned /*type*/) {}
+  // The title of the display's own window: the main window's text ("kalvorin"
+  // while there is none). Called once when the backend is installed and again
+  // whenever that text or the main window changes.
+  virtual void titlechanged(const char* /*title*/) {}
 };
 
 // Installs the backend (the core owns it; nullptr: none). Before any install

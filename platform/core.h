@@ -152,6 +152,7 @@ struct Core {
   bool screendirty = true;
   Pixmap screen;
   std::unique_ptr<Backend> backend;
+  std::string displaytitle;              // title last given to the backend
   std::unordered_set<const void*> objects;  // live pens, brushes, fonts, palettes, surfaces, dcs
 };
 Core& core();
@@ -174,6 +175,8 @@ void resetqueue();
 void freegraveyard();
 // Colour resolution through the palette of a device context.
 Colour resolve(const DcObj& dc, Colour c);
+// Gives the backend the main window's text as its title when it changed.
+void syncdisplaytitle();
 // Marks the screen as changed (a window's pixels or layout).
 inline void touchscreen() { core().screendirty = true; }
 // Window rect of w in screen coordinates and its client origin on the screen.

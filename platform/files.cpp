@@ -51,13 +51,12 @@ bool copybytes(int in, int out) {
 // ---- File --------------------------------------------------------------------------------
 File::~File() { close(); }
 
-File::File(File&& o) noexcept : fd_(o.fd_), flags_(o.flags_), error_(o.error_) { o.fd_ = -1; }
+File::File(File&& o) noexcept : fd_(o.fd_), error_(o.error_) { o.fd_ = -1; }
 
 File& File::operator=(File&& o) noexcept {
   if (this != &o) {
     close();
     fd_ = o.fd_;
-    flags_ = o.flags_;
     error_ = o.error_;
     o.fd_ = -1;
   }
@@ -88,7 +87,6 @@ bool File::open(const char* path, unsigned access, Disposition disp, unsigned fl
     g_lasterror = errno;
     return false;
   }
-  flags_ = flags;
   if (flags & kFileSequential) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }

@@ -17,7 +17,11 @@ std::vector<std::string>& args() {
 
 }  // namespace
 
-void installbackend(Backend* b) { core().backend.reset(b); }
+void installbackend(Backend* b) {
+  core().backend.reset(b);
+  core().displaytitle.clear();
+  syncdisplaytitle();
+}
 
 Backend* currentbackend() { return core().backend.get(); }
 

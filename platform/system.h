@@ -56,7 +56,6 @@ class File {
 
  private:
   int fd_ = -1;
-  unsigned flags_ = 0;
   int error_ = 0;
 };
 

@@ -141,6 +141,8 @@ Window createwindow(const char* cls, const char* title, unsigned style, int x, i
   else
     c.toplevels.push_back(w);
 
+  if (!child) syncdisplaytitle();
+
   CreateInfo info{w->cls.name.c_str(), w->title.c_str(), style, x, y, width, height, parent, id, param};
   if (callproc(w, kMsgCreate, 0, reinterpret_cast<LParam>(&info)) == -1) {
     destroywindow(w);
@@ -198,6 +200,7 @@ bool destroywindow(Window win) {
   w->menu = nullptr;
   releasedcobjects(w->dc);
   touchscreen();
+  if (w->istoplevel()) syncdisplaytitle();
   c.graveyard.push_back(w);
   freegraveyard();
   return true;
@@ -301,6 +304,7 @@ bool setwindowtext(Window win, const char* text) {
   if (!w) return false;
   w->title = text ? text : "";
   touchscreen();
+  if (w->istoplevel()) syncdisplaytitle();
   return true;
 }
 
@@ -449,6 +453,17 @@ void purgewindows() {
   c.timers.clear();
   touchscreen();
   freegraveyard();
+  syncdisplaytitle();
+}
+
+void syncdisplaytitle() {
+  Core& c = core();
+  if (!c.backend) return;
+  WindowObj* m = livewindow(mainwindow());
+  std::string title = m && !m->title.empty() ? m->title : "kalvorin";
+  if (title == c.displaytitle) return;
+  c.displaytitle = title;
+  c.backend->titlechanged(title.c_str());
 }
 
 Window mainwindow() {

@@ -27,7 +27,25 @@ namespace headless {
 
 namespace {
 constexpr size_t kTranscriptLimit = 200000;  // oldest entries are dropped beyond this
+
+// The window class at the start of a script entry's arguments: one word, or
+// "a quoted name" that may hold blanks. *after is where the numbers begin.
+// False when the name is missing, empty or its closing quote is.
+bool splitclassname(const std::string& rest, std::string* cls, size_t* after) {
+  if (!rest.empty() && rest[0] == '"') {
+    size_t close = rest.find('"', 1);
+    if (close == std::string::npos || close == 1) return false;
+    *cls = rest.substr(1, close - 1);
+    *after = close + 1;
+    return true;
+  }
+  size_t end = rest.find_first_of(" \t");
+  if (rest.empty() || end == std::string::npos) return false;
+  *cls = rest.substr(0, end);
+  *after = end;
+  return true;
 }
+}  // namespace
 
 bool HeadlessBackend::waitevents(int) {
   // Scripted input arrives one event at a time whenever the program would
@@ -126,6 +144,7 @@ bool HeadlessBackend::interceptprogram(const std::vector<std::string>& argv, int
 //   char <c>  /  type <text>             characters
 //   mouse <class> <x> <y>                a left click in the client area of the class's window
 //   menu <class> <id>                    a menu command of the class's window
+//                                        (<class>: one word, or "a name with blanks")
 bool HeadlessBackend::loadscript(const std::string& path, std::string* why) {
   std::ifstream in(path);
   if (!in) {
@@ -198,13 +217,12 @@ bool HeadlessBackend::loadscript(const std::string& path, std::string* why) {
     } else if (word == "type") {
       for (char c : rest) input.push_back({ScriptInput::Kind::character, static_cast<unsigned char>(c), 0, {}, 0, 0});
     } else if (word == "mouse" || word == "menu") {
-      // "<class> <x> <y>" or "<class> <id>"; the class name has no blanks.
+      // "<class> <x> <y>" or "<class> <id>"; a class name with blanks is quoted.
       std::string cls;
+      size_t after = 0;
+      if (!splitclassname(rest, &cls, &after)) return bad(word + " needs a window class");
       int v1 = 0, v2 = 0;
-      size_t s2 = rest.find_first_of(" \t");
-      if (s2 == std::string::npos) return bad(word + " needs a window class");
-      cls = rest.substr(0, s2);
-      if (std::sscanf(rest.c_str() + s2, "%d %d", &v1, &v2) < (word == "mouse" ? 2 : 1)) return bad("numbers missing");
+      if (std::sscanf(rest.c_str() + after, "%d %d", &v1, &v2) < (word == "mouse" ? 2 : 1)) return bad("numbers missing");
       if (word == "mouse")
         input.push_back({ScriptInput::Kind::click, 0, 0, cls, v1, v2});
       else

@@ -62,6 +62,9 @@ class SdlBackend : public Backend {
   void beep(unsigned) override {
     if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
   }
+  void titlechanged(const char* title) override {
+    if (window_) SDL_SetWindowTitle(window_, title);
+  }
 
  private:
   void close();

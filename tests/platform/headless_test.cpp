@@ -167,6 +167,60 @@ TEST(PlatHeadlessScript, AScriptErrorNamesItsLine) {
   EXPECT_NE(why.find("line 3"), std::string::npos) << why;
 }
 
+// Script lines name windows by class; a class name with blanks is quoted.
+std::vector<std::string> g_scriptlog;
+LResult scriptlogproc(Window w, unsigned msg, WParam wp, LParam lp) {
+  if (msg == kMsgCommand) g_scriptlog.push_back(windowtext(w) + " command " + std::to_string(loword(wp)));
+  if (msg == kMsgLButtonDown)
+    g_scriptlog.push_back(windowtext(w) + " click " + std::to_string(lparamx(lp)) + "," + std::to_string(lparamy(lp)));
+  return defwindowproc(w, msg, wp, lp);
+}
+
+TEST(PlatHeadlessScript, MenuAndMouseLinesNameQuotedClassesWithBlanks) {
+  std::string script = ::testing::TempDir() + "/platscript_classes.txt";
+  std::ofstream(script) << "menu \"Plat Script Win\" 712\nmenu PlatScriptOther 601\n"
+                        << "mouse \"Plat Script Win\"  7 8\nmouse PlatScriptOther 3 4\n";
+  setenv("KALVORIN_SCRIPT", script.c_str(), 1);
+  std::string why;
+  Backend* b = createheadlessbackend(&why);
+  ASSERT_NE(b, nullptr) << why;
+  headless::reset();
+  installbackend(b);
+  static const MenuItemTemplate items[] = {{"&Read", 712}, {"&Help", 601}};
+  static const MenuTemplate menu = {"PlatScriptMenu", items, 2};
+  registermenutemplate(&menu);
+  for (const char* cls : {"PlatScriptOther", "Plat Script Win"}) {
+    WindowClass wc;
+    wc.name = cls;
+    wc.proc = &scriptlogproc;
+    ASSERT_TRUE(registerclass(wc));
+  }
+  // The first window is the main one, where a misread class would land.
+  Window other = createwindow("PlatScriptOther", "other", kStyleOverlappedWindow | kStyleVisible, 0, 0, 200, 150,
+                              nullptr, 0, loadmenu("PlatScriptMenu"));
+  Window spaced = createwindow("Plat Script Win", "spaced", kStyleOverlappedWindow | kStyleVisible, 300, 0, 200,
+                               150, nullptr, 0, loadmenu("PlatScriptMenu"));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(spaced, nullptr);
+  g_scriptlog.clear();
+  Msg m;
+  for (int i = 0; i < 50 && getmessage(&m); ++i) {
+    translatemessage(&m);
+    dispatchmessage(&m);
+  }
+  std::vector<std::string> want = {"spaced command 712", "other command 601", "spaced click 7,8", "other click 3,4"};
+  EXPECT_EQ(g_scriptlog, want);
+  headless::reset();
+
+  struct Bad { const char* line; } bad[] = {{"menu \"Plat Script Win 712"}, {"menu \"\" 712"}, {"mouse \"Plat Script Win\" 7"}, {"menu 712"}};
+  for (const Bad& c : bad) {
+    std::ofstream(script) << "msgbox ok\n" << c.line << "\n";
+    EXPECT_EQ(createheadlessbackend(&why), nullptr) << c.line;
+    EXPECT_NE(why.find("line 2"), std::string::npos) << c.line << ": " << why;
+  }
+  unsetenv("KALVORIN_SCRIPT");
+}
+
 // The screen shows top-level windows with caption and menu bar, and children
 // on top of their parents; a BMP of a window holds its pixels.
 TEST_F(PlatHeadless, ScreenComposesWindowsAndBmpHoldsTheirPixels) {

@@ -308,6 +308,37 @@ TEST_F(PlatMessages, CreationDeliversCreateAndSizeBeforeReturning) {
   EXPECT_EQ(getforegroundwindow(), nullptr);
 }
 
+// The display's own window title follows the main window's text; a child's
+// or an owned pop-up's text does not change it.
+class TitleRecorder : public Backend {
+ public:
+  const char* name() const override { return "titles"; }
+  bool waitevents(int) override { return false; }
+  void titlechanged(const char* title) override { titles.push_back(title); }
+  std::vector<std::string> titles;
+};
+
+TEST_F(PlatMessages, DisplayTitleFollowsTheMainWindowText) {
+  auto* rec = new TitleRecorder;
+  installbackend(rec);
+  std::vector<std::string> want = {"main"};
+  EXPECT_EQ(rec->titles, want);
+  Window child = createwindow("PlatMsgTest", "child", kStyleChild | kStyleVisible, 0, 0, 50, 50, main, 3);
+  Window popup = createwindow("PlatMsgTest", "popup", kStylePopup | kStyleVisible, 10, 10, 80, 60, main);
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(popup, nullptr);
+  setwindowtext(child, "child text");
+  setwindowtext(popup, "popup text");
+  setwindowtext(main, "kalvorin - survey.dat");
+  setwindowtext(main, "kalvorin - survey.dat");
+  want.push_back("kalvorin - survey.dat");
+  EXPECT_EQ(rec->titles, want);
+  destroywindow(main);  // with its pop-up: no main window is left
+  main = nullptr;
+  want.push_back("kalvorin");
+  EXPECT_EQ(rec->titles, want);
+}
+
 }  // namespace
 
 namespace {

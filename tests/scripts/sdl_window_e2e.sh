@@ -56,8 +56,9 @@ start() {
   pid=$!
   ready=$(waitfor ready)
   [ "$ready" = "ready sdl" ] || fail "expected the SDL2 backend, got '$ready'"
-  wid=$(xdotool search --sync --onlyvisible --name '^kalvorin$' | head -n1)
-  [ -n "$wid" ] || fail "no window named kalvorin"
+  # The display window carries the main window's text as its title.
+  wid=$(xdotool search --sync --onlyvisible --name '^kalvorin end-to-end$' | head -n1)
+  [ -n "$wid" ] || fail "no window titled 'kalvorin end-to-end'"
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 }
