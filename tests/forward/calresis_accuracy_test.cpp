@@ -68,9 +68,16 @@ TEST_F(CalresisAccuracy, HalfSpaceEveryLevel) {
     fdsurvey::Line l = fdsurvey::makeline(iss, hc.earray, fdsurvey::alllevels(hc.earray, iss, hc.amax, hc.nmax), 12);
     l.setmodel([](float, float) { return 100.0f; });
     model(l);
-    for (int i = 0; i < l.mdata(); ++i)
-      EXPECT_LT(std::fabs(l.appres[i] / 100.0 - 1.0), hc.bound)
-          << "a " << l.data[i].a << " n " << l.data[i].n << " e " << l.data[i].e << ": " << l.appres[i];
+    double worst = 0;
+    int at = 0;
+    for (int i = 0; i < l.mdata(); ++i) {
+      const double err = std::fabs(l.appres[i] / 100.0 - 1.0);
+      if (err > worst) worst = err, at = i;
+      EXPECT_LT(err, hc.bound) << "a " << l.data[i].a << " n " << l.data[i].n << " e " << l.data[i].e << ": "
+                               << l.appres[i];
+    }
+    std::printf("half-space %s: %d data, worst relative error %.4f (a %d n %g e %d)\n", hc.name, l.mdata(), worst,
+                l.data[at].a, static_cast<double>(l.data[at].n), l.data[at].e);
   }
 }
 
@@ -99,13 +106,18 @@ TEST_F(CalresisAccuracy, TwoLayerEarthFollowsTheImageSeries) {
     const float h = l.zd[3];  // a layer boundary, so a row of nodes
     l.setmodel([&](float, float z) { return z < h ? tc.rho1 : tc.rho2; });
     model(l);
+    double worst = 0;
     for (int a = 1; a <= 10; ++a) {
       const double expect = twolayerwenner(tc.rho1, tc.rho2, h, a);
       for (int i = 0; i < l.mdata(); ++i) {
         if (l.data[i].a != a || l.data[i].e != (iss - 3 * a + 1) / 2) continue;  // the middle of the line
-        EXPECT_LT(std::fabs(l.appres[i] / expect - 1.0), tc.bound) << "a/h " << a / h << ": " << l.appres[i];
+        const double err = std::fabs(l.appres[i] / expect - 1.0);
+        worst = std::max(worst, err);
+        EXPECT_LT(err, tc.bound) << "a/h " << a / h << ": " << l.appres[i];
       }
     }
+    std::printf("two layers %g/%g, h %g, a/h %.2f to %.2f: worst relative error %.4f\n", tc.rho1, tc.rho2, h, 1 / h,
+                10 / h, worst);
   }
 }
 
@@ -135,12 +147,16 @@ TEST_F(CalresisAccuracy, VerticalContactProfile) {
     fdsurvey::Line l = fdsurvey::makeline(iss, 1, data, 12);
     l.setmodel([&](float x, float) { return x < xc ? tc.rho1 : tc.rho2; });
     model(l);
+    double worst = 0;
     for (int i = 0; i < l.mdata(); ++i) {
       const double expect = fdsurvey::analyticappres(1, l.data[i], [&](int c, int p) {
         return contactpotential(tc.rho1, tc.rho2, xc, c - 1.0, p - 1.0);
       });
-      EXPECT_LT(std::fabs(l.appres[i] / expect - 1.0), tc.bound) << "e " << l.data[i].e << ": " << l.appres[i];
+      const double err = std::fabs(l.appres[i] / expect - 1.0);
+      worst = std::max(worst, err);
+      EXPECT_LT(err, tc.bound) << "e " << l.data[i].e << ": " << l.appres[i];
     }
+    std::printf("vertical contact %g/%g, a %d: worst relative error %.4f\n", tc.rho1, tc.rho2, tc.a, worst);
   }
 }
 

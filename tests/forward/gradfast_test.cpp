@@ -101,6 +101,7 @@ TEST_F(GradfastJacobian, MatchesAPerturbationOfNearSurfaceAndDeeperBlocks) {
   const std::vector<float> jac = jacobian(l);
   const int m = l.mdata();
   int compared = 0;
+  double worstrel = 0, worstabs = 0;  // over the derivatives above 0.02 and the rest
   for (int j : {7, 20, 36, 52, 67, 88}) {  // layers 1, 2, 3, 4, 5, 6
     SCOPED_TRACE(j);
     fdsurvey::Line p = l;
@@ -109,12 +110,18 @@ TEST_F(GradfastJacobian, MatchesAPerturbationOfNearSurfaceAndDeeperBlocks) {
     for (int i = 0; i < m; ++i) {
       const double numeric = (std::log(moved[i]) - std::log(base[i])) / std::log(1.01);
       const double value = jac[static_cast<size_t>(j) * m + i];
-      EXPECT_LE(std::fabs(value - 1.145 * numeric), 0.045 * std::fabs(numeric) + 2e-4)
-          << "datum " << i << ": " << value << " vs " << numeric;
+      const double diff = std::fabs(value - 1.145 * numeric);
+      EXPECT_LE(diff, 0.045 * std::fabs(numeric) + 2e-4) << "datum " << i << ": " << value << " vs " << numeric;
       compared += std::fabs(numeric) > 2e-3;
+      if (std::fabs(numeric) > 0.02)
+        worstrel = std::max(worstrel, diff / std::fabs(numeric));
+      else
+        worstabs = std::max(worstabs, diff);
     }
   }
   EXPECT_GT(compared, 100);
+  std::printf("Jacobian against 1.145 x a 1 %% perturbation: worst relative difference %.4f where it is above 0.02, "
+              "worst absolute difference %.2g elsewhere\n", worstrel, worstabs);
 }
 
 TEST_F(GradfastJacobian, RowSumsShowScaleInvariance) {
@@ -126,11 +133,15 @@ TEST_F(GradfastJacobian, RowSumsShowScaleInvariance) {
     fdsurvey::Line l = fdsurvey::makeline(16, earray, fdsurvey::alllevels(earray, 16, 3, 4), 6);
     const std::vector<float> jac = jacobian(l);
     const int m = l.mdata();
+    double lo = 1e9, hi = -1e9;
     for (int i = 0; i < m; ++i) {
       double sum = 0;
       for (int j = 0; j < l.nblocks(); ++j) sum += jac[static_cast<size_t>(j) * m + i];
       EXPECT_NEAR(sum, 1.14, 0.02) << "datum " << i;
+      lo = std::min(lo, sum);
+      hi = std::max(hi, sum);
     }
+    std::printf("array %d: row sums of the Jacobian from %.4f to %.4f\n", earray, lo, hi);
   }
 }
 
