@@ -34,6 +34,19 @@ struct PairTable {
 
 int r(float x) { return iround(x); }
 
+// The potential difference of a four-electrode datum, and with tracing on the
+// line of its four potentials (datum number i is 0-based).
+float tracedfour(const PairTable& V, int i, int c1, int c2, int p1, int p2) {
+  const float v11 = V(c1, p1), v21 = V(c2, p1), v12 = V(c1, p2), v22 = V(c2, p2);
+  const float dv = v11 - v12 - v21 + v22;
+  if (traceflag == 1) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%3d %12.6f %12.6f %12.6f %12.6f %12.6f\n", i + 1, dv, v11, v21, v12, v22);
+    tracelog(line, traceflag);
+  }
+  return dv;
+}
+
 }  // namespace
 
 void calappmodfd(float factor, int meastype, const int* pairoffset, const float* pairpot, float* out, int mdata,
@@ -94,15 +107,8 @@ void calappmodfd(float factor, int meastype, const int* pairoffset, const float*
         }
         case 7: {  // Wenner-Schlumberger
           const int c1 = e, p1 = e + r(n * fa), p2 = e + r((n + 1.0f) * fa), c2 = e + r((2.0f * n + 1.0f) * fa);
-          const float v11 = V(c1, p1), v21 = V(c2, p1), v12 = V(c1, p2), v22 = V(c2, p2);
-          dv = v11 - v12 - v21 + v22;
+          dv = tracedfour(V, i, c1, c2, p1, p2);
           k = kPi * n * (n + 1.0f) * fa;
-          if (traceflag == 1) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%3d %12.6f %12.6f %12.6f %12.6f %12.6f\n", i + 1, dv, v11, v21, v12,
-                          v22);
-            tracelog(line, traceflag);
-          }
           break;
         }
         case 8: {  // equatorial dipole-dipole: the pair already holds line minus offset
@@ -113,15 +119,8 @@ void calappmodfd(float factor, int meastype, const int* pairoffset, const float*
         }
         default: {  // dipole-dipole and every other code: C2 C1 P1 P2
           const int c2 = e, c1 = e + a, p1 = e + r((n + 1.0f) * fa), p2 = e + r((n + 2.0f) * fa);
-          const float v11 = V(c1, p1), v21 = V(c2, p1), v12 = V(c1, p2), v22 = V(c2, p2);
-          dv = v11 - v12 - v21 + v22;
+          dv = tracedfour(V, i, c1, c2, p1, p2);
           k = kPi * n * (n + 1.0f) * (n + 2.0f) * fa;
-          if (traceflag == 1) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%3d %12.6f %12.6f %12.6f %12.6f %12.6f\n", i + 1, dv, v11, v21, v12,
-                          v22);
-            tracelog(line, traceflag);
-          }
           break;
         }
       }

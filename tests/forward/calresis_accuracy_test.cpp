@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/membudget.h"
+#include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "lsq/lsqtestutil.h"
 #include "settings/settings.h"
@@ -17,23 +18,8 @@ namespace {
 
 using fdsurvey::Datum;
 
-// Program-wide settings and budget the modelling reads, restored afterwards.
-class CalresisAccuracy : public ::testing::Test {
+class CalresisAccuracy : public fdsurvey::ModellingTest {
  protected:
-  void SetUp() override {
-    saved_ = invset;
-    limit_ = memlimit;
-    used_ = memused;
-    setinvdefaults(invset);
-    memlimit = int64_t{1} << 32;
-    memused = 0;
-  }
-  void TearDown() override {
-    invset = saved_;
-    memlimit = limit_;
-    memused = used_;
-  }
-
   // Runs the forward modelling without the Jacobian; fails the test on a
   // non-zero result.
   void model(fdsurvey::Line& l) {
@@ -41,12 +27,6 @@ class CalresisAccuracy : public ::testing::Test {
     FwdCall& c = l.prepare(0);
     ASSERT_EQ(calresis(c), 0);
   }
-
-  lsqtest::TempFolder tmp_;
-
- private:
-  InversionSettings saved_;
-  int64_t limit_ = 0, used_ = 0;
 };
 
 struct HalfSpaceCase {

@@ -13,6 +13,7 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "fdtestmesh.h"
 #include "forward/calresis.h"
@@ -29,29 +30,8 @@ namespace {
 
 using fdsurvey::Datum;
 
-// Settings, budget, flags and hooks the modelling reads, restored afterwards.
-class CalresisRun : public ::testing::Test {
+class CalresisRun : public fdsurvey::ModellingTest {
  protected:
-  void SetUp() override {
-    plat::headless::reset();
-    saved_ = invset;
-    limit_ = memlimit;
-    used_ = memused;
-    setinvdefaults(invset);
-    memlimit = int64_t{1} << 32;
-    memused = 0;
-    quitflag = 0;
-  }
-  void TearDown() override {
-    invset = saved_;
-    memlimit = limit_;
-    memused = used_;
-    quitflag = 0;
-    traceflag = 0;
-    plat::failallocsafter(-1);
-    plat::headless::reset();
-  }
-
   // A 16-electrode Wenner line, every level, 6 layers, a conductive block.
   fdsurvey::Line smallline(int earray = 1) {
     fdsurvey::Line l = fdsurvey::makeline(16, earray, fdsurvey::alllevels(earray, 16, 4, 4), 6);
@@ -59,12 +39,6 @@ class CalresisRun : public ::testing::Test {
     l.jacpath = tmp_.file("gradarra.dat");
     return l;
   }
-
-  lsqtest::TempFolder tmp_;
-
- private:
-  InversionSettings saved_;
-  int64_t limit_ = 0, used_ = 0;
 };
 
 // ---- source fields -------------------------------------------------------------------------
@@ -386,24 +360,7 @@ namespace {
 
 // ---- the raw Jacobian of the disk-bound modes ---------------------------------------------------
 
-class CalresisResort : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::headless::reset();
-    limit_ = memlimit;
-    used_ = memused;
-    memused = 0;
-  }
-  void TearDown() override {
-    memlimit = limit_;
-    memused = used_;
-    plat::headless::reset();
-  }
-  lsqtest::TempFolder tmp_;
-
- private:
-  int64_t limit_ = 0, used_ = 0;
-};
+using CalresisResort = fdsurvey::ModellingTest;
 
 TEST_F(CalresisResort, DatumRowsBecomeConvertedBlockRowsInMemoryAndInPasses) {
   // 21 data and 19 blocks: neither the runs of 8 rows nor the passes of 8

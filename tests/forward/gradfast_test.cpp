@@ -13,6 +13,7 @@
 
 #include "data/membudget.h"
 #include "data/progress.h"
+#include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "forward/calresis.h"
 #include "forward/fwdmesh.h"
@@ -33,30 +34,8 @@ std::vector<float> readfloats(const std::string& path) {
   return v;
 }
 
-class GradfastJacobian : public ::testing::Test {
+class GradfastJacobian : public fdsurvey::ModellingTest {
  protected:
-  void SetUp() override {
-    plat::headless::reset();
-    saved_ = invset;
-    limit_ = memlimit;
-    used_ = memused;
-    first_ = firstelecnode;
-    last_ = lastelecnode;
-    setinvdefaults(invset);
-    memlimit = int64_t{1} << 32;
-    memused = 0;
-    quitflag = 0;
-  }
-  void TearDown() override {
-    invset = saved_;
-    memlimit = limit_;
-    memused = used_;
-    firstelecnode = first_;
-    lastelecnode = last_;
-    plat::failallocsafter(-1);
-    plat::headless::reset();
-  }
-
   // The converted Jacobian of the line's block model: nblocks rows of mdata.
   std::vector<float> jacobian(fdsurvey::Line& l) {
     l.applyblocks();
@@ -77,13 +56,6 @@ class GradfastJacobian : public ::testing::Test {
     EXPECT_EQ(calresis(l.prepare(0)), 0);
     return l.appres;
   }
-
-  lsqtest::TempFolder tmp_;
-
- private:
-  InversionSettings saved_;
-  int64_t limit_ = 0, used_ = 0;
-  int first_ = 0, last_ = 0;
 };
 
 // ---- against the forward modelling ---------------------------------------------------------------

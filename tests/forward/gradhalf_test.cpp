@@ -16,6 +16,7 @@
 
 #include "data/membudget.h"
 #include "data/progress.h"
+#include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "forward/calresis.h"
 #include "forward/fwdmesh.h"
@@ -179,34 +180,9 @@ double expected(const SupportFile& sf, const HalfCase& hc, const Datum& d, int j
   return geometric(hc.earray, d) * dv;
 }
 
-class GradhalfRun : public ::testing::Test {
+class GradhalfRun : public fdsurvey::ModellingTest {
  protected:
-  void SetUp() override {
-    plat::headless::reset();
-    saved_ = invset;
-    setinvdefaults(invset);
-    limit_ = memlimit;
-    used_ = memused;
-    first_ = firstelecnode;
-    last_ = lastelecnode;
-  }
-  void TearDown() override {
-    invset = saved_;
-    memlimit = limit_;
-    memused = used_;
-    firstelecnode = first_;
-    lastelecnode = last_;
-    plat::failallocsafter(-1);
-    plat::headless::reset();
-  }
   std::vector<std::string> boxes() const { return plat::headless::texts(plat::EventKind::messagebox); }
-
-  lsqtest::TempFolder tmp_;
-
- private:
-  InversionSettings saved_;
-  int64_t limit_ = 0, used_ = 0;
-  int first_ = 0, last_ = 0;
 };
 
 SupportFile plainfile() {

@@ -1,0 +1,47 @@
+// The base of the modelling and Jacobian test fixtures: default inversion
+// settings, an ample memory budget, no stop request, the electrode node
+// columns and the allocation hook, all put back after the test, and a
+// temporary folder for the work files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "data/membudget.h"
+#include "data/progress.h"
+#include "data/tracelog.h"
+#include "forward/fwdmesh.h"
+#include "lsq/lsqtestutil.h"
+#include "platform/headless/headless.h"
+#include "platform/memory.h"
+#include "settings/settings.h"
+#include "data/budgetguard.h"
+
+namespace fdsurvey {
+
+class ModellingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::headless::reset();
+    setinvdefaults(invset);
+    memlimit = int64_t{1} << 32;
+    memused = 0;
+    quitflag = 0;
+  }
+  void TearDown() override {
+    traceflag = 0;
+    firstelecnode = first_;
+    lastelecnode = last_;
+    plat::failallocsafter(-1);
+  }
+
+  lsqtest::TempFolder tmp_;
+
+ private:
+  lsqtest::SettingsGuard settings_;    // the settings and the stop flag
+  servicestest::BudgetGuard budget_;  // the budget, and the headless platform reset
+  int first_ = firstelecnode, last_ = lastelecnode;
+};
+
+}  // namespace fdsurvey
