@@ -84,7 +84,7 @@ struct HalfElec {
   int pairs = 4;  // 1: (C1, P1); 2: (C1, P1), (C1, P2); 4: all four
 };
 
-// The array types this Part knows; any other code is taken as dipole-dipole.
+// The array types the half-space Jacobian knows; any other code is taken as dipole-dipole.
 int family(int earray) {
   switch (earray) {
     case 1: case 3: case 4: case 5: case 6: case 7: case 8: return earray;
@@ -146,7 +146,7 @@ float cellsum(const float* rec, int reclen, int s, int e, int m, int b) {
 }
 
 // ---- 5. the composition of a layer ------------------------------------------------------------------
-// Geometric factor of a datum with the single-precision constants of this Part.
+// Geometric factor of a datum with the single-precision constants of the half-space Jacobian.
 float halffactor(int earray, int a, float n, float dipolelen) {
   constexpr float kPi = 3.1415925f, k2Pi = 6.2831850f, k3Pi = 9.4247770f;
   const float fa = static_cast<float>(a), an = std::fabs(n);
