@@ -171,16 +171,7 @@ void repeatedpoints(ReadState& r) {
             std::snprintf(st.lines[2], sizeof st.lines[2], "have the same horizontal location!");
           }
           r.ui.dialog(kRepeatDataDiaBox, &RepeatDataDiaProc, reinterpret_cast<plat::LParam>(&st));
-          if (s.repchoice == 1) {
-            s.repstate = -1;
-          } else {
-            s.repstate = 1;
-            readerbox(r,
-                      "You have chosen not to remove the\nrepeated data points automatically.\nRemember to save the "
-                      "sorted data in\na file and edit it with a text editor.\nThe program will not invert the "
-                      "data\nset at this stage.",
-                      "Reminder", plat::kMbOk | plat::kMbIconInformation);
-          }
+          takerepeatchoice(r);
         }
       } else {
         s.repstate = -1;

@@ -166,16 +166,7 @@ void askrepeats(ReadState& r, int kept, size_t i, size_t j) {
   std::snprintf(st.lines[1], sizeof st.lines[1], "P1 x-location of %.2f and %.2f", s.xc1[i], s.xp1[i]);
   std::snprintf(st.lines[2], sizeof st.lines[2], "have the same horizontal location!");
   r.ui.dialog(kRepeatDataDiaBox, &RepeatDataDiaProc, reinterpret_cast<plat::LParam>(&st));
-  if (s.repchoice == 1) {
-    s.repstate = -1;
-  } else {
-    s.repstate = 1;
-    readerbox(r,
-              "You have chosen not to remove the\nrepeated data points automatically.\nRemember to save the sorted "
-              "data in\na file and edit it with a text editor.\nThe program will not invert the data\nset at this "
-              "stage.",
-              "Reminder", plat::kMbOk | plat::kMbIconInformation);
-  }
+  takerepeatchoice(r);
 }
 
 // Datum points with the same number of electrodes at exactly the same x are

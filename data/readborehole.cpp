@@ -220,19 +220,7 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
     return false;
   }
   s.nelec[d] = ne;
-  s.xc2[d] = s.zc2[d] = s.xp2[d] = s.zp2[d] = 0;
-  s.xc1[d] = nextfloat(r);
-  s.zc1[d] = nextfloat(r);
-  if (ne == 4) {
-    s.xc2[d] = nextfloat(r);
-    s.zc2[d] = nextfloat(r);
-  }
-  s.xp1[d] = nextfloat(r);
-  s.zp1[d] = nextfloat(r);
-  if (ne >= 3) {
-    s.xp2[d] = nextfloat(r);
-    s.zp2[d] = nextfloat(r);
-  }
+  readelectrodes(r, d, ne);
   float value = nextfloat(r);
   float ipv = r.ipflag == 1 ? nextfloat(r) : 0.0f;
   xmin = std::min({xmin, s.xc1[d], s.xp1[d]});

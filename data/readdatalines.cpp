@@ -225,19 +225,7 @@ bool readgeneraldatum(ReadState& r, int i) {
     return false;
   }
   s.nelec[d] = ne;
-  s.xc2[d] = s.zc2[d] = s.xp2[d] = s.zp2[d] = 0;
-  s.xc1[d] = nextfloat(r);
-  s.zc1[d] = nextfloat(r);
-  if (ne == 4) {
-    s.xc2[d] = nextfloat(r);
-    s.zc2[d] = nextfloat(r);
-  }
-  s.xp1[d] = nextfloat(r);
-  s.zp1[d] = nextfloat(r);
-  if (ne >= 3) {
-    s.xp2[d] = nextfloat(r);
-    s.zp2[d] = nextfloat(r);
-  }
+  readelectrodes(r, d, ne);
   readtrace("xc1 zc1 xp1 zp1 ");
   readvalues(r, i);
   readtrace("ares ");

@@ -134,26 +134,7 @@ void readfregion(ReadState& r, int k, bool rectangle) {
   SurveyData& s = r.s;
   float* x = s.fregx + 4 * k;
   float* z = s.fregz + 4 * k;
-  if (rectangle) {
-    const float x1 = nextfloat(r);
-    float z1 = nextfloat(r);
-    const float x2 = nextfloat(r);
-    float z2 = nextfloat(r);
-    if (z1 < 0) z1 = 0;
-    if (!(z2 > z1)) z2 = z1 + 0.5f * s.unitspac;
-    x[0] = x1; z[0] = z1;
-    x[1] = x2; z[1] = z1;
-    x[2] = x2; z[2] = z2;
-    x[3] = x1; z[3] = z2;
-    s.fregnvert[k] = 4;
-  } else {
-    for (int c = 0; c < 3; ++c) {
-      x[c] = nextfloat(r);
-      z[c] = nextfloat(r);
-      if (z[c] < 0) z[c] = 0;
-    }
-    s.fregnvert[k] = 3;
-  }
+  s.fregnvert[k] = readcorners(r, x, z, rectangle);
   float v = nextfloat(r);
   if (v < 0.2f) v = 0.2f;
   if (v > 100000.0f) v = 100000.0f;

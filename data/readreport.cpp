@@ -1,4 +1,4 @@
-// Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking and numbers.
+// Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking, numbers, the coordinates of a datum's electrodes and of a region's corners, and the answer about repeated points.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -92,3 +92,54 @@ float nextfloat(ReadState& r) {
 }
 
 int nextint(ReadState& r) { return readint(r.buf, r.cur, r.end); }
+
+void readelectrodes(ReadState& r, size_t d, int ne) {
+  SurveyData& s = r.s;
+  s.xc2[d] = s.zc2[d] = s.xp2[d] = s.zp2[d] = 0;
+  s.xc1[d] = nextfloat(r);
+  s.zc1[d] = nextfloat(r);
+  if (ne == 4) {
+    s.xc2[d] = nextfloat(r);
+    s.zc2[d] = nextfloat(r);
+  }
+  s.xp1[d] = nextfloat(r);
+  s.zp1[d] = nextfloat(r);
+  if (ne >= 3) {
+    s.xp2[d] = nextfloat(r);
+    s.zp2[d] = nextfloat(r);
+  }
+}
+
+void takerepeatchoice(ReadState& r) {
+  SurveyData& s = r.s;
+  if (s.repchoice == 1) {
+    s.repstate = -1;
+    return;
+  }
+  s.repstate = 1;
+  readerbox(r,
+            "You have chosen not to remove the\nrepeated data points automatically.\nRemember to save the sorted "
+            "data in\na file and edit it with a text editor.\nThe program will not invert the data\nset at this "
+            "stage.",
+            "Reminder", plat::kMbOk | plat::kMbIconInformation);
+}
+
+int readcorners(ReadState& r, float* x, float* z, bool rectangle) {
+  if (rectangle) {
+    const float x1 = nextfloat(r);
+    float z1 = nextfloat(r);
+    const float x2 = nextfloat(r);
+    float z2 = nextfloat(r);
+    if (z1 < 0) z1 = 0;
+    if (!(z2 > z1)) z2 = z1 + 0.5f * r.s.unitspac;
+    x[0] = x1, z[0] = z1, x[1] = x2, z[1] = z1, x[2] = x2, z[2] = z2, x[3] = x1, z[3] = z2;
+    return 4;
+  }
+  for (int c = 0; c < 3; ++c) {
+    x[c] = nextfloat(r);
+    z[c] = nextfloat(r);
+    if (z[c] < 0) z[c] = 0;
+  }
+  x[3] = z[3] = 0;
+  return 3;
+}

@@ -306,24 +306,7 @@ void readfixedregions(ReadState& r, bool silentbad) {
     }
     float* x = s.regx.data() + 4 * static_cast<size_t>(k);
     float* z = s.regz.data() + 4 * static_cast<size_t>(k);
-    if (rect) {
-      const float x1 = nextfloat(r);
-      float z1 = nextfloat(r);
-      const float x2 = nextfloat(r);
-      float z2 = nextfloat(r);
-      if (z1 < 0) z1 = 0;
-      if (!(z2 > z1)) z2 = z1 + 0.5f * s.unitspac;
-      x[0] = x1, z[0] = z1, x[1] = x2, z[1] = z1, x[2] = x2, z[2] = z2, x[3] = x1, z[3] = z2;
-      s.regnvert[static_cast<size_t>(k)] = 4;
-    } else {
-      for (int c = 0; c < 3; ++c) {
-        x[c] = nextfloat(r);
-        z[c] = nextfloat(r);
-        if (z[c] < 0) z[c] = 0;
-      }
-      x[3] = z[3] = 0;
-      s.regnvert[static_cast<size_t>(k)] = 3;
-    }
+    s.regnvert[static_cast<size_t>(k)] = readcorners(r, x, z, rect);
     s.regres[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 0.01f, 100000.0f);
     s.regweight[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 1.0f, 100000.0f);
     s.nregions = k + 1;

@@ -104,6 +104,14 @@ float nextfloat(ReadState& r);
 int nextint(ReadState& r);
 // True while the cursor is before the end of the buffer.
 inline bool beforeend(const ReadState& r) { return r.cur < r.end; }
+// The coordinate pairs of datum d with ne electrodes, in file order: C1,
+// C2 (4 electrodes), P1, P2 (3 or 4); the pairs it lacks become 0.
+void readelectrodes(ReadState& r, size_t d, int ne);
+// The corners of a region after its R or T line into x[0..3], z[0..3]: a
+// rectangle's two opposite corners (its top at depth 0 or below, its bottom
+// half a unit spacing under a top at or below it) or a triangle's three
+// (depths below 0 become 0, the fourth corner 0). Returns the corner count.
+int readcorners(ReadState& r, float* x, float* z, bool rectangle);
 
 // ---- 4. work arrays ----------------------------------------------------------------------
 
@@ -147,6 +155,9 @@ void commonexit(ReadState& r);        // the end of every read
 // The fixed-region list (count, then R or T lines); silentbad: a line that
 // is neither ends the list quietly, keeping the regions before it.
 void readfixedregions(ReadState& r, bool silentbad);
+// Takes the answer of RepeatDataDiaBox: remove the repeats (repstate -1), or
+// keep them (repstate 1) with the reminder that the set will not be inverted.
+void takerepeatchoice(ReadState& r);
 // Drops the datum points of a standard set beyond the capacities (automatic trim).
 void autotrim(ReadState& r);
 // Electrode positions (C1, C2, P1, P2) of a standard-array datum, 1-based;

@@ -134,6 +134,12 @@ TEST(ReaderDataLines, SpectralFrequencyCountOutsideTheTableIsRefused) {
     const UiEvent* box = r.ui.findbox(text);
     ASSERT_NE(box, nullptr) << r.ui.dump();
     EXPECT_EQ(box->caption, "Data Error");
+    Reader batch(testcapacity(), 1);
+    EXPECT_EQ(batch.text(stdhead(1, 24, 1.0f, "", 0, ip) + wennerip()), 0);
+    EXPECT_EQ(batch.s.mdata, 0);
+    EXPECT_EQ(batch.ui.redlines(), std::vector<std::string>{"Number of frequencies is " + std::to_string(count) +
+                                                            ". It must be from 1 to 8."});
+    EXPECT_EQ(batch.ui.pausedms(), 5000);
   }
 }
 
