@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/forward/fdsurvey.h"
+#include "benchtemp.h"
 #include "data/membudget.h"
 #include "forward/calresis.h"
 #include "forward/sparsesolve.h"
@@ -49,7 +50,7 @@ Case& linecase(int iss) {
   c.line.setmodel([iss](float x, float z) {
     return x > iss / 2 - 4 && x < iss / 2 + 4 && z > 1 && z < 3 ? 10.0f : 100.0f * (1.0f + 0.1f * z);
   });
-  c.line.jacpath = "/tmp/kalbench_gradarra.dat";
+  c.line.jacpath = benchtemp::file("gradarra.dat");
 
   // The matrices the modelling assembles, for Eigen.
   fdtest::Factor f;

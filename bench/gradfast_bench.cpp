@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tests/forward/fdsurvey.h"
+#include "benchtemp.h"
 #include "data/membudget.h"
 #include "forward/calresis.h"
 #include "forward/calresissolve.h"
@@ -41,7 +42,7 @@ JacCase& jaccase(int iss) {
   c.line = fdsurvey::makeline(iss, earray, fdsurvey::alllevels(earray, iss, earray == 1 ? 1000 : 4, 8),
                               iss == 64 ? 10 : 11);
   c.line.setmodel([](float, float z) { return 100.0f * (1.0f + 0.1f * z); });
-  c.line.jacpath = "/tmp/kalbench_gradarra.dat";
+  c.line.jacpath = benchtemp::file("gradarra.dat");
   firstelecnode = fdsurvey::kEnds;
   lastelecnode = c.line.eleccol(iss);
   const fdtest::Mesh& m = c.line.mesh;
