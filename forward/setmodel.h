@@ -64,7 +64,7 @@ struct SetmodelCall {
   SetmodelPlot plot;                // drawing of the layout
 };
 
-// Lays out the layers (Parts of the depth step in forward/layerdepths.h) and
+// Lays out the layers (the depth step lives in forward/layerdepths.h) and
 // the blocks of every layer into g (zd, xblock, nblay, nlayers, nblocks,
 // stride = iss + 2; for a general-array data set also xblockf). Reads of set:
 // depthfactor (the depth range), blockwidth, extmod, allowmore, blockratio,

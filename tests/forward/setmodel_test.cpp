@@ -1,4 +1,4 @@
-// Setmodel: invariants of the layout for every array type, the Part examples
+// Setmodel: invariants of the layout for every array type, the worked examples
 // (first layer, extended model, single-datum levels, more layers than the
 // support file holds, equatorial data), the retry that allows more blocks
 // than data, and the failures (support file, boundary table, no arrangement).
