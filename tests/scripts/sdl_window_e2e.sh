@@ -57,7 +57,15 @@ start() {
   ready=$(waitfor ready)
   [ "$ready" = "ready sdl" ] || fail "expected the SDL2 backend, got '$ready'"
   # The display window carries the main window's text as its title.
-  wid=$(xdotool search --sync --onlyvisible --name '^kalvorin end-to-end$' | head -n1)
+  # Searched again and again rather than with --sync: a window that goes away
+  # while xdotool walks the tree makes that search fail outright, and a search
+  # that never matches would otherwise wait for the whole test's time limit.
+  wid=
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --onlyvisible --name '^kalvorin end-to-end$' 2>/dev/null | head -n1) || true
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
   [ -n "$wid" ] || fail "no window titled 'kalvorin end-to-end'"
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
