@@ -22,14 +22,6 @@ namespace {
 
 // ---- 1. the operator product ---------------------------------------------------------
 
-template <class... Args>
-void trace(const char* format, Args... args) {
-  if (traceflag != 1) return;
-  char line[256];
-  std::snprintf(line, sizeof line, format, args...);
-  tracelog(line, traceflag);
-}
-
 // Visits the Jacobian rows in order: the kept rows, then the rest of the file
 // in blocks; visit(j, row) for each 0-based row j. pass names the progress lines.
 template <class Visit>
@@ -113,7 +105,7 @@ bool loadrows(CgOperator& op, int lsqmethod, plat::WorkBuffer<float>& rows) {
     showstatus("Error in setting Jacobian matrix.");
     return false;
   }
-  trace("loading gr n %d mdata %d\n", op.n, op.mdata);
+  tracelogf(traceflag, "loading gr n %d mdata %d\n", op.n, op.mdata);
   if (e > 0 && loadjacob(op.jacobianpath, rows.data(), m, e) != 0) {
     lsqbeep();
     showstatus("Error in loading Jacobian matrix.");
@@ -133,10 +125,10 @@ bool loadrows(CgOperator& op, int lsqmethod, plat::WorkBuffer<float>& rows) {
 int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod,
                  const char* jacobianpath, int mdata, int n, const double* b, double* x,
                  const float* dvals, const int* frow, const int* fcol, const double* diag) {
-  trace("Solve_A_CGJD cg_convlim %.8f\n", invset.cg_convlim);
+  tracelogf(traceflag, "Solve_A_CGJD cg_convlim %.8f\n", invset.cg_convlim);
   if (invset.cg_convlim < 0.005f) invset.cg_convlim = 0.005f;
   const double cgmisfit = static_cast<double>(invset.cg_convlim) * invset.cg_convlim;
-  trace("Solve_A_CGJD cg_misfit %.8f  cg_convlim %.8f\n", cgmisfit, invset.cg_convlim);
+  tracelogf(traceflag, "Solve_A_CGJD cg_misfit %.8f  cg_convlim %.8f\n", cgmisfit, invset.cg_convlim);
   char text[300];
   std::snprintf(text, sizeof text, "Iterative solution of least-squares equation %d", lsqmethod);
   showstatus(text);
@@ -170,19 +162,19 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
     return 1;
   };
 
-  trace("initialise cg daatconstr %d\n", robust);
+  tracelogf(traceflag, "initialise cg daatconstr %d\n", robust);
   std::snprintf(text, sizeof text, "Iterative solution of least-squares equation s %d", lsqmethod);
   showstatus(text);
   bool ok = true;
   for (int i = 0; i < n; ++i) xt[i] = x[i];
   const double a0 = cgjdprod(op, text, b, xt.data(), ax.data(), t.data(), &ok);
   if (!ok) return failread();
-  trace("set r\n");
+  tracelogf(traceflag, "set r\n");
   for (int i = 0; i < n; ++i) {
     w[i] = b[i] - ax[i];
     u[i] = w[i];
   }
-  trace("start cg loop\n");
+  tracelogf(traceflag, "start cg loop\n");
   if (!(a0 > 0.0)) return 0;  // the start already solves the system
   double misfitk = a0;        // misfit of the current solution
   double ratio = 1.0;
@@ -210,7 +202,7 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
     if (!(uq > 0.0)) break;  // no descent left along u
     double alpha = ww / uq;
     double misfit = trial(alpha);
-    trace("icg %d alpha %.9f ampl2 %.9f\n", icg, alpha, misfit);
+    tracelogf(traceflag, "icg %d alpha %.9f ampl2 %.9f\n", icg, alpha, misfit);
 
     if (misfit > misfitk || search == 1) {
       // The last two trials (s1, f1), (s2, f2) and the one kept.
@@ -221,7 +213,7 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
           s1 = s2; f1 = f2;
           s2 = 0.35 * s2;
           f2 = trial(s2);
-          trace("more j %d  ampl2 %.9f  ratio %.9f\n", j, f2, f2 / a0);
+          tracelogf(traceflag, "more j %d  ampl2 %.9f  ratio %.9f\n", j, f2, f2 / a0);
         }
         kept = s2; keptmisfit = f2;
       } else {
@@ -229,7 +221,7 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
           s1 = s2; f1 = f2;
           s2 = 1.5 * s2;
           f2 = trial(s2);
-          trace("less j %d  ampl2 %.9f  ratio %.9f\n", j, f2, f2 / a0);
+          tracelogf(traceflag, "less j %d  ampl2 %.9f  ratio %.9f\n", j, f2, f2 / a0);
           if (f2 > f1) break;
         }
         kept = f2 > f1 ? s1 : s2;
@@ -241,7 +233,7 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
       if (den != 0.0) {
         const double sp = 0.5 * ((s2 * s2 - s1 * s1) * misfitk + s1 * s1 * f2 - s2 * s2 * f1) / den;
         const double fp = trial(sp);
-        trace("a1 %.9f fa1 %.9f  a2 %.9f fa2 %.9f  aa %.9f faa %.9f\n", s1, f1, s2, f2, sp, fp);
+        tracelogf(traceflag, "a1 %.9f fa1 %.9f  a2 %.9f fa2 %.9f  aa %.9f faa %.9f\n", s1, f1, s2, f2, sp, fp);
         if (fp < keptmisfit) {
           alpha = sp;
           misfit = fp;
@@ -260,7 +252,7 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
       misfit = cgjdprod(op, text, b, xt.data(), ax.data(), t.data(), &ok);
       if (!ok) return failread();
       ratio = misfit / a0;
-      trace("Recalculated ampl2 %.9f\n", misfit);
+      tracelogf(traceflag, "Recalculated ampl2 %.9f\n", misfit);
     }
 
     for (int i = 0; i < n; ++i) c[i] = w[i] - alpha * q[i];
@@ -269,7 +261,7 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
       u[i] = c[i] + beta * u[i];
       w[i] = c[i];
     }
-    trace("icg %d ampl1 %.9f ampl2 %.9f  ratio %.9f\n", icg, misfitk, misfit, ratio);
+    tracelogf(traceflag, "icg %d ampl1 %.9f ampl2 %.9f  ratio %.9f\n", icg, misfitk, misfit, ratio);
 
     if (misfit > misfitk) {
       // The step made things worse: keep the solution from before it.

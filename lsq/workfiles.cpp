@@ -1,6 +1,7 @@
 // Saving and loading the Jacobian and Hessian work files in 512 KB pieces.
 #include "lsq/workfiles.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "data/progress.h"
@@ -10,10 +11,12 @@
 namespace {
 
 // Formats the error text, beeps and shows it in the status line.
-template <class... Args>
-void reporterror(const char* format, Args... args) {
+__attribute__((format(printf, 1, 2))) void reporterror(const char* format, ...) {
   char text[4352];
-  std::snprintf(text, sizeof text, format, args...);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   lsqbeep();
   showstatus(text);
 }
