@@ -9,8 +9,8 @@
 
 int chkfarelec(int n, float xfirst, float unitspac, float xc2, float yc2, float xp2, float yp2, const float* a,
                const float* nf, const float* x, float* ratio, int arraycode) {
-  readtrace("xfc2all %.2f xfp2all %.2f   yfc2all %.2f yfp2all %.2f  emin %.2f sp %.2f\n", xc2, xp2, yc2, yp2, xfirst,
-            unitspac);
+  tracelogf(traceflag, "xfc2all %.2f xfp2all %.2f   yfc2all %.2f yfp2all %.2f  emin %.2f sp %.2f\n", xc2, xp2, yc2, yp2,
+            xfirst, unitspac);
   if (arraycode != kPolePole && arraycode != kPoleDipole) return 0;
   const double cx = double{xc2} - xfirst, cy = yc2;
   const double px = double{xp2} - xfirst, py = yp2;
@@ -23,9 +23,10 @@ int chkfarelec(int n, float xfirst, float unitspac, float xc2, float yc2, float 
     if (arraycode == kPolePole) {
       const double r2 = dist(xi, 0, px, py), r3 = dist(xi + ai, 0, cx, cy), r4 = dist(cx, cy, px, py);
       const double limit = 2.4 * ai;
-      if (r2 < limit) readtrace("%d xfp2 %.2f elec %.2f spac %.2f r1 %.2f r2 %.2f\n", i + 1, px, xi, ai, ai, r2);
-      if (r3 < limit) readtrace("%d r1 %.2f r3 %.2f\n", i + 1, ai, r3);
-      if (r4 < limit) readtrace("%d r1 %.2f r4 %.2f\n", i + 1, ai, r4);
+      if (r2 < limit)
+        tracelogf(traceflag, "%d xfp2 %.2f elec %.2f spac %.2f r1 %.2f r2 %.2f\n", i + 1, px, xi, ai, ai, r2);
+      if (r3 < limit) tracelogf(traceflag, "%d r1 %.2f r3 %.2f\n", i + 1, ai, r3);
+      if (r4 < limit) tracelogf(traceflag, "%d r1 %.2f r4 %.2f\n", i + 1, ai, r4);
       isclose = r2 < limit || r3 < limit || r4 < limit;
       K = 6.28318 * ai;
       S = 1.0 / ai - 1.0 / r2 - 1.0 / r3 + 1.0 / r4;

@@ -105,10 +105,10 @@ float coord(const SurveyData& s, size_t i, int e) {
 }
 
 void tracepositions(const SurveyData& s, const char* head) {
-  readtrace("%s", head);
+  tracelogf(traceflag, "%s", head);
   for (int i = 0; i < s.mdata; ++i) {
     const size_t d = static_cast<size_t>(i);
-    readtrace("%4d %8.2f %8.2f %8.2f %8.2f\n", i, s.xc1[d], s.xc2[d], s.xp1[d], s.xp2[d]);
+    tracelogf(traceflag, "%4d %8.2f %8.2f %8.2f %8.2f\n", i, s.xc1[d], s.xc2[d], s.xp1[d], s.xp2[d]);
   }
 }
 
@@ -322,10 +322,11 @@ void normaliseandfactors(ReadState& r) {
       for (int k = 0; k < s.ntime; ++k) s.ares[static_cast<size_t>(k) * n + d] *= s.gfactor[d];
   }
   if (traceflag == 1) {
-    readtrace("kalv5w after normalisation electrodes x  psdepth\n");
+    tracelogf(traceflag, "kalv5w after normalisation electrodes x  psdepth\n");
     for (int i = 0; i < n; ++i) {
       const size_t d = static_cast<size_t>(i);
-      readtrace("%4d %8.2f %8.2f %8.2f %8.2f  %10.5f\n", i, s.xc1[d], s.xc2[d], s.xp1[d], s.xp2[d], s.psdepth[d]);
+      tracelogf(traceflag, "%4d %8.2f %8.2f %8.2f %8.2f  %10.5f\n", i, s.xc1[d], s.xc2[d], s.xp1[d], s.xp2[d],
+                s.psdepth[d]);
     }
   }
 }
@@ -356,9 +357,9 @@ bool buildtable(ReadState& r) {
       tz[m] = tz[k];
       ++m;
     }
-  readtrace("Number of electrodes found %d\n", m);
+  tracelogf(traceflag, "Number of electrodes found %d\n", m);
   if (s.halfspac == 1 && m > 1) {
-    readtrace("Original number of electrodes %d\n", m);
+    tracelogf(traceflag, "Original number of electrodes %d\n", m);
     for (int k = m - 1; k >= 0; --k) {
       tx[2 * k] = tx[k];
       tz[2 * k] = tz[k];
@@ -368,7 +369,7 @@ bool buildtable(ReadState& r) {
       tz[2 * k + 1] = 0.5f * (tz[2 * k] + tz[2 * k + 2]);
     }
     m = 2 * m - 1;
-    readtrace("New number of electrodes %d\n", m);
+    tracelogf(traceflag, "New number of electrodes %d\n", m);
   }
   if (s.ncylelec > 0 && s.ncylelec < m) m = s.ncylelec;
   s.iss = m;
@@ -385,10 +386,10 @@ bool buildtable(ReadState& r) {
       return false;
     }
   }
-  readtrace("kalv5w halfspac %d iss %d\n", s.halfspac, s.iss);
+  tracelogf(traceflag, "kalv5w halfspac %d iss %d\n", s.halfspac, s.iss);
   for (int k = 0; k < s.iss; ++k) {
     s.xelec[static_cast<size_t>(k)] = tx[k];
-    readtrace("%4d %8.2f\n", k, tx[k]);
+    tracelogf(traceflag, "%4d %8.2f\n", k, tx[k]);
     s.xtopo[static_cast<size_t>(k)] = s.xfirst + s.unitspac * tx[k];
     s.ztopo[static_cast<size_t>(k)] = s.unitspac * tz[k];
   }
@@ -402,7 +403,7 @@ bool electrodetable(ReadState& r) {
   tracepositions(s, "kalv5w original electrodes x\n");
   if (r.set.roundpos == 1) roundpositions(r);
   tracepositions(s, "kalv5w after rounding electrodes x\n");
-  readtrace("checking for different number of electrode j %d\n", s.nelec[0]);
+  tracelogf(traceflag, "checking for different number of electrode j %d\n", s.nelec[0]);
   r.mixed = false;
   for (int i = 1; i < s.mdata; ++i)
     if (s.nelec[static_cast<size_t>(i)] != s.nelec[0]) r.mixed = true;

@@ -428,18 +428,19 @@ void generallevelsort(ReadState& r) {
     }
     if (count <= s.cap.maxlev) ++s.levcount[static_cast<size_t>(count) - 1];
   }
-  readtrace("Number of of data levels found %d maxlev %d\n", count, s.cap.maxlev);
+  tracelogf(traceflag, "Number of of data levels found %d maxlev %d\n", count, s.cap.maxlev);
   const int found = count;
   if (count > s.cap.maxlev || r.mixed) {
     count = 0;
-    readtrace("Number of of data levels found %d maxlev %d  diffnarray %d\n", count, s.cap.maxlev, r.mixed ? 1 : 0);
+    tracelogf(traceflag, "Number of of data levels found %d maxlev %d  diffnarray %d\n", count, s.cap.maxlev,
+              r.mixed ? 1 : 0);
   }
   const bool canlevel = count >= 1 && count < s.cap.maxlev;
 
   const int arr = s.earray2;
   if (arr == 0) {
     if (canlevel) {
-      readtrace("Sorting for general array into levels\n");
+      tracelogf(traceflag, "Sorting for general array into levels\n");
       std::copy(s.psdepth.begin(), s.psdepth.begin() + n, key);
       std::copy(s.xc1.begin(), s.xc1.begin() + n, key2);
       const int nlev = sortgenlevels(s.cap.maxlev, s.levcount.data(), 1, n, perm, key, key2, rep);
@@ -447,14 +448,14 @@ void generallevelsort(ReadState& r) {
       s.nlevels = nlev > 0 && nlev < s.cap.maxlev ? nlev : 0;
       s.c1sorted = 0;
     } else if (r.mixed) {
-      readtrace("Sorting for general array according to c1\n");
+      tracelogf(traceflag, "Sorting for general array according to c1\n");
       s.c1sorted = 1;
       for (int i = 0; i < n; ++i) key[i] = leftmost(s, static_cast<size_t>(i));
       sortfidx(1, key, perm, n);
       permutegeneral(r, perm, n);
       s.nlevels = 0;
     } else {
-      readtrace("Sorting for general array,cannot arrange into levels\n");
+      tracelogf(traceflag, "Sorting for general array,cannot arrange into levels\n");
       s.c1sorted = 0;
       std::copy(s.psdepth.begin(), s.psdepth.begin() + n, key);
       sortfidx(1, key, perm, n);

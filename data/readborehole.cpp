@@ -271,9 +271,9 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
     const std::string line = strf("%4d 4 %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %10.5f", i + 1, s.xc1[d],
                                   s.zc1[d], s.xc2[d], s.zc2[d], s.xp1[d], s.zp1[d], s.xp2[d], s.zp2[d], value);
     if (r.meastype == 1)
-      readtrace("%s  %11.6f  %11.6f  %11.8f\n", line.c_str(), G, 12.56636 / G, 12.56636 / G * value);
+      tracelogf(traceflag, "%s  %11.6f  %11.6f  %11.8f\n", line.c_str(), G, 12.56636 / G, 12.56636 / G * value);
     else
-      readtrace("%s\n", line.c_str());
+      tracelogf(traceflag, "%s\n", line.c_str());
   }
   if (r.ipflag == 1) {
     drawhere(r, strf("%d   %.3f", i + 1, ipv));

@@ -150,7 +150,7 @@ bool readstandarddatum(ReadState& r, int i) {
   if (traceflag == 1) {
     std::string t = strf("%8.3f %8.3f %8.4f %10.5f", x, a, n, value);
     if (r.ipflag == 2) t += strf(" %10.6f", s.ipdata[static_cast<size_t>(i)]);
-    readtrace("%s\n", t.c_str());
+    tracelogf(traceflag, "%s\n", t.c_str());
   }
   drawhere(r, prog + "              ");
 
@@ -184,7 +184,7 @@ bool readstandarddatum(ReadState& r, int i) {
   }
   if (s.xloctype == 1) {
     x = firstfrommid(s.earray, x, a, n);
-    readtrace(" First electrode location = %.2f\n", x);
+    tracelogf(traceflag, " First electrode location = %.2f\n", x);
   }
   const int k = iround(a / us);
   if (std::fabs(k * us - a) > 0.01f * us) {
@@ -226,9 +226,9 @@ bool readgeneraldatum(ReadState& r, int i) {
   }
   s.nelec[d] = ne;
   readelectrodes(r, d, ne);
-  readtrace("xc1 zc1 xp1 zp1 ");
+  tracelogf(traceflag, "xc1 zc1 xp1 zp1 ");
   readvalues(r, i);
-  readtrace("ares ");
+  tracelogf(traceflag, "ares ");
   const float value = s.ares[d];
   std::string prog = strf("%d  %.3f", i + 1, value);
 
@@ -261,7 +261,7 @@ bool readgeneraldatum(ReadState& r, int i) {
   if (ne >= 3) gt -= 1.0 / rr[1];
   if (ne == 4) gt += -1.0 / rr[2] + 1.0 / rr[3];
   float G = static_cast<float>(gt);
-  readtrace("gfac %.4f ", G);
+  tracelogf(traceflag, "gfac %.4f ", G);
   if (G < 0) {
     std::swap(s.xp1[d], s.xp2[d]);
     std::swap(s.zp1[d], s.zp2[d]);
@@ -272,7 +272,7 @@ bool readgeneraldatum(ReadState& r, int i) {
     }
     G = -G;
   }
-  readtrace("tempf ");
+  tracelogf(traceflag, "tempf ");
   if (r.meastype == 1)
     for (int k = 0; k < r.ncols; ++k) {
       float& v = s.ares[static_cast<size_t>(k) * s.mdata + d];
@@ -281,7 +281,7 @@ bool readgeneraldatum(ReadState& r, int i) {
   r.g[d] = G;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
   if (r.ipflag == 2) readspectralvalues(r, i);
-  readtrace("aresm\n");
+  tracelogf(traceflag, "aresm\n");
   drawhere(r, prog);
   return true;
 }
@@ -290,7 +290,8 @@ bool readgeneraldatum(ReadState& r, int i) {
 
 bool readdatalines(ReadState& r) {
   SurveyData& s = r.s;
-  readtrace("The following dump has the data values, including the 'n' factor,\nand the location of the first "
+  tracelogf(traceflag,
+            "The following dump has the data values, including the 'n' factor,\nand the location of the first "
             "electrode\n");
   const bool general = s.earray == kGeneralArray;
   for (int i = 0; i < s.mdata; ++i)

@@ -46,7 +46,7 @@ bool readremoteblock(ReadState& r) {
       const std::string line = strf("Remote electrodes located at %.2f,%.2f,%.2f and %.2f,%.2f,%.2f.", s.xfarc2,
                                     s.yfarc2, s.zfarc2, s.xfarp2, s.yfarp2, s.zfarp2);
       drawline(r, line, 10);
-      readtrace("%s\n", line.c_str());
+      tracelogf(traceflag, "%s\n", line.c_str());
     } else {
       s.xfarp2 = s.yfarp2 = 0;
       drawline(r, strf("Remote electrode located at %.2f,%.2f,%.2f.", s.xfarc2, s.yfarc2, s.zfarc2), 10);

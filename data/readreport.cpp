@@ -55,16 +55,6 @@ void readererror(ReadState& r, const std::string& boxtext, const char* caption,
     readerbox(r, boxtext, caption, plat::kMbOk | plat::kMbIconWarning);
 }
 
-void readtrace(const char* format, ...) {
-  if (traceflag != 1) return;
-  va_list ap;
-  va_start(ap, format);
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  tracelog(text, traceflag);
-}
-
 int nextline(ReadState& r) { return readline(r.buf, r.line, r.cur, r.end, static_cast<int>(sizeof r.line)); }
 
 int peekline(ReadState& r, bool clear4) {

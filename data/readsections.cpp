@@ -147,9 +147,9 @@ bool readtopography(ReadState& r) {
   drawline(r, "Topographic data present.");
   const int n = nextint(r);
   drawline(r, strf("The number of topographical datum points is %d.", n));
-  readtrace("The number of topographical datum points is %d.\n", n);
+  tracelogf(traceflag, "The number of topographical datum points is %d.\n", n);
   peekline(r, false);
-  readtrace("%s\n", r.line);
+  tracelogf(traceflag, "%s\n", r.line);
   if (r.line[0] == 'G' || r.line[0] == 'g') {
     nextline(r);
     s.gcoord = 1;
@@ -192,7 +192,7 @@ bool readtopography(ReadState& r) {
       s.xglobal[p] = nextfloat(r);
       s.yglobal[p] = nextfloat(r);
     }
-    readtrace("%3d  %8.2f  %8.2f\n", k + 1, s.xtopo[p], s.ztopo[p]);
+    tracelogf(traceflag, "%3d  %8.2f  %8.2f\n", k + 1, s.xtopo[p], s.ztopo[p]);
     const float x = s.xtopo[p], z = s.ztopo[p];
     const float px = k > 0 ? s.xtopo[p - 1] : x, pz = k > 0 ? s.ztopo[p - 1] : z;
     if (k > 0 && !slopedone && !xerror) {
@@ -342,7 +342,7 @@ bool readwater(ReadState& r) {
     return true;
   }
   if (type == 3) {
-    readtrace("floating electrodes\n");
+    tracelogf(traceflag, "floating electrodes\n");
     drawline(r, "Water survey with floating electrodes.");
     const int n = nextint(r);
     // The points become the topography: a count the topography table cannot
@@ -372,9 +372,9 @@ bool readwater(ReadState& r) {
     }
     s.ntopo = n;
     s.rwater = static_cast<float>(sum / n);
-    readtrace("rwater %.4f\n", s.rwater);
+    tracelogf(traceflag, "rwater %.4f\n", s.rwater);
     s.xtelec1 = std::clamp(nextint(r), 1, n);
-    readtrace("xtelec1 %d\n", s.xtelec1);
+    tracelogf(traceflag, "xtelec1 %d\n", s.xtelec1);
     s.tflag = 1;
     s.wkflag = 3;
     return true;
@@ -481,7 +481,7 @@ void readsections(ReadState& r) {
     s.nregions = 0;
   } else {
     const int flag = nextint(r);
-    readtrace("Topography flag %d\n", flag);
+    tracelogf(traceflag, "Topography flag %d\n", flag);
     if (s.cylflag) return;
     if (!general) {
       s.tflag = flag;

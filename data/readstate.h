@@ -11,6 +11,7 @@
 
 #include "data/reader.h"
 #include "data/survey.h"
+#include "data/tracelog.h"
 #include "platform/memory.h"
 #include "platform/types.h"
 #include "settings/settings.h"
@@ -85,8 +86,6 @@ void readererror(ReadState& r, const std::string& boxtext, const char* caption,
                  const std::vector<std::string>& batchlines, bool beepfirst = true);
 // Red lines and the pause in batch mode (the colour stays red).
 void redlines(ReadState& r, const std::vector<std::string>& lines);
-// A trace line while tracing is on.
-void readtrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- 3. scanning -------------------------------------------------------------------------
 

@@ -299,20 +299,21 @@ void finishread(ReadState& r) {
 // ---- 7. the common exit -------------------------------------------------------------------------------
 void commonexit(ReadState& r) {
   SurveyData& s = r.s;
-  readtrace("sorted data %d\n", s.c1sorted);
-  readtrace("skipread\n");
+  tracelogf(traceflag, "sorted data %d\n", s.c1sorted);
+  tracelogf(traceflag, "skipread\n");
   const bool standard = s.earray != kGeneralArray && s.earray != kCrossBorehole;
   if (s.gcoord == 1 && standard && s.mdata > 0 && s.ntopo >= 2 && s.iss >= 1 &&
       static_cast<int64_t>(s.iss) <= static_cast<int64_t>(s.xtopo.size())) {
     bool coincide = s.ntopo == s.iss;
     for (int k = 0; coincide && k < s.iss; ++k) coincide = s.xtopo[static_cast<size_t>(k)] == s.xelec[static_cast<size_t>(k)];
     if (!coincide) {
-      readtrace("ntopo %d\n", s.ntopo);
+      tracelogf(traceflag, "ntopo %d\n", s.ntopo);
       const int old = s.ntopo;
       std::vector<float> ox(s.xtopo.begin(), s.xtopo.begin() + old), oz(s.ztopo.begin(), s.ztopo.begin() + old);
       std::vector<float> og(s.xglobal.begin(), s.xglobal.begin() + old), oh(s.yglobal.begin(), s.yglobal.begin() + old);
-      for (int k = 0; k < old; ++k) readtrace("%3d %10.2f %10.2f %10.2f %10.2f\n", k + 1, ox[k], oz[k], og[k], oh[k]);
-      readtrace("iss %d\n", s.iss);
+      for (int k = 0; k < old; ++k)
+        tracelogf(traceflag, "%3d %10.2f %10.2f %10.2f %10.2f\n", k + 1, ox[k], oz[k], og[k], oh[k]);
+      tracelogf(traceflag, "iss %d\n", s.iss);
       for (int k = 0; k < s.iss; ++k) {
         const size_t p = static_cast<size_t>(k);
         const float xe = s.xelec[p];
@@ -320,7 +321,8 @@ void commonexit(ReadState& r) {
         s.ztopo[p] = interptab(ox.data(), oz.data(), xe, old);
         s.xglobal[p] = interptab(ox.data(), og.data(), xe, old);
         s.yglobal[p] = interptab(ox.data(), oh.data(), xe, old);
-        readtrace("%3d %10.2f %10.2f %10.2f %10.2f\n", k + 1, s.xtopo[p], s.ztopo[p], s.xglobal[p], s.yglobal[p]);
+        tracelogf(traceflag, "%3d %10.2f %10.2f %10.2f %10.2f\n", k + 1, s.xtopo[p], s.ztopo[p], s.xglobal[p],
+                  s.yglobal[p]);
       }
       s.ntopo = s.iss;
       // Every electrode now stands on its own point, the first on point 1.
@@ -338,7 +340,7 @@ void commonexit(ReadState& r) {
   s.meastype = r.meastype;
   if (s.ncylelec > 0 && s.ncylelec < s.iss) s.iss = s.ncylelec;
   if (r.result == 0) s.mdata = 0;
-  readtrace("start vf\n");
+  tracelogf(traceflag, "start vf\n");
   r.ui.beep();
-  readtrace("end vf\n");
+  tracelogf(traceflag, "end vf\n");
 }

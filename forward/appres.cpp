@@ -39,11 +39,7 @@ int r(float x) { return iround(x); }
 float tracedfour(const PairTable& V, int i, int c1, int c2, int p1, int p2) {
   const float v11 = V(c1, p1), v21 = V(c2, p1), v12 = V(c1, p2), v22 = V(c2, p2);
   const float dv = v11 - v12 - v21 + v22;
-  if (traceflag == 1) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%3d %12.6f %12.6f %12.6f %12.6f %12.6f\n", i + 1, dv, v11, v21, v12, v22);
-    tracelog(line, traceflag);
-  }
+  if (traceflag == 1) tracelogf(traceflag, "%3d %12.6f %12.6f %12.6f %12.6f %12.6f\n", i + 1, dv, v11, v21, v12, v22);
   return dv;
 }
 

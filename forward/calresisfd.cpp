@@ -229,12 +229,9 @@ int FdRun::run() {
   }
   if (rc == 0) {
     fdwavenumbers(invset.kmin, invset.kmax, nw_, sepmax_, k_.data(), w_.data());
-    if (sepmax_ > 45 && traceflag == 1) {
-      char line[128];
-      std::snprintf(line, sizeof line, "Wavenumber changed sepmax %d old %.6f new %.6f\n", sepmax_,
-                    static_cast<double>(invset.kmin), k_[0]);
-      tracelog(line, traceflag);
-    }
+    if (sepmax_ > 45)
+      tracelogf(traceflag, "Wavenumber changed sepmax %d old %.6f new %.6f\n", sepmax_,
+                static_cast<double>(invset.kmin), k_[0]);
     for (int v = 1; v <= nw_ && rc == 0; ++v) rc = wavenumber(v);
     if (rc == 0) rc = finish();
   }

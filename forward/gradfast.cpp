@@ -513,11 +513,9 @@ int gradcore(const GradFastArgs& a, bool filevariant) {
     const float xc1 = nodex(e1), xp1 = nodex(q1);
     const float xp2 = n > 2 ? nodex(q2) : 0.0f;
     const float xc2 = n > 3 ? nodex(e2) : 0.0f;
-    if (!filevariant && traceflag == 1 && a.kindex == 6) {
-      std::snprintf(line, sizeof line, "%4d  %4d,%4d,%4d,%4d %8.2f  %8.2f  %8.2f  %8.2f\nMinimum distance to blocks\n",
-                    i, e1, e2, q1, q2, xc1, xc2, xp1, xp2);
-      tracelog(line, traceflag);
-    }
+    if (!filevariant && traceflag == 1 && a.kindex == 6)
+      tracelogf(traceflag, "%4d  %4d,%4d,%4d,%4d %8.2f  %8.2f  %8.2f  %8.2f\nMinimum distance to blocks\n", i, e1, e2,
+                q1, q2, xc1, xc2, xp1, xp2);
     float sc = a.weight * d.g[i - 1];
     // With no offset between the lines the datum senses nothing (and its
     // geometric factor is unbounded): no contribution at all.

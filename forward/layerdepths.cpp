@@ -49,15 +49,9 @@ bool readfloat32(std::FILE* f, float& v) {
 
 void tracedepths(const float* zd, int nlayersmax, const DepthStepInfo& info) {
   if (traceflag != 1) return;
-  char line[160];
-  std::snprintf(line, sizeof line, "nlayersm %d nlayersmax %d nlayersmax1 %d\n", info.nlayersm, nlayersmax,
-                info.nlayersmax1);
-  tracelog(line, traceflag);
+  tracelogf(traceflag, "nlayersm %d nlayersmax %d nlayersmax1 %d\n", info.nlayersm, nlayersmax, info.nlayersmax1);
   tracelog("depths\n", traceflag);
-  for (int k = 0; k <= nlayersmax + 1; ++k) {
-    std::snprintf(line, sizeof line, "%3d %8.2f\n", k, static_cast<double>(zd[k]));
-    tracelog(line, traceflag);
-  }
+  for (int k = 0; k <= nlayersmax + 1; ++k) tracelogf(traceflag, "%3d %8.2f\n", k, static_cast<double>(zd[k]));
 }
 
 }  // namespace

@@ -46,12 +46,8 @@ void mapxczl(FwdMesh& m, ModelGeometry& g, const float* blockres, int iss, int e
 
   const int nw = m.nwater;
   if (nw <= 0) return;
-  if (traceflag == 1) {
-    char line[80];
-    std::snprintf(line, sizeof line, halfblocks ? "mapxczl 2  rwater %.5f\n" : "mapxczl 1.1  rwater %.5f\n",
-                  static_cast<double>(rwater));
-    tracelog(line, traceflag);
-  }
+  tracelogf(traceflag, halfblocks ? "mapxczl 2  rwater %.5f\n" : "mapxczl 1.1  rwater %.5f\n",
+            static_cast<double>(rwater));
   for (int r = 1; r <= nw; ++r)
     for (int c = 1; c <= ncol; ++c) cell(c, r) = 1.0f / rwater;
   if (halfblocks) return;

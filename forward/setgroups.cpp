@@ -8,12 +8,6 @@
 
 namespace {
 
-void trace(const char* fmt, int v) {
-  if (traceflag != 1) return;
-  char line[80];
-  std::snprintf(line, sizeof line, fmt, v);
-  tracelog(line, traceflag);
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ int groupofpoint(float x, float z, int nbounds, const int* npts, const float* bx
 
 void setgroups(const ModelGeometry& g, int iss, int earray, const float* xelec, int nbounds, const int* npts,
                const float* bx, const float* bz, int* group) {
-  trace("setgroups earray %d\n", earray);
+  tracelogf(traceflag, "setgroups earray %d\n", earray);
   if (nbounds <= 1) {
     for (int i = 0; i < g.nblocks; ++i) group[i] = 0;
     return;
@@ -52,13 +46,13 @@ void setgroups(const ModelGeometry& g, int iss, int earray, const float* xelec, 
   int m = 0;
   for (int i = 1; i <= g.nlayers; ++i) {
     const float z = (g.zd[i - 1] + g.zd[i]) / 2.0f;
-    if (earray == 11) trace("setgroups layer %d\n", i);
+    if (earray == 11) tracelogf(traceflag, "setgroups layer %d\n", i);
     for (int k = 1; k <= g.nblay[i - 1]; ++k, ++m) {
       float x;
       if (earray == 11) {
-        trace("calblock 1 %d\n", k);
+        tracelogf(traceflag, "calblock 1 %d\n", k);
         const float left = xelecposm(g.xblockf.data(), k, i, g.stride, xelec, iss);
-        trace("calblock 2 %d\n", k);
+        tracelogf(traceflag, "calblock 2 %d\n", k);
         const float right = xelecposm(g.xblockf.data(), k + 1, i, g.stride, xelec, iss);
         x = (left + right) / 2.0f;
       } else {
@@ -70,7 +64,7 @@ void setgroups(const ModelGeometry& g, int iss, int earray, const float* xelec, 
         x = static_cast<float>(left + right) / 2.0f;
       }
       group[m] = groupofpoint(x, z, nbounds, npts, bx, bz);
-      if (earray == 11) trace("groupno %d\n", group[m]);
+      if (earray == 11) tracelogf(traceflag, "groupno %d\n", group[m]);
     }
   }
   if (earray == 11) tracelog("setgroups 11.2\n", traceflag);

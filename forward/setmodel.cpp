@@ -41,13 +41,6 @@ namespace {
 
 // ---- 1. reports ----------------------------------------------------------------------
 
-void trace(const char* fmt, auto... args) {
-  if (traceflag != 1) return;
-  char line[256];
-  std::snprintf(line, sizeof line, fmt, args...);
-  tracelog(line, traceflag);
-}
-
 void report(const SetmodelCall& call, const std::string& boxtext, const std::string& line) {
   reportmodelfailure(call.batch, call.mainwin, boxtext, line);
 }
@@ -81,15 +74,15 @@ int countlayers(const float* zd, float T, float depthrange, int code, int extral
                 int nlayersmax, int& nlayersm, int& incrm, int nlayersmax1) {
   int N = 1;
   while (T > (zd[N - 1] + zd[N]) / 2.0f && (N < nlayersm || allowmore) && N < nlayersmax - 1) ++N;
-  trace("A nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
+  tracelogf(traceflag, "A nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   if (N >= 2 && T < 0.4f * zd[N - 2] + 0.6f * zd[N - 1] && depthrange <= 1.0f) --N;
-  trace("B nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
+  tracelogf(traceflag, "B nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   if (N < ((code == 5 || code == 8) ? 5 : 6)) ++N;
-  trace("C nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
+  tracelogf(traceflag, "C nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   if (N >= 2 && T < 0.01f * zd[N - 2] + 0.99f * zd[N - 1] && depthrange <= 1.0f) --N;
-  trace("D nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
+  tracelogf(traceflag, "D nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   if (extralayer == 1 && N < nlayersmax) ++N;
-  trace("E nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
+  tracelogf(traceflag, "E nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   if (N > nlayersm) {
     if (incrm == 0 || incrm == 1) {
       // The file's list is too short: its extrapolated depths are used as given.
@@ -100,7 +93,7 @@ int countlayers(const float* zd, float T, float depthrange, int code, int extral
       N = nlayersm;
     }
   }
-  trace("F nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
+  tracelogf(traceflag, "F nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   return N;
 }
 
@@ -191,8 +184,8 @@ int levellayers(BlockTable& t, const float* zd, int N, const Levels& L, int allo
       lb2 = std::max(lb2, prevlb2);
     }
     float xmn = L.deepmin[lb1 - 1], xmx = L.deepmax[lb1 - 1];
-    trace("psxmin %.2f psxmax %.2f lb1 %d lb2 %d  zd %.2f %.2f\n", static_cast<double>(xmn),
-          static_cast<double>(xmx), lb1, lb2, static_cast<double>(top), static_cast<double>(bottom));
+    tracelogf(traceflag, "psxmin %.2f psxmax %.2f lb1 %d lb2 %d  zd %.2f %.2f\n", static_cast<double>(xmn),
+              static_cast<double>(xmx), lb1, lb2, static_cast<double>(top), static_cast<double>(bottom));
     if (xmn == xmx && allowmore) {
       // A single point gives the layer no width: it takes that of the layer above.
       xmn = prevmin;
@@ -202,8 +195,8 @@ int levellayers(BlockTable& t, const float* zd, int N, const Levels& L, int allo
         xmx -= 1.0f;
       }
     }
-    trace("layer %d psxmin %.2f psxmax %.2f   d1 %.2f d2 %.2f\n", k, static_cast<double>(xmn),
-          static_cast<double>(xmx), static_cast<double>(d1), static_cast<double>(d2));
+    tracelogf(traceflag, "layer %d psxmin %.2f psxmax %.2f   d1 %.2f d2 %.2f\n", k, static_cast<double>(xmn),
+              static_cast<double>(xmx), static_cast<double>(d1), static_cast<double>(d2));
     const int rc = t.setlayer(k, boundariesof(xmn, xmx, true), pos);
     if (rc) {
       *failk = k;
@@ -223,7 +216,7 @@ int levellayers(BlockTable& t, const float* zd, int N, const Levels& L, int allo
 
 int Setmodel(ModelGeometry& g, InversionSettings& set, const ModelDataSet& d, const SetmodelCall& call) {
   const int code = d.earray == 11 ? d.earray2 : d.earray;
-  trace("Setmodel %d extmod %d\n", code, set.extmod);
+  tracelogf(traceflag, "Setmodel %d extmod %d\n", code, set.extmod);
   g.nblocks = 0;
   if (d.mdata < 1 || d.iss < 2 || g.xbmax < 1 || static_cast<int>(g.zd.size()) < g.nlayersmax + 5) {
     report(call, "Insufficient memory space for model blocks generation.\nPlease check your input data file",
@@ -249,10 +242,10 @@ int Setmodel(ModelGeometry& g, InversionSettings& set, const ModelDataSet& d, co
   const float T = depthrange * P;
   const float xmin = *std::min_element(xloc.begin(), xloc.end());
   const float xmax = *std::max_element(xloc.begin(), xloc.end());
-  trace("psxmin %.2f psxmax %.2f iss %d\n", static_cast<double>(xmin), static_cast<double>(xmax), d.iss);
+  tracelogf(traceflag, "psxmin %.2f psxmax %.2f iss %d\n", static_cast<double>(xmin), static_cast<double>(xmax), d.iss);
   const Levels L = levelsof(d, xloc.data(), psd.data());
-  trace("psxmin %.2f psxmax %.2f 1 lev %d\n", static_cast<double>(L.xmin[L.n - 1]),
-        static_cast<double>(L.xmax[L.n - 1]), L.n);
+  tracelogf(traceflag, "psxmin %.2f psxmax %.2f 1 lev %d\n", static_cast<double>(L.xmin[L.n - 1]),
+            static_cast<double>(L.xmax[L.n - 1]), L.n);
 
   BlockTable t;
   t.xb = g.xblock.data();
@@ -328,8 +321,8 @@ int Setmodel(ModelGeometry& g, InversionSettings& set, const ModelDataSet& d, co
   V = t.total(N);
 
   // Steps 17 and 18.
-  trace("Final nlayers %d nblocks %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, V, info.nlayersm, nlayersmax,
-        info.nlayersmax1);
+  tracelogf(traceflag, "Final nlayers %d nblocks %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, V, info.nlayersm,
+            nlayersmax, info.nlayersmax1);
   g.nlayers = N;
   g.nblocks = V;
   g.stride = t.stride;

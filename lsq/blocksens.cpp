@@ -44,11 +44,7 @@ void rowsens(const float* row, int mdata, int i, int n, float fmarqlast, const f
 int calblocksens(float fmarqlast, const float* fval, const int* frow, const int* fcol, int normalise,
                  int notransform, float c, float* meanout, const char* jacobianpath, float* out,
                  int mdata, int n) {
-  if (traceflag == 1) {
-    char line[64];
-    std::snprintf(line, sizeof line, "fmarqlast %.4f\n", fmarqlast);
-    tracelog(line, traceflag);
-  }
+  tracelogf(traceflag, "fmarqlast %.4f\n", fmarqlast);
   *meanout = 0.0f;
   if (mdata < 1 || n < 1) return 1;
 

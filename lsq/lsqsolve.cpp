@@ -187,11 +187,7 @@ int lsqsolve(const LsqSystem& s, const LsqIncomplete& cg) {
   if (quitflag == 1) return kStopped;
 
   if (cgform) {
-    if (traceflag == 1) {
-      char line[64];
-      std::snprintf(line, sizeof line, "klnz %d\n", s.frow[n]);
-      tracelog(line, traceflag);
-    }
+    tracelogf(traceflag, "klnz %d\n", s.frow[n]);
     plat::WorkBuffer<double> x(static_cast<size_t>(n) + 1, true);
     if (!x.ok()) return 1;
     const int code = Solve_A_CGJD(1, cg.robust, cg.dataweights, cg.lsqmethod, cg.jacobianpath,
