@@ -142,6 +142,18 @@ void remotecheck(ReadState& r) {
   }
 }
 
+namespace {
+
+// Two datum points are one measurement when their whole geometry is equal:
+// first electrode, spacing and, for the arrays that have one, n factor.
+// Sharing a level is not enough, as different geometries can share a
+// pseudodepth.
+bool samegeometry(const SurveyData& s, size_t i, size_t j, bool withn) {
+  return s.firstelec[i] == s.firstelec[j] && s.spacunits[i] == s.spacunits[j] && (!withn || s.nfac[i] == s.nfac[j]);
+}
+
+}  // namespace
+
 void repeatedpoints(ReadState& r) {
   SurveyData& s = r.s;
   const int n = s.mdata;
@@ -152,7 +164,7 @@ void repeatedpoints(ReadState& r) {
     const int t = s.levcount[static_cast<size_t>(l)];
     for (int q = 1; q < t; ++q) {
       const size_t i = static_cast<size_t>(start + q);
-      if (s.firstelec[i] != s.firstelec[i - 1]) continue;
+      if (!samegeometry(s, i, i - 1, !withoutn)) continue;
       any = true;
       r.ui.beep();
       if (!r.batch) {

@@ -1,7 +1,7 @@
-// Sorting a data set into data levels: sortlevels, sortlevels2 and sortgenlevels, and the level sorts of a read (standard arrays and the general array).
+// Sorting a data set into data levels: sortlevels, sortlevels2 and sortgenlevels, splitlevels, and the level sorts of a read (standard arrays and the general array).
 //
 // Sections: 1 reporting too many levels, 2 the three sort routines,
-// 3 standard arrays, 4 general array.
+// 3 standard arrays (with splitlevels), 4 general array.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -36,6 +36,16 @@ void toomanylevels(const LevelReport& rep, const std::string& boxtext, const cha
   } else {
     ui->box(boxtext.c_str(), caption, plat::kMbOk | plat::kMbIconWarning);
   }
+}
+
+// The report of sortlevels (sortlevels2 when spectral) at the level limit.
+void toomanydatumlevels(const LevelReport& rep, int maxlevels, bool spectral) {
+  if (spectral)
+    toomanylevels(rep, strf("Too many datum levels!\nMaximum number of datum levels is %d.", maxlevels),
+                  "Datum levels error", "Too many datum levels!", strf("Maximum number of datum levels is %d!", maxlevels));
+  else
+    toomanylevels(rep, strf("Too many data levels!\nMaximum number of data levels is %d.", maxlevels),
+                  "Datum levels error", "Too many datum levels!", strf("Maximum number of datum levels is %d!", maxlevels));
 }
 
 // Reorders the t entries of a level (at base) by the level's 1-based permutation.
@@ -86,14 +96,7 @@ int levelsort(const Carried& c, int ascending, int maxlevels, int* counts, float
     while (start + t < n && key[start + t] == key[start]) ++t;
     ++nlev;
     if (nlev >= maxlevels) {
-      if (spectral)
-        toomanylevels(rep, strf("Too many datum levels!\nMaximum number of datum levels is %d.", maxlevels),
-                      "Datum levels error", "Too many datum levels!",
-                      strf("Maximum number of datum levels is %d!", maxlevels));
-      else
-        toomanylevels(rep, strf("Too many data levels!\nMaximum number of data levels is %d.", maxlevels),
-                      "Datum levels error", "Too many datum levels!",
-                      strf("Maximum number of datum levels is %d!", maxlevels));
+      toomanydatumlevels(rep, maxlevels, spectral);
       return nlev;
     }
     counts[nlev - 1] = t;
@@ -213,12 +216,10 @@ float levelfactor(int earray) {
 
 // ---- 3. standard arrays -----------------------------------------------------------------------
 // Applies a 1-based permutation of a range of n datum points starting at
-// base to every array the standard level sort carries.
-void carrystandard(ReadState& r, const int* perm, int base, int n) {
-  SurveyData& s = r.s;
+// base to every per-datum array of a standard-array set; ft and it are
+// scratch of n entries.
+void carrystandard(SurveyData& s, const int* perm, int base, int n, float* ft, int* it) {
   const int64_t m = s.mdata;
-  float* ft = r.ftmp.data();
-  int* it = r.itmp.data();
   auto pf = [&](float* v) {
     for (int q = 0; q < n; ++q) ft[q] = v[base + perm[q] - 1];
     std::copy(ft, ft + n, v + base);
@@ -235,11 +236,18 @@ void carrystandard(ReadState& r, const int* perm, int base, int n) {
   for (int k = 0; k < s.ntime; ++k) {
     pf(s.ares.data() + k * m);
     pf(s.ipdata.data() + k * m);
+    uint8_t* vf = s.valflag.data() + k * m;
+    for (int q = 0; q < n; ++q) it[q] = vf[base + perm[q] - 1];
+    for (int q = 0; q < n; ++q) vf[base + q] = static_cast<uint8_t>(it[q]);
   }
   for (int k = 0; k < s.nfreq; ++k) {
     pf(s.sipre.data() + k * m);
     pf(s.sipim.data() + k * m);
   }
+}
+
+void carrystandard(ReadState& r, const int* perm, int base, int n) {
+  carrystandard(r.s, perm, base, n, r.ftmp.data(), r.itmp.data());
 }
 
 void sortwithoutn(ReadState& r) {
@@ -317,12 +325,17 @@ bool sortwithn(ReadState& r) {
     nlev = sortlevels(s.ntime, s.gfactor.data(), r.ftmp.data(), 1, r.ipflag, s.cap.maxlev, s.levcount.data(),
                       s.psdepth.data(), r.perm.data(), n, r.itmp.data(), r.vtmp.data(), r.iptmp.data(),
                       s.firstelec.data(), s.spacunits.data(), s.nfac.data(), s.ares.data(), s.ipdata.data(), rep);
+  // Different spacings can round to one pseudodepth; each gets its own level.
+  if (nlev > 0 && nlev < s.cap.maxlev) {
+    s.nlevels = nlev;
+    nlev = splitlevels(s, s.cap.maxlev, r.perm.data(), r.itmp.data(), r.ftmp.data(), rep, r.ipflag == 2);
+  }
   if (nlev <= 0 || nlev >= s.cap.maxlev) {
+    s.nlevels = 0;
     if (r.batch) setcolour(r, kReaderRed);
     return false;
   }
   for (int i = n - s.nreverse; i < n; ++i) s.psdepth[static_cast<size_t>(i)] -= shift;
-  s.nlevels = nlev;
   s.nfwdlev = 0;
   for (int l = 0, start = 0; l < nlev; start += s.levcount[static_cast<size_t>(l)], ++l)
     if (s.nfac[static_cast<size_t>(start)] >= 0) ++s.nfwdlev;
@@ -330,6 +343,45 @@ bool sortwithn(ReadState& r) {
 }
 
 }  // namespace
+
+int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp, const LevelReport& rep,
+                bool spectral) {
+  // The counts are read from a copy: the split levels are written over them.
+  const std::vector<int> counts(s.levcount.begin(), s.levcount.begin() + std::max(s.nlevels, 0));
+  auto samelevel = [&](int i, int j) {
+    const size_t a = static_cast<size_t>(i), b = static_cast<size_t>(j);
+    return s.spacunits[a] == s.spacunits[b] && s.nfac[a] == s.nfac[b];
+  };
+  int nlev = 0, start = 0;
+  for (const int t : counts) {
+    bool mixed = false;
+    for (int q = 1; q < t && !mixed; ++q) mixed = !samelevel(start, start + q);
+    if (mixed) {
+      // Grouped by spacing, then n factor; the stable sort keeps each
+      // group in the order along the line that the level sort gave it.
+      for (int q = 0; q < t; ++q) perm[q] = q + 1;
+      std::stable_sort(perm, perm + t, [&](int a, int b) {
+        const size_t i = static_cast<size_t>(start + a - 1), j = static_cast<size_t>(start + b - 1);
+        if (s.spacunits[i] != s.spacunits[j]) return s.spacunits[i] < s.spacunits[j];
+        return s.nfac[i] < s.nfac[j];
+      });
+      carrystandard(s, perm, start, t, ftmp, itmp);
+    }
+    for (int q = 0; q < t;) {
+      int u = 1;
+      while (q + u < t && samelevel(start + q, start + q + u)) ++u;
+      if (++nlev >= maxlevels) {
+        toomanydatumlevels(rep, maxlevels, spectral);
+        return nlev;
+      }
+      s.levcount[static_cast<size_t>(nlev) - 1] = u;
+      q += u;
+    }
+    start += t;
+  }
+  s.nlevels = nlev;
+  return nlev;
+}
 
 void levellines(ReadState& r) {
   drawline(r, strf("Total number of data levels is %d.", r.s.nlevels));

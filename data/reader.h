@@ -103,6 +103,16 @@ int sortlevels2(int nfreq, float* sipre, float* sipim, float* sretmp, float* sim
                 float* key, int* perm, int n, int* itmp, float* vtmp, float* iptmp, int* key2,
                 int* carried1, float* carried2, float* values, float* ipvalues,
                 const LevelReport& rep);
+// Splits the s.nlevels levels of s.levcount of a standard-array set sorted
+// by sortlevels or sortlevels2 so that every level holds one spacing and one
+// n factor: datum points that share a pseudodepth but not both go into
+// adjacent levels, the smaller spacing (then n factor) first, each in the
+// order along the line it had. Every per-datum array of s moves with its
+// datum; perm, itmp and ftmp are scratch of s.mdata entries. Result: the new
+// number of levels (s.nlevels and s.levcount updated), or maxlevels after
+// the too-many-levels report of sortlevels (sortlevels2 when spectral).
+int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp, const LevelReport& rep,
+                bool spectral);
 // Level sort with a float secondary key that returns the 1-based permutation
 // (primary order, then key2 order within each level) instead of moving the
 // caller's arrays; key and key2 come back in the final order. -1 when its
