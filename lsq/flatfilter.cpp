@@ -2,7 +2,8 @@
 // (vertical and horizontal), their robust and per-block weights, and the
 // product F = Cv^T Wv Cv + Ch^T Wh Ch in one triangle of the row form.
 //
-// Sections: 1 difference rows, 2 row weights, 3 column lists, 4 the product.
+// Sections: 1 difference rows, 2 row and reference weights, 3 column lists,
+// 4 the product, 5 the builders of the drivers.
 #include "lsq/flatfilter.h"
 
 #include <cmath>
@@ -27,24 +28,49 @@ struct DiffRows {
   std::vector<float> weight;  // size n + 1, by row number; 1 unless weighted
 };
 
-// Side factor of the vertical row of block k (1-based) in a layer of m blocks.
-float verticalside(int k, int m) {
-  if (k == 1 || k == m) return 1.1f;
+// Side factor of row k (1-based) of a layer of m blocks whose rows run from 1
+// to last (m vertical rows, m - 1 horizontal pairs): f[0] for the two end rows
+// outright, else f[1] to f[3] for the second to fourth row from either end
+// (a later rule overriding an earlier one), else 1.
+float sidefactor(const float (&f)[4], int k, int last, int m) {
+  if (k == 1 || k == last) return f[0];
   float e = 1.0f;
-  if (m >= 5 && (k == 2 || k == m - 1)) e = 1.05f;
-  if (m > 6 && (k == 3 || k == m - 2)) e = 1.025f;
-  if (m > 8 && (k == 4 || k == m - 3)) e = 1.01f;
+  if (m >= 5 && (k == 2 || k == last - 1)) e = f[1];
+  if (m > 6 && (k == 3 || k == last - 2)) e = f[2];
+  if (m > 8 && (k == 4 || k == last - 3)) e = f[3];
   return e;
 }
 
-// Side factor of the horizontal row of the pair (k, k + 1) in a layer of m blocks.
-float horizontalside(int k, int m) {
-  if (k == 1 || k == m - 1) return 1.2f;
-  float h = 1.0f;
-  if (m >= 5 && (k == 2 || k == m - 2)) h = 1.15f;
-  if (m > 6 && (k == 3 || k == m - 3)) h = 1.12f;
-  if (m > 8 && (k == 4 || k == m - 4)) h = 1.1f;
-  return h;
+// The stronger weights of the rows next to the bottom of the model (rows
+// reaching the bottom layer, pairs of the bottom layer): outer on the end rows,
+// inner on the second from either end, applied in this order.
+float bottomfactor(float e, int k, int last, float inner, float outer) {
+  if (k == 2) e = inner;
+  if (k == 1) e = outer;
+  if (k == last) e = outer;
+  if (k == last - 1) e = inner;
+  return e;
+}
+
+// Side factor of the vertical row of block k in layer `layer` of m blocks.
+float verticalside(const FlatFilterModel& g, int k, int m, int layer) {
+  static const float surface[4] = {1.1f, 1.05f, 1.025f, 1.01f};
+  static const float row[4] = {1.025f, 1.05f, 1.025f, 1.01f};
+  static const float group[4] = {1.05f, 1.15f, 1.12f, 1.1f};
+  if (g.sides == FlatFilterSides::surface) return sidefactor(surface, k, m, m);
+  const float e = sidefactor(g.sides == FlatFilterSides::row ? row : group, k, m, m);
+  return layer == g.nlayers - 1 ? bottomfactor(e, k, m, 1.25f, 1.5f) : e;
+}
+
+// Side factor of the horizontal row of the pair (k, k + 1) in layer `layer` of
+// m blocks.
+float horizontalside(const FlatFilterModel& g, int k, int m, int layer) {
+  static const float surface[4] = {1.2f, 1.15f, 1.12f, 1.1f};
+  static const float inner[4] = {1.15f, 1.15f, 1.12f, 1.1f};
+  static const float bottom[4] = {1.25f, 1.15f, 1.12f, 1.1f};
+  if (g.sides == FlatFilterSides::surface) return sidefactor(surface, k, m - 1, m);
+  if (layer < g.nlayers) return sidefactor(inner, k, m - 1, m);
+  return bottomfactor(sidefactor(bottom, k, m - 1, m), k, m - 1, 1.5f, 2.5f);
 }
 
 // Layer weights D(1) = 1, D(2), ... (index l - 1 for layer l).
@@ -63,14 +89,21 @@ std::vector<float> layerweights(const FlatFilterModel& g) {
   return d;
 }
 
-int boundary(const FlatFilterModel& g, int k, int layer) {
-  return g.xblock[cmidx(k, layer, g.xbstride)];
+// Boundary k of a layer; electrode numbers are exact as floats.
+float boundary(const FlatFilterModel& g, int k, int layer) {
+  const int64_t at = cmidx(k, layer, g.xbstride);
+  return g.xblockf ? g.xblockf[at] : static_cast<float>(g.xblock[at]);
 }
 
-// Vertical rows: each block against the blocks of the next layer that overlap
-// it. False when the rows need more than 4(n + 1) entries.
+bool samegroup(const FlatFilterModel& g, int a, int b) {  // 1-based block numbers
+  return !g.group || g.group[a - 1] == g.group[b - 1];
+}
+
+// Vertical rows: each block against the blocks of the next layer (of its own
+// group) that overlap it. False when the rows need more than
+// diffcapacity (n + 1) entries.
 bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float av, DiffRows& cv) {
-  const int64_t cap = 4 * (int64_t{g.n} + 1);
+  const int64_t cap = g.diffcapacity * (int64_t{g.n} + 1);
   cv.start.assign(static_cast<size_t>(g.n) + 1, 0);
   int b = 0;  // blocks numbered before the current one
   std::vector<int> below;
@@ -80,17 +113,20 @@ bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float a
     for (int k = 1; k <= m; ++k, ++b) {
       cv.start[b] = static_cast<int>(cv.col.size());
       if (layer == g.nlayers) continue;
-      const int x0 = boundary(g, k, layer), x1 = boundary(g, k + 1, layer);
+      const float x0 = boundary(g, k, layer), x1 = boundary(g, k + 1, layer);
       below.clear();
       for (int kk = 1; kk <= g.nblay[layer]; ++kk) {
-        const int y0 = boundary(g, kk, layer + 1), y1 = boundary(g, kk + 1, layer + 1);
-        if ((x0 <= y0 && y0 < x1) || (x0 < y1 && y1 <= x1) || (y0 <= x0 && x0 < y1) ||
-            (y0 < x1 && x1 <= y1))
+        const float y0 = boundary(g, kk, layer + 1), y1 = boundary(g, kk + 1, layer + 1);
+        if (((x0 <= y0 && y0 < x1) || (x0 < y1 && y1 <= x1) || (y0 <= x0 && x0 < y1) ||
+             (y0 < x1 && x1 <= y1)) &&
+            samegroup(g, b + 1, firstbelow + kk - 1))
           below.push_back(firstbelow + kk - 1);
       }
-      const float value = verticalside(k, m) * av * d[layer - 1];
+      const float value = verticalside(g, k, m, layer) * av * d[layer - 1];
       cv.col.push_back(b + 1);
-      cv.val.push_back(-value);
+      // Without a block of its group below, the row keeps its diagonal place
+      // with the value 0.
+      cv.val.push_back(g.group && below.empty() ? 0.0f : -value);
       const float share = value / static_cast<float>(below.size() > 0 ? below.size() : 1);
       for (int c : below) {
         cv.col.push_back(c);
@@ -103,9 +139,10 @@ bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float a
   return true;
 }
 
-// Horizontal rows: each block against its right-hand neighbour.
+// Horizontal rows: each block against its right-hand neighbour; a pair of two
+// groups keeps its two places with the value 0.
 bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float ah, DiffRows& ch) {
-  const int64_t cap = 4 * (int64_t{g.n} + 1);
+  const int64_t cap = g.diffcapacity * (int64_t{g.n} + 1);
   ch.start.assign(static_cast<size_t>(g.n) + 1, 0);
   int b = 0;
   for (int layer = 1; layer <= g.nlayers; ++layer) {
@@ -113,7 +150,8 @@ bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float
     for (int k = 1; k <= m; ++k, ++b) {
       ch.start[b] = static_cast<int>(ch.col.size());
       if (k == m) continue;
-      const float value = horizontalside(k, m) * ah * d[layer - 1];
+      const float value =
+          samegroup(g, b + 1, b + 2) ? horizontalside(g, k, m, layer) * ah * d[layer - 1] : 0.0f;
       ch.col.push_back(b + 1);
       ch.val.push_back(-value);
       ch.col.push_back(b + 2);
@@ -125,7 +163,7 @@ bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float
   return true;
 }
 
-// ---- 2. row weights ----------------------------------------------------------
+// ---- 2. row and reference weights -------------------------------------------
 
 void rowweights(const FlatFilterWeights& wt, int n, DiffRows& c) {
   c.weight.assign(static_cast<size_t>(n) + 1, 1.0f);
@@ -144,6 +182,23 @@ void rowweights(const FlatFilterWeights& wt, int n, DiffRows& c) {
     if (wt.regioncount == 1) w *= wt.regweight[r - 1];
     c.weight[r] = w;
   }
+}
+
+// The reference-model term of every block's diagonal, by block - 1: refdamp,
+// or with robust weights refdamp / sqrt(c^2 + (model - refvalue)^2). Empty
+// without the term (refdamp 0).
+std::vector<float> referenceterms(const FlatFilterWeights& wt, int n) {
+  std::vector<float> terms;
+  if (wt.refdamp == 0.0f) return terms;
+  terms.assign(static_cast<size_t>(n), wt.refdamp);
+  if (wt.robusttype == 0) return terms;
+  const float c2 = wt.cutoff * wt.cutoff;
+  for (int i = 0; i < n; ++i) {
+    const float diff = wt.model[i] - wt.refvalue;
+    const float s = c2 + diff * diff;
+    if (s > 0.0f) terms[i] = wt.refdamp * (1.0f / std::sqrt(s));
+  }
+  return terms;
 }
 
 // ---- 3. column lists -----------------------------------------------------------
@@ -239,7 +294,11 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
 
   std::vector<int> layer, pos;
   blockplaces(g, layer, pos);
+  const std::vector<float> reference = referenceterms(wt, n);
   const bool lower = lsqmethod > 4;
+  const bool wideband = g.robustband && wt.robusttype != 0;
+  int widest = 0;  // the largest number of blocks of a layer
+  for (int l = 0; l < g.nlayers; ++l) widest = g.nblay[l] > widest ? g.nblay[l] : widest;
   const int capacity = *fcap;
   int klnz = 1;
   auto full = [&](int row) {  // row (1-based) is the row being filled
@@ -250,9 +309,13 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
   };
   for (int i = 1; i <= n; ++i) {
     frow[i - 1] = klnz;
-    int from = i, to = i, vband = 0;
+    int from = i, to = i, vband = 0, hband = 2;
     if (lower) {
       from = 1;
+    } else if (wideband) {
+      to = n;
+      vband = widest;
+      hband = n;
     } else {
       const int l = layer[i - 1];
       vband = (g.nblay[l - 1] - pos[i - 1] + 1) + (l < g.nlayers ? g.nblay[l] : 0);
@@ -261,8 +324,9 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
     }
     for (int j = from; j <= to; ++j) {
       float sum = 0.0f;
-      if (lower || j - i <= 2) addproduct(colh, i, j, sum);
+      if (lower || j - i <= hband) addproduct(colh, i, j, sum);
       if (lower || j - i <= vband) addproduct(colv, i, j, sum);
+      if (j == i && !reference.empty()) sum += reference[i - 1];
       if (sum != 0.0f && !std::isnan(sum)) {
         if (klnz > capacity) return full(i);
         fval[klnz - 1] = sum;
@@ -278,21 +342,92 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
   return 0;
 }
 
-int flatfil(int regioncount, const float* regweight, const float* model, float cutoff,
-            int robusttype, int lsqmethod, const int* xblock, const int* nblay, float* fval,
-            int* frow, int* fcol, int n, const float* zd, int nlayers, float vhratio, int xbstride,
-            int* fcap) {
+// ---- 5. the builders of the drivers -----------------------------------------
+
+namespace {
+
+// The layout of a driver's call with the setting dampdepth; the variants
+// leave the layer weight to dampdepth alone.
+FlatFilterModel layoutof(int n, int nlayers, const int* nblay, int xbstride, const float* zd,
+                         float vhratio) {
   FlatFilterModel g;
   g.n = n;
   g.nlayers = nlayers;
   g.nblay = nblay;
-  g.xblock = xblock;
   g.xbstride = xbstride;
   g.zd = zd;
   g.vhratio = vhratio;
   g.dampdepth = invset.dampdepth;
+  return g;
+}
+
+// The variants know one robust weight: any robust type gives 1 / sqrt(c^2 + rho^2).
+FlatFilterWeights variantweights(const float* model, float cutoff, int robusttype) {
+  FlatFilterWeights wt;
+  wt.model = model;
+  wt.cutoff = cutoff;
+  wt.robusttype = robusttype != 0 ? 1 : 0;
+  return wt;
+}
+
+}  // namespace
+
+int flatfil(int regioncount, const float* regweight, const float* model, float cutoff,
+            int robusttype, int lsqmethod, const int* xblock, const int* nblay, float* fval,
+            int* frow, int* fcol, int n, const float* zd, int nlayers, float vhratio, int xbstride,
+            int* fcap) {
+  FlatFilterModel g = layoutof(n, nlayers, nblay, xbstride, zd, vhratio);
+  g.xblock = xblock;
   g.dampdepthauto = invset.dampdepthauto;
   g.psdepthmin = survey.psdmin;
   FlatFilterWeights wt{regioncount, regweight, model, cutoff, robusttype};
+  return flatfilbuild(g, wt, lsqmethod, fval, frow, fcol, fcap);
+}
+
+int flatfilrow(int /*regioncount*/, const float* /*regweight*/, const float* model, float cutoff,
+               int robusttype, int lsqmethod, float* xblockf, const int* nblay, float* fval,
+               int* frow, int* fcol, int n, const float* zd, int nlayers, float vhratio,
+               int xbstride, int* fcap) {
+  // The open right ends of all layers move to one position, 31 past the left
+  // boundary of the last block of layer 1.
+  if (nlayers >= 1) {
+    const float right = xblockf[cmidx(nblay[0], 1, xbstride)] + 31.0f;
+    for (int l = 1; l <= nlayers; ++l) xblockf[cmidx(nblay[l - 1] + 1, l, xbstride)] = right;
+  }
+  FlatFilterModel g = layoutof(n, nlayers, nblay, xbstride, zd, vhratio);
+  g.xblockf = xblockf;
+  g.sides = FlatFilterSides::row;
+  g.diffcapacity = 8;
+  g.robustband = true;
+  if (robusttype != 0 && lsqmethod > 4) showstatus("Flatness filter in row format");
+  return flatfilbuild(g, variantweights(model, cutoff, robusttype), lsqmethod, fval, frow, fcol,
+                      fcap);
+}
+
+int flatfilgroup(const int* blockgroup, int regioncount, const float* regweight,
+                 const float* model, float cutoff, int robusttype, int lsqmethod,
+                 const int* xblock, const int* nblay, float* fval, int* frow, int* fcol, int n,
+                 const float* zd, int nlayers, float vhratio, int xbstride, int* fcap) {
+  FlatFilterModel g = layoutof(n, nlayers, nblay, xbstride, zd, vhratio);
+  g.xblock = xblock;
+  g.group = blockgroup;
+  g.sides = FlatFilterSides::group;
+  FlatFilterWeights wt = variantweights(model, cutoff, robusttype);
+  wt.regioncount = regioncount;
+  wt.regweight = regweight;
+  return flatfilbuild(g, wt, lsqmethod, fval, frow, fcol, fcap);
+}
+
+int flatfilsip(int regioncount, const float* regweight, float refvalue, const float* model,
+               float cutoff, int robusttype, int lsqmethod, const int* xblock, const int* nblay,
+               float* fval, int* frow, int* fcol, int n, const float* zd, int nlayers,
+               float vhratio, int xbstride, int* fcap) {
+  FlatFilterModel g = layoutof(n, nlayers, nblay, xbstride, zd, vhratio);
+  g.xblock = xblock;
+  FlatFilterWeights wt = variantweights(model, cutoff, robusttype);
+  wt.regioncount = regioncount;
+  wt.regweight = regweight;
+  wt.refdamp = invset.refdamp;
+  wt.refvalue = refvalue;
   return flatfilbuild(g, wt, lsqmethod, fval, frow, fcol, fcap);
 }

@@ -12,6 +12,7 @@
 
 #include "data/progress.h"
 #include "data/survey.h"
+#include "flatfiltertest.h"
 #include "lsqtestutil.h"
 #include "settings/settings.h"
 
@@ -43,95 +44,14 @@ struct Layout {
   }
 };
 
-double sidev(int k, int m) {
-  if (k == 1 || k == m) return 1.1f;
-  double e = 1.0;
-  if (m >= 5 && (k == 2 || k == m - 1)) e = 1.05f;
-  if (m > 6 && (k == 3 || k == m - 2)) e = 1.025f;
-  if (m > 8 && (k == 4 || k == m - 3)) e = 1.01f;
-  return e;
-}
-double sideh(int k, int m) {
-  if (k == 1 || k == m - 1) return 1.2f;
-  double h = 1.0;
-  if (m >= 5 && (k == 2 || k == m - 2)) h = 1.15f;
-  if (m > 6 && (k == 3 || k == m - 3)) h = 1.12f;
-  if (m > 8 && (k == 4 || k == m - 4)) h = 1.1f;
-  return h;
-}
+// The reference of tests/lsq/flatfiltertest.h with the surface arrays' rules.
+using Weighting = flattest::DenseRules;
+using flattest::unpack;
 
-struct Weighting {
-  double vhratio = 1, dampdepth = 1;
-  int robust = 0;
-  double cutoff = 0;
-  const std::vector<float>* model = nullptr;
-  const std::vector<float>* region = nullptr;
-};
-
-// The dense filter: one difference row per block in Cv and in Ch, each row
-// scaled by its weight, F = Cv^T Wv Cv + Ch^T Wh Ch.
 Eigen::MatrixXd densefilter(const Layout& g, const Weighting& wt) {
-  const int n = g.n;
-  Eigen::MatrixXd cv = Eigen::MatrixXd::Zero(n, n), ch = Eigen::MatrixXd::Zero(n, n);
-  const double h2 = wt.vhratio * wt.vhratio;
-  const double av = std::sqrt(h2 / (h2 + 1)), ah = std::sqrt(1 / (h2 + 1));
-  double depthweight = 1;
-  for (int l = 0; l < g.nlayers(); ++l) {
-    const int m = g.nblay[l];
-    for (int k = 1; k <= m; ++k) {
-      const int b = g.first(l) + k - 1;
-      if (k < m) {
-        ch(b, b) = -sideh(k, m) * ah * depthweight;
-        ch(b, b + 1) = sideh(k, m) * ah * depthweight;
-      }
-      if (l + 1 < g.nlayers()) {
-        const int x0 = g.layers[l][k - 1], x1 = g.layers[l][k];
-        std::vector<int> below;
-        for (int kk = 1; kk <= g.nblay[l + 1]; ++kk) {
-          const int y0 = g.layers[l + 1][kk - 1], y1 = g.layers[l + 1][kk];
-          if (std::max(x0, y0) < std::min(x1, y1)) below.push_back(g.first(l + 1) + kk - 1);
-        }
-        cv(b, b) = -sidev(k, m) * av * depthweight;
-        for (int c : below) cv(b, c) = sidev(k, m) * av * depthweight / below.size();
-      }
-    }
-    depthweight *= std::sqrt(wt.dampdepth);
-  }
-  auto rowweights = [&](const Eigen::MatrixXd& c) {
-    Eigen::VectorXd w = Eigen::VectorXd::Ones(n);
-    for (int r = 0; r < n; ++r) {
-      if (wt.robust) {
-        double rho = 0;
-        for (int j = 0; j < n; ++j) rho += c(r, j) * (*wt.model)[j];
-        const double s = wt.cutoff * wt.cutoff + rho * rho;
-        w[r] = 1 / std::sqrt(s);
-        if (wt.robust == 2) w[r] += 2 * wt.cutoff * wt.cutoff / (s * s);
-      }
-      if (wt.region) w[r] *= (*wt.region)[r];
-    }
-    return w;
-  };
-  return cv.transpose() * rowweights(cv).asDiagonal() * cv +
-         ch.transpose() * rowweights(ch).asDiagonal() * ch;
-}
-
-// The stored triangle as a dense symmetric matrix; checks the row-form rules.
-Eigen::MatrixXd unpack(const FlatFilter& f, int n, bool lower) {
-  Eigen::MatrixXd m = Eigen::MatrixXd::Zero(n, n);
-  EXPECT_EQ(f.frow[0], 1);
-  for (int i = 1; i <= n; ++i) {
-    for (int k = f.frow[i - 1]; k < f.frow[i]; ++k) {
-      const int c = f.fcol[k - 1];
-      if (k > f.frow[i - 1]) {
-        EXPECT_GT(c, f.fcol[k - 2]) << "row " << i;
-      }
-      EXPECT_TRUE(lower ? c <= i : c >= i) << "row " << i << " column " << c;
-      EXPECT_NE(f.fval[k - 1], 0.0f);
-      m(i - 1, c - 1) = m(c - 1, i - 1) = f.fval[k - 1];
-    }
-  }
-  EXPECT_EQ(f.fcap, f.klnz() + 1);
-  return m;
+  flattest::DenseLayout d;
+  for (const auto& l : g.layers) d.bounds.emplace_back(l.begin(), l.end());
+  return flattest::densefilter(d, wt).total();
 }
 
 class LsqFlatFilter : public ::testing::Test {

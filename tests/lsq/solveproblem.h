@@ -78,6 +78,18 @@ struct SolveProblem {
     return f;
   }
 
+  // The barrier of the spectral-IP solves on x = ln m (or m itself when
+  // logarithms is false), every x strictly between 0 and bound: adds
+  // beta (1/x^2 + 1/(bound - x)^2) to the diagonal of m and
+  // beta (1/x - 1/(bound - x)) to b.
+  void addbarrier(bool logarithms, double beta, double bound, Eigen::MatrixXd& m, Eigen::VectorXd& b) const {
+    for (int i = 0; i < n; ++i) {
+      const double x = logarithms ? std::log(static_cast<double>(model[i])) : model[i];
+      m(i, i) += beta * (1 / (x * x) + 1 / ((bound - x) * (bound - x)));
+      b[i] += beta * (1 / x - 1 / (bound - x));
+    }
+  }
+
   // The system's description, with the arrays of this problem.
   LsqSystem system(std::vector<double>& matrix, std::vector<float>& dx, float fmarq) const {
     LsqSystem s;
