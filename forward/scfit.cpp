@@ -63,12 +63,18 @@ double images(const float* x, const float* ang, int n, const double* rho, double
 // Derivatives dL[j] of the image lengths by prevertex k (2 .. n - 1). The two
 // intervals that end at x_k are integrated afresh with x_k raised by 0.001;
 // every other one differentiates its kept integrand values analytically.
+// The difference is divided by the step the float prevertex actually took:
+// beyond x = 256 a float cannot move by exactly 0.001, and dividing by the
+// nominal step gives columns a few per cent off, enough for the Newton step
+// on a line of several hundred points to raise the misfit and put
+// prevertices out of order.
 void imagederivs(float* x, const float* ang, int n, int k, const double* L, const double* keep, double* dL) {
   const float xk = x[k];
   x[k] = xk + 0.001f;
+  const double h = static_cast<double>(x[k]) - xk;
   for (int j = 0; j < n - 1; ++j) {
     if (j == k - 1 || j == k) {
-      dL[j] = (scquad::integral(x[j], x[j + 1], x, ang, n) - L[j]) * 1000.0;
+      dL[j] = (scquad::integral(x[j], x[j + 1], x, ang, n) - L[j]) / h;
       continue;
     }
     const double a = x[j], b = x[j + 1];

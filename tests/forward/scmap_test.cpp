@@ -15,6 +15,7 @@
 #include "forward/fwdmesh.h"
 #include "forward/scmap.h"
 #include "forward/scquad.h"
+#include "forward/topoprep.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 
@@ -167,6 +168,34 @@ TEST(ScFit, HillAndValley) {
   }
 }
 
+TEST(ScFit, LongLineConverges) {
+  // 520 points every half unit: the prevertices grow past 512, where a float
+  // raised by 0.001 moves by 33 of its steps of 2^-15, not by 0.001. Newton
+  // steps from derivatives over the nominal 0.001 raised the misfit of this
+  // line and left the side ratios wrong by more than 100 %.
+  Floats wx, wy;
+  for (int i = 519; i >= 0; --i) {
+    const float x = 0.5f * i;
+    wx.push_back(x);
+    wy.push_back(0.05f * x + 0.7f * std::sin(x / 5.0f) * std::sin(x / 13.0f));
+  }
+  float s = 0, X = 0, Z = 0, theta = 0;
+  const float b = fittrend(wx.data(), wy.data(), 520, s, kTrendLine);
+  remtrend(0, X, Z, theta, b, wx.data(), wy.data(), 520, s, kTrendLine);
+  Fit f(wx, wy);
+  ASSERT_EQ(f.fit(), 0);
+  EXPECT_GT(f.x.back(), 512.0f);
+  double worst = 0;
+  for (int j = 0; j + 2 < f.n(); ++j) {
+    ASSERT_GT(f.x[j + 1], f.x[j]) << j;
+    const double s0 = std::hypot(f.wx[j + 1] - f.wx[j], f.wy[j + 1] - f.wy[j]);
+    const double s1 = std::hypot(f.wx[j + 2] - f.wx[j + 1], f.wy[j + 2] - f.wy[j + 1]);
+    worst = std::max(worst, std::fabs(f.side[j] / f.side[j + 1] / (s0 / s1) - 1));
+  }
+  std::printf("side ratios of the long line: %.3g\n", worst);
+  EXPECT_LT(worst, 1e-3);
+}
+
 TEST(ScFit, SingularStepKeepsThePrevertices) {
   // A first side 1/10000 of the others puts the prevertices beyond 32768,
   // where raising one by 0.001 leaves the float unchanged: the columns of the
@@ -258,7 +287,8 @@ TEST(ScLschold, NotPositiveDefinite) {
     EXPECT_EQ(lschold(jac.data(), 3, 2, e.data(), sol.data(), 0.0f), 2);
     EXPECT_EQ(sol, (std::vector<float>{7, 7}));
     EXPECT_EQ(hl::entries(plat::EventKind::beep).size(), 1u);
-    EXPECT_STREQ(currentstatustext(), "Least-squares matrix not positive definite!");
+    EXPECT_EQ(hl::texts(plat::EventKind::status), std::vector<std::string>{"Least-squares matrix not positive definite!"})
+        << hl::transcripttext();
   }
 }
 

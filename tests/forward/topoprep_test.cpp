@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/readertestutil.h"
+#include "data/tracelog.h"
 #include "forward/topoprep.h"
 #include "forward/topoprofile.h"
 
@@ -238,7 +242,22 @@ TEST(SetopoMix, FloatingElectrodes) {
   t.xtelec1 = 3;
   t.xfirst = 11;
   t.unitspac = 2;
-  ASSERT_EQ(t.run(), 4) << "one point per electrode";
+  const int flag = traceflag;
+  const std::string file = tracefile;
+  tracefile = ::testing::TempDir() + "setopomix_trace.txt";
+  std::remove(tracefile.c_str());
+  traceflag = 1;
+  const int n = t.run();
+  std::ifstream in(tracefile);
+  std::stringstream trace;
+  trace << in.rdbuf();
+  std::remove(tracefile.c_str());
+  traceflag = flag;
+  tracefile = file;
+  EXPECT_EQ(trace.str().rfind("setopomix xtopo ztopo tflag 1\nset_float_topo yelec i,j,fvalue,yelec[i],wxs[j]\n", 0),
+            0u)
+      << trace.str();
+  ASSERT_EQ(n, 4) << "one point per electrode";
   EXPECT_EQ(t.ntopo, 4);
   EXPECT_EQ(t.xtelec1, 1);
   // Electrodes at 11, 13, 15, 17: halfway, a quarter, three quarters, beyond.
@@ -263,6 +282,18 @@ TEST(SetopoMix, FloatingElectrodes) {
   expectfloats(t.mt.x, inuse, 0, "restored model x");
   expectfloats(t.mt.z, inusez, 0, "restored model z");
   expectfloats(t.mt.elecz, {-5, -4.5f, -3.5f, -2}, 1e-6f, "restored electrode z");
+
+  // Distances along the ground mean nothing once the list is rebuilt from
+  // the electrodes' horizontal positions.
+  TopoLine alongground({10, 12, 16}, {-1, -3, -5}, {20, 30, 50});
+  alongground.wkflag = 3;
+  alongground.tflag = 2;
+  alongground.iss = 4;
+  alongground.xfirst = 11;
+  alongground.unitspac = 2;
+  ASSERT_EQ(alongground.run(), 4);
+  EXPECT_EQ(alongground.mt.x, t.mt.x);
+  EXPECT_EQ(alongground.mt.sdist, t.mt.sdist);
 
   // Electrode positions given as offsets: before the first point, and on a point.
   TopoLine u({10, 12, 16}, {-1, -3, -5}, {20, 30, 50});
