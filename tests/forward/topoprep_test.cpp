@@ -233,30 +233,43 @@ TEST(SetopoMix, SurfaceDistances) {
   expectfloats(t.mt.xcopy, {12, 9, 4, 0}, 1e-5f, "copy of model x");
 }
 
-TEST(SetopoMix, FloatingElectrodes) {
-  // Water-depth profile at x 10, 12, 16 under electrodes from x 11 every 2
-  // (offsets 0, 1, 2, 3): the last two stand beyond the last profile point.
+// Water-depth profile at x 10, 12, 16 under floating electrodes from x 11
+// every 2 (offsets 0, 1, 2, 3): the last two stand beyond the last point.
+TopoLine waterline(int tflag) {
   TopoLine t({10, 12, 16}, {-1, -3, -5}, {20, 30, 50});
   t.wkflag = 3;
+  t.tflag = tflag;
   t.iss = 4;
   t.xtelec1 = 3;
   t.xfirst = 11;
   t.unitspac = 2;
+  return t;
+}
+
+// The trace lines a call writes while tracing is on.
+template <class F>
+std::string tracedlines(F call) {
   const int flag = traceflag;
   const std::string file = tracefile;
-  tracefile = ::testing::TempDir() + "setopomix_trace.txt";
+  tracefile = ::testing::TempDir() + "topoprep_trace.txt";
   std::remove(tracefile.c_str());
   traceflag = 1;
-  const int n = t.run();
+  call();
   std::ifstream in(tracefile);
-  std::stringstream trace;
-  trace << in.rdbuf();
+  std::stringstream text;
+  text << in.rdbuf();
   std::remove(tracefile.c_str());
   traceflag = flag;
   tracefile = file;
-  EXPECT_EQ(trace.str().rfind("setopomix xtopo ztopo tflag 1\nset_float_topo yelec i,j,fvalue,yelec[i],wxs[j]\n", 0),
-            0u)
-      << trace.str();
+  return text.str();
+}
+
+TEST(SetopoMix, FloatingElectrodes) {
+  TopoLine t = waterline(1);
+  int n = 0;
+  const std::string trace = tracedlines([&] { n = t.run(); });
+  EXPECT_EQ(trace.rfind("setopomix xtopo ztopo tflag 1\nset_float_topo yelec i,j,fvalue,yelec[i],wxs[j]\n", 0), 0u)
+      << trace;
   ASSERT_EQ(n, 4) << "one point per electrode";
   EXPECT_EQ(t.ntopo, 4);
   EXPECT_EQ(t.xtelec1, 1);
@@ -285,12 +298,7 @@ TEST(SetopoMix, FloatingElectrodes) {
 
   // Distances along the ground mean nothing once the list is rebuilt from
   // the electrodes' horizontal positions.
-  TopoLine alongground({10, 12, 16}, {-1, -3, -5}, {20, 30, 50});
-  alongground.wkflag = 3;
-  alongground.tflag = 2;
-  alongground.iss = 4;
-  alongground.xfirst = 11;
-  alongground.unitspac = 2;
+  TopoLine alongground = waterline(2);
   ASSERT_EQ(alongground.run(), 4);
   EXPECT_EQ(alongground.mt.x, t.mt.x);
   EXPECT_EQ(alongground.mt.sdist, t.mt.sdist);
