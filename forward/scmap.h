@@ -50,7 +50,8 @@ int lschold(const float* jac, int m, int p, const double* resid, float* sol, flo
 
 // Transformed coordinate u of the point of the ground at horizontal position
 // X (trend-free); kMapscOutside when X lies beyond the vertices. A point
-// within 1e-6 of a vertex gets its prevertex.
+// within 1e-6 of a vertex gets its prevertex; any other point a guess along
+// its side corrected at most 5 times with the side's mean slope.
 float mapsc(float X, const float* x, const float* wx, const float* wy, const float* ang, float ax, float ay, int n);
 
 // The map at w = (u, v), integrated in 15 midpoint steps from the prevertex
