@@ -20,45 +20,29 @@ namespace {
 
 using resultstest::filetext;
 using resultstest::golden;
-using resultstest::Scratch;
 using resultstest::SmallRun;
 
-// Restores the write hook of the file layer.
-struct WriteHookGuard {
-  ~WriteHookGuard() { plat::failwritesafter(-1); }
-};
-
-PrintResCall rescall(const SmallRun& r, const std::string& path, int iteration) {
-  PrintResCall c;
-  c.path = path.c_str();
-  c.s = &r.s;
-  c.g = &r.g;
-  c.iteration = iteration;
-  c.ntime = r.s.ntime;
-  return c;
-}
-
-PrintResIpCall ipcall(const SmallRun& r, const std::string& path, int iteration) {
-  PrintResIpCall c;
-  c.path = path.c_str();
-  c.s = &r.s;
-  c.g = &r.g;
-  c.iteration = iteration;
-  return c;
-}
+using resultstest::EmptyFile;
+using resultstest::WriteHookGuard;
 
 // ---- the runs behind the golden files ------------------------------------------------------
 
-void wennerbeta(SmallRun& r, const std::string& path) {
+// The data part and header of the Wenner Beta set.
+PrintResCall wennerbetahead(SmallRun& r, const std::string& path) {
   r.head("Wenner Beta golden", kWennerBeta, 1.0f, 0.0f);
   r.standard({{1, 2, 1, {0.005f}}, {2, 1, 1, {0.02f}}, {3, 1, 1, {123.456f}}});
   r.layers({0.5f, 1.25f}, {{2, 3}, {}});
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.rms = 0.0523f;
+  return c;
+}
+
+void wennerbeta(SmallRun& r, const std::string& path) {
+  PrintResCall c = wennerbetahead(r, path);
   ASSERT_EQ(printres(c), 0);
   const std::vector<float> model = {1000.0f, 999.999f, 9.9999f, 55.5f};
   const std::vector<float> calc = {0.004f, 0.021f, 120.5f};
-  c = rescall(r, path, 1);
+  c = r.res(path, 1);
   c.model = model.data();
   c.calc = calc.data();
   c.rms = 0.0412f;
@@ -85,12 +69,12 @@ void poledipoleremote(SmallRun& r, const std::string& path) {
   r.s.gfactor[1] = 0.8f;
   r.s.gfactor[2] = 2.0f;
   r.layers({0.6f, 1.5f}, {{3}, {}});
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.rms = 0.125f;
   ASSERT_EQ(printres(c), 0);
   const std::vector<float> model = {150.0f, 8.5f, 2500.0f};
   const std::vector<float> calc = {100.0f, 40.0f, 0.03f};
-  c = rescall(r, path, 1);
+  c = r.res(path, 1);
   c.model = model.data();
   c.calc = calc.data();
   c.rms = 0.1f;
@@ -109,7 +93,7 @@ void polepoleremote(SmallRun& r, const std::string& path) {
   r.s.zfarp2 = -1.5f;
   for (int i = 0; i < 3; ++i) r.s.gfactor[static_cast<size_t>(i)] = 2.0f;
   r.layers({0.5f, 1.0f, 1.6f}, {{2, 3, 4}, {2}, {}});
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.rms = 0.25f;
   ASSERT_EQ(printres(c), 0);
 }
@@ -133,10 +117,10 @@ const std::vector<float> kGeneralCalc = {98.0f, 56.0f, 0.006f};
 
 void generalres(SmallRun& r, const std::string& path) {
   generalwater(r);
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.rms = 0.04f;
   ASSERT_EQ(printres(c), 0);
-  c = rescall(r, path, 1);
+  c = r.res(path, 1);
   c.model = kGeneralModel.data();
   c.calc = kGeneralCalc.data();
   c.rms = 0.033f;
@@ -145,10 +129,10 @@ void generalres(SmallRun& r, const std::string& path) {
 
 void generalresip(SmallRun& r, const std::string& path) {
   generalwater(r);
-  PrintResIpCall c = ipcall(r, path, 0);
+  PrintResIpCall c = r.resip(path, 0);
   c.rms = 0.04f;
   ASSERT_EQ(printresip(c), 0);
-  c = ipcall(r, path, 1);
+  c = r.resip(path, 1);
   c.model = kGeneralModel.data();
   c.calc = kGeneralCalc.data();
   c.rms = 0.033f;
@@ -162,11 +146,9 @@ const std::vector<float> kLaterRms = {0.052f, 0.061f};
 void timelapsesimultaneous(SmallRun& r, const std::string& path) {
   r.head("Time-lapse simultaneous golden", kWennerSchlumberger, 1.0f, 0.0f);
   r.standard({{1, 1, 1, {100, 110, 120.5f}}, {2, 1, 2, {90, 0.005f, 95}}, {1, 2, 1, {0.008f, 80, 85}}});
-  std::snprintf(r.s.tunit, sizeof r.s.tunit, "Days");
-  r.s.tsec[1] = 10.0f;
-  r.s.tsec[2] = 25.5f;
+  r.timeseries("Days", {10.0f, 25.5f});
   r.layers({0.5f, 1.0f}, {{3}, {}});
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.tsmode = kTimeSimultaneous;
   c.timeconstr = 2;
   c.rms = 0.05f;
@@ -184,11 +166,9 @@ void timelapsesequential(SmallRun& r, const std::string& path) {
   r.head("Time-lapse sequential golden", kEquatorialDipole, 1.0f, 0.0f);
   r.s.dipolelen = 1.5f;
   r.standard({{1, 1, 1, {100, 110, 120}}, {2, 1, 1, {90, 92, 94}}, {1, 2, 1, {80, 81, 0.004f}}});
-  std::snprintf(r.s.tunit, sizeof r.s.tunit, "Hours");
-  r.s.tsec[1] = 2.0f;
-  r.s.tsec[2] = 4.0f;
+  r.timeseries("Hours", {2.0f, 4.0f});
   r.layers({0.5f, 1.0f}, {{3}, {}});
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.tsmode = kTimeSequential;
   c.timeconstr = 1;
   c.rms = 0.05f;
@@ -219,7 +199,7 @@ void metalfactor(SmallRun& r, const std::string& path, float* headmisfit, float*
   r.layers({0.5f, 1.2f}, {{2}, {}});
   // Starting model: metal factors 11, 40 and 2.
   const std::vector<float> calc0 = {100, 50, 200}, calcip0 = {0.011f, 0.02f, 0.004f};
-  PrintResIpCall c = ipcall(r, path, 0);
+  PrintResIpCall c = r.resip(path, 0);
   c.iptype = 2;
   c.rms = 0.08f;
   c.calc = calc0.data();
@@ -229,7 +209,7 @@ void metalfactor(SmallRun& r, const std::string& path, float* headmisfit, float*
   // Iteration 1: model metal factors 10, 0.5 and 2; calculated 10, 40 and 3.
   const std::vector<float> model = {100, 10, 1000}, modelip = {0.01f, 0.00005f, 0.02f};
   const std::vector<float> calc = {105, 48, 190}, calcip = {0.0105f, 0.0192f, 0.0057f};
-  c = ipcall(r, path, 1);
+  c = r.resip(path, 1);
   c.iptype = 2;
   c.absmisfit = 1;
   c.rms = 0.06f;
@@ -260,14 +240,12 @@ TEST(ResultsFile, WholeFilesMatchTheirGoldenFiles) {
   };
   for (const GoldenCase& gc : cases) {
     SCOPED_TRACE(gc.file);
-    Scratch dir;
-    const std::string path = dir.file("run.inv");
-    resultstest::createempty(path);
+    EmptyFile file;
     SmallRun r;
-    gc.run(r, path);
+    gc.run(r, file.path);
     const std::string expected = golden(gc.file);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(filetext(path), expected);
+    EXPECT_EQ(filetext(file.path), expected);
   }
   // The IP misfits handed back: the starting model's root mean square of the
   // differences -1, 0, 0.5; the block's mean absolute difference of 0, 0, 0.5.
@@ -280,8 +258,8 @@ TEST(ResultsFile, GeneralArrayValuesLoseTheRemoteFactorsEverywhere) {
   // multiplied the values by 4 / 2 (factor without over factor with the
   // remote electrode); data part, blocks and sequential sections all give
   // them back divided by that ratio, so that observed and calculated compare.
-  Scratch dir;
-  const std::string path = dir.file("run.inv");
+  EmptyFile file;
+  const std::string& path = file.path;
   SmallRun r;
   r.head("General pole-dipole", kGeneralArray, 1.0f, 0.0f);
   r.s.earray2 = kPoleDipole;
@@ -289,14 +267,14 @@ TEST(ResultsFile, GeneralArrayValuesLoseTheRemoteFactorsEverywhere) {
   r.s.farflag = 1;
   r.s.farexact = 1;
   r.general({{3, {0, 0, 1, 0, 2, 0}, {100, 200}}, {3, {1, 0, 2, 0, 3, 0}, {60, 80}}});
-  std::snprintf(r.s.tunit, sizeof r.s.tunit, "Days");
+  r.timeseries("Days", {0.0f});
   for (size_t i = 0; i < 2; ++i) {
     r.s.gfactor[i] = 4.0f;
     r.s.gfactor[2 + i] = 2.0f;
   }
   r.layers({0.5f}, {{2}});
   const std::vector<float> model = {10, 20, 30, 40}, calc = {90, 50, 180, 70}, later = {0.02f};
-  PrintResCall c = rescall(r, path, 0);
+  PrintResCall c = r.res(path, 0);
   c.tsmode = kTimeSequential;
   ASSERT_EQ(printres(c), 0);
   c.iteration = 1;
@@ -334,16 +312,17 @@ const char* const kIntervalLabels[] = {
 TEST(ResultsFile, TimeSequenceBlockHasOneIntervalLinePerLaterSection) {
   for (int ntime : {1, 2, 24}) {
     SCOPED_TRACE(ntime);
-    Scratch dir;
-    const std::string path = dir.file("run.inv");
+    EmptyFile file;
+    const std::string& path = file.path;
     SmallRun r(24);
     r.head("Series", kWenner, 1.0f, 0.0f);
     std::vector<float> values(static_cast<size_t>(ntime), 50.0f);
     r.standard({{1, 1, 1, values}, {2, 1, 1, values}, {3, 1, 1, values}});
-    std::snprintf(r.s.tunit, sizeof r.s.tunit, "Weeks");
-    for (int k = 1; k < ntime; ++k) r.s.tsec[static_cast<size_t>(k)] = 1.5f * static_cast<float>(k);
+    std::vector<float> intervals;
+    for (int k = 1; k < ntime; ++k) intervals.push_back(1.5f * static_cast<float>(k));
+    r.timeseries("Weeks", intervals);
     r.layers({0.5f}, {{2}});
-    PrintResCall c = rescall(r, path, 0);
+    PrintResCall c = r.res(path, 0);
     c.tsmode = kTimeSequential;
     ASSERT_EQ(printres(c), 0);
     const std::string text = filetext(path);
@@ -389,8 +368,8 @@ TEST(ResultsFile, IpTypeAndUnitLinesAreRecognisedByTheReadersRules) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.typeline);
-    Scratch dir;
-    const std::string path = dir.file("run.inv");
+    EmptyFile file;
+    const std::string& path = file.path;
     SmallRun r;
     r.head("IP", kWenner, 1.0f, 0.0f);
     r.standard({{1, 1, 1, {50}}, {2, 1, 1, {60}}, {3, 1, 1, {70}}});
@@ -402,7 +381,7 @@ TEST(ResultsFile, IpTypeAndUnitLinesAreRecognisedByTheReadersRules) {
     for (int i = 0; i < 3; ++i) r.s.ipdata[static_cast<size_t>(i)] = 0.01f;
     r.layers({0.5f}, {{2}});
     const std::vector<float> calc = {50, 60, 70}, calcip = {0.01f, 0.01f, 0.01f};
-    PrintResIpCall c = ipcall(r, path, 0);
+    PrintResIpCall c = r.resip(path, 0);
     c.iptype = k.iptype;
     c.calc = calc.data();
     c.calcip = calcip.data();
@@ -417,7 +396,7 @@ TEST(ResultsFile, IpTypeAndUnitLinesAreRecognisedByTheReadersRules) {
 }
 
 TEST(ResultsFile, AFileThatCannotBeOpenedGetsNothingAndResultOne) {
-  Scratch dir;
+  resultstest::Scratch dir;
   SmallRun r;
   r.head("Missing", kWenner, 1.0f, 0.0f);
   r.standard({{1, 1, 1, {50}}, {2, 1, 1, {60}}, {3, 1, 1, {70}}});
@@ -426,11 +405,11 @@ TEST(ResultsFile, AFileThatCannotBeOpenedGetsNothingAndResultOne) {
   for (const std::string& path : {dir.file("no/such/run.inv"), dir.path()}) {
     SCOPED_TRACE(path);
     for (int iteration : {0, 1}) {
-      PrintResCall c = rescall(r, path, iteration);
+      PrintResCall c = r.res(path, iteration);
       c.model = model.data();
       c.calc = calc.data();
       EXPECT_EQ(printres(c), 1);
-      PrintResIpCall ci = ipcall(r, path, iteration);
+      PrintResIpCall ci = r.resip(path, iteration);
       ci.model = model.data();
       ci.calc = calc.data();
       EXPECT_EQ(printresip(ci), 1);
@@ -445,15 +424,10 @@ TEST(ResultsFile, DataPartKeepsWhatReachedTheDisk) {
   WriteHookGuard guard;
   for (size_t room : {size_t{0}, size_t{1}, size_t{57}, datapart.size() - 1}) {
     SCOPED_TRACE(room);
-    Scratch dir;
-    const std::string path = dir.file("run.inv");
-    resultstest::createempty(path);
+    EmptyFile file;
+    const std::string& path = file.path;
     SmallRun r;
-    r.head("Wenner Beta golden", kWennerBeta, 1.0f, 0.0f);
-    r.standard({{1, 2, 1, {0.005f}}, {2, 1, 1, {0.02f}}, {3, 1, 1, {123.456f}}});
-    r.layers({0.5f, 1.25f}, {{2, 3}, {}});
-    PrintResCall c = rescall(r, path, 0);
-    c.rms = 0.0523f;
+    const PrintResCall c = wennerbetahead(r, path);
     plat::failwritesafter(static_cast<int64_t>(room));
     EXPECT_EQ(printres(c), 1);
     plat::failwritesafter(-1);
@@ -464,9 +438,8 @@ TEST(ResultsFile, DataPartKeepsWhatReachedTheDisk) {
 // Every writer of a block, given a file that already holds blocks: a write
 // that fails after any number of bytes leaves the file as it was.
 TEST(ResultsFile, AFailedBlockLeavesTheFileAsItWas) {
-  Scratch dir;
-  const std::string path = dir.file("run.inv");
-  resultstest::createempty(path);
+  EmptyFile file;
+  const std::string& path = file.path;
   SmallRun r;
   r.head("Metal factor blocks", kDipoleDipole, 1.0f, 0.0f);
   r.standard({{1, 1, 1, {100}}, {2, 1, 2, {50}}, {1, 2, 1, {200}}});
@@ -475,10 +448,10 @@ TEST(ResultsFile, AFailedBlockLeavesTheFileAsItWas) {
   r.layers({0.5f, 1.2f}, {{2}, {}});
   const std::vector<float> model = {100, 10, 1000}, modelip = {0.01f, 0.0005f, 0.02f};
   const std::vector<float> calc = {105, 48, 190}, calcip = {0.0105f, 0.0192f, 0.0057f};
-  PrintResCall rc = rescall(r, path, 0);
+  PrintResCall rc = r.res(path, 0);
   rc.model = model.data();
   rc.calc = calc.data();
-  PrintResIpCall ic = ipcall(r, path, 0);
+  PrintResIpCall ic = r.resip(path, 0);
   ic.iptype = 2;
   ic.model = model.data();
   ic.modelip = modelip.data();

@@ -20,6 +20,8 @@ namespace {
 using resultsscan::Block;
 using resultsscan::Scan;
 using resultstest::SmallRun;
+using resultstest::EmptyFile;
+using resultstest::WriteHookGuard;
 
 // Half a unit in the last place printed of a model value.
 float modeltolerance(float r) { return r >= 1000.0f ? 0.05f : r >= 10.0f ? 0.005f : 0.0005f; }
@@ -37,8 +39,9 @@ void wennerline(SmallRun& r, int series) {
     }
   ASSERT_EQ(data.size(), 24u);
   r.standard(data);
-  std::snprintf(r.s.tunit, sizeof r.s.tunit, "Days");
-  for (int k = 1; k < series; ++k) r.s.tsec[static_cast<size_t>(k)] = 5.0f * static_cast<float>(k);
+  std::vector<float> intervals;
+  for (int k = 1; k < series; ++k) intervals.push_back(5.0f * static_cast<float>(k));
+  r.timeseries("Days", intervals);
   r.layers({0.5f, 1.1f, 1.9f}, {{3, 5, 7, 9, 11}, {4, 7, 9, 11}, {4, 8, 10}});
 }
 
@@ -79,10 +82,6 @@ void expectblock(const Block& b, const SmallRun& r, int number, const std::vecto
   }
 }
 
-struct WriteHookGuard {
-  ~WriteHookGuard() { plat::failwritesafter(-1); }
-};
-
 Scan scanned(const std::string& path, size_t iterations, size_t sections) {
   const Scan s = resultsscan::scanfile(path);
   EXPECT_TRUE(s.ok) << s.error;
@@ -95,16 +94,11 @@ Scan scanned(const std::string& path, size_t iterations, size_t sections) {
 
 TEST(ResultsRun, SequentialTimeLapseRunReadsBackAfterEveryCall) {
   WriteHookGuard guard;
-  resultstest::Scratch dir;
-  const std::string path = dir.file("run.inv");
-  resultstest::createempty(path);
+  EmptyFile file;
+  const std::string& path = file.path;
   SmallRun r;
   ASSERT_NO_FATAL_FAILURE(wennerline(r, 3));
-  PrintResCall c;
-  c.path = path.c_str();
-  c.s = &r.s;
-  c.g = &r.g;
-  c.ntime = 3;
+  PrintResCall c = r.res(path, 0);
   c.tsmode = kTimeSequential;
   c.timeconstr = 2;
   c.rms = 0.2f;
@@ -149,16 +143,11 @@ TEST(ResultsRun, SequentialTimeLapseRunReadsBackAfterEveryCall) {
 }
 
 TEST(ResultsRun, SimultaneousRunWithTheIpStageReadsBackAfterEveryCall) {
-  resultstest::Scratch dir;
-  const std::string path = dir.file("run.inv");
-  resultstest::createempty(path);
+  EmptyFile file;
+  const std::string& path = file.path;
   SmallRun r;
   ASSERT_NO_FATAL_FAILURE(wennerline(r, 2));
-  PrintResCall c;
-  c.path = path.c_str();
-  c.s = &r.s;
-  c.g = &r.g;
-  c.ntime = 2;
+  PrintResCall c = r.res(path, 0);
   c.tsmode = kTimeSimultaneous;
   ASSERT_EQ(printres(c), 0);
   scanned(path, 0, 0);
@@ -177,15 +166,11 @@ TEST(ResultsRun, SimultaneousRunWithTheIpStageReadsBackAfterEveryCall) {
 }
 
 TEST(ResultsRun, ResistivityRunFollowedByIpBlocksReadsBackAfterEveryCall) {
-  resultstest::Scratch dir;
-  const std::string path = dir.file("run.inv");
-  resultstest::createempty(path);
+  EmptyFile file;
+  const std::string& path = file.path;
   SmallRun r;
   ASSERT_NO_FATAL_FAILURE(wennerline(r, 1));
-  PrintResCall c;
-  c.path = path.c_str();
-  c.s = &r.s;
-  c.g = &r.g;
+  PrintResCall c = r.res(path, 0);
   ASSERT_EQ(printres(c), 0);
   const std::vector<float> model = modelof(r, 1, 1), calc = calcof(r, 1, 1);
   c.iteration = 1;
@@ -216,19 +201,15 @@ TEST(ResultsRun, ResistivityRunFollowedByIpBlocksReadsBackAfterEveryCall) {
 }
 
 TEST(ResultsRun, IpRunReadsBackWithItsMisfitsAfterEveryCall) {
-  resultstest::Scratch dir;
-  const std::string path = dir.file("run.inv");
-  resultstest::createempty(path);
+  EmptyFile file;
+  const std::string& path = file.path;
   SmallRun r;
   ASSERT_NO_FATAL_FAILURE(wennerline(r, 1));
   r.s.ipflag = 1;
   r.s.iptype = 1;
   for (int i = 0; i < r.s.mdata; ++i) r.s.ipdata[static_cast<size_t>(i)] = 0.0005f * static_cast<float>(i + 4);
   std::vector<float> calc = calcof(r, 1, 0), calcip(static_cast<size_t>(r.s.mdata), 0.008f);
-  PrintResIpCall c;
-  c.path = path.c_str();
-  c.s = &r.s;
-  c.g = &r.g;
+  PrintResIpCall c = r.resip(path, 0);
   c.iptype = 1;
   c.calc = calc.data();
   c.calcip = calcip.data();

@@ -1,5 +1,6 @@
 // Helpers of the results-file tests: small data sets and model layouts built
-// by hand, file bytes and the hand-written golden files.
+// by hand with the writer calls on them, results files and the hand-written
+// golden files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,23 +11,18 @@
 #include <vector>
 
 #include "data/numeric.h"
+#include "data/readertestutil.h"
 #include "data/servicestestutil.h"
 #include "data/survey.h"
 #include "forward/modelgeometry.h"
+#include "invert/resultsfile.h"
+#include "platform/system.h"
 
 namespace resultstest {
 
 using Scratch = servicestest::ScratchFolder;
 
-inline std::vector<unsigned char> filebytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int ch;
-    while ((ch = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(ch));
-    std::fclose(f);
-  }
-  return bytes;
-}
+using servicestest::filebytes;
 inline std::string filetext(const std::string& path) {
   const std::vector<unsigned char> b = filebytes(path);
   return std::string(b.begin(), b.end());
@@ -64,14 +60,8 @@ struct SmallRun {
   ModelGeometry g;
 
   explicit SmallRun(int maxtimes = 3) {
-    Capacities cap;
-    cap.maxdata = 40;
-    cap.maxdatamem = 40;
-    cap.maxelec = 40;
-    cap.maxtopo = 40;
-    cap.maxlev = 40;
+    Capacities cap = readertest::testcapacity();
     cap.maxtimes = maxtimes;
-    cap.maxregions = 4;
     EXPECT_EQ(allocsurvey(s, cap), 0);
     EXPECT_EQ(allocmodelgeometry(g, 6, 40, 200), 0);
   }
@@ -110,6 +100,29 @@ struct SmallRun {
       for (size_t k = 0; k < d.values.size(); ++k) s.ares[k * data.size() + i] = d.values[k];
     }
   }
+  // The time unit and the intervals of series 2, 3, ...
+  void timeseries(const char* unit, const std::vector<float>& intervals) {
+    std::snprintf(s.tunit, sizeof s.tunit, "%s", unit);
+    for (size_t k = 0; k < intervals.size(); ++k) s.tsec[k + 1] = intervals[k];
+  }
+  // Calls of the two writers on this set and layout.
+  PrintResCall res(const std::string& path, int iteration) const {
+    PrintResCall c;
+    c.path = path.c_str();
+    c.s = &s;
+    c.g = &g;
+    c.iteration = iteration;
+    c.ntime = s.ntime;
+    return c;
+  }
+  PrintResIpCall resip(const std::string& path, int iteration) const {
+    PrintResIpCall c;
+    c.path = path.c_str();
+    c.s = &s;
+    c.g = &g;
+    c.iteration = iteration;
+    return c;
+  }
   // Layers with the depths of their bottoms (zd[1..], unit spacings) and the
   // inner block boundaries of each layer (electrode numbers; fractional ones
   // go to xblockf, as for the general array).
@@ -133,6 +146,19 @@ struct SmallRun {
       set(nb + 1, 40.0f);
     }
   }
+};
+
+// A results file created empty, as the driver does when the name is chosen,
+// in a folder of its own.
+struct EmptyFile {
+  Scratch dir;
+  std::string path = dir.file("run.inv");
+  EmptyFile() { createempty(path); }
+};
+
+// Restores the write hook of the file layer.
+struct WriteHookGuard {
+  ~WriteHookGuard() { plat::failwritesafter(-1); }
 };
 
 }  // namespace resultstest
