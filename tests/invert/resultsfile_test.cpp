@@ -329,7 +329,8 @@ TEST(ResultsFile, TimeSequenceBlockHasOneIntervalLinePerLaterSection) {
 
     std::string expected;
     if (ntime > 1) {
-      expected = "Time sequence data\r\nNumber of time sections\r\n" + std::to_string(ntime) + "\r\nTime unit\r\nWeeks\r\n";
+      expected = "Time sequence data\r\nNumber of time sections\r\n" + std::to_string(ntime) +
+                 "\r\nTime unit\r\nWeeks\r\n";
       for (int k = 2; k <= ntime; ++k) {
         char value[32];
         std::snprintf(value, sizeof value, "%.2f", 1.5 * (k - 1));
