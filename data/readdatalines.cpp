@@ -40,19 +40,8 @@ void databox(ReadState& r, const std::string& text) {
   readerbox(r, text, "Data Error", plat::kMbOk | plat::kMbIconWarning);
 }
 
-// x of the first electrode of a datum given at its mid-point.
-float firstfrommid(int earray, float x, float a, float n) {
-  switch (earray) {
-    case kWenner:
-    case kWennerBeta:
-    case kWennerGamma: return x - 1.5f * a;
-    case kPolePole:
-    case kEquatorialDipole: return x - 0.5f * a;
-    case kPoleDipole: return x - (std::fabs(n) + 1.0f) * 0.5f * a;
-    case kWennerSchlumberger: return x - (2.0f * n + 1.0f) * 0.5f * a;
-    default: return x - 0.5f * a * (n + 2.0f);
-  }
-}
+// x of the first electrode of a standard-array datum given at its mid-point.
+float firstfrommid(int earray, float x, float a, float n) { return x - midpointoffset(earray, a, n); }
 
 // The values of all series of datum i with their valid flags.
 void readvalues(ReadState& r, int i) {

@@ -129,7 +129,7 @@ bool writetrimmed(const ReadState& r, std::FILE* f, int first, int last, int cou
                s.title, first, last, us, r.meastype, count, s.xloctype);
   // Coordinates keep four decimals so that positions below a decimetre
   // survive; elevations get back the water level taken off them.
-  const float zback = (s.wkflag == 1 || s.wkflag == 2) ? s.welev : 0.0f;
+  const float zback = elevationbase(s);
   for (int i = 0; i < s.mdata; ++i) {
     const size_t d = static_cast<size_t>(i);
     if (!intrim(s, d, first, last)) continue;

@@ -1,6 +1,7 @@
 // The array-type table, the program-wide SurveyData and its allocation.
 #include "data/survey.h"
 
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -55,6 +56,30 @@ int arrayhasnfac(int earray) {
 }
 
 int arrayallowsreverse(int earray) { return earray == kPoleDipole; }
+
+float midpointoffset(int earray, float a, float n) {
+  switch (earray) {
+    case kWenner:
+    case kWennerBeta:
+    case kWennerGamma: return 1.5f * a;
+    case kPolePole:
+    case kEquatorialDipole: return 0.5f * a;
+    case kDipoleDipole: return 0.5f * a * (n + 2.0f);
+    case kPoleDipole: return (std::fabs(n) + 1.0f) * 0.5f * a;
+    case kWennerSchlumberger: return (2.0f * n + 1.0f) * 0.5f * a;
+    default: return 0.0f;
+  }
+}
+
+float fileratio(const SurveyData& s, int i) {
+  const bool pole = s.earray2 == kPolePole || s.earray2 == kPoleDipole;
+  if (!(s.farflag > 0 && s.farexact == 1 && pole)) return 1.0f;
+  const size_t d = static_cast<size_t>(i);
+  if (s.earray == kGeneralArray) return s.gfactor[d] / s.gfactor[static_cast<size_t>(s.mdata) + d];
+  return s.gfactor[d];
+}
+
+float elevationbase(const SurveyData& s) { return s.wkflag == 1 || s.wkflag == 2 ? s.welev : 0.0f; }
 
 namespace {
 

@@ -50,6 +50,11 @@ int arrayhasnfac(int earray);
 // 1 when the array allows a negative n factor (pole-dipole, internal 6).
 int arrayallowsreverse(int earray);
 
+// Distance from the first electrode to the mid-point x that data rows and
+// results files give for a datum of a standard array with spacing a and n
+// factor n (negative for reverse pole-dipole); 0 for codes without a rule.
+float midpointoffset(int earray, float a, float n);
+
 // Internal codes, for readability at the call sites.
 enum ArrayCode : int {
   kWenner = 1,
@@ -214,6 +219,14 @@ struct SurveyData {
   int topomode = 0;             // topography information mode of the "T" block
   int xdisttype = 0;            // type of x-distances of the "T" block (kept in tflag)
 };
+
+// Divisor that turns a stored apparent resistivity of datum i back into the
+// value of the data file: with remote electrodes and exact geometric factors
+// the reader applied a factor ratio (gfactor) to the values; 1 otherwise.
+float fileratio(const SurveyData& s, int i);
+// Level in unit spacings below which the general-array electrode elevations
+// are kept: the water surface of a water layer of type 1 or 2, else 0.
+float elevationbase(const SurveyData& s);
 
 // ---- 4. the instance ---------------------------------------------------------
 

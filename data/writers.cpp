@@ -31,20 +31,9 @@ std::string intervallabel(int k) {
   return buf;
 }
 
-// Whether the reader applied the remote-electrode ratio to the values (and
-// the writers must take it off again).
-bool ratioapplied(const SurveyData& s) {
-  return s.farflag > 0 && s.farexact == 1 && ispole(s.earray2);
-}
-
 // The value of datum i in series k as the file gave it.
 float filevalue(const SurveyData& s, int k, int i) {
-  const size_t n = static_cast<size_t>(s.mdata);
-  const float v = s.ares[static_cast<size_t>(k) * n + static_cast<size_t>(i)];
-  if (!ratioapplied(s)) return v;
-  const float ratio = s.earray == kGeneralArray ? s.gfactor[static_cast<size_t>(i)] / s.gfactor[n + static_cast<size_t>(i)]
-                                                : s.gfactor[static_cast<size_t>(i)];
-  return v / ratio;
+  return s.ares[static_cast<size_t>(k) * static_cast<size_t>(s.mdata) + static_cast<size_t>(i)] / fileratio(s, i);
 }
 
 // The IP unit line, written so that the reader finds the same scale again.
@@ -98,7 +87,7 @@ void writedata(std::FILE* f, const SurveyData& s, bool sip) {
   const float us = s.unitspac;
   // Electrode elevations of a general array are kept below the water level;
   // they are written as the file gave them.
-  const float zback = general && (s.wkflag == 1 || s.wkflag == 2) ? s.welev : 0.0f;
+  const float zback = general ? elevationbase(s) : 0.0f;
   const size_t n = static_cast<size_t>(s.mdata);
   for (int i = 0; i < s.mdata; ++i) {
     const size_t d = static_cast<size_t>(i);

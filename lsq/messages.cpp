@@ -2,11 +2,12 @@
 // check, time-series file names and the IP results block.
 #include "lsq/messages.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "data/resultstext.h"
+#include "data/tracelog.h"
 #include "lsq/engineservices.h"
 #include "platform/platform.h"
 
@@ -198,55 +199,36 @@ int writeipres(const char* resultsfile, const int* xblock, const int* nblay, flo
                float unitspac, const int* firstelec, const int* spacing, const float* nfactor,
                int mdata, const float* ipcalc, float ipmisfit, int iteration, int nlayers,
                const float* ipmodel, const float* zd, int xbstride) {
-  std::FILE* f = std::fopen(resultsfile, "a");
-  if (!f) return 1;
-  bool ok = true;
-  auto put = [&](int written) { ok = ok && written >= 0; };
+  ResultsText t;
   auto valueline = [&](float ip) {
     const float v = 1000.0f * ip;
-    put(std::fprintf(f, v >= 1000.0f ? "%10.1f\n" : v >= 10.0f ? "%10.2f\n" : "%10.3f\n", v));
+    t.put(v >= 1000.0f ? "%10.1f\n" : v >= 10.0f ? "%10.2f\n" : "%10.3f\n", v);
   };
 
-  put(std::fprintf(f, "ITERATION %d\n", iteration));
-  put(std::fprintf(f, "MODEL I.P.\n"));
+  t.put("ITERATION %d\n", iteration);
+  t.put("MODEL I.P.\n");
   int block = 0;  // model order runs through the layers one after the other
   for (int layer = 1; layer <= nlayers; ++layer) {
     const int m = nblay[layer - 1];
-    put(std::fprintf(f, "LAYER %d\n", layer));
-    put(std::fprintf(f, "%d, ", m));
-    if (layer < nlayers)
-      put(std::fprintf(f, "%10.4f\n", zd[layer] * unitspac));
-    else
-      put(std::fprintf(f, "\n"));
+    putlayerhead(t, layer, nlayers, m, zd[layer] * unitspac);
     for (int g = 1; g <= m; ++g, ++block) {
       if (g < m) {
         // Right boundary of block g: entry g + 1 of the layer's column.
         const int boundary = xblock[(g + 1) + xbstride * (layer - 1) - 1];
-        put(std::fprintf(f, "%7.1f, ", x0 + unitspac * static_cast<float>(boundary - 1)));
+        t.put("%7.1f, ", x0 + unitspac * static_cast<float>(boundary - 1));
       } else {
-        put(std::fprintf(f, "         "));
+        t.put("         ");
       }
       valueline(ipmodel[block]);
     }
   }
-  put(std::fprintf(f, "CALCULATED APPARENT I.P.\n"));
+  t.put("CALCULATED APPARENT I.P.\n");
   for (int i = 0; i < mdata; ++i) {
-    const float a = unitspac * static_cast<float>(spacing[i]);
-    float x = x0 + unitspac * static_cast<float>(firstelec[i] - 1);
-    const float n = nfactor[i];
-    switch (earray) {
-      case 1: case 2: case 3: x += 1.5f * a; break;
-      case 4: case 8: x += 0.5f * a; break;
-      case 5: x += (n + 2.0f) * a / 2.0f; break;
-      case 6: x += (std::fabs(n) + 1.0f) * a / 2.0f; break;
-      case 7: x += (2.0f * n + 1.0f) * a / 2.0f; break;
-      default: break;
-    }
-    put(std::fprintf(f, "%8.2f, %8.2f, ", x, a));
-    if (earray >= 5 && earray <= 7) put(std::fprintf(f, "%.5f, ", n));
-    put(std::fprintf(f, "%9.2f\n", 1000.0f * ipcalc[i]));
+    putposition(t, false, true, earray, x0, unitspac, firstelec[i], spacing[i], nfactor[i]);
+    t.put("%9.2f\n", 1000.0f * ipcalc[i]);
   }
-  put(std::fprintf(f, "%7.2f\n", 1000.0f * ipmisfit));
-  if (std::fclose(f) != 0) ok = false;
-  return ok ? 0 : 1;
+  t.put("%7.2f\n", 1000.0f * ipmisfit);
+  const int result = appendresults(resultsfile, t.str(), AppendRule::wholeblock);
+  if (result != 0) tracelogf(traceflag, "writeipres iteration %d not written\n", iteration);
+  return result;
 }

@@ -54,7 +54,9 @@ int tsfilename(int k, const char* name1, const char* name2, char* out1, char* ou
 // zd the layer-boundary depths in unit spacings; per datum its first electrode,
 // spacing (in unit spacings) and n factor; ipmodel one value per block in model
 // order; ipcalc one value per datum; ipmisfit the RMS chargeability residual.
-// Returns 0, or 1 when the file cannot be opened or a write fails.
+// The block is appended whole, in CR LF lines, or not at all. Returns 0, or 1
+// when the file cannot be opened or the write fails (the file then keeps its
+// length from before the call).
 int writeipres(const char* resultsfile, const int* xblock, const int* nblay, float x0, int earray,
                float unitspac, const int* firstelec, const int* spacing, const float* nfactor,
                int mdata, const float* ipcalc, float ipmisfit, int iteration, int nlayers,

@@ -14,6 +14,7 @@ namespace plat {
 namespace {
 
 int g_lasterror = 0;
+int64_t g_writeallowance = -1;  // bytes File::write may still move; -1: no limit
 
 bool fail(int err) {
   g_lasterror = err;
@@ -114,8 +115,17 @@ bool File::write(const void* buf, size_t n, size_t* moved) {
   size_t done = 0;
   bool ok = fd_ >= 0 && (buf || n == 0);
   if (!ok) error_ = EBADF;
+  // The test hook's allowance stands for the room left on the disk.
+  size_t limit = n;
+  if (ok && g_writeallowance >= 0 && static_cast<uint64_t>(g_writeallowance) < n)
+    limit = static_cast<size_t>(g_writeallowance);
   while (ok && done < n) {
-    ssize_t w = ::write(fd_, static_cast<const char*>(buf) + done, n - done);
+    if (done == limit) {
+      error_ = ENOSPC;
+      ok = false;
+      break;
+    }
+    ssize_t w = ::write(fd_, static_cast<const char*>(buf) + done, limit - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       error_ = w < 0 ? errno : ENOSPC;
@@ -124,9 +134,12 @@ bool File::write(const void* buf, size_t n, size_t* moved) {
     }
     done += static_cast<size_t>(w);
   }
+  if (g_writeallowance >= 0) g_writeallowance -= static_cast<int64_t>(done);
   if (moved) *moved = done;
   return ok;
 }
+
+void failwritesafter(int64_t n) { g_writeallowance = n < 0 ? -1 : n; }
 
 int64_t File::seek(int64_t offset, int whence) {
   if (fd_ < 0) return -1;

@@ -59,6 +59,11 @@ class File {
   int error_ = 0;
 };
 
+// Test hook: the next n bytes written through File::write go through and
+// every later byte fails as on a full disk (a short write with ENOSPC), until
+// failwritesafter(-1).
+void failwritesafter(int64_t n);
+
 // 64-bit positions of stdio streams.
 int fseek64(std::FILE* f, int64_t offset, int whence);
 int64_t ftell64(std::FILE* f);

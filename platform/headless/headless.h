@@ -75,6 +75,9 @@ void userealclock();
 // (n allocations succeed, then all fail; -1: none fails).
 void settotalmemory(uint64_t bytes);
 void failallocsafter(long n);
+// Writes of files by handle: n more bytes go through, then the disk is full
+// (-1: no limit).
+void failwritesafter(int64_t n);
 // Free disk space every folder reports; -1: the real value.
 void setdiskfree(int64_t bytes);
 

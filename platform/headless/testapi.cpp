@@ -100,6 +100,7 @@ void reset() {
   userealclock();
   plat::settotalmemory(0);
   plat::failallocsafter(-1);
+  plat::failwritesafter(-1);
   setdiskfree(-1);
   plat::setscreensize(1280, 1024);
   setcursor(Cursor::arrow);
@@ -210,6 +211,7 @@ void userealclock() { setclockhook(nullptr); }
 
 void settotalmemory(uint64_t bytes) { plat::settotalmemory(bytes); }
 void failallocsafter(long n) { plat::failallocsafter(n); }
+void failwritesafter(int64_t n) { plat::failwritesafter(n); }
 
 void setdiskfree(int64_t bytes) {
   g_diskfree = bytes;

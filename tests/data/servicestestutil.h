@@ -1,10 +1,11 @@
-// Helpers of the shared-services tests: a private temporary folder and a
-// guard that restores an environment variable.
+// Helpers of the shared-services tests: a private temporary folder, the bytes
+// of a file and a guard that restores an environment variable.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,17 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The bytes of a file (empty when it cannot be read).
+inline std::vector<unsigned char> filebytes(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
 
 // Sets (or, with nullptr, removes) an environment variable for the life of
 // the object and restores what was there before.

@@ -33,15 +33,7 @@ class SettingsGuard {
   InversionSettings saved_;
 };
 
-inline std::vector<unsigned char> filebytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
+using servicestest::filebytes;
 
 inline void writebytes(const std::string& path, const void* data, size_t bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

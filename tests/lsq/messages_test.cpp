@@ -151,22 +151,32 @@ TEST(LsqMessages, IpResultsBlockLayout) {
   const std::string text(bytes.begin(), bytes.end());
   // Boundaries 10 + 2 (3 - 1) = 14 and 10 + 2 (5 - 1) = 18; depth 0.5 x 2 = 1.
   // Data (dipole-dipole): a = 2, x = 10 + (n + 2) a / 2 = 13; a = 4, x = 16 + 8 = 24.
+  // The block is appended in CR LF lines after what the file held.
   EXPECT_EQ(text,
             "HEAD\n"
-            "ITERATION 3\nMODEL I.P.\n"
-            "LAYER 1\n3,     1.0000\n"
-            "   14.0,      12.30\n"
-            "   18.0,      9.900\n"
-            "             1500.0\n"
-            "LAYER 2\n1, \n"
-            "              20.00\n"
-            "CALCULATED APPARENT I.P.\n"
-            "   13.00,     2.00, 1.00000,     11.00\n"
-            "   24.00,     4.00, 2.00000,     20.50\n"
-            "   4.20\n");
+            "ITERATION 3\r\nMODEL I.P.\r\n"
+            "LAYER 1\r\n3,     1.0000\r\n"
+            "   14.0,      12.30\r\n"
+            "   18.0,      9.900\r\n"
+            "             1500.0\r\n"
+            "LAYER 2\r\n1, \r\n"
+            "              20.00\r\n"
+            "CALCULATED APPARENT I.P.\r\n"
+            "   13.00,     2.00, 1.00000,     11.00\r\n"
+            "   24.00,     4.00, 2.00000,     20.50\r\n"
+            "   4.20\r\n");
   EXPECT_EQ(writeipres(dir.file("no/such.inv").c_str(), xblock, nblay, 10.0f, 5, 2.0f, firstelec,
                        spacing, nfactor, 2, ipcalc, 0.0042f, 3, 2, ipmodel, zd, xbstride),
             1);
+  EXPECT_FALSE(plat::fileexists(dir.file("no/such.inv").c_str()));
+  // A disk that fills up inside the next block leaves the file as it was.
+  plat::failwritesafter(100);
+  EXPECT_EQ(writeipres(path.c_str(), xblock, nblay, 10.0f, 5, 2.0f, firstelec, spacing, nfactor, 2, ipcalc,
+                       0.0042f, 4, 2, ipmodel, zd, xbstride),
+            1);
+  plat::failwritesafter(-1);
+  const std::vector<unsigned char> after = lsqtest::filebytes(path);
+  EXPECT_EQ(std::string(after.begin(), after.end()), text);
 }
 
 }  // namespace

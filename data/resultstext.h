@@ -1,0 +1,42 @@
+// Text of the inversion results file: lines ending in CR LF, built in memory
+// and appended to the file in one write, and the row pieces that every
+// writer of iteration blocks shares.
+#pragma once
+
+#include <string>
+
+// A piece of the results file under construction.
+class ResultsText {
+ public:
+  // Formats as printf does and appends the result with every "\n" stored as
+  // CR LF, the line end of the results file.
+  void put(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// What appendresults leaves when a write fails part-way.
+enum class AppendRule {
+  keepwritten,  // the bytes that reached the file stay (data part and header, trailer)
+  wholeblock,   // the file is cut back to its length before the call (iteration blocks)
+};
+
+// Appends text to the file at path (created when missing) in one write and
+// flushes it to the disk. Result: 0 when all of it was written; 1 when the
+// file cannot be opened or a write or the flush failed.
+int appendresults(const char* path, const std::string& text, AppendRule rule);
+
+// The head of layer `layer` (1-based) of a model block: "LAYER %d\n", then
+// "%d, " with its block count and "%10.4f\n" with the depth of its bottom in
+// the file's length unit, or "\n" for the last layer.
+void putlayerhead(ResultsText& t, int layer, int nlayers, int nblocks, float depth);
+
+// Position columns of a standard-array datum: the mid-point x and the spacing
+// a (file unit) with "%11.5f, %11.5f, " in a data part (datapart) or
+// "%8.2f, %8.2f, " in a block, then, for arrays with an n factor, n with
+// "%.5f, " (fivedecimals) or "%.4f, ". firstelec is 1-based, spacing in
+// unit spacings.
+void putposition(ResultsText& t, bool datapart, bool fivedecimals, int earray, float xfirst, float unitspac,
+                 int firstelec, int spacing, float n);

@@ -1,0 +1,330 @@
+// A reader of inversion results files for the tests, written from the rules
+// the display windows read them by: the data part in the survey data file's
+// grammar, the header, the iteration blocks and the sequential time-series
+// sections. It stops where the closing sections begin and reports what it
+// found, so that a test can check a file between the calls of a run (the
+// driver tests run it on their runs' files).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/survey.h"
+#include "data/textscan.h"
+
+namespace resultsscan {
+
+// One iteration block or sequential section as read. Values are kept per
+// series of the block: all series of a simultaneous block, the first of any
+// other block, the later ones of a sequential section.
+struct Block {
+  int number = 0;                            // the number after "ITERATION"
+  std::vector<int> nblay;                    // blocks per layer
+  std::vector<float> depth;                  // depth of the bottom of each layer but the last, file unit
+  std::vector<float> boundary;               // boundary x of every block but the last of its layer, in order
+  std::vector<std::vector<float>> model;     // [series][block]
+  std::vector<std::vector<float>> modelip;   // [series][block], IP files only
+  std::vector<std::vector<float>> calc;      // [series][datum]
+  std::vector<std::vector<float>> calcip;    // [series][datum], IP files only
+  std::vector<float> misfit;                 // per series, as read
+  std::vector<float> ipmisfit;               // per series, IP files only
+};
+
+struct Scan {
+  bool ok = false;         // true when everything up to the closing sections read cleanly
+  std::string error;       // why it stopped otherwise
+  // Data part.
+  std::string title;
+  float unitspac = 0;
+  int earray = 0, array2 = 0;
+  float eqdipole = 0;
+  int remote = 0;
+  float c2[3] = {}, p2[3] = {};
+  std::string gfline;      // the geometric-factor line
+  int mdata = 0, xloc = 0, ipflag = 0, iptype = 0;
+  std::string ipline, ipunit;
+  float ippar1 = 0, ippar2 = 0;
+  int ntimes = 1;
+  std::string timeunit;
+  std::vector<float> timeval;                  // [series], entry 0 = 0
+  std::vector<float> x, a, nfac;               // standard arrays, per datum
+  std::vector<int> nelec;                      // general array, per datum
+  std::vector<std::vector<float>> electrodes;  // general array: x, z of C1, C2, P1, P2 as present
+  std::vector<float> obs, obsip;               // [series x mdata + datum]
+  bool half = false;
+  // Header and iteration part.
+  bool results = false;    // "INVERSION RESULTS" found after the data part
+  int nlayers = 0, nblocks = 0, seqinv = 0, timecon = 0;
+  std::vector<Block> iterations;
+  std::vector<Block> sequential;
+  size_t rest = 0;         // bytes after the iteration part, line ends not counted
+};
+
+namespace detail {
+
+class Cursor {
+ public:
+  explicit Cursor(const std::vector<unsigned char>& b) : b_(b), end_(static_cast<int>(b.size())) {}
+  std::string line(int max = 199) {
+    std::vector<char> out(static_cast<size_t>(max) + 1, '\0');
+    readline(b_.data(), out.data(), pos, end_, max);
+    return out.data();
+  }
+  float real() { return static_cast<float>(readfloat(b_.data(), pos, end_)); }
+  int integer() { return readint(b_.data(), pos, end_); }
+  bool atend() const { return pos >= end_; }
+  // Reads a line; keeps it when keep(line) holds, else steps back over it.
+  template <class Test>
+  bool testline(Test keep, std::string* got = nullptr) {
+    const int start = pos;
+    const std::string l = line();
+    if (keep(l)) {
+      if (got) *got = l;
+      return true;
+    }
+    pos = start;
+    return false;
+  }
+  size_t restbytes() const {
+    size_t n = 0;
+    for (int i = pos; i < end_; ++i)
+      if (b_[static_cast<size_t>(i)] != '\r' && b_[static_cast<size_t>(i)] != '\n') ++n;
+    return n;
+  }
+  int pos = 0;
+
+ private:
+  const std::vector<unsigned char>& b_;
+  int end_;
+};
+
+inline bool starts(const std::string& l, const char* key) { return l.compare(0, std::strlen(key), key) == 0; }
+inline bool anyoffirst(const std::string& l, int from, int count, const char* chars) {
+  for (int i = from; i < from + count && i < static_cast<int>(l.size()); ++i)
+    if (std::strchr(chars, l[static_cast<size_t>(i)])) return true;
+  return false;
+}
+
+// The model part of one block: rows carry `series` values (and as many IP values).
+inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& error) {
+  b.model.assign(static_cast<size_t>(series), {});
+  if (s.ipflag == 1) b.modelip.assign(static_cast<size_t>(series), {});
+  c.line();  // model label
+  for (int l = 1; l <= s.nlayers; ++l) {
+    c.line();  // layer label
+    const int count = c.integer();
+    if (count < 1) {
+      error = "layer " + std::to_string(l) + " has no blocks";
+      return false;
+    }
+    b.nblay.push_back(count);
+    if (l < s.nlayers) b.depth.push_back(c.real());
+    for (int k = 1; k <= count; ++k) {
+      if (k < count) b.boundary.push_back(c.real());
+      for (int t = 0; t < series; ++t) {
+        const float v = c.real();
+        if (!(v > 0)) {
+          error = "a model block in layer " + std::to_string(l) + " has a value of " + std::to_string(v);
+          return false;
+        }
+        b.model[static_cast<size_t>(t)].push_back(v);
+      }
+      if (s.ipflag == 1)
+        for (int t = 0; t < series; ++t) b.modelip[static_cast<size_t>(t)].push_back(c.real());
+    }
+  }
+  return true;
+}
+
+// The calculated values and the misfit lines of one block.
+inline void readcalc(Cursor& c, Scan& s, Block& b, int series) {
+  b.calc.assign(static_cast<size_t>(series), {});
+  if (s.ipflag == 1) b.calcip.assign(static_cast<size_t>(series), {});
+  c.line();  // calculated-values label
+  for (int i = 0; i < s.mdata; ++i) {
+    if (s.earray == kGeneralArray) {
+      const int ne = c.integer();
+      for (int k = 0; k < 2 * ne; ++k) c.real();
+    } else {
+      c.real();
+      c.real();
+      if (arrayhasnfac(s.earray)) c.integer();
+    }
+    for (int t = 0; t < series; ++t) b.calc[static_cast<size_t>(t)].push_back(c.real());
+    if (s.ipflag == 1)
+      for (int t = 0; t < series; ++t) b.calcip[static_cast<size_t>(t)].push_back(c.real());
+  }
+  for (int t = 0; t < series; ++t) b.misfit.push_back(c.real());
+  if (s.ipflag == 1)
+    for (int t = 0; t < series; ++t) b.ipmisfit.push_back(c.real());
+}
+
+inline bool readdatapart(Cursor& c, Scan& s) {
+  s.title = c.line(160);
+  s.unitspac = c.real();
+  if (!(s.unitspac > 0)) return (s.error = "unit spacing not positive", false);
+  const int code = c.integer();
+  s.earray = arrayfromfile(code);
+  if (s.earray == 0 || s.earray == kCrossBorehole) return (s.error = "array code " + std::to_string(code), false);
+  s.array2 = s.earray;
+  if (s.earray == kEquatorialDipole) s.eqdipole = c.real();
+  if (s.earray == kGeneralArray) {
+    s.array2 = arrangefromfile(c.integer());
+    if (s.array2 < 0) return (s.error = "equatorial arrangement", false);
+    c.line();     // measurement-type label
+    c.integer();  // measurement type
+  }
+  const bool pole = s.earray == kPolePole || s.earray == kPoleDipole || s.array2 == kPolePole ||
+                    s.array2 == kPoleDipole;
+  if (!pole) {
+    if (c.testline([](const std::string& l) { return anyoffirst(l, 0, 4, "Ff"); }))
+      return (s.error = "far electrodes for an array without them", false);
+  } else if (c.testline([](const std::string& l) { return anyoffirst(l, 0, 4, "FfRr"); })) {
+    s.remote = 1;
+    c.line();
+    for (float& v : s.c2) v = c.real();
+    if (s.earray == kPolePole || s.array2 == kPolePole) {
+      c.line();
+      for (float& v : s.p2) v = c.real();
+    }
+    s.gfline = c.line();
+  }
+  s.mdata = c.integer();
+  if (s.mdata < 1) return (s.error = "no datum points", false);
+  s.xloc = c.integer();
+  s.ipflag = c.integer();
+  if (s.ipflag == 1) {
+    s.ipline = c.line();
+    s.ipunit = c.line();
+    s.ippar1 = c.real();
+    s.ippar2 = c.real();
+    if (anyoffirst(s.ipline, 0, 3, "mM")) s.iptype = 2;
+    else if (!anyoffirst(s.ipline, 0, 3, "pP")) s.iptype = 1;
+    else s.iptype = anyoffirst(s.ipline, 1, 3, "hH") ? 4 : 3;
+  }
+  const int peek = c.pos;
+  const std::string timeline = c.line();
+  c.pos = peek;
+  s.timeval.assign(1, 0.0f);
+  if (!timeline.empty() && (timeline[0] == 't' || timeline[0] == 'T')) {
+    c.line();
+    c.line();
+    s.ntimes = c.integer();
+    if (s.ntimes < 1) return (s.error = "time-series count", false);
+    c.line();
+    s.timeunit = c.line();
+    for (int k = 1; k < s.ntimes; ++k) {
+      c.line();
+      s.timeval.push_back(c.real());
+    }
+  }
+  const size_t n = static_cast<size_t>(s.mdata);
+  s.obs.assign(static_cast<size_t>(s.ntimes) * n, 0.0f);
+  if (s.ipflag == 1) s.obsip.assign(static_cast<size_t>(s.ntimes) * n, 0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    if (s.earray == kGeneralArray) {
+      const int ne = c.integer();
+      if (ne < 2 || ne > 4) return (s.error = "datum " + std::to_string(i + 1) + " electrode count", false);
+      s.nelec.push_back(ne);
+      std::vector<float> e;
+      for (int k = 0; k < 2 * ne; ++k) e.push_back(c.real());
+      s.electrodes.push_back(e);
+    } else {
+      s.x.push_back(c.real());
+      s.a.push_back(c.real());
+      if (c.atend()) return (s.error = "datum " + std::to_string(i + 1) + " cut short", false);
+      s.nfac.push_back(arrayhasnfac(s.earray) ? c.real() : 1.0f);
+    }
+    for (int t = 0; t < s.ntimes; ++t) s.obs[static_cast<size_t>(t) * n + i] = c.real();
+    if (s.ipflag == 1)
+      for (int t = 0; t < s.ntimes; ++t) s.obsip[static_cast<size_t>(t) * n + i] = c.real();
+  }
+  s.half = c.testline([](const std::string& l) { return starts(l, "Half"); });
+  return true;
+}
+
+}  // namespace detail
+
+inline Scan scan(const std::vector<unsigned char>& bytes) {
+  using namespace detail;
+  Scan s;
+  Cursor c(bytes);
+  if (!readdatapart(c, s)) return s;
+  if (!starts(c.line(), "INVE")) {
+    s.error = "no inversion results";
+    return s;
+  }
+  s.results = true;
+  c.line();
+  c.line();
+  c.line();
+  s.nlayers = c.integer();
+  c.line();
+  s.nblocks = c.integer();
+  if (s.ntimes >= 2) {
+    c.line();
+    s.seqinv = c.integer();
+    c.line();
+    s.timecon = c.integer();
+  }
+  if (s.nlayers < 1) {
+    s.error = "no layers";
+    return s;
+  }
+  const bool simultaneous = s.ntimes >= 2 && s.seqinv == 0;
+  auto readblock = [&](const std::string& head, int series, std::vector<Block>& into) {
+    Block b;
+    b.number = std::atoi(head.c_str() + std::strlen("ITERATION"));
+    if (!readmodel(c, s, b, series, s.error)) return false;
+    readcalc(c, s, b, series);
+    if (c.atend()) {
+      s.error = "iteration " + std::to_string(into.size() + 1) + " cut short";
+      return false;
+    }
+    into.push_back(b);
+    return true;
+  };
+
+  int mark = c.pos;
+  std::string l = c.line();
+  while (starts(l, "ITER")) {
+    if (!readblock(l, simultaneous ? s.ntimes : 1, s.iterations)) return s;
+    mark = c.pos;
+    l = c.line();
+  }
+  c.pos = mark;
+  if (s.ntimes >= 2 && s.seqinv == 1 && starts(c.line(), "SEQU")) {
+    l = c.line();
+    while (starts(l, "ITER")) {
+      if (!readblock(l, s.ntimes - 1, s.sequential)) return s;
+      mark = c.pos;
+      c.line();
+      l = c.line();
+    }
+  }
+  c.pos = mark;
+  s.rest = c.restbytes();
+  s.ok = true;
+  return s;
+}
+
+// The same on the file at path (an empty scan with an error when it cannot be read).
+inline Scan scanfile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    Scan s;
+    s.error = "cannot open " + path;
+    return s;
+  }
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(ch));
+  std::fclose(f);
+  return scan(bytes);
+}
+
+}  // namespace resultsscan
