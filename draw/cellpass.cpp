@@ -43,22 +43,29 @@ void bounds(int n, const int* x, const int* y, int* x0, int* y0, int* x1, int* y
   }
 }
 
-// Tries the incentre of corners (i, j, k) of a cell.
-bool fillincentre(const int* x, const int* y, int i, int j, int k, int cls, plat::Dc hdc,
-                  const plat::Brush* brushes, const FillFrame& f) {
+// The incentre of corners (i, j, k) of a cell, rounded to a pixel; false when
+// it lies outside the frame.
+bool incentrepixel(const int* x, const int* y, int i, int j, int k, const FillFrame& f, int* px, int* py) {
   const float tx[3] = {float(x[i]), float(x[j]), float(x[k])}, ty[3] = {float(y[i]), float(y[j]), float(y[k])};
-  float py = 0;
-  const float px = incentre(tx, ty, &py, float(f.xmin), float(f.xmax), float(f.ymin), float(f.ymax));
-  if (px == -1) return false;
-  return fillat(iround(px), iround(py), cls, hdc, brushes, f);
+  float fy = 0;
+  const float fx = incentre(tx, ty, &fy, float(f.xmin), float(f.xmax), float(f.ymin), float(f.ymax));
+  if (fx == -1) return false;
+  *px = iround(fx);
+  *py = iround(fy);
+  return true;
 }
 
-// Puts the corners of cell k (1-based) in order and returns how many it has.
-int cleancell(ContourLists& l, int k, int* x, int* y) {
+// The four corner slots of cell k (1-based).
+void loadcell(const ContourLists& l, int k, int* x, int* y) {
   for (int j = 1; j <= 4; ++j) {
     x[j - 1] = l.cellx[cmidx(j, k, 4)];
     y[j - 1] = l.celly[cmidx(j, k, 4)];
   }
+}
+
+// Puts the corners of cell k (1-based) in order and returns how many it has.
+int cleancell(ContourLists& l, int k, int* x, int* y) {
+  loadcell(l, k, x, y);
   int n = 4;
   if (x[3] == 0 || y[3] == 0) n = 3;
   if (x[2] == 0 || y[2] == 0) n = 2;
@@ -142,18 +149,15 @@ int cellpass(ContourLists& lists, int nlevels, const float* levels, const Sectio
       const float area = cellarea(3, x, y);
       thick = cellthick(3, area, x, y);
       if (area > 0) {
-        int px, py;
+        int px = 0, py = 0;
+        bool inner = true;
         if (thick > kThin) {
-          const float tx[3] = {float(x[0]), float(x[1]), float(x[2])}, ty[3] = {float(y[0]), float(y[1]), float(y[2])};
-          float fy = 0;
-          const float fx = incentre(tx, ty, &fy, float(f.xmin), float(f.xmax), float(f.ymin), float(f.ymax));
-          px = fx == -1 ? f.xmin : iround(fx);  // outside the frame: no fill
-          py = iround(fy);
+          inner = incentrepixel(x, y, 0, 1, 2, f, &px, &py);
         } else {
           px = iround(static_cast<float>(x[0] + x[1] + x[2]) * 0.333333f);
           py = iround(static_cast<float>(y[0] + y[1] + y[2]) * 0.333333f);
         }
-        if (inpolygon(3, x, y, px, py)) filled = fillat(px, py, cls, hdc, brushes, f);
+        if (inner && inpolygon(3, x, y, px, py)) filled = fillat(px, py, cls, hdc, brushes, f);
       }
     } else if (n == 4) {
       thick = cellthick(4, cellarea(4, x, y), x, y);
@@ -162,8 +166,12 @@ int cellpass(ContourLists& lists, int nlevels, const float* levels, const Sectio
         const int py = iround(static_cast<float>(y[0] + y[1] + y[2] + y[3]) * 0.25f);
         if (inpolygon(4, x, y, px, py)) filled = fillat(px, py, cls, hdc, brushes, f);
       } else {
-        filled = fillincentre(x, y, 0, 1, 2, cls, hdc, brushes, f) || fillincentre(x, y, 1, 2, 3, cls, hdc, brushes, f) ||
-                 fillincentre(x, y, 1, 2, 0, cls, hdc, brushes, f);
+        // Too thin for the mean of the corners: the incentres of three of its triangles.
+        const int tries[3][3] = {{0, 1, 2}, {1, 2, 3}, {1, 2, 0}};
+        for (const auto& t : tries) {
+          int px = 0, py = 0;
+          if (!filled && incentrepixel(x, y, t[0], t[1], t[2], f, &px, &py)) filled = fillat(px, py, cls, hdc, brushes, f);
+        }
       }
     }
     if ((!filled || (thick > 0 && thick <= kThin)) && nretry < retrycap) retry[nretry++] = k;
@@ -171,10 +179,7 @@ int cellpass(ContourLists& lists, int nlevels, const float* levels, const Sectio
   for (int r = 0; r < nretry; ++r) {
     const int k = retry[r];
     const int n = lists.cellcorners[k - 1];
-    for (int j = 1; j <= 4; ++j) {
-      x[j - 1] = lists.cellx[cmidx(j, k, 4)];
-      y[j - 1] = lists.celly[cmidx(j, k, 4)];
-    }
+    loadcell(lists, k, x, y);
     if (n > 2) floodscan(n, x, y, lists.cellclass[k - 1], hdc, brushes, f);
     if (n >= 2) floodcorner(n, x, y, lists.cellclass[k - 1], hdc, brushes, f);
   }
