@@ -298,6 +298,41 @@ TEST_F(DrawFloodFill, CellPassGivesTheClassesOfTheInterpolatedValues) {
   }
 }
 
+// Without work storage the lists stay empty and the cell pass draws nothing.
+TEST_F(DrawFloodFill, MissingWorkStorageDrawsNothing) {
+  std::mt19937 rng(7);
+  const Mesh m = randommesh(rng);
+  const std::vector<float> levels = randomlevels(rng, 16, 10, 90);
+  dispset.filltype = 0;
+  plat::headless::failallocsafter(0);
+  ContourLists none;
+  EXPECT_FALSE(none.allocate(100, 100));
+  EXPECT_EQ(none.segcap, 0);
+  filltriangle(16, 1, 10, 60, 10, 10, 10, 60, 0, 50, 100, levels.data(), none, dc, dispset.brushes, dispset.pens);
+  EXPECT_EQ(none.nseg, 0);
+  EXPECT_TRUE(none.full);
+  plat::headless::failallocsafter(-1);
+
+  ASSERT_TRUE(lists.allocate(500, 500));
+  clear();
+  plat::selectobject(dc, dispset.pens[kBlackPenIndex]);
+  for (const auto& t : m.triangles())
+    filltriangle(16, 1, m.x[t[0]], m.x[t[1]], m.x[t[2]], m.y[t[0]], m.y[t[1]], m.y[t[2]], m.values[t[0]],
+                 m.values[t[1]], m.values[t[2]], levels.data(), lists, dc, dispset.brushes, dispset.pens);
+  std::vector<Colour> before;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) before.push_back(px(x, y));
+  const SectionPoints pts{m.x.data(), m.y.data(), m.values.data(), m.rowstart.data(), m.rows,
+                          static_cast<int>(m.x.size())};
+  plat::headless::failallocsafter(0);
+  EXPECT_EQ(cellpass(lists, 16, levels.data(), pts, dc, dispset.brushes, FillFrame{0, 0, 199, 149}), 1);
+  plat::headless::failallocsafter(-1);
+  size_t i = 0, changed = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) changed += px(x, y) != before[i++];
+  EXPECT_EQ(changed, 0u);
+}
+
 TEST_F(DrawBandFill, TriangleBetweenTwoLevelsIsOnePolygonWithoutSegmentOrCell) {
   const float levels[] = {10, 20, 30};
   struct Case {
