@@ -24,6 +24,12 @@ Dc getdc(Window w);
 bool releasedc(Window w, Dc dc);
 Window windowfromdc(Dc dc);  // nullptr for an off-screen surface
 
+// What the device behind a device context can show. Every surface holds 24-bit
+// colour, so both backends report 2^24 colours, no hardware palette (0
+// entries) and 24 bits per pixel; 0 for a device context that is not alive.
+enum class DeviceCap { colours, palettesize, bitsperpixel };
+int getdevicecaps(Dc dc, DeviceCap what);
+
 // ---- 2. drawing objects ----------------------------------------------------------------
 enum class PenStyle { solid, dash, null, insideframe };
 // width 0 or 1 draws one pixel wide; wider pens stamp a square of that size.

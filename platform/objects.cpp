@@ -225,6 +225,16 @@ Window windowfromdc(Dc dc) {
   return d ? d->window : nullptr;
 }
 
+int getdevicecaps(Dc dc, DeviceCap what) {
+  if (!livedc(dc)) return 0;
+  switch (what) {
+    case DeviceCap::colours: return 1 << 24;
+    case DeviceCap::palettesize: return 0;
+    case DeviceCap::bitsperpixel: return 24;
+  }
+  return 0;
+}
+
 Pen selectobject(Dc dc, Pen p) {
   DcObj* d = livedc(dc);
   if (!d || !usable(p)) return nullptr;

@@ -393,4 +393,23 @@ TEST_F(PlatDraw, BlockCopyFromAnOffscreenSurfaceIsClippedToBoth) {
   EXPECT_FALSE(plat::bitblt(dc, 0, 0, 5, 5, sdc, 0, 0));
 }
 
+// The program lets its background fills run only on a screen of more than 16
+// colours; every surface holds 24-bit colour, and a pixel read gives back any
+// of them exactly.
+TEST_F(PlatDraw, DeviceCapabilitiesReportTrueColourForWindowsAndSurfaces) {
+  plat::Surface s = plat::createsurface(8, 8);
+  ASSERT_NE(s, nullptr);
+  for (plat::Dc d : {dc, plat::surfacedc(s)}) {
+    EXPECT_EQ(plat::getdevicecaps(d, plat::DeviceCap::colours), 1 << 24);
+    EXPECT_EQ(plat::getdevicecaps(d, plat::DeviceCap::palettesize), 0);
+    EXPECT_EQ(plat::getdevicecaps(d, plat::DeviceCap::bitsperpixel), 24);
+  }
+  const Colour odd = plat::rgb(1, 254, 127);
+  plat::setpixel(dc, 3, 3, odd);
+  EXPECT_EQ(px(3, 3), odd);
+  plat::Dc gone = plat::surfacedc(s);
+  ASSERT_TRUE(plat::deletesurface(s));
+  EXPECT_EQ(plat::getdevicecaps(gone, plat::DeviceCap::colours), 0);
+}
+
 }  // namespace
