@@ -157,6 +157,9 @@ bool SdlBackend::open(std::string* why) {
     SDL_Quit();
     return false;
   }
+  // The first window surface may make SDL create the window anew (for its
+  // accelerated path), which would lose a place given to the window before.
+  SDL_GetWindowSurface(window_);
   SDL_GetWindowSize(window_, &size_.w, &size_.h);
   SDL_StartTextInput();
   std::signal(SIGINT, oninterrupt);

@@ -126,6 +126,8 @@ pixel() {
 start 640x480
 [ "$mainw $mainh" = "640 480" ] || fail "the main window is $mainw x $mainh, not 640 x 480"
 waitsize 640 480 "the main window's size"
+# The program puts its main window at 0, 0 of the (usable) screen.
+[ "$X $Y" = "0 0" ] || fail "the X window is at $X $Y, not at the main window's place 0 0"
 [ "$(xdotool getwindowname "$wid")" = "kalvorin end-to-end" ] || fail "the X window's title is not the main window's text"
 xdotool key --clearmodifiers alt+e
 sleep 0.3
@@ -182,6 +184,7 @@ pid=
 start maximized
 [ "$mainw $mainh" = "1024 768" ] || fail "the maximised main window is $mainw x $mainh, not the screen's 1024 x 768"
 waitsize 1024 768 "shown maximised"
+[ "$X $Y" = "0 0" ] || fail "the maximised X window is at $X $Y, not at the screen's top left"
 kill -INT "$pid"
 rc=0
 wait "$pid" || rc=$?
@@ -198,6 +201,8 @@ pid=$!
 findwindow '^VORANDEL 1.0$'
 # Three quarters of the 1024 x 768 screen, the main window's default size.
 waitsize 768 576 "vorandel's default main window"
+# Placed by default: centred on the screen.
+[ "$X $Y" = "128 96" ] || fail "vorandel's window is at $X $Y, not centred at 128 96"
 sleep 1
 geometry
 import -window root "$work/after.png"
