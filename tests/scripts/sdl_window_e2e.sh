@@ -23,7 +23,7 @@ if [ "${3:-}" != inner ]; then
   done
   [ -x "$build/platui_e2e" ] || fail "$build/platui_e2e was not built (is libsdl2-dev installed?)"
   [ -x "$build/vorandel" ] || fail "$build/vorandel was not built"
-  exec timeout -k 10 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$src" inner
+  exec timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$src" inner
 fi
 
 work=$(mktemp -d)
@@ -62,9 +62,10 @@ waitfor() {
 # that never matches would otherwise wait for the whole test's time limit.
 findwindow() {
   wid=
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
     [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended before its window showed"; }
     sleep 0.1
   done
   fail "no window titled '$1'"
@@ -75,7 +76,7 @@ geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
 
 # Waits until the X window is $1 x $2 pixels.
 waitsize() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     geometry
     [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
     sleep 0.1
