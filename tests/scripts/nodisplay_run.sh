@@ -20,13 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cat >"$work/script" <<'SCRIPT'
-dialog SelectElecDiaBox
-click 500
-press 1
-menu vorandel 200
-menu vorandel 201
-SCRIPT
+script=$2/tests/fixtures/vorandel_150.script
 
 # vorandel with the environment changes given as arguments; $1 names the run.
 # A headless run of 150 electrodes takes seconds: the limit only catches a wait.
@@ -36,7 +30,7 @@ runvorandel() {
   local home="$work/home-$what"
   local status=0
   env -u DISPLAY -u WAYLAND_DISPLAY -u KALVORIN_BACKEND -u SDL_VIDEODRIVER "$@" \
-    KALVORIN_HOME="$home" KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript-$what" \
+    KALVORIN_HOME="$home" KALVORIN_SCRIPT="$script" KALVORIN_TRANSCRIPT="$work/transcript-$what" \
     timeout -k 5 120 "$build/vorandel" </dev/null >"$work/out-$what" 2>"$work/err-$what" || status=$?
   [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "$what: vorandel waited until the time limit"
   [ "$status" -eq 0 ] || { cat "$work/err-$what" >&2; fail "$what: vorandel ended with exit code $status"; }
