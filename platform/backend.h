@@ -93,8 +93,9 @@ class Backend {
   // Native frame only: the program placed its main window at x, y of the
   // desktop (kUseDefault: the desktop chooses), at creation or by movewindow.
   virtual void movemainwindow(int /*x*/, int /*y*/) {}
-  // Native frame only: the program showed its main window maximised (true)
-  // or gave it a size of its own (false).
+  // Native frame only: the program showed its main window maximised (true;
+  // called after the main window took the screen's size, which the display
+  // may then change through nativeresized) or gave it a size of its own (false).
   virtual void maximizemainwindow(bool /*maximized*/) {}
 };
 

@@ -179,6 +179,11 @@ Window createwindow(const char* cls, const char* title, unsigned style, int x, i
   if (!child) syncdisplaytitle();
   if (w->nativeframe) c.backend->movemainwindow(deskx, desky);
 
+  if (w->nativeframe) {
+    // The create message carries the place the program gave, on the desktop.
+    x = deskx == kUseDefault ? 0 : deskx;
+    y = desky == kUseDefault ? 0 : desky;
+  }
   CreateInfo info{w->cls.name.c_str(), w->title.c_str(), style, x, y, width, height, parent, id, param};
   if (callproc(w, kMsgCreate, 0, reinterpret_cast<LParam>(&info)) == -1) {
     destroywindow(w);
@@ -262,12 +267,14 @@ bool showwindow(Window win, int cmd) {
   w->visible = true;
   if (cmd == kShowMaximized && w->istoplevel()) {
     w->maximized = true;
-    if (w->nativeframe && c.backend) c.backend->maximizemainwindow(true);
     bool resized = setrect(w, maximizedrect(w));
     sendsize(w);
     if (!livewindow(w)) return was;
     if (resized && w->cls.redrawonsize) invalidaterect(w, nullptr, true);
     if (resized && w->nativeframe) fitmaximizedpopups();
+    // The desktop may then give the display's window a size of its own (nativeresized).
+    if (w->nativeframe && c.backend) c.backend->maximizemainwindow(true);
+    if (!livewindow(w)) return was;
   }
   if (firstshow) invalidaterect(w, nullptr, true);
   touchscreen();

@@ -268,6 +268,11 @@ void SdlBackend::maximizemainwindow(bool maximize) {
     if (maximized()) SDL_RestoreWindow(window_);
     return;
   }
+  if (maximized()) {
+    // Already maximised: the main window keeps the size the desktop gave it.
+    nativeresized(size_.w, size_.h, true);
+    return;
+  }
   // The usable desktop at its top left, as a maximised window lies; a desktop
   // with a window manager then fits it within its own frame.
   centre_ = false;

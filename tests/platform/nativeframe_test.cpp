@@ -23,7 +23,12 @@ class NativeDisplay : public headless::HeadlessBackend {
   const char* name() const override { return "native"; }
   bool nativeframe() const override { return true; }
   void movemainwindow(int x, int y) override { places.emplace_back(x, y); }
-  void maximizemainwindow(bool m) override { maximizes.push_back(m); }
+  void maximizemainwindow(bool m) override {
+    maximizes.push_back(m);
+    // A desktop whose maximised windows are smaller than the screen (its
+    // title bar, a panel) gives the window its own size.
+    if (m && deskmaximized.first > 0) nativeresized(deskmaximized.first, deskmaximized.second, true);
+  }
   // Message boxes are shown, not answered; a box waiting for input calls onwait.
   bool answermessagebox(const char*, const char*, unsigned, int*) override { return false; }
   bool waitevents(int timeout) override {
@@ -32,6 +37,7 @@ class NativeDisplay : public headless::HeadlessBackend {
   }
   std::vector<std::pair<int, int>> places;
   std::vector<bool> maximizes;
+  std::pair<int, int> deskmaximized{0, 0};
   std::function<void()> onwait;
 };
 
@@ -163,6 +169,15 @@ TEST_F(NativeFrame, TheProgramsPlaceSizeAndMaximisedStateGoToTheDisplay) {
   EXPECT_EQ(display->places.back(), std::make_pair(10, 20));
   EXPECT_TRUE(rectof(main) == (Rect{0, 0, 500, 400}));
   EXPECT_EQ(picturesize(), std::make_pair(500, 400));
+
+  // Maximised by a desktop that gives it less than the screen: the main
+  // window ends at the desktop's size, told in a second size message.
+  display->deskmaximized = {980, 650};
+  g_log.clear();
+  showwindow(main, kShowMaximized);
+  std::vector<std::string> want = {"main size 1000x680 type 2", "main size 980x630 type 2"};
+  EXPECT_EQ(g_log, want);
+  EXPECT_TRUE(rectof(main) == (Rect{0, 0, 980, 650}));
 }
 
 // The user resizes the display's window: the main window gets a size message
