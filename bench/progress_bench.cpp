@@ -1,17 +1,43 @@
 // Benchmarks of the progress routine: the cost of one showstatus call with
 // the three progress windows shown (each call repaints them), and of a pump
-// with nothing pending.
+// with nothing pending; headless, and on a display that composes and shows
+// the main window's picture as the SDL2 backend does.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "data/progress.h"
+#include "platform/headless/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {
 
+// The main window as the display's own window; the layer's picture is
+// copied out at most every 15 ms on the layer's clock, like the SDL2 backend.
+class PresentingDisplay : public plat::headless::HeadlessBackend {
+ public:
+  bool nativeframe() const override { return true; }
+  bool wantpresent(uint32_t now) override {
+    if (presented_ && now - last_ < 15) return false;
+    presented_ = true;
+    last_ = now;
+    return true;
+  }
+  void present(const uint32_t* pixels, int width, int height) override {
+    window_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  }
+
+ private:
+  bool presented_ = false;
+  uint32_t last_ = 0;
+  std::vector<uint32_t> window_;
+};
+
 // A maximised main window with the three progress windows shown.
-plat::Window setupwindows() {
+plat::Window setupwindows(bool display) {
   plat::headless::reset();
+  if (display) plat::installbackend(new PresentingDisplay);
   plat::WindowClass wc;
   wc.name = "ProgressBenchMain";
   wc.proc = &plat::defwindowproc;
@@ -29,7 +55,7 @@ plat::Window setupwindows() {
 }
 
 void BM_ShowStatusWithWindows(benchmark::State& state) {
-  setupwindows();
+  setupwindows(state.range(0) != 0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(showstatus("Calculating Jacobian for iteration 3"));
     // Keep the transcript from growing over the run.
@@ -38,14 +64,14 @@ void BM_ShowStatusWithWindows(benchmark::State& state) {
   destroyprogresswindows();
   plat::headless::reset();
 }
-BENCHMARK(BM_ShowStatusWithWindows);
+BENCHMARK(BM_ShowStatusWithWindows)->ArgName("display")->Arg(0)->Arg(1);
 
 void BM_PumpNothingPending(benchmark::State& state) {
-  setupwindows();
+  setupwindows(state.range(0) != 0);
   for (auto _ : state) benchmark::DoNotOptimize(pumpmsg());
   destroyprogresswindows();
   plat::headless::reset();
 }
-BENCHMARK(BM_PumpNothingPending);
+BENCHMARK(BM_PumpNothingPending)->ArgName("display")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -57,6 +57,7 @@ class Backend {
   // The screen changed. The core calls this from the message loop when
   // wantpresent() says so, with the composed screen (0x00BBGGRR pixels).
   virtual bool wantpresent(uint32_t /*now*/) { return false; }
+  // width x height may be 0 x 0 (nothing shown; pixels may then be nullptr).
   virtual void present(const uint32_t* /*pixels*/, int /*width*/, int /*height*/) {}
   // Moves pending input into the queue (through the input functions below)
   // without waiting.
@@ -82,6 +83,20 @@ class Backend {
   // while there is none). Called once when the backend is installed and again
   // whenever that text or the main window changes.
   virtual void titlechanged(const char* /*title*/) {}
+
+  // True when the display gives the main window a window of its own on the
+  // desktop (title bar, frame, place and size). The core then draws no caption
+  // or border for the main window, keeps it at the origin of the layer's
+  // screen, and composes only the area that the shown windows cover (see
+  // composescreen). Asked once, when the main window is created.
+  virtual bool nativeframe() const { return false; }
+  // Native frame only: the program placed its main window at x, y of the
+  // desktop (kUseDefault: the desktop chooses), at creation or by movewindow.
+  virtual void movemainwindow(int /*x*/, int /*y*/) {}
+  // Native frame only: the program showed its main window maximised (true;
+  // called after the main window took the screen's size, which the display
+  // may then change through nativeresized) or gave it a size of its own (false).
+  virtual void maximizemainwindow(bool /*maximized*/) {}
 };
 
 // Installs the backend (the core owns it; nullptr: none). Before any install
@@ -106,11 +121,33 @@ void inputclose();
 
 // The main window: the first top-level window still alive.
 Window mainwindow();
+// The main window when the display shows it as a window of its own (see
+// Backend::nativeframe), else nullptr.
+Window nativemainwindow();
+// Native frame only: the user resized, maximised or restored the display's
+// window. The main window takes the size (a size message, and a whole
+// repaint when its size changed), and pop-ups shown maximised follow its
+// client area.
+void nativeresized(int width, int height, bool maximized);
 
 // The composed screen (windows in z-order with their frames), screen-sized.
+// With a native frame it is the picture of the display's window instead:
+// from the layer's screen origin to the right and bottom edges of the
+// windows shown (the main window, or more when a dialog or menu reaches
+// beyond it); 0 x 0 when nothing is shown.
 const uint32_t* composescreen(int* width, int* height);
-// Sets the screen size (the size maximised windows take).
+// Sets the screen size (the size maximised windows take; with a native
+// frame, the usable area of the desktop).
 void setscreensize(int width, int height);
+
+// The choice of a display: whether a run may try to open one at all (some
+// display is configured, or a video driver is asked for by name), and
+// whether a display driver that opened shows anything. driver is the name of
+// the display's driver; requested is the comma-separated list of drivers the
+// user asked for (SDL_VIDEODRIVER), nullptr when none. Drivers that draw
+// nowhere ("offscreen", "dummy", "evdev") count only when asked for by name.
+bool displayconfigured(const char* display, const char* waylanddisplay, const char* requested);
+bool displaydriverusable(const char* driver, const char* requested);
 
 // A window's client surface, read-only: pixels 0x00BBGGRR, row by row.
 const uint32_t* windowpixels(Window w, int* width, int* height);

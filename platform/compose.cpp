@@ -12,7 +12,7 @@ const uint32_t kDesktop = rgb(0, 128, 128);
 const uint32_t kCaption = rgb(0, 0, 128);
 const uint32_t kInactiveCaption = rgb(128, 128, 128);
 const uint32_t kFrame = rgb(64, 64, 64);
-const uint32_t kScrollFace = rgb(212, 208, 200);
+const uint32_t kFace = rgb(212, 208, 200);  // scroll bars, and around windows in the display's own window
 
 Rect clip(const Rect& a, const Rect& b) {
   return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -42,14 +42,16 @@ void composewindow(Pixmap& screen, const WindowObj* w, const Rect& area) {
 
 void drawframe(Pixmap& screen, const WindowObj* w, const Rect& wr) {
   Rect inner = wr;
-  if (w->style & kStyleBorder) {
+  // A main window that is the display's own window has its border and title bar from the desktop.
+  bool ownframe = !w->nativeframe;
+  if (ownframe && (w->style & kStyleBorder)) {
     fill(screen, Rect{wr.left, wr.top, wr.right, wr.top + 1}, kFrame);
     fill(screen, Rect{wr.left, wr.bottom - 1, wr.right, wr.bottom}, kFrame);
     fill(screen, Rect{wr.left, wr.top, wr.left + 1, wr.bottom}, kFrame);
     fill(screen, Rect{wr.right - 1, wr.top, wr.right, wr.bottom}, kFrame);
     inner = Rect{wr.left + 1, wr.top + 1, wr.right - 1, wr.bottom - 1};
   }
-  if (w->istoplevel() && (w->style & kStyleCaption)) {
+  if (ownframe && w->istoplevel() && (w->style & kStyleCaption)) {
     Rect cap{inner.left, inner.top, inner.right, inner.top + kCaptionHeight};
     bool active = core().foreground == w && !core().foregroundoverride;
     fill(screen, cap, active ? kCaption : kInactiveCaption);
@@ -64,7 +66,7 @@ void drawframe(Pixmap& screen, const WindowObj* w, const Rect& wr) {
   }
   if (w->style & kStyleVScroll) {
     Rect bar{inner.right - kScrollBarWidth, inner.top, inner.right, inner.bottom};
-    fill(screen, bar, kScrollFace);
+    fill(screen, bar, kFace);
     // The thumb at the scroll position within the range.
     int range = std::max(w->scrollmax - w->scrollmin, 1);
     int track = std::max(bar.height() - 2 * kScrollBarWidth, 0);
@@ -76,16 +78,41 @@ void drawframe(Pixmap& screen, const WindowObj* w, const Rect& wr) {
 
 bool visibleonscreen(const WindowObj* w) { return iswindowvisible(const_cast<WindowObj*>(w)); }
 
+namespace {
+
+// The picture of a display that shows the main window as its own window:
+// from the origin to the right and bottom edges of the windows shown, and
+// no further than the screen unless the main window itself is larger.
+Rect nativecanvas() {
+  Core& c = core();
+  const WindowObj* m = nativemainwindow();
+  Rect area{0, 0, 0, 0};
+  for (const WindowObj* w : c.toplevels) {
+    if (!w->visible) continue;
+    area.right = std::max(area.right, w->rect.right);
+    area.bottom = std::max(area.bottom, w->rect.bottom);
+  }
+  int maxw = std::max(c.screenw, m ? m->rect.right : 0), maxh = std::max(c.screenh, m ? m->rect.bottom : 0);
+  return Rect{0, 0, std::clamp(area.right, 0, maxw), std::clamp(area.bottom, 0, maxh)};
+}
+
+}  // namespace
+
 const uint32_t* composescreen(int* width, int* height) {
   Core& c = core();
-  if (c.screen.w != c.screenw || c.screen.h != c.screenh) {
-    c.screen.resize(c.screenw, c.screenh, kDesktop);
+  bool native = nativemainwindow() != nullptr;
+  // Around the windows: the desktop on the layer's own screen; the dialog
+  // face where a dialog or menu widens the display's window past the main one.
+  uint32_t around = native ? kFace : kDesktop;
+  Rect canvas = native ? nativecanvas() : Rect{0, 0, c.screenw, c.screenh};
+  if (c.screen.w != canvas.width() || c.screen.h != canvas.height()) {
+    c.screen.resize(canvas.width(), canvas.height(), around);
     c.screendirty = true;
   }
   if (c.screendirty) {
-    fill(c.screen, Rect{0, 0, c.screen.w, c.screen.h}, kDesktop);
+    fill(c.screen, canvas, around);
     for (const WindowObj* w : c.toplevels)
-      if (w->visible) composewindow(c.screen, w, Rect{0, 0, c.screen.w, c.screen.h});
+      if (w->visible) composewindow(c.screen, w, canvas);
     c.screendirty = false;
   }
   if (width) *width = c.screen.w;

@@ -110,6 +110,7 @@ struct WindowObj {
   bool shown = false;                   // has been shown once
   bool enabled = true;
   bool maximized = false;
+  bool nativeframe = false;             // the main window shown as the display's own window
   bool invalid = false;                 // invalid region not empty
   bool erase = false;                   // background to erase at beginpaint
   Rect invalidrect;                     // bounding box of the invalid region (client)

@@ -402,8 +402,18 @@ intptr_t rundialog(const DialogSpec& spec, Window owner, DlgProc proc, LParam pa
     x = owr.left + (owr.width() - fw) / 2;
     y = owr.top + (owr.height() - fh) / 2;
   } else {
-    x = (screenwidth() - fw) / 2;
-    y = (screenheight() - fh) / 2;
+    // No owner shown: centred on the screen, or where the display shows the
+    // main window as its own window, on that window (at its top left before
+    // it is shown, so the display's window is no larger than the box).
+    Rect area{0, 0, screenwidth(), screenheight()};
+    if (Window m = nativemainwindow()) {
+      if (iswindowvisible(m)) getwindowrect(m, &area);
+      else area = Rect{0, 0, fw, fh};
+    } else if (Backend* b = currentbackend(); b && b->nativeframe()) {
+      area = Rect{0, 0, fw, fh};
+    }
+    x = area.left + (area.width() - fw) / 2;
+    y = area.top + (area.height() - fh) / 2;
   }
   x = std::clamp(x, 0, std::max(0, screenwidth() - fw));
   y = std::clamp(y, 0, std::max(0, screenheight() - fh));
@@ -505,6 +515,13 @@ namespace plat {
 
 intptr_t modaldialogbox(const DialogTemplate& t, Window owner, DlgProc proc, LParam param) {
   return ui::rundialog(ui::spectemplate(t), owner, proc, param, true);
+}
+
+std::vector<Window> opendialogs() {
+  std::vector<Window> open;
+  for (auto it = ui::active().rbegin(); it != ui::active().rend(); ++it)
+    if (!(*it)->ended && iswindow((*it)->window)) open.push_back((*it)->window);
+  return open;
 }
 
 bool modalenddialog(Window dlg, intptr_t result) {

@@ -4,6 +4,8 @@
 // own message loop until the user decides.
 #pragma once
 
+#include <vector>
+
 #include "platform/dialogs.h"
 #include "platform/types.h"
 #include "platform/window.h"
@@ -17,6 +19,8 @@ bool modalfiledialog(FileDialog& d, bool save);
 // A modal dialog of the template; the result given to enddialog, -1 on failure.
 intptr_t modaldialogbox(const DialogTemplate& t, Window owner, DlgProc proc, LParam param);
 bool modalenddialog(Window dlg, intptr_t result);
+// The modal dialogs and boxes still open, innermost first.
+std::vector<Window> opendialogs();
 
 // Menus (menutrack.cpp). A press on a top-level window's menu bar: posts
 // kMsgMenuBarClick (wparam: the bar item) and returns true when the screen

@@ -300,6 +300,10 @@ void inputmouse(unsigned msg, int sx, int sy, unsigned buttons) {
 }
 
 void inputclose() {
+  // Open dialogs and boxes first take their close box (Cancel), innermost
+  // first, each ending before the next one's close is taken; the main window
+  // then gets its close once no dialog disables it.
+  for (Window d : opendialogs()) postmessage(d, kMsgClose, 0, 0);
   if (Window mw = mainwindow()) postmessage(mw, kMsgClose, 0, 0);
 }
 

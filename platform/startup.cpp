@@ -15,7 +15,40 @@ std::vector<std::string>& args() {
   return a;
 }
 
+bool set(const char* v) { return v && *v; }
+
+// True when the comma-separated list names the driver (case-insensitively,
+// blanks around a name ignored).
+bool listnames(const char* list, const char* driver) {
+  if (!set(list) || !set(driver)) return false;
+  std::string want = lowercase(driver);
+  std::string item;
+  for (const char* p = list;; ++p) {
+    if (*p == ',' || *p == 0) {
+      size_t a = item.find_first_not_of(" \t"), b = item.find_last_not_of(" \t");
+      if (a != std::string::npos && lowercase(item.substr(a, b - a + 1).c_str()) == want) return true;
+      item.clear();
+      if (*p == 0) return false;
+    } else {
+      item += *p;
+    }
+  }
+}
+
 }  // namespace
+
+bool displayconfigured(const char* display, const char* waylanddisplay, const char* requested) {
+  return set(display) || set(waylanddisplay) || set(requested);
+}
+
+bool displaydriverusable(const char* driver, const char* requested) {
+  if (!set(driver)) return false;
+  static const char* const kDrawNowhere[] = {"offscreen", "dummy", "evdev"};
+  std::string d = lowercase(driver);
+  for (const char* n : kDrawNowhere)
+    if (d == n) return listnames(requested, driver);
+  return true;
+}
 
 void installbackend(Backend* b) {
   core().backend.reset(b);

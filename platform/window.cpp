@@ -1,6 +1,7 @@
 // Window classes and windows: creation, destruction, showing, moving, text, extra data, focus and foreground.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/core.h"
 #include "platform/menu.h"
@@ -12,8 +13,10 @@ namespace {
 // caption, menu bar and own scroll bar taken off.
 void layout(WindowObj* w) {
   int l = 0, t = 0, r = 0, b = 0;
-  if (w->style & kStyleBorder) l = t = r = b = 1;
-  if (w->istoplevel() && (w->style & kStyleCaption)) t += kCaptionHeight;
+  // The display draws the border and title bar of a main window it shows as its own.
+  bool ownframe = !w->nativeframe;
+  if (ownframe && (w->style & kStyleBorder)) l = t = r = b = 1;
+  if (ownframe && w->istoplevel() && (w->style & kStyleCaption)) t += kCaptionHeight;
   if (w->istoplevel() && w->menu) t += kMenuBarHeight;
   if (w->style & kStyleVScroll) r += kScrollBarWidth;
   int ww = w->rect.width(), wh = w->rect.height();
@@ -50,6 +53,32 @@ void bringtotop(WindowObj* w) {
     z.push_back(o);
   }
   touchscreen();
+}
+
+// The rectangle a window shown maximised takes: the screen, or for a pop-up
+// over a main window that is the display's own window, that window's client
+// area (the display's window is all of the screen the program has).
+Rect maximizedrect(const WindowObj* w) {
+  Core& c = core();
+  WindowObj* m = livewindow(nativemainwindow());
+  if (m && m != w && (w->style & kStylePopup) && m->visible) {
+    Point o = clientorigin(m);
+    return Rect{o.x, o.y, o.x + m->client.width(), o.y + m->client.height()};
+  }
+  return Rect{0, 0, c.screenw, c.screenh};
+}
+
+// After the main window's size changed: pop-ups shown maximised cover its
+// new client area (a size message and a repaint each, as for any resize).
+void fitmaximizedpopups() {
+  std::vector<WindowObj*> tops = core().toplevels;
+  for (WindowObj* p : tops) {
+    if (!livewindow(p) || !p->maximized || p->nativeframe || !(p->style & kStylePopup)) continue;
+    if (setrect(p, maximizedrect(p))) {
+      sendsize(p);
+      if (livewindow(p) && p->cls.redrawonsize) invalidaterect(p, nullptr, true);
+    }
+  }
 }
 
 WindowObj* toplevelof(WindowObj* w) {
@@ -117,11 +146,17 @@ Window createwindow(const char* cls, const char* title, unsigned style, int x, i
   w->id = id;
   w->parent = p;
   w->enabled = (style & kStyleDisabled) == 0;
+  // The first overlapped window is the main window; a display that gives it
+  // a window of its own places it on the desktop, and in the layer it stays
+  // at the origin of the screen.
+  w->nativeframe = !child && (style & kStylePopup) == 0 && c.backend && c.backend->nativeframe() &&
+                   !nativemainwindow();
+  int deskx = x, desky = y;
   // Default places: top-level windows three quarters of the screen at the
   // top left, children 100 x 100 at the parent's origin.
   int defw = child ? 100 : c.screenw * 3 / 4, defh = child ? 100 : c.screenh * 3 / 4;
-  if (x == kUseDefault) x = 0;
-  if (y == kUseDefault) y = 0;
+  if (x == kUseDefault || w->nativeframe) x = 0;
+  if (y == kUseDefault || w->nativeframe) y = 0;
   if (width == kUseDefault) width = defw;
   if (height == kUseDefault) height = defh;
   w->rect = Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
@@ -142,7 +177,13 @@ Window createwindow(const char* cls, const char* title, unsigned style, int x, i
     c.toplevels.push_back(w);
 
   if (!child) syncdisplaytitle();
+  if (w->nativeframe) c.backend->movemainwindow(deskx, desky);
 
+  if (w->nativeframe) {
+    // The create message carries the place the program gave, on the desktop.
+    x = deskx == kUseDefault ? 0 : deskx;
+    y = desky == kUseDefault ? 0 : desky;
+  }
   CreateInfo info{w->cls.name.c_str(), w->title.c_str(), style, x, y, width, height, parent, id, param};
   if (callproc(w, kMsgCreate, 0, reinterpret_cast<LParam>(&info)) == -1) {
     destroywindow(w);
@@ -226,10 +267,14 @@ bool showwindow(Window win, int cmd) {
   w->visible = true;
   if (cmd == kShowMaximized && w->istoplevel()) {
     w->maximized = true;
-    bool resized = setrect(w, Rect{0, 0, c.screenw, c.screenh});
+    bool resized = setrect(w, maximizedrect(w));
     sendsize(w);
     if (!livewindow(w)) return was;
     if (resized && w->cls.redrawonsize) invalidaterect(w, nullptr, true);
+    if (resized && w->nativeframe) fitmaximizedpopups();
+    // The desktop may then give the display's window a size of its own (nativeresized).
+    if (w->nativeframe && c.backend) c.backend->maximizemainwindow(true);
+    if (!livewindow(w)) return was;
   }
   if (firstshow) invalidaterect(w, nullptr, true);
   touchscreen();
@@ -250,12 +295,20 @@ bool iswindowvisible(Window win) {
 bool movewindow(Window win, int x, int y, int width, int height, bool repaint) {
   WindowObj* w = livewindow(win);
   if (!w) return false;
-  w->maximized = false;
+  bool wasmaximized = std::exchange(w->maximized, false);
+  Backend* b = core().backend.get();
+  if (w->nativeframe && b) {
+    // The display's window goes to that place; in the layer the main window stays at the origin.
+    if (wasmaximized) b->maximizemainwindow(false);
+    b->movemainwindow(x, y);
+    x = y = 0;
+  }
   bool resized = setrect(w, Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)});
   if (resized) {
     sendsize(w);
     if (!livewindow(w)) return true;
     if (w->cls.redrawonsize && repaint) invalidaterect(w, nullptr, true);
+    if (w->nativeframe) fitmaximizedpopups();
   }
   return true;
 }
@@ -464,6 +517,25 @@ void syncdisplaytitle() {
   if (title == c.displaytitle) return;
   c.displaytitle = title;
   c.backend->titlechanged(title.c_str());
+}
+
+Window nativemainwindow() {
+  for (WindowObj* w : core().toplevels)
+    if (w->nativeframe) return w;
+  return nullptr;
+}
+
+void nativeresized(int width, int height, bool maximized) {
+  WindowObj* w = livewindow(nativemainwindow());
+  if (!w) return;
+  bool statechanged = w->maximized != maximized;
+  w->maximized = maximized;
+  bool resized = setrect(w, Rect{0, 0, std::max(width, 0), std::max(height, 0)});
+  if (!resized && !statechanged) return;
+  sendsize(w);
+  if (!livewindow(w)) return;
+  if (resized && w->cls.redrawonsize) invalidaterect(w, nullptr, true);
+  if (resized) fitmaximizedpopups();
 }
 
 Window mainwindow() {

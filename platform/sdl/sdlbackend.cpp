@@ -1,10 +1,13 @@
-// The SDL2 backend: one resizable window that shows the layer's screen and feeds keyboard, text and mouse input into its queue.
+// The SDL2 backend: the program's main window as a native desktop window that shows the layer's pixels and feeds keyboard, text and mouse input into its queue.
 //
-// Sections: 1 interrupt handling, 2 the backend, 3 events, 4 the factory.
+// Sections: 1 interrupt handling, 2 the backend, 3 the native window,
+// 4 events, 5 the factory.
 //
-// The layer composes its whole screen (every window, dialog, menu and box)
-// itself; this backend only copies that picture into the window surface, so
-// what a user sees is exactly the layer's pixels. Video only, no audio.
+// The desktop draws the window's title bar and frame. Inside, the layer
+// composes the main window's menu bar and client area with everything drawn
+// over it (pop-ups, dialogs, menus, boxes, the progress windows); this backend
+// only copies that picture into the window surface, so what a user sees is
+// exactly the layer's pixels. Video only, no audio.
 #include <SDL.h>
 
 #include <algorithm>
@@ -32,10 +35,34 @@ void oninterrupt(int) { g_interrupts = g_interrupts + 1; }
 constexpr int kInterruptExit = 130;
 
 // ---- 2. the backend -------------------------------------------------------------------
-constexpr int kDefaultWidth = 1024;
-constexpr int kDefaultHeight = 768;
 constexpr uint32_t kPresentInterval = 15;  // ms between presents while messages flow
 constexpr int kWaitSlice = 50;             // ms; waits are sliced to notice interrupts
+// Where the window is larger than the layer's picture (until the desktop
+// has given it the picture's size): the layer's dialog face.
+constexpr uint32_t kAround = rgb(212, 208, 200);
+
+// Writes n layer pixels (0x00BBGGRR) into a row of the window surface.
+void putpixels(uint8_t* row, const uint32_t* src, uint32_t fill, int n, const SDL_PixelFormat* f) {
+  if (f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 && f->Bmask == 0x000000FF) {
+    // The usual X11 surface: 0x00RRGGBB.
+    uint32_t* dst = reinterpret_cast<uint32_t*>(row);
+    for (int x = 0; x < n; ++x) {
+      uint32_t c = src ? src[x] : fill;
+      dst[x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+    return;
+  }
+  for (int x = 0; x < n; ++x) {
+    uint32_t c = src ? src[x] : fill;
+    uint32_t v = SDL_MapRGB(f, getr(c), getg(c), getb(c));
+    std::memcpy(row + static_cast<size_t>(x) * f->BytesPerPixel, &v, f->BytesPerPixel);
+  }
+}
+
+struct Size2 {
+  int w = 0, h = 0;
+  bool operator==(const Size2& o) const { return w == o.w && h == o.h; }
+};
 
 class SdlBackend : public Backend {
  public:
@@ -65,15 +92,26 @@ class SdlBackend : public Backend {
   void titlechanged(const char* title) override {
     if (window_) SDL_SetWindowTitle(window_, title);
   }
+  bool nativeframe() const override { return true; }
+  void movemainwindow(int x, int y) override;
+  void maximizemainwindow(bool maximized) override;
 
  private:
   void close();
+  void fitwindow(Size2 want);
+  void sizechanged(Size2 now);
+  bool maximized() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED); }
   void handle(const SDL_Event& e);
-  void resized(int width, int height);
   void checkinterrupt();
 
   SDL_Window* window_ = nullptr;
   SDL_Cursor* cursors_[4] = {};
+  SDL_Rect usable_ = {0, 0, 1024, 768};  // the desktop's usable area
+  Size2 size_;                // the size the window has, or was last asked to take
+  Size2 asked_;               // a size asked for and not yet confirmed by an event
+  Size2 refused_;             // a size the desktop did not give: not asked for again
+  bool shown_ = false;
+  bool centre_ = true;        // no place chosen by the program: centred when first shown
   uint32_t lastpresent_ = 0;  // tick count of the last present
   bool presented_ = false;
   bool skipped_ = false;       // a present was refused since the last one
@@ -81,28 +119,48 @@ class SdlBackend : public Backend {
 };
 
 bool SdlBackend::open(std::string* why) {
-  // Our own SIGINT handling (section 1) instead of SDL's quit event.
+  // Without any display configured SDL would fall back to a driver that
+  // draws nowhere, and the program would wait for input that cannot come.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (!displayconfigured(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), requested)) {
+    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  // Our own SIGINT handling (section 1) instead of SDL's quit event, and the
+  // window's close button as the only close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (why) *why = SDL_GetError();
+    SDL_Quit();
     return false;
   }
-  int width = kDefaultWidth, height = kDefaultHeight;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    width = std::min(width, usable.w);
-    height = std::min(height, usable.h);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!displaydriverusable(driver, requested)) {
+    if (why) *why = std::string("the video driver \"") + (driver ? driver : "") + "\" shows nothing on a screen";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return false;
   }
-  window_ = SDL_CreateWindow("kalvorin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (SDL_GetDisplayUsableBounds(0, &usable_) != 0 || usable_.w <= 0 || usable_.h <= 0)
+    usable_ = SDL_Rect{0, 0, 1024, 768};
+  // The screen the program sees is the usable desktop: windows it shows
+  // maximised take that size, and its default window three quarters of it.
+  setscreensize(usable_.w, usable_.h);
+  // Hidden until the main window shows: the first picture gives its size.
+  window_ = SDL_CreateWindow("kalvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenwidth() * 3 / 4,
+                             screenheight() * 3 / 4, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     if (why) *why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return false;
   }
-  SDL_GetWindowSize(window_, &width, &height);
-  setscreensize(width, height);
+  // The first window surface may make SDL create the window anew (for its
+  // accelerated path), which would lose a place given to the window before.
+  SDL_GetWindowSurface(window_);
+  SDL_GetWindowSize(window_, &size_.w, &size_.h);
   SDL_StartTextInput();
   std::signal(SIGINT, oninterrupt);
   return true;
@@ -125,41 +183,37 @@ void SdlBackend::close() {
 
 void SdlBackend::present(const uint32_t* pixels, int width, int height) {
   skipped_ = false;
-  SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  if (!s || !pixels) return;
+  if (!window_) return;
+  if (!pixels || width <= 0 || height <= 0) {
+    // Nothing shown (the main window hidden, no box open).
+    if (shown_) SDL_HideWindow(window_);
+    shown_ = false;
+    return;
+  }
+  fitwindow(Size2{width, height});
+  if (!shown_) {
+    if (centre_) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window_);
+    shown_ = true;
+  }
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) return;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  int w = std::min(width, s->w), h = std::min(height, s->h);
-  const SDL_PixelFormat* f = s->format;
-  bool xrgb = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 && f->Bmask == 0x000000FF;
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+  // Until the desktop has given the window the picture's size, the picture
+  // is cut, or the rest of the window filled.
+  const size_t bpp = s->format->BytesPerPixel;
+  int w = std::min(width, s->w);
+  for (int y = 0; y < s->h; ++y) {
     uint8_t* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
-    if (xrgb) {
-      // Layer pixels are 0x00BBGGRR; the usual X11 surface wants 0x00RRGGBB.
-      uint32_t* dst = reinterpret_cast<uint32_t*>(row);
-      for (int x = 0; x < w; ++x) {
-        uint32_t c = src[x];
-        dst[x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-      }
+    if (y < height) {
+      putpixels(row, pixels + static_cast<size_t>(y) * static_cast<size_t>(width), kAround, w, s->format);
+      putpixels(row + static_cast<size_t>(w) * bpp, nullptr, kAround, s->w - w, s->format);
     } else {
-      for (int x = 0; x < w; ++x) {
-        uint32_t c = src[x];
-        uint32_t v = SDL_MapRGB(f, getr(c), getg(c), getb(c));
-        std::memcpy(row + static_cast<size_t>(x) * f->BytesPerPixel, &v, f->BytesPerPixel);
-      }
+      putpixels(row, nullptr, kAround, s->w, s->format);
     }
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);
-}
-
-void SdlBackend::resized(int width, int height) {
-  // The layer's screen is the window; the main window keeps filling it.
-  setscreensize(width, height);
-  if (Window mw = mainwindow()) {
-    if (iswindowvisible(mw)) movewindow(mw, 0, 0, width, height, true);
-  }
-  skipped_ = true;
 }
 
 void SdlBackend::checkinterrupt() {
@@ -171,19 +225,88 @@ void SdlBackend::checkinterrupt() {
   }
 }
 
-// ---- 3. events --------------------------------------------------------------------------
+// ---- 3. the native window ------------------------------------------------------------
+// Asks the desktop for the picture's size: the main window's, or more while a
+// dialog or menu reaches past it. A size the desktop refused (a tiling window
+// manager, a maximised window) is not asked for again until another is wanted.
+void SdlBackend::fitwindow(Size2 want) {
+  if (want == size_) {
+    refused_ = Size2{};
+    return;
+  }
+  if (want == refused_) return;
+  refused_ = Size2{};
+  asked_ = want;
+  size_ = want;
+  SDL_SetWindowSize(window_, want.w, want.h);
+}
+
+// The window's size changed: our own request, or the user (or the desktop)
+// resized or maximised it, and the main window takes the new size.
+void SdlBackend::sizechanged(Size2 now) {
+  skipped_ = true;
+  if (now == size_) {
+    if (now == asked_) asked_ = Size2{};
+    return;
+  }
+  if (asked_.w > 0) refused_ = asked_;
+  asked_ = Size2{};
+  size_ = now;
+  nativeresized(now.w, now.h, maximized());
+}
+
+void SdlBackend::movemainwindow(int x, int y) {
+  if (!window_) return;
+  if (x == kUseDefault || y == kUseDefault) return;  // the desktop's choice (centred when first shown)
+  centre_ = false;
+  SDL_SetWindowPosition(window_, usable_.x + x, usable_.y + y);
+}
+
+void SdlBackend::maximizemainwindow(bool maximize) {
+  if (!window_) return;
+  if (!maximize) {
+    if (maximized()) SDL_RestoreWindow(window_);
+    return;
+  }
+  if (maximized()) {
+    // Already maximised: the main window keeps the size the desktop gave it.
+    nativeresized(size_.w, size_.h, true);
+    return;
+  }
+  // The usable desktop at its top left, as a maximised window lies; a desktop
+  // with a window manager then fits it within its own frame.
+  centre_ = false;
+  SDL_SetWindowPosition(window_, usable_.x, usable_.y);
+  fitwindow(Size2{screenwidth(), screenheight()});
+  SDL_MaximizeWindow(window_);
+}
+
+// ---- 4. events --------------------------------------------------------------------------
 void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       inputclose();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        inputclose();
-      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        resized(e.window.data1, e.window.data2);
-      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        skipped_ = true;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          inputclose();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          sizechanged(Size2{e.window.data1, e.window.data2});
+          break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          // The state alone may change (the size follows in its own event).
+          nativeresized(size_.w, size_.h, maximized());
+          skipped_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+          skipped_ = true;
+          break;
+        default:
+          break;
       }
       break;
     case SDL_KEYDOWN:
@@ -283,7 +406,7 @@ void SdlBackend::cursorchanged(Cursor c) {
 
 }  // namespace
 
-// ---- 4. the factory -----------------------------------------------------------------------
+// ---- 5. the factory -----------------------------------------------------------------------
 Backend* createsdlbackend(std::string* why) {
   auto* b = new SdlBackend;
   if (!b->open(why)) {

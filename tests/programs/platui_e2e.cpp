@@ -1,11 +1,17 @@
 // Program driven by the end-to-end test of the real window: a main window with a menu, a dialog with an edit field, and a report of what it received.
 //
-// Usage: platui_e2e <folder>. Prints "ready" when the main window is up,
-// "ok-button <x> <y>" (client point of the window's screen) when the dialog
-// shows, then "received: <text>" and, once the main window shows the text,
-// writes its client pixels to <folder>/surface.ppm and prints
-// "dumped <x> <y> <width> <height>" with the client origin on the screen.
+// Usage: platui_e2e <folder> [<width>x<height> | maximized] (default:
+// maximized). Prints "ready <backend> <width> <height>" with the main
+// window's size when it is up, "size <width> <height>" for every client size
+// it is given after that, "dialog <left> <top> <right> <bottom>" and
+// "ok-button <x> <y>" (points of the layer's screen) when the dialog shows,
+// then "received: <text>" or "cancelled". Its paint draws a black frame
+// along the client edges and the text received. After a text is received and
+// after each new size, once the window has repainted, it writes its client
+// pixels to <folder>/surface.ppm and prints "dumped <x> <y> <width> <height>"
+// with the client origin on the screen.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -61,7 +67,10 @@ intptr_t nameproc(Window dlg, unsigned msg, WParam wp, LParam) {
   }
   if (msg == kMsgPaint && !shown) {
     shown = true;
-    Rect r;
+    Rect d, r;
+    getwindowrect(dlg, &d);
+    say("dialog " + std::to_string(d.left) + " " + std::to_string(d.top) + " " + std::to_string(d.right) + " " +
+        std::to_string(d.bottom));
     getwindowrect(getdlgitem(dlg, kIdOk), &r);
     say("ok-button " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
     return 0;
@@ -80,20 +89,50 @@ intptr_t nameproc(Window dlg, unsigned msg, WParam wp, LParam) {
   return 0;
 }
 
+bool g_ready = false;
+
+// The frame along the client edges shows where the program believes its
+// client area ends; the text shows what it received.
+void paintmain(Window w) {
+  PaintInfo pi;
+  Dc dc = beginpaint(w, &pi);
+  Rect r;
+  getclientrect(w, &r);
+  Brush old = selectobject(dc, stockbrush(StockBrush::null));
+  rectangle(dc, 0, 0, r.right, r.bottom);
+  selectobject(dc, old);
+  if (!g_received.empty()) {
+    settextcolor(dc, kBlack);
+    setbkcolor(dc, kWhite);
+    textout(dc, 20, 20, ("Received: " + g_received).c_str());
+  }
+  endpaint(w, &pi);
+}
+
 LResult mainproc(Window w, unsigned msg, WParam wp, LParam lp) {
   switch (msg) {
     case kMsgCommand:
-      if (loword(wp) == kNameId && dialogbox("E2ENAMEBOX", w, nameproc) == kIdOk) {
-        say("received: " + g_received);
-        // Show it in the main window, let the screen settle, then dump.
-        Dc dc = getdc(w);
-        settextcolor(dc, kBlack);
-        setbkcolor(dc, kWhite);
-        textout(dc, 20, 20, ("Received: " + g_received).c_str());
-        postmessage(w, kMsgUser, 0, 0);
+      if (loword(wp) == kNameId) {
+        if (dialogbox("E2ENAMEBOX", w, nameproc) == kIdOk) {
+          say("received: " + g_received);
+          // Show it in the main window, let the screen settle, then dump.
+          invalidaterect(w, nullptr, true);
+          postmessage(w, kMsgUser, 0, 0);
+        } else {
+          say("cancelled");
+        }
       } else if (loword(wp) == kExitId) {
         destroywindow(w);
       }
+      return 0;
+    case kMsgSize:
+      if (g_ready) {
+        say("size " + std::to_string(lparamx(lp)) + " " + std::to_string(lparamy(lp)));
+        postmessage(w, kMsgUser, 0, 0);
+      }
+      return 0;
+    case kMsgPaint:
+      paintmain(w);
       return 0;
     case kMsgUser: {
       Msg m;
@@ -128,6 +167,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_folder = argv[1];
+  int width = 0, height = 0;
+  bool maximized = argc < 3 || std::strcmp(argv[2], "maximized") == 0;
+  if (!maximized && (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
+    std::fprintf(stderr, "platui_e2e: size %s is not <width>x<height>\n", argv[2]);
+    return 2;
+  }
   if (!startup(argc, argv)) return 1;
   registermenutemplate(&kMenu);
   registerdialogtemplate(&kNameBox);
@@ -137,11 +182,17 @@ int main(int argc, char** argv) {
   wc.background = stockbrush(StockBrush::white);
   wc.menuname = "E2EMENU";
   registerclass(wc);
-  Window w = createwindow("E2EMain", "kalvorin end-to-end", kStyleOverlappedWindow, 0, 0, screenwidth(),
-                          screenheight());
+  if (maximized) {
+    width = screenwidth();
+    height = screenheight();
+  }
+  Window w = createwindow("E2EMain", "kalvorin end-to-end", kStyleOverlappedWindow, 0, 0, width, height);
   if (!w) return 1;
-  showwindow(w, kShowMaximized);
-  say(std::string("ready ") + backendname());
+  showwindow(w, maximized ? kShowMaximized : kShowNormal);
+  Rect r;
+  getwindowrect(w, &r);
+  g_ready = true;
+  say(std::string("ready ") + backendname() + " " + std::to_string(r.width()) + " " + std::to_string(r.height()));
   Msg m;
   int code = 0;
   while ((code = getmessage(&m)) > 0) {

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# End-to-end test of the real SDL2 window under Xvfb: xdotool opens a menu
-# item with the keyboard, types into the dialog's edit field and clicks OK;
-# the program reports what it received, and a screenshot of the X screen must
-# match the layer's own pixels of the main window exactly. Then Ctrl+C
-# (SIGINT) must end the program cleanly.
+# End-to-end test of the real SDL2 window under Xvfb. The program's main
+# window is the X window: its size and title are the main window's, and a
+# screenshot of its client area equals the layer's own pixels. xdotool opens
+# a menu item with the keyboard, types into the dialog's edit field and
+# clicks OK; resizes the X window (a size message, then the program's repaint
+# at the new size); shrinks it below the dialog's size (the X window grows
+# while the dialog is open and shrinks back after it). A main window shown
+# maximised takes the whole (usable) screen, Ctrl+C (SIGINT) ends the program
+# cleanly, and vorandel's window leaves the X root around it untouched.
 #
 # Usage: sdl_window_e2e.sh <build folder> <source folder>
 # Fails (never skips) when the window cannot be driven.
@@ -18,7 +22,8 @@ if [ "${3:-}" != inner ]; then
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
   done
   [ -x "$build/platui_e2e" ] || fail "$build/platui_e2e was not built (is libsdl2-dev installed?)"
-  exec timeout -k 10 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$src" inner
+  [ -x "$build/vorandel" ] || fail "$build/vorandel was not built"
+  exec timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$src" inner
 fi
 
 work=$(mktemp -d)
@@ -29,11 +34,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the program's output has a line starting with $1; prints it.
+# The program's output is read line by line: waitfor waits for the next line
+# (after those read before) that starts with $1 and leaves it in $line.
+pos=0
 waitfor() {
   for _ in $(seq 1 300); do
-    if line=$(grep -m1 "^$1" "$work/out.txt" 2>/dev/null); then
-      echo "$line"
+    local n found
+    n=$(wc -l <"$work/out.txt")  # complete lines only
+    if [ "$n" -gt "$pos" ] && found=$(sed -n "$((pos + 1)),${n}p" "$work/out.txt" | grep -n -m1 "^$1"); then
+      pos=$((pos + ${found%%:*}))
+      line=${found#*:}
       return 0
     fi
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -46,50 +56,121 @@ waitfor() {
   fail "no '$1' from the program"
 }
 
+# Finds the visible X window titled $1 (a regular expression); sets $wid.
+# Searched again and again rather than with --sync: a window that goes away
+# while xdotool walks the tree makes that search fail outright, and a search
+# that never matches would otherwise wait for the whole test's time limit.
+findwindow() {
+  wid=
+  for _ in $(seq 1 300); do
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended before its window showed"; }
+    sleep 0.1
+  done
+  fail "no window titled '$1'"
+}
+
+# X Y WIDTH HEIGHT of the X window.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
+
+# Waits until the X window is $1 x $2 pixels.
+waitsize() {
+  for _ in $(seq 1 300); do
+    geometry
+    [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the X window is ${WIDTH}x${HEIGHT}, not $1x$2 ($3)"
+}
+
+# Starts the test program with the size argument $1 and finds its window.
 start() {
   : >"$work/out.txt"
+  pos=0
   # SDL opens libdbus at run time and closes it again at exit, so the buffers
   # libdbus keeps cannot be told apart by name: leak checking is off for this
   # program (the layer's own code is leak-checked by the headless tests).
   env -u KALVORIN_BACKEND KALVORIN_HOME="$work/home" ASAN_OPTIONS="detect_leaks=0" \
-    "$build/platui_e2e" "$work" >"$work/out.txt" 2>"$work/err.txt" &
+    "$build/platui_e2e" "$work" "$1" >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
-  ready=$(waitfor ready)
-  [ "$ready" = "ready sdl" ] || fail "expected the SDL2 backend, got '$ready'"
-  # The display window carries the main window's text as its title.
-  # Searched again and again rather than with --sync: a window that goes away
-  # while xdotool walks the tree makes that search fail outright, and a search
-  # that never matches would otherwise wait for the whole test's time limit.
-  wid=
-  for _ in $(seq 1 100); do
-    wid=$(xdotool search --onlyvisible --name '^kalvorin end-to-end$' 2>/dev/null | head -n1) || true
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window titled 'kalvorin end-to-end'"
+  waitfor ready
+  read -r _ backend mainw mainh <<<"$line"
+  [ "$backend" = sdl ] || fail "expected the SDL2 backend, got '$line'"
+  findwindow '^kalvorin end-to-end$'
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 }
 
-# ---- the menu, the dialog and the screen ----
-start
+# After a "dumped <x> <y> <width> <height>" line: the X window's pixels at
+# the main window's client area must equal the layer's surface exactly.
+# Leaves the screenshot of the client area in $work/shot.png.
+checkshot() {
+  read -r _ ox oy cw ch <<<"$line"
+  sleep 1  # the layer presents within milliseconds; leave it ample time
+  geometry
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${cw}x${ch}+$((X + ox))+$((Y + oy))" +repage "$work/shot.png"
+  diff=$(compare -metric AE "$work/shot.png" "$work/surface.ppm" null: 2>&1 || true)
+  if [ "$diff" != "0" ]; then
+    mkdir -p "$build/e2e-failure" && cp "$work/screen.png" "$work/shot.png" "$work/surface.ppm" "$build/e2e-failure/"
+    fail "$1: screenshot and layer surface differ in $diff pixels (images kept in $build/e2e-failure)"
+  fi
+}
+
+# The colour "r,g,b" of the screenshot's pixel ($1, $2).
+pixel() {
+  local p="p{$1,$2}"
+  convert "$work/shot.png" -format "%[fx:int(255*$p.r+0.5)],%[fx:int(255*$p.g+0.5)],%[fx:int(255*$p.b+0.5)]" info:
+}
+
+# ---- the X window is the main window: size, title, menu, dialog, pixels ----
+start 640x480
+[ "$mainw $mainh" = "640 480" ] || fail "the main window is $mainw x $mainh, not 640 x 480"
+waitsize 640 480 "the main window's size"
+# The program puts its main window at 0, 0 of the (usable) screen.
+[ "$X $Y" = "0 0" ] || fail "the X window is at $X $Y, not at the main window's place 0 0"
+[ "$(xdotool getwindowname "$wid")" = "kalvorin end-to-end" ] || fail "the X window's title is not the main window's text"
 xdotool key --clearmodifiers alt+e
 sleep 0.3
 xdotool key n
-read -r _ okx oky <<<"$(waitfor ok-button)"
+waitfor dialog
+waitfor ok-button
+read -r _ okx oky <<<"$line"
 xdotool type --delay 40 "Hello field"
+geometry
 xdotool mousemove --sync $((X + okx)) $((Y + oky)) click 1
-got=$(waitfor received)
-[ "$got" = "received: Hello field" ] || fail "the program received '$got'"
-read -r _ ox oy cw ch <<<"$(waitfor dumped)"
-sleep 1  # the layer presents within milliseconds; leave it ample time
-import -window root "$work/screen.png"
-convert "$work/screen.png" -crop "${cw}x${ch}+$((X + ox))+$((Y + oy))" +repage "$work/shot.png"
-diff=$(compare -metric AE "$work/shot.png" "$work/surface.ppm" null: 2>&1 || true)
-if [ "$diff" != "0" ]; then
-  mkdir -p "$build/e2e-failure" && cp "$work/screen.png" "$work/shot.png" "$work/surface.ppm" "$build/e2e-failure/"
-  fail "screenshot and layer surface differ in $diff pixels (images kept in $build/e2e-failure)"
-fi
+waitfor received
+[ "$line" = "received: Hello field" ] || fail "the program received '$line'"
+waitfor dumped
+# Below the 20-pixel menu bar, the whole rest of the X window is the client area.
+[ "$line" = "dumped 0 20 640 460" ] || fail "client area: '$line'"
+checkshot "after the dialog"
+
+# ---- resizing the X window: a size message, then the repaint at the new size ----
+xdotool windowsize "$wid" 700 520
+waitfor size
+[ "$line" = "size 700 500" ] || fail "after resizing the X window to 700x520 the program got '$line'"
+waitfor dumped
+checkshot "after the resize"
+# The program's frame along its client edges (the rectangle's outline lies
+# inside its right and bottom edges) is at the new edges.
+[ "$(pixel 699 499)" = "0,0,0" ] || fail "no frame at the new bottom right corner: $(pixel 699 499)"
+[ "$(pixel 698 498)" = "255,255,255" ] || fail "the frame is not one pixel wide: $(pixel 698 498)"
+
+# ---- a dialog larger than the window grows it while it is open ----
+xdotool windowsize "$wid" 200 100
+waitfor size
+[ "$line" = "size 200 80" ] || fail "after resizing the X window to 200x100 the program got '$line'"
+xdotool key --clearmodifiers alt+e
+sleep 0.3
+xdotool key n
+waitfor dialog
+read -r _ dl dt dr db <<<"$line"
+[ "$dr" -gt 200 ] || fail "the dialog ($line) is not wider than the window; the test needs one that is"
+waitsize "$dr" $((db > 100 ? db : 100)) "while the dialog is open"
+xdotool key Escape
+waitfor cancelled
+waitsize 200 100 "after the dialog closed"
 
 # ---- File > Exit ends the program with code 0 ----
 xdotool key --clearmodifiers alt+f
@@ -100,13 +181,45 @@ wait "$pid" || rc=$?
 pid=
 [ "$rc" -eq 0 ] || { head -c 3000 "$work/err.txt" >&2; fail "File > Exit ended the program with code $rc"; }
 
-# ---- Ctrl+C at the terminal ends the program cleanly ----
-start
+# ---- shown maximised it takes the usable screen; Ctrl+C ends it cleanly ----
+start maximized
+[ "$mainw $mainh" = "1024 768" ] || fail "the maximised main window is $mainw x $mainh, not the screen's 1024 x 768"
+waitsize 1024 768 "shown maximised"
+[ "$X $Y" = "0 0" ] || fail "the maximised X window is at $X $Y, not at the screen's top left"
 kill -INT "$pid"
 rc=0
 wait "$pid" || rc=$?
 pid=
 [ "$rc" -eq 130 ] || fail "SIGINT ended the program with code $rc, not 130"
 [ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "the program wrote errors"; }
+
+# ---- vorandel: its window and the X root around it, no desktop of the layer ----
+import -window root "$work/before.png"
+: >"$work/out.txt"
+env -u KALVORIN_BACKEND KALVORIN_HOME="$work/vhome" ASAN_OPTIONS="detect_leaks=0" \
+  "$build/vorandel" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+findwindow '^VORANDEL 1.0$'
+# Three quarters of the 1024 x 768 screen, the main window's default size.
+waitsize 768 576 "vorandel's default main window"
+# Placed by default: centred on the screen.
+[ "$X $Y" = "128 96" ] || fail "vorandel's window is at $X $Y, not centred at 128 96"
+sleep 1
+geometry
+import -window root "$work/after.png"
+# Outside the X window the screen must be what it was before: the X root.
+hide="rectangle $X,$Y $((X + WIDTH - 1)),$((Y + HEIGHT - 1))"
+convert "$work/before.png" -fill black -draw "$hide" "$work/before-out.png"
+convert "$work/after.png" -fill black -draw "$hide" "$work/after-out.png"
+diff=$(compare -metric AE "$work/before-out.png" "$work/after-out.png" null: 2>&1 || true)
+if [ "$diff" != "0" ]; then
+  mkdir -p "$build/e2e-failure" && cp "$work/before.png" "$work/after.png" "$build/e2e-failure/"
+  fail "vorandel changed $diff pixels of the screen outside its window (images kept in $build/e2e-failure)"
+fi
+kill -INT "$pid"
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ "$rc" -eq 130 ] || { cat "$work/err.txt" >&2; fail "SIGINT ended vorandel with code $rc, not 130"; }
 
 echo "sdl window end-to-end: ok"

@@ -5,19 +5,12 @@
 # Arguments: the build folder and the source folder.
 set -euo pipefail
 build=$1
+script=$2/tests/fixtures/vorandel_150.script
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cat > "$work/script" <<'SCRIPT'
-dialog SelectElecDiaBox
-click 500
-press 1
-menu vorandel 200
-menu vorandel 201
-SCRIPT
-
 status=0
-KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" KALVORIN_SCRIPT="$work/script" \
+KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" KALVORIN_SCRIPT="$script" \
   KALVORIN_TRANSCRIPT="$work/transcript" "$build/vorandel" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "vorandel ended with exit code $status"
