@@ -3,7 +3,10 @@
 // levels, 96- and 400-electrode dipole-dipole, a to 4, n to 8), beside a
 // reference: the same assembled matrices of the ten wavenumbers factorised
 // with Eigen's SimplicialLLT (AMD ordering, pattern analysed once per call)
-// and solved for a unit source at every electrode the modelling solves.
+// and solved for a unit source at every electrode the modelling solves; and
+// the modelling with the Jacobian (storage mode 0) on the 64- and
+// 96-electrode lines with the model layout of the finite-difference
+// Jacobian benchmark (blocks one electrode interval wide in every layer).
 #include <Eigen/Sparse>
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include "forward/assemfem.h"
 #include "forward/bandsolve.h"
 #include "forward/calresisfem.h"
+#include "forward/fwdmesh.h"
 #include "settings/settings.h"
 
 namespace {
@@ -99,7 +103,32 @@ void BM_EigenReference(benchmark::State& state) {
   counters(state, c);
 }
 
+void BM_CalresisfemJacobian(benchmark::State& state) {
+  const int iss = static_cast<int>(state.range(0));
+  static std::map<int, std::unique_ptr<femsurvey::FemLine>> cache;
+  auto& slot = cache[iss];
+  if (!slot) {
+    linecase(iss);  // the settings
+    const int earray = iss == 64 ? 1 : 5;
+    slot = std::make_unique<femsurvey::FemLine>(femsurvey::femline(
+        iss, earray, fdsurvey::alllevels(earray, iss, earray == 1 ? 1000 : 4, 8), iss == 64 ? 10 : 11));
+    slot->setmodel([](float, float z) { return 100.0f * (1.0f + 0.1f * z); });
+    slot->jacpath = benchtemp::file("gradarra.dat");
+  }
+  femsurvey::FemLine& l = *slot;
+  firstelecnode = fdsurvey::kEnds;
+  lastelecnode = l.eleccol(iss);
+  for (auto _ : state) {
+    FwdCall& call = l.prepare(1);
+    if (calresisfem(call) != 0 || call.jacreq != 1) state.SkipWithError("calresisfem failed");
+  }
+  state.counters["nodes"] = l.mesh.nx * l.mesh.nz;
+  state.counters["data"] = l.mdata();
+  state.counters["blocks"] = l.nblocks();
+}
+
 BENCHMARK(BM_Calresisfem)->Name("Calresisfem")->Apply(benchref::lines);
+BENCHMARK(BM_CalresisfemJacobian)->Name("CalresisfemJacobian")->Arg(64)->Arg(96)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigenReference)->Name("CalresisfemEigenReference")->Apply(benchref::lines);
 
 }  // namespace

@@ -169,13 +169,18 @@ int FemRun::prepare() {
     if (rc != 0) return rc;
   }
 
-  const size_t n = static_cast<size_t>(nn);
-  if (!rhs.allocate(n) || !band.allocate(n * (static_cast<size_t>(nz) + 1)) || !batch.allocate(n * kBandBatch) ||
-      !dwork.allocate(n * kBandBatch) || !xall.allocate(n)) {
+  if (!solvestorage() || !xall.allocate(static_cast<size_t>(nn))) {
     beepstatus(kNoMemory);
     return 1;
   }
   return 0;
+}
+
+// The right-hand side, the band matrix and the batch of sources.
+bool FemRun::solvestorage() {
+  const size_t n = static_cast<size_t>(nn);
+  return rhs.allocate(n) && band.allocate(n * (static_cast<size_t>(nz) + 1)) && batch.allocate(n * kBandBatch) &&
+         dwork.allocate(n * kBandBatch);
 }
 
 int FemRun::geometry() {

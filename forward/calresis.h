@@ -62,6 +62,7 @@ struct FwdCall {
   float lineoffset = 0;               // 40: equatorial dipole-dipole: offset of the potential line
   plat::Window mainwnd = nullptr;     // 41: owner of error boxes
   plat::Window statuswnd = nullptr;   // 42: the status window (progress goes through showstatus)
+  int batch = 0;                      // 1: a batch run (messages on the status line, not in boxes)
 };
 
 // ---- 2. the modelling ---------------------------------------------------------------------

@@ -16,9 +16,15 @@
 // describe the remote electrodes; elecrow gives each electrode's node row.
 // Raises the process priority for the call when the settings ask for it.
 // Results: 0; 113 stopped by the user; 1 memory or work-file failures
-// ("Insufficient memory!."); 2 a pivot that is not positive ("Error in
-// calculating potential values!"); potinvk's code. Every non-zero result is
-// followed by "Error %d in calresfem2d" and an 8-second wait.
+// ("Insufficient memory!.", or the conversion's texts); 2 a pivot that is
+// not positive ("Error in calculating potential values!") or a failing
+// Jacobian routine ("Error in calculating partial derivatives!"); potinvk's
+// code. Every non-zero result is followed by "Error %d in calresfem2d" and
+// an 8-second wait. With the Jacobian requested and result 0 the
+// JacobianFile holds nblocks rows of mdata float32 values (d ln rho_a /
+// d ln rho_block, or with meastype other than 0 the raw value times
+// jacfactor over the block resistivity); c.jacreq comes back 0 when the
+// Jacobian was withdrawn (too little memory or disk: the plan's messages).
 int calresisfem(FwdCall& c);
 
 // The modelling proper: sepmax of the pair table, the path of the element

@@ -13,7 +13,13 @@
 
 // What the Jacobian side keeps for one modelling call.
 struct FemJacState {
-  int mode = 0;  // storage mode 0..3 ("fem %d")
+  int mode = 0;               // storage mode 0..3 ("fem %d")
+  int64_t avail = 0;          // bytes the plan found available
+  int64_t bufbytes = 0;       // modes 2 and 3: memory for the Jacobian routine's chunk
+  bool diskbound = false;     // the potentials of all sources could not be kept
+  plat::WorkBuffer<float> jacarr;  // mode 0: mdata x nblocks, parameter-major
+  plat::WorkBuffer<float> store;   // the potentials of all sources, electrode after electrode,
+                                   // and the element coefficients while a wavenumber is assembled
 };
 
 class FemRun {
@@ -62,6 +68,7 @@ class FemRun {
 
   // ---- steps of the modelling (calresfem2d.cpp) ----
   int prepare();
+  bool solvestorage();
   int geometry();
   int wavenumber(int j);
   void solve(int j, int s, int e);
@@ -79,4 +86,8 @@ class FemRun {
   void jacclose();
   int jacstep(int j);
   int jacfinish(int code);
+  int recommit();
+  int convertblocks();
+  int convertdatums();
+  float convertvalue(float v, int d, int b) const;
 };

@@ -119,14 +119,6 @@ class FemRunTest : public fdsurvey::ModellingTest {
     return l;
   }
   std::vector<std::string> statuslines() { return plat::headless::texts(plat::EventKind::status); }
-  bool workfilesleft(const FemLine& l) {
-    for (char tag : {'Y', 'Z'}) {
-      char name[512];
-      fdworkname(l.jacpath.c_str(), tag, name, sizeof name);
-      if (std::filesystem::exists(name)) return true;
-    }
-    return false;
-  }
 };
 
 TEST_F(FemRunTest, EscInTheSourceLoopReturns113AndWaits) {
@@ -145,7 +137,7 @@ TEST_F(FemRunTest, EscInTheSourceLoopReturns113AndWaits) {
   EXPECT_GE(plat::tickcount() - start, 8000u);
   EXPECT_EQ(plat::headless::entries(plat::EventKind::beep).size(), 1u);
   EXPECT_EQ(l.appres, std::vector<float>(l.mdata(), -1.0f)) << "no values after a stop";
-  EXPECT_FALSE(workfilesleft(l));
+  EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
 }
 
 TEST_F(FemRunTest, ZeroConductivitiesGiveTwoAfterTheirMessages) {
@@ -184,20 +176,21 @@ TEST_F(FemRunTest, EveryFailedAllocationEndsWithItsMessageAndACode) {
     } else {
       EXPECT_EQ(l.appres, ref);
     }
-    EXPECT_FALSE(workfilesleft(l));
+    EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
     if (allfit) break;
     ASSERT_LT(n, 100) << "no end to the allocations";
   }
   EXPECT_GT(failures, 10);
 }
 
-TEST_F(FemRunTest, JacobianRequestIsWithdrawnWithTheSameValues) {
+TEST_F(FemRunTest, ApparentResistivitiesDoNotDependOnTheJacobianSolves) {
+  // With the Jacobian every source is solved in full, and the last one too.
   FemLine l = smallline(5);
   ASSERT_EQ(calresisfem(l.prepare(0)), 0);
   const std::vector<float> plain = l.appres;
   FwdCall& c = l.prepare(1);
   ASSERT_EQ(calresisfem(c), 0);
-  EXPECT_EQ(c.jacreq, 0);
+  EXPECT_EQ(c.jacreq, 1);
   EXPECT_EQ(l.appres, plain);
 }
 

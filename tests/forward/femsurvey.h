@@ -3,6 +3,8 @@
 // the depth of every node, and the remote electrodes of the common call.
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fdsurvey.h"
@@ -55,6 +57,16 @@ inline FemLine femline(int iss, int earray, const std::vector<fdsurvey::Datum>& 
 inline std::vector<fdsurvey::Datum> reversed(std::vector<fdsurvey::Datum> data) {
   for (fdsurvey::Datum& d : data) d.n = -d.n;
   return data;
+}
+
+// True when a "Y" or "Z" work file of the JacobianFile path remains.
+inline bool workfilesleft(const std::string& jacpath) {
+  for (char tag : {'Y', 'Z'}) {
+    char name[512];
+    fdworkname(jacpath.c_str(), tag, name, sizeof name);
+    if (std::filesystem::exists(name)) return true;
+  }
+  return false;
 }
 
 }  // namespace femsurvey
