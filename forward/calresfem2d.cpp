@@ -1,5 +1,5 @@
-// The finite-element modelling call: calresisfem, the wavenumbers, the
-// element values and the wavenumber loop of calresfem2d.
+// The finite-element modelling call: calresisfem, the wavenumbers and the
+// wavenumber loop of calresfem2d.
 //
 // Sections: 1 entry and wavenumbers, 2 preparation and geometry, 3 the
 // sources of a wavenumber, 4 potentials in space and apparent

@@ -68,8 +68,8 @@ int RawJacobian::open() {
     if (a_.kindex < 2) return startfresh();
     std::FILE* f = std::fopen(a_.jacpath, "rb");
     if (!f) return fileerror("Error in opening file ");
-    const int want = rowsat(0) * a_.nblocks;
-    const int got = freadfloats(f, base_, want);
+    const int64_t want = static_cast<int64_t>(rowsat(0)) * a_.nblocks;
+    const int64_t got = freadfloats64(f, base_, want);
     std::fclose(f);
     if (got != want) return fileerror("Error in reading file ");
     return 0;
@@ -109,11 +109,11 @@ int RawJacobian::datumdone(int i) {
     const double* add = stage_.data() + static_cast<size_t>((i - 1) % kStageRows) * nb;
     for (int j = 0; j < nb; ++j) el[j] = static_cast<float>(static_cast<double>(el[j]) + add[j]);
     if (i % rows_ != 0 && !last) return 0;
-    const int count = ((i - 1) % rows_ + 1) * a_.nblocks;
+    const int64_t count = static_cast<int64_t>((i - 1) % rows_ + 1) * a_.nblocks;
     if (a_.kindex < 2) {
       std::FILE* f = std::fopen(a_.jacpath, "ab+");
       if (!f) return fileerror("Error in opening file ");
-      const int put = fwritefloats(f, base_, count);
+      const int64_t put = fwritefloats64(f, base_, count);
       const bool closed = std::fclose(f) == 0;
       if (put != count || !closed) return fileerror("Error in saving file ");
       std::fill(base_, base_ + static_cast<size_t>(rows_) * a_.nblocks, 0.0f);
@@ -121,11 +121,11 @@ int RawJacobian::datumdone(int i) {
     }
     std::FILE* f = std::fopen(a_.jacpath, "rb+");
     if (!f) return fileerror("Error in opening file ");
-    bool ok = plat::fseek64(f, filepos_ * 4, SEEK_SET) == 0 && fwritefloats(f, base_, count) == count;
+    bool ok = plat::fseek64(f, filepos_ * 4, SEEK_SET) == 0 && fwritefloats64(f, base_, count) == count;
     filepos_ += count;
     if (ok && !last) {
-      const int want = rowsat(i) * a_.nblocks;
-      ok = plat::fseek64(f, filepos_ * 4, SEEK_SET) == 0 && freadfloats(f, base_, want) == want;
+      const int64_t want = static_cast<int64_t>(rowsat(i)) * a_.nblocks;
+      ok = plat::fseek64(f, filepos_ * 4, SEEK_SET) == 0 && freadfloats64(f, base_, want) == want;
     }
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed) return fileerror("Error in saving file ");
@@ -134,10 +134,10 @@ int RawJacobian::datumdone(int i) {
 
 int RawJacobian::close() {
     if (a_.fdf != 1) return 0;
-    const int total = a_.mdata * a_.nblocks;
+    const int64_t total = static_cast<int64_t>(a_.mdata) * a_.nblocks;
     std::FILE* f = std::fopen(a_.jacpath, "wb");
     if (!f) return fileerror("Error in opening file ");
-    const int put = fwritefloats(f, base_, total);
+    const int64_t put = fwritefloats64(f, base_, total);
     const bool closed = std::fclose(f) == 0;
     if (put != total || !closed) return fileerror("Error in saving file ");
     return 0;
@@ -158,9 +158,9 @@ int RawJacobian::startfresh() {
 int RawJacobian::readall(size_t total) {
     std::FILE* f = std::fopen(a_.jacpath, "rb");
     if (!f) return fileerror("Error in opening file ");
-    const int got = freadfloats(f, base_, static_cast<int>(total));
+    const int64_t got = freadfloats64(f, base_, static_cast<int64_t>(total));
     std::fclose(f);
-    if (got != static_cast<int>(total)) return fileerror("Error in reading file ");
+    if (got != static_cast<int64_t>(total)) return fileerror("Error in reading file ");
     return 0;
 }
 
