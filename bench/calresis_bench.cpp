@@ -13,6 +13,7 @@
 
 #include "../tests/forward/fdsurvey.h"
 #include "benchtemp.h"
+#include "eigenreference.h"
 #include "data/membudget.h"
 #include "forward/calresis.h"
 #include "forward/sparsesolve.h"
@@ -25,8 +26,6 @@ struct Case {
   std::vector<Eigen::SparseMatrix<double>> matrices;  // one per wavenumber, node numbering
   std::vector<int> sources;                           // 0-based nodes of the electrodes solved
 };
-
-int layersfor(int iss) { return iss <= 64 ? 10 : iss <= 96 ? 11 : 12; }
 
 void setup() {
   static bool done = false;
@@ -46,7 +45,7 @@ Case& linecase(int iss) {
   Case& c = *slot;
   const int earray = iss == 64 ? 1 : 5;
   c.line = fdsurvey::makeline(iss, earray, fdsurvey::alllevels(earray, iss, earray == 1 ? 1000 : 4, 8),
-                              layersfor(iss));
+                              benchref::layersfor(iss));
   c.line.setmodel([iss](float x, float z) {
     return x > iss / 2 - 4 && x < iss / 2 + 4 && z > 1 && z < 3 ? 10.0f : 100.0f * (1.0f + 0.1f * z);
   });
@@ -96,31 +95,11 @@ void BM_Calresis(benchmark::State& state) {
 
 void BM_EigenReference(benchmark::State& state) {
   Case& c = linecase(static_cast<int>(state.range(0)));
-  const int n = static_cast<int>(c.matrices[0].rows());
-  Eigen::VectorXd b = Eigen::VectorXd::Zero(n), x(n);
-  for (auto _ : state) {
-    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::AMDOrdering<int>> llt;
-    llt.analyzePattern(c.matrices[0]);
-    for (const auto& A : c.matrices) {
-      llt.factorize(A);
-      if (llt.info() != Eigen::Success) state.SkipWithError("Eigen factorisation failed");
-      for (int node : c.sources) {
-        b.setZero();
-        b(node) = 1.0;
-        x = llt.solve(b);
-        benchmark::DoNotOptimize(x.data());
-      }
-    }
-  }
+  benchref::eigenreference(state, c.matrices, c.sources);
   counters(state, c);
 }
 
-void lines(benchmark::internal::Benchmark* b) {
-  for (int iss : {64, 96, 400}) b->Arg(iss);
-  b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_Calresis)->Name("Calresis")->Apply(lines);
-BENCHMARK(BM_EigenReference)->Name("CalresisEigenReference")->Apply(lines);
+BENCHMARK(BM_Calresis)->Name("Calresis")->Apply(benchref::lines);
+BENCHMARK(BM_EigenReference)->Name("CalresisEigenReference")->Apply(benchref::lines);
 
 }  // namespace

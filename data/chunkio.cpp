@@ -94,3 +94,17 @@ int64_t writedoublesw(int fd, const double* buf, int n) { return handlewrite(fd,
 void chunkfailafter(long n) { failafter = n < 0 ? -1 : n; }
 long chunkcallcount() { return calls; }
 long chunkflushcount() { return flushes; }
+
+int64_t freadfloats64(std::FILE* f, float* buf, int64_t n) {
+  int64_t moved = 0;
+  for (int64_t done = 0; done < n; done += kChunkFloats)
+    moved += freadfloats(f, buf + done, static_cast<int>(n - done < kChunkFloats ? n - done : kChunkFloats));
+  return moved;
+}
+
+int64_t fwritefloats64(std::FILE* f, const float* buf, int64_t n) {
+  int64_t moved = 0;
+  for (int64_t done = 0; done < n; done += kChunkFloats)
+    moved += fwritefloats(f, buf + done, static_cast<int>(n - done < kChunkFloats ? n - done : kChunkFloats));
+  return moved;
+}

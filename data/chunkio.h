@@ -24,6 +24,11 @@ int fwritefloats(std::FILE* f, const float* buf, int n);
 int freaddoubles(std::FILE* f, double* buf, int n);
 int fwritedoubles(std::FILE* f, const double* buf, int n);
 
+// The same for counts beyond the range of int: pieces of at most
+// kChunkFloats through freadfloats and fwritefloats; the number of floats moved.
+int64_t freadfloats64(std::FILE* f, float* buf, int64_t n);
+int64_t fwritefloats64(std::FILE* f, const float* buf, int64_t n);
+
 // POSIX file descriptors; results are numbers of bytes. The writers flush
 // the file's data to disk (fdatasync) after the last piece; when that fails
 // for a file that can be synced the result is 0.

@@ -18,25 +18,11 @@ constexpr float k2PiEq = 6.2831855f;
 constexpr float k3Pi = 9.4247781f;
 constexpr float k6Pi = 18.8495562f;
 
-// The pair potentials of one modelling call, read with a guard: a pair the
-// table does not hold reads as 0 rather than as some other pair's value.
-struct PairTable {
-  const int* offset;
-  const float* pot;
-  int iss;
-  int sepmax;
-
-  float operator()(int i, int j) const {
-    if (i < 1 || j < 1 || i > iss || j > iss || i == j || std::abs(i - j) > sepmax) return 0.0f;
-    return pot[pairpos(offset, i, j)];
-  }
-};
-
 int r(float x) { return iround(x); }
 
 // The potential difference of a four-electrode datum, and with tracing on the
 // line of its four potentials (datum number i is 0-based).
-float tracedfour(const PairTable& V, int i, int c1, int c2, int p1, int p2) {
+float tracedfour(const PairLookup& V, int i, int c1, int c2, int p1, int p2) {
   const float v11 = V(c1, p1), v21 = V(c2, p1), v12 = V(c1, p2), v22 = V(c2, p2);
   const float dv = v11 - v12 - v21 + v22;
   if (traceflag == 1) tracelogf(traceflag, "%3d %12.6f %12.6f %12.6f %12.6f %12.6f\n", i + 1, dv, v11, v21, v12, v22);
@@ -48,7 +34,7 @@ float tracedfour(const PairTable& V, int i, int c1, int c2, int p1, int p2) {
 void calappmodfd(float factor, int meastype, const int* pairoffset, const float* pairpot, float* out, int mdata,
                  const int* firstelec, const int* spacing, const float* nfac, int earray, float b,
                  const float* gengeofac, const int* gennelec, const int* genelec, int iss, int sepmax) {
-  const PairTable V{pairoffset, pairpot, iss, sepmax};
+  const PairLookup V{pairoffset, pairpot, iss, sepmax};
   for (int i = 0; i < mdata; ++i) {
     float dv = 0.0f;
     float k = 0.0f;

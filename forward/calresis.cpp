@@ -25,6 +25,10 @@ void fdwavenumbers(float kmin, float kmax, int nw, int sepmax, double* k, float*
   k[0] = k1;
   for (int i = 1; i < nw - 1; ++i) k[i] = std::exp(std::log(k1) + i * d);
   k[nw - 1] = kn;
+  trapezoidweights(k, nw, w);
+}
+
+void trapezoidweights(const double* k, int nw, float* w) {
   w[0] = static_cast<float>(k[0] + (k[1] - k[0]) / 2.0);
   for (int i = 1; i < nw - 1; ++i) w[i] = static_cast<float>((k[i + 1] - k[i - 1]) / 2.0);
   w[nw - 1] = static_cast<float>((k[nw - 1] - k[nw - 2]) / 2.0);

@@ -62,6 +62,7 @@ struct FwdCall {
   float lineoffset = 0;               // 40: equatorial dipole-dipole: offset of the potential line
   plat::Window mainwnd = nullptr;     // 41: owner of error boxes
   plat::Window statuswnd = nullptr;   // 42: the status window (progress goes through showstatus)
+  int batch = 0;                      // 1: a batch run (messages on the status line, not in boxes)
 };
 
 // ---- 2. the modelling ---------------------------------------------------------------------
@@ -81,6 +82,9 @@ int calresis(FwdCall& c);
 // kmax, with kmin lowered to kmin x 30 / sepmax when sepmax is above 45, and
 // their trapezoid weights w (size nw, float). nw >= 2.
 void fdwavenumbers(float kmin, float kmax, int nw, int sepmax, double* k, float* w);
+// The trapezoid weights w (size nw, float) of wavenumbers k (size nw, nw >= 2)
+// over [0, k[nw - 1]], the piece below k[0] taken whole.
+void trapezoidweights(const double* k, int nw, float* w);
 
 // Where the fields and the raw Jacobian of one modelling call live.
 struct FdStorage {

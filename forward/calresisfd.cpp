@@ -125,21 +125,6 @@ class FdRun {
   int counter_ = 1;  // next row of the pair table
 };
 
-// Moves count floats between a stream and memory in pieces; the count moved.
-int64_t writefloats64(std::FILE* f, const float* buf, int64_t count) {
-  int64_t moved = 0;
-  for (int64_t done = 0; done < count; done += kChunkFloats)
-    moved += fwritefloats(f, buf + done, static_cast<int>(std::min<int64_t>(count - done, kChunkFloats)));
-  return moved;
-}
-
-int64_t readfloats64(std::FILE* f, float* buf, int64_t count) {
-  int64_t moved = 0;
-  for (int64_t done = 0; done < count; done += kChunkFloats)
-    moved += freadfloats(f, buf + done, static_cast<int>(std::min<int64_t>(count - done, kChunkFloats)));
-  return moved;
-}
-
 int FdRun::smallarrays() {
   const size_t iss = static_cast<size_t>(c_.iss);
   const size_t nx = static_cast<size_t>(c_.nx), nz = static_cast<size_t>(c_.nz);
@@ -316,7 +301,7 @@ int FdRun::keepfield(int j, float* field) {
 
 int FdRun::flushstore() {
   const int64_t count = static_cast<int64_t>(stored_) * static_cast<int64_t>(nn_);
-  const int64_t put = writefloats64(yfile_, store_.data(), count);
+  const int64_t put = fwritefloats64(yfile_, store_.data(), count);
   stored_ = 0;
   if (put != count) {
     foregroundbox(c_.mainwnd, kYFileText);
@@ -382,7 +367,7 @@ int FdRun::jacobianstep(int v) {
         return 1;
       }
       const int64_t want = static_cast<int64_t>(c_.iss) * static_cast<int64_t>(nn_);
-      const int64_t got = readfloats64(y, store_.data(), want);
+      const int64_t got = freadfloats64(y, store_.data(), want);
       std::fclose(y);
       plat::deletefile(yname_.c_str());
       if (got != want) {
@@ -465,7 +450,7 @@ int FdRun::convertinmemory() {
       beepstatus(line);
       return 1;
     }
-    const int64_t got = readfloats64(f, gtemp.data(), total);
+    const int64_t got = freadfloats64(f, gtemp.data(), total);
     std::fclose(f);
     if (got != total) {
       std::snprintf(line, sizeof line, "Error in calculating Jacobian 1 fdf %d read %lld/%lld", st_.fdf,
@@ -490,7 +475,7 @@ int FdRun::convertinmemory() {
     beepstatus(line);
     return 1;
   }
-  const int64_t put = writefloats64(f, jac, total);
+  const int64_t put = fwritefloats64(f, jac, total);
   const bool closed = std::fclose(f) == 0;
   if (put != total || !closed) {
     std::snprintf(line, sizeof line, "Error in calculating Jacobian 3 fdf %d saved %lld/%lld", st_.fdf,

@@ -192,7 +192,7 @@ int potinvk(float y0, const int* pairoffset, int sepmax, int roworder, const flo
   float* row = work.data() + nw;
   for (int w = 0; w < nw; ++w) kf[w] = static_cast<float>(k[w]);
 
-  const bool offset = roworder == 0 && y0 != 0.0f;
+  const bool offset = y0 != 0.0f;
   auto transform = [&](int p, int i, int j) {  // p: 1-based table row
     assert(p >= 1 && p <= npairs && "potinvk: more pairs than table rows");
     const float* first = table + (p - 1);

@@ -25,14 +25,14 @@ float sicig(float x);
 
 // Transform of the electrode pairs of a line into PairPotentials; returns 0.
 //   y0: offset of the potential line (electrode spacings); 0 except for the
-//       equatorial dipole-dipole array. With row order 0 and y0 != 0 the value
-//       of a pair is the potential on the line minus that at offset y0.
+//       equatorial dipole-dipole array. With y0 != 0 the value of a pair is
+//       the potential on the line minus that at offset y0 (either row order).
 //   pairoffset: size iss+1, 1-based by left electrode; pair (i, j), i < j,
 //       has the 1-based position pairoffset[i] + (j - i)
 //   sepmax: largest separation j - i with a pair
 //   roworder: 0 = table rows in production order (right electrode j = 2..iss,
 //       for each the left electrodes max(1, j - sepmax)..j-1); 1 = table rows
-//       in PairPotentials order (the offset is then not used)
+//       in PairPotentials order
 //   table: size npairs * nw, column-major, one column of npairs rows per
 //       wavenumber (row p, wavenumber w, both 1-based, at (p-1) + npairs (w-1))
 //   out: size npairs+1, 1-based, the space-domain potential of every pair

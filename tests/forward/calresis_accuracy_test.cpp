@@ -61,19 +61,6 @@ TEST_F(CalresisAccuracy, HalfSpaceEveryLevel) {
   }
 }
 
-// Image-series apparent resistivity of Wenner data over two layers:
-// rho_a / rho_1 = 1 + 4 sum k^n [1 / sqrt(1 + (2nh/a)^2) - 1 / sqrt(4 + (2nh/a)^2)].
-double twolayerwenner(double rho1, double rho2, double h, double a) {
-  const double k = (rho2 - rho1) / (rho2 + rho1);
-  double sum = 0.0, kn = 1.0;
-  for (int n = 1; n <= 2000; ++n) {
-    kn *= k;
-    const double t = 2.0 * n * h / a;
-    sum += kn * (1.0 / std::sqrt(1.0 + t * t) - 1.0 / std::sqrt(4.0 + t * t));
-  }
-  return rho1 * (1.0 + 4.0 * sum);
-}
-
 TEST_F(CalresisAccuracy, TwoLayerEarthFollowsTheImageSeries) {
   const int iss = 32;
   const struct {
@@ -88,7 +75,7 @@ TEST_F(CalresisAccuracy, TwoLayerEarthFollowsTheImageSeries) {
     model(l);
     double worst = 0;
     for (int a = 1; a <= 10; ++a) {
-      const double expect = twolayerwenner(tc.rho1, tc.rho2, h, a);
+      const double expect = fdsurvey::twolayerwenner(tc.rho1, tc.rho2, h, a);
       for (int i = 0; i < l.mdata(); ++i) {
         if (l.data[i].a != a || l.data[i].e != (iss - 3 * a + 1) / 2) continue;  // the middle of the line
         const double err = std::fabs(l.appres[i] / expect - 1.0);
@@ -99,17 +86,6 @@ TEST_F(CalresisAccuracy, TwoLayerEarthFollowsTheImageSeries) {
     std::printf("two layers %g/%g, h %g, a/h %.2f to %.2f: worst relative error %.4f\n", tc.rho1, tc.rho2, h, 1 / h,
                 10 / h, worst);
   }
-}
-
-// Potential of a unit current at the surface point xs seen at the surface point
-// xp, with a vertical contact at xc: rho1 to its left, rho2 to its right.
-double contactpotential(double rho1, double rho2, double xc, double xs, double xp) {
-  const bool sleft = xs < xc, pleft = xp < xc;
-  const double rs = sleft ? rho1 : rho2;
-  const double k = sleft ? (rho2 - rho1) / (rho2 + rho1) : (rho1 - rho2) / (rho2 + rho1);
-  const double r = std::fabs(xp - xs);
-  if (sleft == pleft) return rs / (2.0 * M_PI) * (1.0 / r + k / std::fabs(xp - (2.0 * xc - xs)));
-  return rs * (1.0 + k) / (2.0 * M_PI * r);
 }
 
 TEST_F(CalresisAccuracy, VerticalContactProfile) {
@@ -130,7 +106,7 @@ TEST_F(CalresisAccuracy, VerticalContactProfile) {
     double worst = 0;
     for (int i = 0; i < l.mdata(); ++i) {
       const double expect = fdsurvey::analyticappres(1, l.data[i], [&](int c, int p) {
-        return contactpotential(tc.rho1, tc.rho2, xc, c - 1.0, p - 1.0);
+        return fdsurvey::contactpotential(tc.rho1, tc.rho2, xc, c - 1.0, p - 1.0);
       });
       const double err = std::fabs(l.appres[i] / expect - 1.0);
       worst = std::max(worst, err);

@@ -44,7 +44,9 @@ inline Electrodes electrodes(int earray, const Datum& d) {
   switch (earray) {
     case 1: return {e, e + 3 * a, e + a, e + 2 * a};
     case 4: return {e, 0, e + a, 0};
-    case 6: return {e, 0, e + iroundf(n * fa), e + iroundf((n + 1) * fa)};
+    case 6:  // a negative n is the reversed arrangement P2 P1 C1
+      if (n < 0) return {e + a + iroundf(-n * fa), 0, e + a, e};
+      return {e, 0, e + iroundf(n * fa), e + iroundf((n + 1) * fa)};
     case 7: return {e, e + iroundf((2 * n + 1) * fa), e + iroundf(n * fa), e + iroundf((n + 1) * fa)};
     default: return {e + a, e, e + iroundf((n + 1) * fa), e + iroundf((n + 2) * fa)};
   }
@@ -220,6 +222,30 @@ inline double analyticappres(int earray, const Datum& d, const std::function<dou
   auto g = [](int c, int p) { return c > 0 && p > 0 ? 1.0 / std::abs(c - p) : 0.0; };
   const double geo = g(el.c1, el.p1) - g(el.c1, el.p2) - g(el.c2, el.p1) + g(el.c2, el.p2);
   return 2.0 * M_PI * dv / geo;
+}
+
+// Image-series apparent resistivity of Wenner data over two layers:
+// rho_a / rho_1 = 1 + 4 sum k^n [1 / sqrt(1 + (2nh/a)^2) - 1 / sqrt(4 + (2nh/a)^2)].
+inline double twolayerwenner(double rho1, double rho2, double h, double a) {
+  const double k = (rho2 - rho1) / (rho2 + rho1);
+  double sum = 0.0, kn = 1.0;
+  for (int n = 1; n <= 2000; ++n) {
+    kn *= k;
+    const double t = 2.0 * n * h / a;
+    sum += kn * (1.0 / std::sqrt(1.0 + t * t) - 1.0 / std::sqrt(4.0 + t * t));
+  }
+  return rho1 * (1.0 + 4.0 * sum);
+}
+
+// Potential of a unit current at the surface point xs seen at the surface point
+// xp, with a vertical contact at xc: rho1 to its left, rho2 to its right.
+inline double contactpotential(double rho1, double rho2, double xc, double xs, double xp) {
+  const bool sleft = xs < xc, pleft = xp < xc;
+  const double rs = sleft ? rho1 : rho2;
+  const double k = sleft ? (rho2 - rho1) / (rho2 + rho1) : (rho1 - rho2) / (rho2 + rho1);
+  const double r = std::fabs(xp - xs);
+  if (sleft == pleft) return rs / (2.0 * M_PI) * (1.0 / r + k / std::fabs(xp - (2.0 * xc - xs)));
+  return rs * (1.0 + k) / (2.0 * M_PI * r);
 }
 
 }  // namespace fdsurvey

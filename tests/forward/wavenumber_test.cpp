@@ -138,7 +138,8 @@ std::vector<int> offsets(int iss, int sepmax) {
 
 // The spline transform gives 1 / (2 d) within 1 % up to 10 spacings with the
 // default wavenumbers (measured: at most 0.75 %); the offset form gives the
-// line-minus-offset difference within 2 % of the line value.
+// line-minus-offset difference within 2 % of the line value, in either row
+// order.
 TEST(FdWavenumber, InverseOfK0GivesHalfTheInverseDistance) {
   const int iss = 12, sepmax = 10;
   std::vector<double> k = wavenumbers();
@@ -150,7 +151,7 @@ TEST(FdWavenumber, InverseOfK0GivesHalfTheInverseDistance) {
       ASSERT_EQ(npairs, off[iss] + 0);
       std::vector<float> out(npairs + 1, -1.0f);
       ASSERT_EQ(potinvk(y0, off.data(), sepmax, order, table.data(), out.data(), iss, 10, k.data(), 4, npairs), 0);
-      const bool offset = order == 0 && y0 != 0.0f;
+      const bool offset = y0 != 0.0f;
       for (int i = 1; i < iss; ++i)
         for (int j = i + 1; j <= std::min(iss, i + sepmax); ++j) {
           SCOPED_TRACE("order " + std::to_string(order) + " y0 " + std::to_string(y0) + " pair " +

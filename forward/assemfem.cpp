@@ -1,0 +1,123 @@
+// Element values, reference point and assembly of the finite-element matrix.
+#include "forward/assemfem.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "data/tracelog.h"
+#include "forward/assemfd.h"
+#include "forward/bandsolve.h"
+
+FemElement femelement(float h, float d1, float d2, float d3, float d4, float k) {
+  constexpr float kSixth = 0.16666667f, kTwelfth = 0.083333336f;
+  const float a1 = static_cast<float>(0.5 * std::fabs(h * (d3 - d1)));
+  const float a2 = static_cast<float>(0.5 * std::fabs(h * (d4 - d2)));
+  const float q1 = static_cast<float>(0.25 / a1), q2 = static_cast<float>(0.25 / a2);
+  const float m1 = k * k * a1, m2 = k * k * a2;
+  const float hh = h * h;
+  FemElement v;
+  v.v11 = q1 * ((d2 - d3) * (d2 - d3) + hh) + m1 * kSixth;
+  v.v12 = q1 * (d3 - d1) * (d2 - d3) + m1 * kTwelfth;
+  v.v13 = q1 * ((d2 - d3) * (d1 - d2) - hh) + m1 * kTwelfth;
+  v.v22 = q1 * (d3 - d1) * (d3 - d1) + m1 * kSixth + q2 * (hh + (d4 - d3) * (d4 - d3)) + m2 * kSixth;
+  v.v23 = q1 * (d3 - d1) * (d1 - d2) + m1 * kTwelfth + q2 * (d4 - d3) * (d2 - d4) + m2 * kTwelfth;
+  v.v24 = q2 * ((d3 - d2) * (d4 - d3) - hh) + m2 * kTwelfth;
+  v.v33 = q1 * ((d1 - d2) * (d1 - d2) + hh) + m1 * kSixth + q2 * (d2 - d4) * (d2 - d4) + m2 * kSixth;
+  v.v34 = q2 * (d3 - d2) * (d2 - d4) + m2 * kTwelfth;
+  v.v44 = q2 * (hh + (d3 - d2) * (d3 - d2)) + m2 * kSixth;
+  return v;
+}
+
+namespace {
+
+// Every cell's element values times its conductivity.
+void cells(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, float* a, float* coef,
+           bool tracefirst) {
+  const int rowlen = nz + 1;
+  for (int col = 1; col <= nx - 1; ++col) {
+    const float h = x[col] - x[col - 1];
+    const float* dl = depth + static_cast<size_t>(col - 1) * nz;  // depths of column col
+    const float* dr = dl + nz;                                     // and of column col + 1
+    for (int r = 1; r <= nz - 1; ++r) {
+      const int n1 = (col - 1) * nz + r, n2 = n1 + nz, n3 = n1 + 1, n4 = n2 + 1;
+      const FemElement v = femelement(h, dl[r - 1], dr[r - 1], dl[r], dr[r], kf);
+      const float s = sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)];
+      a[bandidx(n1, n1, rowlen)] += s * v.v11;
+      a[bandidx(n1, n2, rowlen)] += s * v.v12;
+      a[bandidx(n1, n3, rowlen)] += s * v.v13;
+      a[bandidx(n2, n2, rowlen)] += s * v.v22;
+      a[bandidx(n2, n3, rowlen)] += s * v.v23;
+      a[bandidx(n2, n4, rowlen)] += s * v.v24;
+      a[bandidx(n3, n3, rowlen)] += s * v.v33;
+      a[bandidx(n3, n4, rowlen)] += s * v.v34;
+      a[bandidx(n4, n4, rowlen)] += s * v.v44;
+      if (coef) {
+        float* rec = coef + 9 * (static_cast<size_t>(col - 1) * (nz - 1) + (r - 1));
+        const float vals[9] = {v.v11, v.v12, v.v13, v.v22, v.v23, v.v24, v.v33, v.v34, v.v44};
+        std::memcpy(rec, vals, sizeof vals);
+      }
+      if (tracefirst && col == 1 && r == 1) tracelogf(traceflag, "v24 %12.8f\n", s * v.v24);
+    }
+  }
+}
+
+void edges(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, float x0, float z0,
+           float* a, float* coef) {
+  const int rowlen = nz + 1;
+  auto cond = [&](int col, int r) { return sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)]; };
+  // The mixed condition on the edge between nodes na and nb; returns the
+  // coupling term t at unit conductivity.
+  auto edge = [&](int na, int nb, float X, float Z, float G, float L, float s) {
+    float hdist = 0.0f, r = 0.0f;
+    const long double alpha = bndcoef(0.0f, X, Z, &hdist, &r, static_cast<double>(kf));
+    const float t = static_cast<float>(alpha * s * std::fabs(2.0f * G * L) / (12.0f * r));
+    a[bandidx(na, na, rowlen)] += 2.0f * t;
+    a[bandidx(nb, nb, rowlen)] += 2.0f * t;
+    a[bandidx(na, nb, rowlen)] += t;
+    if (s != 0.0f) return t / s;
+    return static_cast<float>(alpha * std::fabs(2.0f * G * L) / (12.0f * r));
+  };
+  // Left edges.
+  for (int r = 1; r <= nz - 1; ++r) {
+    const float da = depth[r - 1], db = depth[r];
+    const float X = x[0] - x0, Z = 0.5f * (da + db) - z0;
+    edge(r, r + 1, X, Z, X, db - da, cond(1, r));
+  }
+  // Bottom edges (the bottom is level: one depth serves every column).
+  const float zb = depth[nz - 1] - z0;
+  for (int col = 1; col <= nx - 1; ++col) {
+    const float h = x[col] - x[col - 1];
+    const float X = 0.5f * (x[col - 1] + x[col]) - x0;
+    const int na = (col - 1) * nz + nz;
+    const float tu = edge(na, na + nz, X, zb, zb, h, cond(col, nz - 1));
+    if (coef) {
+      float* rec = coef + 9 * (static_cast<size_t>(col - 1) * (nz - 1) + (nz - 2));
+      rec[6] += 2.0f * tu;
+      rec[7] += tu;
+      rec[8] += 2.0f * tu;
+    }
+  }
+  // Right edges.
+  const float* dr = depth + static_cast<size_t>(nx - 1) * nz;
+  for (int r = 1; r <= nz - 1; ++r) {
+    const float da = dr[r - 1], db = dr[r];
+    const float X = x[nx - 1] - x0, Z = 0.5f * (da + db) - z0;
+    const int na = (nx - 1) * nz + r;
+    edge(na, na + 1, X, Z, X, db - da, cond(nx - 1, r));
+  }
+}
+
+}  // namespace
+
+void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, float* x0, float* z0) {
+  *x0 = x[nx / 2 - 1];
+  double zsum = 0.0;
+  for (int col = 0; col < nx; ++col) zsum += depth[static_cast<size_t>(col) * nz + row0];
+  *z0 = static_cast<float>(zsum / nx);
+}
+
+void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
+              float* band, float* coef, bool tracefirst) {
+  cells(nx, nz, x, depth, sigma, k, band, coef, tracefirst);
+  edges(nx, nz, x, depth, sigma, k, x0, z0, band, coef);
+}

@@ -1,0 +1,35 @@
+// Finite-element matrix of one wavenumber on the mesh of linear triangles:
+// the element values of a cell, the reference point of the boundary
+// condition and the assembly into band storage (forward/bandsolve.h).
+//
+// Mesh numbering as in forward/calresisfem.h: node (c, r) is (c - 1) nz + r,
+// column by column. Arrays of the mesh (0-based):
+//   x      size nx: x of every node column, x[0] = 0
+//   depth  size nx nz, column by column: depth of node (c, r) at (c - 1) nz + r - 1
+//   sigma  size (nx - 1)(nz - 1): conductivity of cell (c, r) at (c - 1) + (nx - 1)(r - 1)
+#pragma once
+
+// Element matrix of a cell at unit conductivity: corners 1 (c, r), 2 (c + 1,
+// r), 3 (c, r + 1), 4 (c + 1, r + 1) with depths d1..d4, width h, split along
+// the diagonal 2-3 into the linear triangles (1, 2, 3) and (2, 4, 3);
+// stiffness plus k^2 mass terms, in single precision. Corners 1 and 4 do not
+// couple.
+struct FemElement {
+  float v11, v12, v13, v22, v23, v24, v33, v34, v44;
+};
+FemElement femelement(float h, float d1, float d2, float d3, float d4, float k);
+
+// Reference point of the mixed boundary condition: x0 the x of node column
+// nx / 2, z0 the mean over all columns of the depth of node row row0 + 1.
+void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, float* x0, float* z0);
+
+// Adds the matrix of wavenumber k (single precision) into band (size nx nz
+// (nz + 1), half-bandwidth nz; the caller clears it): every cell's element
+// values times its conductivity, then the mixed condition on the left, bottom
+// and right edges about (x0, z0). coef (size 9 (nx - 1)(nz - 1), or nullptr)
+// receives the element values at unit conductivity, cell after cell column by
+// column (cell (c, r) at 9 ((c - 1)(nz - 1) + r - 1)) in the order v11, v12,
+// v13, v22, v23, v24, v33, v34, v44, with the bottom edges' terms included.
+// tracefirst: trace the first cell's s v24 ("v24 %12.8f").
+void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
+              float* band, float* coef, bool tracefirst);
