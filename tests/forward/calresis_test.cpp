@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/escatpump.h"
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
@@ -432,53 +433,19 @@ TEST_F(CalresisResort, MissingOrShortWorkFileReturnsTwo) {
 namespace {
 
 // ---- Esc during the run ---------------------------------------------------------------------------
-// A window that receives one message per pump of the progress routine and
-// presses Esc at the pump it is told to.
-int g_pumpsuntilesc = 0;
-int g_pumps = 0;
-std::string g_textatesc;  // the status text shown by the pump that got Esc
-
-plat::LResult EscAtPumpProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
-  if (msg == plat::kMsgUser) {
-    ++g_pumps;
-    if (g_pumps == g_pumpsuntilesc) {
-      g_textatesc = currentstatustext();
-      plat::headless::presskey(plat::kKeyEscape);
-    } else {
-      // A timer message ends this pump; the next pump sees this message again.
-      plat::postmessage(w, plat::kMsgTimer, 0, 0);
-      plat::postmessage(w, plat::kMsgUser, 0, 0);
-    }
-    return 0;
-  }
-  return plat::defwindowproc(w, msg, wp, lp);
-}
-
 TEST_F(CalresisRun, EscDuringTheRunReturns113) {
-  plat::WindowClass wc;
-  wc.name = "CalresisEscTest";
-  wc.proc = &EscAtPumpProc;
-  ASSERT_TRUE(plat::registerclass(wc));
-  plat::Window w = plat::createwindow("CalresisEscTest", "main", plat::kStyleOverlappedWindow, plat::kUseDefault,
-                                      plat::kUseDefault, plat::kUseDefault, plat::kUseDefault);
-  ASSERT_NE(w, nullptr);
-  plat::showwindow(w, plat::kShowNormal);  // hidden windows take no keys
-  plat::setfocus(w);
-  plat::headless::dispatchpending();
   fdsurvey::Line l = smallline();
   std::fill(l.appres.begin(), l.appres.end(), -1.0f);
   // With the Jacobian a wavenumber pumps before its assembly, before its
   // solves, before its Jacobian step and inside that step: Esc in the fifth
   // pump comes before the second assembly, and the run stops right there.
-  g_pumps = 0;
-  g_pumpsuntilesc = 5;
-  plat::postmessage(w, plat::kMsgUser, 0, 0);
+  servicestest::EscAtPump esc(5);
   EXPECT_EQ(calresis(l.prepare(1)), 113);
-  EXPECT_EQ(g_pumps, 5);
+  EXPECT_EQ(esc.pumps(), 5);
   EXPECT_EQ(quitflag, 1);
   EXPECT_EQ(l.appres, std::vector<float>(l.mdata(), -1.0f)) << "no values after a stop";
-  EXPECT_EQ(g_textatesc, "Finite-difference modelling - 10.0 completed F");
-  EXPECT_EQ(g_textatesc, currentstatustext()) << "nothing shown after the stop";
+  EXPECT_EQ(esc.textatesc(), "Finite-difference modelling - 10.0 completed F");
+  EXPECT_EQ(esc.textatesc(), currentstatustext()) << "nothing shown after the stop";
   for (char tag : {'Y', 'Z'}) {
     char name[512];
     fdworkname(l.jacpath.c_str(), tag, name, sizeof name);
