@@ -8,9 +8,6 @@
 // the Jacobian plus the packed matrix. The field-scale case, 15,000 x 4,000
 // (minutes per level), runs only with KAL_BENCH_FIELD=1 in the environment.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchtemp.h"
+#include "iobytes.h"
 #include "data/membudget.h"
 #include "lsq/normeq.h"
 #include "lsq/normeqdisk.h"
@@ -27,34 +25,11 @@
 
 namespace {
 
-bool fieldscale() {
-  const char* f = std::getenv("KAL_BENCH_FIELD");
-  return f && std::strcmp(f, "1") == 0;
-}
-
 // Data x parameters.
 void sizes(benchmark::internal::Benchmark* b) {
   b->Args({4000, 1500});
-  if (fieldscale()) b->Args({15000, 4000});
+  if (benchio::fieldscale()) b->Args({15000, 4000});
   b->Unit(benchmark::kMillisecond)->Iterations(1);
-}
-
-// Bytes the process has read and written through system calls so far.
-struct IoBytes {
-  int64_t read = 0, written = 0;
-};
-IoBytes iobytes() {
-  IoBytes io;
-  if (std::FILE* f = std::fopen("/proc/self/io", "r")) {
-    char key[32];
-    long long value;
-    while (std::fscanf(f, "%31[^:]: %lld\n", key, &value) == 2) {
-      if (std::strcmp(key, "rchar") == 0) io.read = value;
-      if (std::strcmp(key, "wchar") == 0) io.written = value;
-    }
-    std::fclose(f);
-  }
-  return io;
 }
 
 // A parameter-major Jacobian of n rows of mdata values, also in its file.
@@ -94,13 +69,13 @@ void outofcore(benchmark::State& state, bool lower) {
   const int64_t savedlimit = memlimit, savedused = memused;
   memlimit = p.budget;
   memused = 0;
-  IoBytes before, after;
+  benchio::IoBytes before, after;
   int result = -1;
   for (auto _ : state) {
-    before = iobytes();
+    before = benchio::iobytes();
     result = lower ? calnormeqdiskw(nullptr, 0, p.n, p.mdata, p.hesspath.c_str(), p.jacpath.c_str())
                    : calnormeqdisk(nullptr, 0, p.n, p.mdata, p.hesspath.c_str(), p.jacpath.c_str());
-    after = iobytes();
+    after = benchio::iobytes();
   }
   memlimit = savedlimit;
   memused = savedused;

@@ -47,12 +47,6 @@ bool writeweighted(std::FILE* jac, const char* rjpath, const float* w, int n, in
 // has `len` values: len + (len - 1) + ... over the rows before it.
 int64_t panelrow(int64_t a, int64_t len) { return a * len - a * (a - 1) / 2; }
 
-// The scratch file goes on every exit, in both forms.
-struct ScratchRemover {
-  std::string path;
-  ~ScratchRemover() { plat::deletefile(path.c_str()); }
-};
-
 int formpanels(const float* weights, int weighted, int n, int64_t m, const char* hesspath,
                const char* jacobianpath) {
   StreamFile hess(hesspath, "wb");
@@ -136,6 +130,6 @@ int formpanels(const float* weights, int weighted, int n, int64_t m, const char*
 int calnormeqdisk(const float* weights, int weighted, int n, int mdata, const char* hesspath,
                   const char* jacobianpath) {
   EnginePriority priority;
-  ScratchRemover scratch{rjscratchpath()};
+  ScratchRemover scratch{rjscratchpath()};  // in both forms, on every exit
   return formpanels(weights, weighted, n, mdata, hesspath, jacobianpath);
 }

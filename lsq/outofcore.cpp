@@ -7,6 +7,7 @@
 #include "data/paths.h"
 #include "data/progress.h"
 #include "lsq/engineservices.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -40,3 +41,5 @@ void lsqmemoryerror() {
   lsqbeep();
   showstatus("Error in memory allocation. Press Q to continue.");
 }
+
+ScratchRemover::~ScratchRemover() { plat::deletefile(path.c_str()); }

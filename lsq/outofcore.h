@@ -35,8 +35,15 @@ struct StreamFile {
   StreamFile& operator=(const StreamFile&) = delete;
   // Closes now; false when buffered data could not be written (a short write).
   bool close() {
-    const bool ok = !f || std::fclose(f) == 0;
+    std::FILE* open = f;
     f = nullptr;
-    return ok;
+    return !open || std::fclose(open) == 0;
   }
+};
+
+// Deletes the file when it goes out of scope: scratch files that must not
+// outlive the call, whatever its exit.
+struct ScratchRemover {
+  std::string path;
+  ~ScratchRemover();
 };
