@@ -53,6 +53,7 @@ class File {
   bool truncate(int64_t length);
   bool close();
   int error() const { return error_; }  // error number of the last failure, 0 when none
+  int descriptor() const { return fd_; }  // for the chunked routines that take one; -1 when closed
 
  private:
   int fd_ = -1;

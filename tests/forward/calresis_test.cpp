@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/escatpump.h"
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"

@@ -90,6 +90,46 @@ struct SolveProblem {
     }
   }
 
+  // The filter in its lower form (row i holds columns 1..i, its diagonal last):
+  // the entries of the upper form, each under the row of its column.
+  void lowerfilter(std::vector<float>& val, std::vector<int>& row, std::vector<int>& col) const {
+    val.clear();
+    col.clear();
+    row.assign(1, 1);
+    for (int i = 1; i <= n; ++i) {
+      for (int r = 1; r <= i; ++r)
+        for (int k = frow[r - 1]; k < frow[r]; ++k)
+          if (fcol[k - 1] == i) {
+            val.push_back(fval[k - 1]);
+            col.push_back(r);
+          }
+      row.push_back(static_cast<int>(val.size()) + 1);
+    }
+  }
+
+  // The system of the out-of-core solves for the terms of s that they read:
+  // (A + lambda (F + D)) x = g - lambda F u, D(i, i) = (w(i) - 1) with
+  // parameter weights, + 1 for marqoccam 1, + the range-limit weight; u = ln m
+  // (or m when s.linear is 1) when s.filtertype is 1, else no F u. lambda is
+  // s.fmarq as it stands.
+  void disksystem(const LsqSystem& s, Eigen::MatrixXd& m, Eigen::VectorXd& b) const {
+    const double lambda = s.fmarq;
+    m = densenormal();
+    const Eigen::MatrixXd f = densefilter(fval, [](int) { return 1.0; });
+    m += lambda * f;
+    for (int i = 0; i < n; ++i) {
+      if (s.weights) m(i, i) += lambda * (s.weights[i] - 1.0);
+      if (s.marqoccam == 1) m(i, i) += lambda;
+      if (s.limitres == 1) m(i, i) += lambda * limitweight(s.upperlimit, s.lowerlimit, s.reference[i], s.model[i]);
+    }
+    b = Eigen::Map<const Eigen::VectorXd>(rhs.data(), n);
+    if (s.filtertype == 1) {
+      Eigen::VectorXd u(n);
+      for (int i = 0; i < n; ++i) u[i] = s.linear == 1 ? s.model[i] : std::log(static_cast<double>(s.model[i]));
+      b -= lambda * f * u;
+    }
+  }
+
   // The system's description, with the arrays of this problem.
   LsqSystem system(std::vector<double>& matrix, std::vector<float>& dx, float fmarq) const {
     LsqSystem s;
@@ -111,6 +151,14 @@ struct SolveProblem {
 // Solves the dense symmetric system.
 inline Eigen::VectorXd densesolve(const Eigen::MatrixXd& m, const Eigen::VectorXd& b) {
   return m.ldlt().solve(b);
+}
+
+// Solves the system of the out-of-core solves for the problem and s.
+inline Eigen::VectorXd densesolve(const SolveProblem& p, const LsqSystem& s) {
+  Eigen::MatrixXd m;
+  Eigen::VectorXd b;
+  p.disksystem(s, m, b);
+  return densesolve(m, b);
 }
 
 }  // namespace lsqtest
