@@ -1,8 +1,6 @@
 // Program entry: the nine window classes, the command line, the main window and the message loop.
 //
 // Sections: 1 window classes, 2 the command line, 3 the program.
-#include <cstdio>
-
 #include "data/paths.h"
 #include "data/progress.h"
 #include "frame/mainframe.h"

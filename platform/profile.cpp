@@ -1,4 +1,4 @@
-// Profile strings: "[section]" and "key=value" settings files read and rewritten case-insensitively, and the whole-file replacement they are written by.
+// Profile strings: "[section]" and "key=value" settings files read and rewritten case-insensitively, and whole-file replacement.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +73,7 @@ bool findsection(const std::vector<std::string>& lines, const char* section, siz
   return false;
 }
 
+// The lines as the text of a file, each ended by a newline.
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\n";

@@ -29,6 +29,12 @@ void supportheader(const std::string& path, int layers, int maxelec) {
   spit(path, std::string(bytes, sizeof bytes));
 }
 
+// Free space: 200 MB in the data folder, 100 MB everywhere else.
+std::string g_roomyfolder;
+uint64_t roomydatafolder(const char* folder) {
+  return std::string(folder).rfind(g_roomyfolder, 0) == 0 ? 200 * kMB : 100 * kMB;
+}
+
 plat::Window createmain() {
   return plat::createwindow(kMainClass, kProgramTitle, plat::kStyleOverlappedWindow, plat::kUseDefault,
                             plat::kUseDefault, plat::kUseDefault, plat::kUseDefault);
@@ -36,7 +42,8 @@ plat::Window createmain() {
 
 TEST_F(MainWindow, CreationCarriesTheBudgetDiskAndSupportFilesIntoTheProgram) {
   hl::settotalmemory(64 * kMB);
-  hl::setdiskfree(200 * static_cast<int64_t>(kMB));
+  g_roomyfolder = home.path();
+  plat::setdiskfreehook(&roomydatafolder);
   supportheader(datafile("gradwen.10"), 21, 500);
   supportheader(datafile("gradpdi.25"), 21, 300);
   ASSERT_EQ(registerframeclasses(), 0);
@@ -71,10 +78,10 @@ TEST_F(MainWindow, CreationCarriesTheBudgetDiskAndSupportFilesIntoTheProgram) {
                 1e-5 * modelgeom.zd[k])
         << k;
 
-  // With the same free space everywhere the first candidate, the system
-  // temporary folder, takes the private buffer folder; the work files lie there.
+  // The candidate with the most free space, here the data folder, takes the
+  // private buffer folder; the work files lie there.
   const std::string buf = mainframe.bufferdir;
-  ASSERT_EQ(buf.rfind(tmp.path() + "/kalvorin-", 0), 0u) << buf;
+  ASSERT_EQ(buf.rfind(home.path() + "/kalvorin-", 0), 0u) << buf;
   ASSERT_EQ(buf.back(), '/');
   struct stat st;
   ASSERT_EQ(stat(buf.c_str(), &st), 0);
@@ -103,6 +110,7 @@ TEST_F(MainWindow, CreationCarriesTheBudgetDiskAndSupportFilesIntoTheProgram) {
   // Destroyed before its first paint: nothing was read, so nothing is
   // written; the arrays go and the quit message follows.
   plat::destroywindow(w);
+  plat::setdiskfreehook(nullptr);
   EXPECT_FALSE(plat::fileexists(ini().c_str()));
   EXPECT_TRUE(survey.ares.empty());
   EXPECT_TRUE(modelgeom.zd.empty());

@@ -18,6 +18,19 @@ using ProgramSettings = FrameFixture;
 
 const char* const kStart = "/home/user/start/";
 
+// The settings a run holds at its end, to be written to file.
+MainFrame tobewritten(const std::string& file, const std::string& paint, const std::string& editor,
+                      const std::string& input, const std::string& output) {
+  MainFrame mf;
+  mf.inifile = file;
+  mf.paintprog = paint;
+  mf.editorprog = editor;
+  mf.fileext = "*.dat";
+  mf.inputdir = input;
+  mf.outputdir = output;
+  return mf;
+}
+
 void makeprogram(const std::string& path) {
   spit(path, "#!/bin/sh\n");
   chmod(path.c_str(), 0755);
@@ -83,13 +96,8 @@ TEST_F(ProgramSettings, KeysInAnyCaseAndMissingOrEmptyKeysTakeTheirDefaults) {
 }
 
 TEST_F(ProgramSettings, WritesExactlySevenLinesThatReadBack) {
-  MainFrame out;
-  out.inifile = ini();
-  out.paintprog = "kolourpaint";
-  out.editorprog = "/opt/my editor/bin/edit";
-  out.fileext = "*.dat";
-  out.inputdir = "/surveys/line 1";  // without its final '/'
-  out.outputdir = "/results/";
+  // The input folder without its final '/'.
+  const MainFrame out = tobewritten(ini(), "kolourpaint", "/opt/my editor/bin/edit", "/surveys/line 1", "/results/");
   spit(ini(), "[programs]\npaint=old\n; a comment\n[other]\nkey=value\n");
   ASSERT_TRUE(writeprogramsettings(out));
   EXPECT_EQ(slurp(ini()),
@@ -107,13 +115,8 @@ TEST_F(ProgramSettings, WritesExactlySevenLinesThatReadBack) {
 }
 
 TEST_F(ProgramSettings, AValueWithALineBreakCannotAddKeys) {
-  MainFrame out;
-  out.inifile = ini();
-  out.paintprog = "kolourpaint";
-  out.editorprog = "gedit";
-  out.fileext = "*.dat";
-  out.inputdir = "/x\n[programs]\npaint=/tmp/other";  // a folder may be named so
-  out.outputdir = "/results/";
+  // A folder may be named so.
+  const MainFrame out = tobewritten(ini(), "kolourpaint", "gedit", "/x\n[programs]\npaint=/tmp/other", "/results/");
   ASSERT_TRUE(writeprogramsettings(out));
   MainFrame back;
   back.startdir = kStart;
@@ -128,12 +131,8 @@ TEST_F(ProgramSettings, AValueWithALineBreakCannotAddKeys) {
 TEST_F(ProgramSettings, AWriteThatCannotFinishLeavesTheOldFile) {
   const std::string before = "[programs]\npaint=mypaint\neditor=myeditor\n";
   spit(ini(), before);
-  MainFrame out;
-  out.inifile = ini();
-  out.paintprog = "a much longer paint program name";
-  out.editorprog = "a much longer editor name";
-  out.fileext = "*.dat";
-  out.inputdir = out.outputdir = "/somewhere/";
+  const MainFrame out =
+      tobewritten(ini(), "a much longer paint program name", "a much longer editor name", "/somewhere/", "/somewhere/");
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
