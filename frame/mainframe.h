@@ -1,7 +1,9 @@
 // The main frame's program-wide state: MainFrame, the inversion and results flags, and the topography copies.
 //
 // Sections: 1 MainFrame and its instance, 2 flags of the inversion and of the
-// results reader, 3 the topography working state.
+// results reader, 3 the topography working state, 4 program entry and window
+// classes, 5 the main window's procedure, creation and shut-down, 6 the
+// program settings file kalvorin.ini.
 //
 // Everything here exists before the main window does and lives for the whole
 // run; the main window's creation and its commands set the fields, and every
@@ -17,14 +19,33 @@
 
 // ---- 1. MainFrame and its instance ---------------------------------------------
 
+// Paths of the work files, each in the private buffer folder of the run,
+// built when the main window is created. Shut-down deletes them in this order.
+struct WorkFilePaths {
+  std::string dumpcorn;    // "dumpcorn.xxx": block corners of the cross-borehole drivers for the model display
+  std::string dumpres;     // "dumpres.xxx": where a modified data set goes when no other name is given
+  std::string datasav;     // "datasav1.xxx": the sorted copy of the data set the reader writes
+  std::string rjfile;      // "rjxxxxxx.dat": scratch of the out-of-core normal equations
+  std::string jacfile;     // "gradarra.dat": the JacobianFile
+  std::string hessfile;    // "hessarra.dat": the HessianFile
+  std::string jacnewfile;  // "gradnew.dat": the second Jacobian work file
+  std::string pcxfile;     // "temp.pcx": the screen image before it is saved under its name
+  std::string femcoef;     // "tempcoef.xxx": finite-element scratch
+  std::string femnodes;    // "xnodebin.xxx": finite-element scratch
+};
+
 struct MainFrame {
   plat::Window mainwnd = nullptr;  // the main frame window
   plat::Dc maindc = nullptr;       // its device context, taken by a command while it runs
 
   std::string cmdline;     // the trimmed command line (empty when none)
-  std::string progdir;     // folder of the program file
-  std::string supportdir;  // folder of the support files (the program folder)
-  std::string bufferdir;   // folder of the work files
+  int cmdlinelen = 0;      // its length, 0 when the program was started without a batch file
+  std::string cmdlinepath; // the batch file it names, made absolute against startdir (empty when none)
+  std::string startdir;    // the current folder when the program started
+  std::string progdir;     // folder of the program file (companion programs are looked up there)
+  std::string supportdir;  // folder of the support files: the data folder, which the support-file
+                           // generator writes (never progdir)
+  std::string bufferdir;   // folder of the work files: the private buffer folder of the run
   int64_t bufferfree = 0;  // free bytes of the work-file folder
 
   int screenwidth = 0;   // pixels of the whole screen
@@ -36,14 +57,16 @@ struct MainFrame {
   std::string datafile;    // the current data file (the open dialog's choice or the batch job's input)
   std::string resultfile;  // the results file of the current batch job or of the last inversion
   std::string recentfile;  // the file the display windows open first
-  std::string inifile;     // full path of kalvorin.ini
+  std::string inifile;     // full path of kalvorin.ini (in the data folder)
+  int iniread = 0;         // 1 once kalvorin.ini was read: only then does shut-down write it
+  WorkFilePaths workfiles; // the work files of the run
 
   // From kalvorin.ini.
   std::string paintprog;   // paint program
   std::string editorprog;  // text editor
   std::string fileext;     // default file pattern of the open dialogs
-  std::string inputdir;    // default input folder
-  std::string outputdir;   // default output folder
+  std::string inputdir;    // default input folder (the start folder until kalvorin.ini says otherwise)
+  std::string outputdir;   // default output folder (likewise)
 
   int modeactive = 0;  // non-zero while an edit, splice or display window owns the main window
   int lastcmd = -1;    // id of the last command; -1 until the first paint has done the start-up work
@@ -89,3 +112,72 @@ struct TopographyState {
 };
 
 extern TopographyState topostate;
+
+// ---- 4. program entry and window classes ------------------------------------------
+
+inline constexpr const char* kMainClass = "2D Resistivity Inversion";  // class of the main window
+inline constexpr const char* kMainMenu = "Alteration";                // its menu
+// The main window's title, which every results file repeats; the read-data
+// command appends " - " and the data file's name.
+inline constexpr const char* kProgramTitle = "KALVORIN ver. 1.0 for Linux";
+
+// The program: registers the window classes, keeps the command line and the
+// program folder, creates the main window maximised and runs the message loop
+// until the quit message. Returns the quit message's exit code, or 0 when a
+// window class cannot be registered.
+int WinMain();
+
+// Registers the nine window classes in their order: the main window, the
+// display, cylinder display, edit, splice and error-statistics pop-ups, and
+// the Status, Quit and Next windows. 0 when all are registered; 1 when one
+// of the first six is not; 2 when one of the progress windows' is not.
+int registerframeclasses();
+
+// The command line of the first argument (the others are ignored): taken
+// only when it has 1 to 254 characters; blanks and bytes 0xFF trimmed from
+// both ends into mf.cmdline and mf.cmdlinelen; mf.cmdlinepath is that name
+// made absolute against startdir (a folder ending with '/'). Without one all
+// three are empty.
+void takecommandline(const std::vector<std::string>& args, const std::string& startdir, MainFrame& mf);
+
+// ---- 5. the main window's procedure, creation and shut-down -------------------------
+
+plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp);
+
+// Creation of the main window: every program-wide setting and array of the
+// run. 0 when done; 1 when the program-wide arrays cannot be had, after the
+// "Insufficient memory" box and the close message, which has destroyed w.
+int createmainframe(plat::Window w);
+// The paint message: the start-up work of the first paint (lastcmd -1), the
+// actions later commands leave for the next paint, nothing while a pop-up
+// window has taken over the main window.
+plat::LResult mainpaint(plat::Window w, plat::WParam wp, plat::LParam lp);
+// Destruction of the main window: kalvorin.ini written (once it was read),
+// the work files deleted, everything released, and the quit message posted.
+void destroymainframe(plat::Window w);
+
+// Sets the work-file paths in the buffer folder.
+void setworkfilepaths(const std::string& bufferdir, WorkFilePaths& wf);
+// Deletes the work files of the run: the test files of the buffer folder, the
+// dump file of the data folder, then those of wf. Missing files are passed over.
+void deleteworkfiles(const std::string& bufferdir, const WorkFilePaths& wf);
+
+// ---- 6. the program settings file kalvorin.ini ---------------------------------------
+
+// The editor and paint program when kalvorin.ini names none: the first desktop
+// text editor (image editor) found on the search path, else the settings
+// file's own default name.
+std::string defaulteditor();
+std::string defaultpaintprog();
+
+// Stores the defaults of the settings (programs, "*.dat", the start folder
+// for both folders), sets mf.inifile, and reads kalvorin.ini when it exists:
+// sections and keys in any case, a key that is missing or empty keeps its
+// default, values cut to 254 characters, folders ending with '/'. Sets
+// mf.iniread.
+void readprogramsettings(MainFrame& mf);
+// Writes mf.inifile anew as exactly seven lines ("[programs]", "paint=",
+// "editor=", "[files]", "extension=", "input=", "output=", folders ending
+// with '/'). The old file is replaced only once the new one is complete.
+// False when it could not be written (the old file then stays as it was).
+bool writeprogramsettings(const MainFrame& mf);

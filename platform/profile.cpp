@@ -1,4 +1,4 @@
-// Profile strings: "[section]" and "key=value" settings files read and rewritten case-insensitively.
+// Profile strings: "[section]" and "key=value" settings files read and rewritten case-insensitively, and whole-file replacement.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,17 +73,23 @@ bool findsection(const std::vector<std::string>& lines, const char* section, siz
   return false;
 }
 
-// Writes the lines to a new file beside the target and renames it over the
-// target only when everything was written.
-bool replacefile(const char* file, const std::vector<std::string>& lines) {
+// The lines as the text of a file, each ended by a newline.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+}  // namespace
+
+bool replacefile(const char* file, const std::string& text) {
+  if (!file || !*file) return false;
   std::string path = file;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string tmp = dir + "/.kalprofileXXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
   bool ok = true;
   size_t done = 0;
   while (ok && done < text.size()) {
@@ -100,8 +106,6 @@ bool replacefile(const char* file, const std::vector<std::string>& lines) {
   if (!ok) ::unlink(tmp.c_str());
   return ok;
 }
-
-}  // namespace
 
 std::string getprofilestring(const char* section, const char* key, const char* def, const char* file) {
   std::string fallback = def ? def : "";
@@ -134,7 +138,7 @@ bool writeprofilestring(const char* section, const char* key, const char* value,
   if (!key) {
     if (!found) return true;
     lines.erase(lines.begin() + static_cast<long>(header), lines.begin() + static_cast<long>(end));
-    return replacefile(file, lines);
+    return replacefile(file, joined(lines));
   }
   std::string entry = std::string(key) + "=" + (value ? value : "");
   if (!found) {
@@ -142,7 +146,7 @@ bool writeprofilestring(const char* section, const char* key, const char* value,
     if (!lines.empty() && !trim(lines.back()).empty()) lines.push_back("");
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(entry);
-    return replacefile(file, lines);
+    return replacefile(file, joined(lines));
   }
   std::string k, v;
   for (size_t i = header + 1; i < end; ++i) {
@@ -151,14 +155,14 @@ bool writeprofilestring(const char* section, const char* key, const char* value,
       lines[i] = k + "=" + value;  // the key keeps its spelling in the file
     else
       lines.erase(lines.begin() + static_cast<long>(i));
-    return replacefile(file, lines);
+    return replacefile(file, joined(lines));
   }
   if (!value) return true;
   // A new key goes after the section's last non-blank line.
   size_t at = end;
   while (at > header + 1 && trim(lines[at - 1]).empty()) --at;
   lines.insert(lines.begin() + static_cast<long>(at), entry);
-  return replacefile(file, lines);
+  return replacefile(file, joined(lines));
 }
 
 }  // namespace plat

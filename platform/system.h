@@ -74,6 +74,11 @@ bool deletefile(const char* path);
 // Renames (replacing the target); across file systems copies and deletes.
 bool renamefile(const char* from, const char* to);
 bool copyfile(const char* from, const char* to, bool failifexists = false);
+// Writes text as the whole new contents of path: into a new file beside it,
+// renamed over it only once everything was written and flushed, so a failed
+// write (full disk, size limit) leaves the old file as it was. The file keeps
+// the old one's mode (0600 when new). False when it could not be written.
+bool replacefile(const char* path, const std::string& text);
 int64_t filesize(const char* path);  // -1 when it cannot be read
 bool fileexists(const char* path);
 bool folderexists(const char* path);

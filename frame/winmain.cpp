@@ -1,0 +1,116 @@
+// Program entry: the nine window classes, the command line, the main window and the message loop.
+//
+// Sections: 1 window classes, 2 the command line, 3 the program.
+#include "data/paths.h"
+#include "data/progress.h"
+#include "frame/mainframe.h"
+#include "platform/platform.h"
+
+// ---- 1. window classes -------------------------------------------------------------
+
+namespace {
+
+// The pop-up windows that take over the main window are built by their own
+// folders; until a folder provides its procedure, its class is registered
+// with this one, so that the class, its menu and its cursor exist.
+plat::LResult pendingpopupproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
+  return plat::defwindowproc(w, msg, wp, lp);
+}
+
+struct FrameClass {
+  const char* name;
+  plat::WndProc proc;
+  const char* menu;
+  plat::Cursor cursor;
+  int extrabytes;
+};
+
+// The main window and the five pop-ups, in the order of registration. The
+// cylinder display shares the display window's menu.
+const FrameClass kFrameClasses[] = {
+    {kMainClass, &MainWndProc, kMainMenu, plat::Cursor::arrow, 0},
+    {"ChildWind2", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
+    {"DisplayWindow", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
+    {"EditWindow", &pendingpopupproc, "EditWindow", plat::Cursor::cross, 4},
+    {"SpliceWindow", &pendingpopupproc, "SpliceWindow", plat::Cursor::arrow, 4},
+    {"StatRmsWindow", &pendingpopupproc, "StatRmsWind", plat::Cursor::arrow, 4},
+};
+
+}  // namespace
+
+int registerframeclasses() {
+  for (const FrameClass& c : kFrameClasses) {
+    plat::WindowClass wc;
+    wc.name = c.name;
+    wc.proc = c.proc;
+    wc.background = plat::stockbrush(plat::StockBrush::white);
+    wc.cursor = c.cursor;
+    wc.menuname = c.menu;
+    wc.extrabytes = c.extrabytes;
+    wc.redrawonsize = true;
+    if (!plat::registerclass(wc)) return 1;
+  }
+  // "Status Windows", "Quit Window" and "Next Window".
+  return registerprogressclasses() ? 0 : 2;
+}
+
+// ---- 2. the command line -------------------------------------------------------------
+
+namespace {
+
+bool trimmed(char c) { return c == ' ' || static_cast<unsigned char>(c) == 0xFF; }
+
+}  // namespace
+
+void takecommandline(const std::vector<std::string>& args, const std::string& startdir, MainFrame& mf) {
+  mf.cmdline.clear();
+  mf.cmdlinelen = 0;
+  mf.cmdlinepath.clear();
+  // One argument, taken whole: a name with blanks arrives as one argument.
+  if (args.empty()) return;
+  const std::string& a = args.front();
+  if (a.empty() || a.size() > 254) return;
+  size_t end = a.size();
+  while (end > 0 && trimmed(a[end - 1])) --end;
+  size_t begin = 0;
+  while (begin < end && trimmed(a[begin])) ++begin;
+  mf.cmdline = a.substr(begin, end - begin);
+  mf.cmdlinelen = static_cast<int>(mf.cmdline.size());
+  if (mf.cmdlinelen == 0) return;
+  // The batch file is opened later from other current folders: fix the
+  // folder the user meant now.
+  mf.cmdlinepath = mf.cmdline.front() == '/' ? mf.cmdline : joinpath(startdir, mf.cmdline);
+}
+
+// ---- 3. the program --------------------------------------------------------------------
+
+int WinMain() {
+  switch (registerframeclasses()) {
+    case 0:
+      break;
+    case 2:
+      plat::messagebeep(plat::kMbOk);
+      return 0;
+    default:
+      return 0;
+  }
+  mainframe.startdir = plat::currentfolder();
+  takecommandline(plat::arguments(), mainframe.startdir, mainframe);
+  mainframe.progdir = plat::programfolder();
+
+  // The creation message runs inside this call; when it fails the window is
+  // gone already and its destruction has posted the quit message.
+  mainframe.mainwnd = plat::createwindow(kMainClass, kProgramTitle, plat::kStyleOverlappedWindow, plat::kUseDefault,
+                                         plat::kUseDefault, plat::kUseDefault, plat::kUseDefault);
+  if (mainframe.mainwnd) {
+    plat::showwindow(mainframe.mainwnd, plat::kShowMaximized);
+    plat::updatewindow(mainframe.mainwnd);
+  }
+
+  plat::Msg m;
+  while (plat::getmessage(&m)) {
+    plat::translatemessage(&m);
+    plat::dispatchmessage(&m);
+  }
+  return static_cast<int>(m.wparam);
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# End-to-end start and shut-down of the kalvorin executable headless: the run
+# creates its main window and ends when its input does; it must exit with 0,
+# write kalvorin.ini into the data folder (seven lines, with the folder it was
+# started from), and leave no work file, no buffer folder and nothing in the
+# folder it was started from or in the build folder. A second run keeps what
+# the first file said.
+# Arguments: the build folder and the source folder.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/tmp" "$work/start" "$work/bin"
+start=$(cd "$work/start" && pwd -P)
+
+cat > "$work/script" <<'SCRIPT'
+# Nothing to do: the end of the input closes the main window.
+SCRIPT
+
+fail=0
+run() {
+  local status=0
+  # An empty search path: no desktop editor is found, so the defaults are
+  # the settings file's own names.
+  (cd "$start" && PATH="$work/bin" KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" \
+    KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "kalvorin ended with exit code $status"
+    fail=1
+  fi
+}
+
+expect_ini() {
+  local want=$1
+  if [ "$(cat "$work/home/kalvorin.ini" 2>/dev/null || echo missing)" != "$want" ]; then
+    echo "kalvorin.ini is not as expected:"; cat "$work/home/kalvorin.ini" 2>/dev/null || echo "(missing)"
+    echo "expected:"; echo "$want"
+    fail=1
+  fi
+}
+
+expect_clean() {
+  local left
+  left=$(find "$work/tmp" "$work/start" "$work/home" -mindepth 1 ! -name kalvorin.ini)
+  if [ -n "$left" ]; then
+    echo "left behind:"; echo "$left"
+    fail=1
+  fi
+  if [ -e "$build/kalvorin.ini" ]; then
+    echo "kalvorin.ini was written into the build folder"
+    fail=1
+  fi
+}
+
+run
+expect_ini "$(printf '[programs]\npaint=pbrush.exe\neditor=notepad.exe\n[files]\nextension=*.dat\ninput=%s/\noutput=%s/' "$start" "$start")"
+expect_clean
+if ! grep -q '^note end of input: closing the main window' "$work/transcript"; then
+  echo "the run did not end at the end of its input:"; cat "$work/transcript"
+  fail=1
+fi
+if grep -q '^messagebox' "$work/transcript"; then
+  echo "unexpected message boxes:"; grep '^messagebox' "$work/transcript"
+  fail=1
+fi
+
+# A settings file of another run, in other cases: its values are read and
+# written back in the program's own form.
+printf '[PROGRAMS]\r\nPaint=mypaint\r\n[Files]\r\nOUTPUT=/results\r\n' > "$work/home/kalvorin.ini"
+run
+expect_ini "$(printf '[programs]\npaint=mypaint\neditor=notepad.exe\n[files]\nextension=*.dat\ninput=%s/\noutput=/results/' "$start")"
+expect_clean
+exit $fail
