@@ -23,7 +23,8 @@ extern int dlgvalue;
 extern int dlgvalue2;
 // The three shared text lines: the lines of the message dialog; elsewhere the
 // present-setting sentences callers leave for a dialog, and the text a dialog
-// returns (in msgline1). Kept whole: no length cut applies to them.
+// returns (in msgline1). Of any length; a dialog that returns typed text
+// cuts it where its row says.
 extern std::string msgline1;
 extern std::string msgline2;
 extern std::string msgline3;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -17,9 +18,19 @@
 
 // ---- 1. fields and range rules ------------------------------------------------------------
 
+namespace {
+
+// v rounded to float; beyond the float range an infinity of its sign.
+double asfloat(double v) {
+  if (std::isfinite(v) && std::fabs(v) > FLT_MAX) return std::copysign(HUGE_VAL, v);
+  return static_cast<float>(v);
+}
+
+}  // namespace
+
 void FieldRef::set(double v) const {
   if (f) {
-    *f = static_cast<float>(v);
+    *f = static_cast<float>(asfloat(v));
   } else if (i) {
     if (std::isnan(v)) v = 0;
     *i = static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
@@ -31,9 +42,9 @@ bool clampvalue(const Clamp& c, const FieldRef& field, double v, double* out) {
   // exactly ("0.3333" stays 0.3333f and is not taken for a larger value).
   double lo = c.lo, hi = c.hi;
   if (field.f) {
-    v = static_cast<float>(v);
-    lo = static_cast<float>(lo);
-    hi = static_cast<float>(hi);
+    v = asfloat(v);
+    lo = asfloat(lo);
+    hi = asfloat(hi);
   }
   if (c.keep == Keep::zero && v == 0) return false;
   if (c.keep == Keep::notpositive && !(v > 0)) return false;

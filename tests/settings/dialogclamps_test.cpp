@@ -60,6 +60,7 @@ TEST_F(DialogClamps, TypedValuesMeetTheirRanges) {
       {"BcutDiaBox", 1281, "0.0001", borecut, 0.0005},
       {"BcutDiaBox", 1281, "0.5", borecut, 0.02},
       {"BcutDiaBox", 1281, "1e-2", borecut, 0.01},
+      {"BcutDiaBox", 1281, "1e400", borecut, 0.02},
       {"TopoDiaBox", 1506, "0.1", topodamp, 0.5},
       {"TopoDiaBox", 1506, "20", topodamp, 10},
       {"TopoDiaBox", 1506, "2.5", topodamp, 2.5},
