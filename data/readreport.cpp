@@ -10,23 +10,6 @@
 #include "data/tracelog.h"
 #include "platform/dialogs.h"
 
-std::string strf(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  va_list ap2;
-  va_copy(ap2, ap);
-  const int n = std::vsnprintf(nullptr, 0, format, ap);
-  va_end(ap);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, ap2);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(ap2);
-  return out;
-}
-
 void drawline(ReadState& r, const std::string& text, int x) {
   r.ui.drawtext(x, r.ctx.ypos, text.c_str(), r.colour);
   r.ctx.ypos += r.ctx.lineheight;

@@ -11,6 +11,7 @@
 
 #include "data/reader.h"
 #include "data/survey.h"
+#include "data/textscan.h"
 #include "data/tracelog.h"
 #include "platform/memory.h"
 #include "platform/types.h"
@@ -69,9 +70,6 @@ struct ReadState {
 };
 
 // ---- 2. reporting ------------------------------------------------------------------------
-
-// printf into a string.
-std::string strf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A progress line at x (8 by default) and the running y, which then grows.
 void drawline(ReadState& r, const std::string& text, int x = 8);

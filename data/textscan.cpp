@@ -1,7 +1,8 @@
-// Text scanning: lines, numbers and integers from a byte buffer, string tidying.
+// Text scanning: lines, numbers and integers from a byte buffer, string tidying, printf into a string.
 #include "data/textscan.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -153,4 +154,21 @@ int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, i
   }
   std::fclose(f);
   return result;
+}
+
+std::string strf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  va_list ap2;
+  va_copy(ap2, ap);
+  const int n = std::vsnprintf(nullptr, 0, format, ap);
+  va_end(ap);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, ap2);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(ap2);
+  return out;
 }

@@ -1,5 +1,6 @@
 // Text scanning: a text file read whole into a byte buffer and taken apart
-// with a cursor (lines, real numbers, integers), and in-place string tidying.
+// with a cursor (lines, real numbers, integers), in-place string tidying, and
+// printf into a string.
 //
 // The scanners never look at a byte at or beyond end, never change the
 // buffer and allocate nothing. The cursor is a 0-based byte position that
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Copies the next line into out (at most max-1 characters and a terminating
@@ -54,3 +56,6 @@ int colonvalue(char* s);
 // Result: 0 (kOk) when read; 1 when the file cannot be opened; 2 when its
 // size is unknown, too large for a cursor, or the buffer cannot be had.
 int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize);
+
+// printf into a string (of any length).
+std::string strf(const char* format, ...) __attribute__((format(printf, 1, 2)));

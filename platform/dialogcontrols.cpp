@@ -834,3 +834,14 @@ void selectall(Window w) {
 }
 
 }  // namespace plat::ui
+
+namespace plat {
+
+bool selectdlgitemtext(Window dlg, int id) {
+  Window w = getdlgitem(dlg, id);
+  if (!w || !ui::iscontrol(w) || ui::controlkind(w) != ControlKind::edit) return false;
+  ui::selectall(w);
+  return true;
+}
+
+}  // namespace plat

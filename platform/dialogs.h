@@ -78,6 +78,8 @@ enum : int { kBarControl = 0, kBarVert = 1 };  // scroll bar of a control or the
 bool setdlgitemtext(Window dlg, int id, const char* text);
 // Copies at most size - 1 characters and a zero; returns the number copied.
 int getdlgitemtext(Window dlg, int id, char* buf, int size);
+// Selects the whole text of an edit field, so that typing replaces it.
+bool selectdlgitemtext(Window dlg, int id);
 // The number in the item's text (leading blanks skipped); 0 with *ok false
 // when it holds none.
 unsigned getdlgitemint(Window dlg, int id, bool* ok = nullptr, bool issigned = false);

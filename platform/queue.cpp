@@ -10,15 +10,25 @@ namespace {
 
 int g_endofinput = 0;  // steps taken since input ran out (see getmessage)
 
+// Presents when the backend wants a frame now (it may throttle them).
 void present() {
   Core& c = core();
   if (!c.backend || !c.screendirty) return;
-  uint32_t now = tickcount();
-  if (!c.backend->wantpresent(now)) return;
+  if (!c.backend->wantpresent(tickcount())) return;
+  flushscreen();
+}
+
+}  // namespace
+
+void flushscreen() {
+  Core& c = core();
+  if (!c.backend || !c.screendirty) return;
   int w = 0, h = 0;
   const uint32_t* px = composescreen(&w, &h);
   c.backend->present(px, w, h);
 }
+
+namespace {
 
 // The next message by priority: posted ones, then paints of visible invalid
 // windows (in creation order, so parents before children), then due timers.

@@ -160,6 +160,9 @@ Dc beginpaint(Window w, PaintInfo* pi);
 bool endpaint(Window w, const PaintInfo* pi);
 bool getupdaterect(Window w, Rect* r);  // false when nothing is invalid
 bool haspaintpending(Window w);
+// Puts what the windows hold on the display now, without handling any
+// message: for a window that is about to wait without pumping.
+void flushscreen();
 
 // ---- 6. focus, foreground and cursors --------------------------------------------------
 Window setfocus(Window w);  // returns the previous focus window
