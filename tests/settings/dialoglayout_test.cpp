@@ -3,6 +3,7 @@
 
 #include "dialogtestutil.h"
 #include "platform/dialogui.h"
+#include "settings/layerdialogs.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
   dialogs.emplace_back(kAboutDiaBox, &AboutDiaProc);
   dialogs.emplace_back(kTSupportDiaBox, &TSupportDiaProc);
   dialogs.emplace_back(kSpliceHelpDiaBox, &SpliceHelpDiaProc);
+  dialogs.emplace_back(kDlyDiaBox, &DlyDiaProc);
   for (const auto& [name, proc] : dialogs) {
     SCOPED_TRACE(name);
     if (const SettingsDialog* d = findsettingsdialog(name)) preparepresent(*d);
