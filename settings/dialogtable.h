@@ -170,6 +170,8 @@ struct SettingsDialog {
 // The row lists, one per menu family.
 std::vector<SettingsDialog> changesettingsrows();  // the Change Settings menu
 std::vector<SettingsDialog> othermenurows();       // the File, Edit and Topography Options menus
+std::vector<SettingsDialog> inversionquestionrows();  // the questions of a running inversion (settings/questions.h)
+std::vector<SettingsDialog> layerdepthrows();         // the layer thickness (settings/layerdialogs.h)
 
 // The whole table (built once from the row lists).
 const std::vector<SettingsDialog>& settingsdialogs();
@@ -213,3 +215,5 @@ void registersettingstemplates();
 // The template lists of resources/, one per row list.
 void registerchangesettingstemplates();
 void registerothermenutemplates();
+void registerquestiontemplates();
+void registerlayertemplates();  // LthDiaBox and DlyDiaBox

@@ -3,6 +3,7 @@
 
 #include "dialogtestutil.h"
 #include "platform/dialogui.h"
+#include "settings/layerdialogs.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
         {kContourLogBox, &ContourLogProc}, {kContourLinearBox, &ContourLinearProc}, {kUdfDiaBox, &UdfDiaProc},
         {kUdfBWDiaBox, &UdfDiaProc}})
     dialogs.emplace_back(name, proc);
+  dialogs.emplace_back(kDlyDiaBox, &DlyDiaProc);
   for (const auto& [name, proc] : dialogs) {
     SCOPED_TRACE(name);
     if (const SettingsDialog* d = findsettingsdialog(name)) preparepresent(*d);
