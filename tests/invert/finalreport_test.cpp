@@ -14,37 +14,26 @@
 
 #include "invert/trailertestutil.h"
 #include "platform/headless/headless.h"
+#include "platform/platform_fixture.h"
 #include "platform/platform.h"
 
 namespace {
 
-plat::LResult plainproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
-  return plat::defwindowproc(w, msg, wp, lp);
-}
-
-class FinalReport : public ::testing::Test {
+// The platform tests' window as the main window, in front.
+class FinalReport : public plattest::PlatformFixture {
  protected:
   void SetUp() override {
-    plat::headless::reset();
-    plat::WindowClass wc;
-    wc.name = "FinalReportMain";
-    wc.proc = &plainproc;
-    wc.background = plat::stockbrush(plat::StockBrush::white);
-    ASSERT_TRUE(plat::registerclass(wc));
-    main_ = plat::createwindow("FinalReportMain", "main", 0, 0, 0, 640, 480);
-    ASSERT_NE(main_, nullptr);
-    dc_ = plat::getdc(main_);
-    plat::headless::setforeground(main_);
+    plattest::PlatformFixture::SetUp();
+    plat::headless::setforeground(win);
     plat::headless::cleartranscript();
   }
-  void TearDown() override { plat::headless::reset(); }
 
   // A report call whose redraws are counted (and which kind they were).
   FinalReportCall call(TrailerVariant v) {
     FinalReportCall c;
     c.variant = v;
-    c.mainwnd = main_;
-    c.dc = dc_;
+    c.mainwnd = win;
+    c.dc = dc;
     c.rmslog = 0.0312f;
     c.ipmisfit = 2.5f;
     c.textrow = &row_;
@@ -55,13 +44,11 @@ class FinalReport : public ::testing::Test {
   std::vector<std::string> textlines() {
     std::vector<std::string> out;
     for (const plat::TranscriptEntry& e : plat::headless::entries(plat::EventKind::text))
-      if (e.window == main_) out.push_back(std::to_string(e.x) + "," + std::to_string(e.y) + " " + e.text);
+      if (e.window == win) out.push_back(std::to_string(e.x) + "," + std::to_string(e.y) + " " + e.text);
     return out;
   }
   std::vector<std::string> statuslines() { return plat::headless::texts(plat::EventKind::status); }
 
-  plat::Window main_ = nullptr;
-  plat::Dc dc_ = nullptr;
   int row_ = 44;
   std::vector<bool> redraws_;
 };
@@ -88,7 +75,7 @@ TEST_F(FinalReport, Kalvrn7ShowsTheFinalModelAgainOnlyAfterAQuestionWithTheWindo
   for (const Case& k : cases) {
     SCOPED_TRACE(k.id);
     plat::headless::cleartranscript();
-    plat::headless::setforeground(k.infront ? main_ : nullptr);
+    plat::headless::setforeground(k.infront ? win : nullptr);
     redraws_.clear();
     row_ = 44;
     FinalReportCall c = call(TrailerVariant::kalvrn7);
@@ -107,9 +94,9 @@ TEST_F(FinalReport, Kalvrn7ShowsTheFinalModelAgainOnlyAfterAQuestionWithTheWindo
 
 TEST_F(FinalReport, RedrawStartsFromAClearedWindow) {
   plat::Brush black = plat::createsolidbrush(0);
-  plat::fillrect(dc_, plat::Rect{100, 100, 130, 116}, black);
+  plat::fillrect(dc, plat::Rect{100, 100, 130, 116}, black);
   plat::deleteobject(black);
-  ASSERT_EQ(plat::headless::pixel(main_, 110, 105), 0u);
+  ASSERT_EQ(plat::headless::pixel(win, 110, 105), 0u);
   FinalReportCall c = call(TrailerVariant::kalvrn7);
   c.questionasked = 1;
   c.iter = 3;
@@ -117,7 +104,7 @@ TEST_F(FinalReport, RedrawStartsFromAClearedWindow) {
   c.drawsections = [this](bool) {
     // Nothing of the old picture is left when the sections are drawn.
     for (int y = 100; y < 116; ++y)
-      for (int x = 100; x < 130; ++x) ASSERT_EQ(plat::headless::pixel(main_, x, y), plat::kWhite) << x << "," << y;
+      for (int x = 100; x < 130; ++x) ASSERT_EQ(plat::headless::pixel(win, x, y), plat::kWhite) << x << "," << y;
     redraws_.push_back(false);
   };
   finalreport(c);
@@ -171,7 +158,7 @@ class FinalSens : public FinalReport {
   FinalSensCall sens(TrailerVariant v, int iter) {
     FinalSensCall c;
     c.variant = v;
-    c.mainwnd = main_;
+    c.mainwnd = win;
     c.iter = iter;
     c.jacfile = jacfile_.c_str();
     c.filter = &filter_;

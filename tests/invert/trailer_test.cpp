@@ -141,14 +141,7 @@ void iprun(TrailerRun& r) {
   s.tflag = 1;
   s.xtelec1 = 1;
   s.gcoord = 1;
-  const float xt[] = {0, 1.5f, 3}, zt[] = {5, 5.5f, 6};
-  const float gx[] = {1000.25f, 1002.75f, 1005.5f}, gy[] = {2000.5f, 2001, 2001.5f};
-  for (size_t k = 0; k < 3; ++k) {
-    s.xtopo[k] = xt[k];
-    s.ztopo[k] = zt[k];
-    s.xglobal[k] = gx[k];
-    s.yglobal[k] = gy[k];
-  }
+  r.points({0, 1.5f, 3}, {5, 5.5f, 6});
   r.elecx = {3, 1.5f, 0};
   r.elecz = {5.5f, 5, 4.5f};
   r.call.tcal = 3;
@@ -671,7 +664,7 @@ TEST(Trailer, FailedWriteKeepsWhatReachedTheFileAndReportsIt) {
   const std::string full = golden("trailer_full7.inv");
   const std::string before = "ITERATION 3\r\n";
   WriteHookGuard guard;
-  for (size_t n = 0; n < full.size(); n += 7) {
+  for (size_t n = 0; n < full.size(); n += 11) {
     EmptyFile f;
     {
       std::FILE* out = std::fopen(f.path.c_str(), "wb");

@@ -87,6 +87,18 @@ struct TrailerRun : resultstest::SmallRun {
     return resultstest::filetext(f.path);
   }
 
+  // Three topography points at x with elevations z, with the global
+  // columns x 1000.25, 1002.75, 1005.5 and y 2000.5, 2001, 2001.5.
+  void points(const std::vector<float>& x, const std::vector<float>& z) {
+    const float gx[] = {1000.25f, 1002.75f, 1005.5f}, gy[] = {2000.5f, 2001, 2001.5f};
+    for (size_t k = 0; k < 3; ++k) {
+      s.xtopo[k] = x[k];
+      s.ztopo[k] = z[k];
+      s.xglobal[k] = gx[k];
+      s.yglobal[k] = gy[k];
+    }
+  }
+
   // Three topography points under three electrodes, unit spacing 2, two
   // layers (bottoms 0.5 and 1.25 unit spacings, three blocks), and every
   // table of the topographic modelling. The electrode tables are held last
@@ -99,14 +111,7 @@ struct TrailerRun : resultstest::SmallRun {
     s.tflag = 2;
     s.xtelec1 = 1;
     s.gcoord = global ? 1 : 0;
-    const float xt[] = {0, 2, 4}, zt[] = {10, 10.5f, 11.25f};
-    const float gx[] = {1000.25f, 1002.75f, 1005.5f}, gy[] = {2000.5f, 2001, 2001.5f};
-    for (size_t k = 0; k < 3; ++k) {
-      s.xtopo[k] = xt[k];
-      s.ztopo[k] = zt[k];
-      s.xglobal[k] = gx[k];
-      s.yglobal[k] = gy[k];
-    }
+    points({0, 2, 4}, {10, 10.5f, 11.25f});
     layers({0.5f, 1.25f}, {{2}, {}});
     elecx = {4.25f, 2.25f, 0.25f};
     elecz = {11, 10.25f, 9.75f};
