@@ -23,9 +23,11 @@ struct FinalReportCall {
   int ipiterations = 0;    // kalvrn7: IP iterations the IP stage made (its sections are then redrawn)
   int* textrow = nullptr;  // in/out: y of the next text line on the main window
   int lineheight = 16;     // height of one text line, pixels
-  // Draws the sections of the final model into the cleared main window, the
-  // IP sections when ipsections is true (kalvrn8 always asks for the
-  // resistivity sections). The driver gives the drawing of its iterations.
+  // The redraw of the final model into the cleared main window: the driver's
+  // drawing of its iterations (plotsections with the arguments, levels and
+  // value conversions of its last display), asked for the IP sections when
+  // ipsections is true (kalvrn8 always asks for the resistivity sections).
+  // Empty: the window is only cleared.
   std::function<void(bool ipsections)> drawsections;
 };
 
