@@ -53,8 +53,8 @@ struct MainFrame {
   // Measured at the first paint, in pixels.
   int clientwidth = 0;    // client area of the main window
   int clientheight = 0;
-  int windowwidth = 0;    // the whole maximised main window: a pop-up that opens at
-  int windowheight = 0;   // exactly this size is made 8 pixels smaller
+  int windowwidth = 0;    // the whole maximised main window; a pop-up given the main
+  int windowheight = 0;   // window's size is made 8 pixels smaller while it still has this one
   int halfheightgap = 0;  // half of screenheight - clientheight
   int lineheight = 0;     // line height of the system fixed-width font, in which
   int avecharwidth = 0;   // text lines are written on the main window, and its average character width

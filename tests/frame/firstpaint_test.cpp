@@ -173,6 +173,35 @@ TEST_F(FirstPaint, StartNoticesCarryThisMachinesFigures) {
   }
 }
 
+// The display this platform reports has 2^24 colours; the warning for few
+// colours is checked on the notices themselves.
+TEST(StartNotices, FewColoursWarnOnlyWithoutACommandLine) {
+  struct Case {
+    int colours;
+    bool commandline;
+    bool warned;
+  } const cases[] = {
+      {16, false, true}, {254, false, true}, {255, false, false}, {256, false, false}, {16, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colours) + (c.commandline ? " with a command line" : ""));
+    StartFigures f;
+    f.diskmb = 100;
+    f.limitmb = 10;
+    f.numcolours = c.colours;
+    f.commandline = c.commandline;
+    const std::vector<StartNotice> notices = startnotices(f);
+    ASSERT_EQ(notices.size(), c.warned ? 2u : 1u);
+    if (c.warned) {
+      EXPECT_EQ(notices[1].caption, "Graphics Mode Warning");
+      EXPECT_EQ(notices[1].text,
+                "If you are using Windows in the 16 colour\nstandard VGA graphics mode, please change\n"
+                "to the 256 colour SVGA graphics mode.\nOtherwise, the colours used in drawing the\n"
+                "sections might look a bit odd!");
+    }
+  }
+}
+
 // With a batch file on the command line nothing may wait for an answer:
 // each notice is the self-closing message dialog, which pauses on the
 // replaced clock.
