@@ -29,6 +29,7 @@
 #include "forward/gradfem.h"
 #include "forward/gradshared.h"
 #include "forward/sparsesolve.h"
+#include "lsq/outofcore.h"
 #include "platform/dialogs.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -178,58 +179,48 @@ int FemRun::sortdata() {
     bytes += 4 * static_cast<int64_t>(src ? count : 0);
     return !src || buf.allocate(count);
   };
-  bool ok = s.perm.allocate(mz + 1) && s.inv.allocate(mz + 1) && s.appres.allocate(mz) &&
+  const bool ok = s.perm.allocate(mz + 1) && s.inv.allocate(mz + 1) && s.appres.allocate(mz) &&
             copy(s.genelec, c.genelec, 4 * mz) && copy(s.gengeofac, c.gengeofac, mz) &&
             copy(s.nfac, c.nfac, mz) && copy(s.gennelec, c.gennelec, mz) && copy(s.firstelec, c.firstelec, mz) &&
             copy(s.spacing, c.spacing, mz);
 
+  auto nomemory = [&]() {
+    js.sorted = FemSortedData{};
+    beepstatus(kNoMemory);
+    return 1;
+  };
+
   // The electrodes of every datum, C1 C2 P1 P2, and their number.
-  plat::WorkBuffer<int> elec(c.earray == 11 ? 0 : 4 * mz), count(c.earray == 11 ? 0 : mz);
+  plat::WorkBuffer<int> elec(4 * mz), count(mz);
   Datums d;
-  ok = ok && elec.ok() && count.ok() && (c.earray == 11 || d.allocate(m));
-  if (!ok) {
-    js.sorted = FemSortedData{};
-    beepstatus(kNoMemory);
-    return 1;
+  if (!ok || !elec.ok() || !count.ok() || !d.allocate(m)) return nomemory();
+  d.fill(c.vfactor, c.meastype, c.earray, m, c.firstelec, c.spacing, c.nfac, c.gengeofac, c.genelec, c.lineoffset);
+  for (size_t i = 0; i < mz; ++i) {
+    int* e = elec.data() + 4 * i;
+    e[0] = d.c1[i];
+    e[1] = d.c2[i];
+    e[2] = d.p1[i];
+    e[3] = d.p2[i];
+    count[i] = c.earray == 11 ? c.gennelec[i] : d.n;
   }
-  int rc = 0;
-  if (c.earray == 11) {
-    rc = sortbyelec(m, c.genelec, c.gennelec, s.perm.data() + 1);
-  } else {
-    d.fill(c.vfactor, c.meastype, c.earray, m, c.firstelec, c.spacing, c.nfac, c.gengeofac, c.genelec,
-           c.lineoffset);
-    for (size_t i = 0; i < mz; ++i) {
-      int* e = elec.data() + 4 * i;
-      e[0] = d.c1[i];
-      e[1] = d.c2[i];
-      e[2] = d.p1[i];
-      e[3] = d.p2[i];
-      count[i] = d.n;
-    }
-    rc = sortbyelec(m, elec.data(), count.data(), s.perm.data() + 1);
-  }
-  if (rc != 0) {
-    js.sorted = FemSortedData{};
-    beepstatus(kNoMemory);
-    return 1;
-  }
+  d = Datums{};
+  if (sortbyelec(m, elec.data(), count.data(), s.perm.data() + 1) != 0) return nomemory();
   invperm(m, s.perm.data(), s.inv.data());
-  if (c.genelec) gather(s.genelec.data(), c.genelec, s.perm.data(), m, 4);
-  if (c.gengeofac) gather(s.gengeofac.data(), c.gengeofac, s.perm.data(), m, 1);
-  if (c.nfac) gather(s.nfac.data(), c.nfac, s.perm.data(), m, 1);
-  if (c.gennelec) gather(s.gennelec.data(), c.gennelec, s.perm.data(), m, 1);
-  if (c.firstelec) gather(s.firstelec.data(), c.firstelec, s.perm.data(), m, 1);
-  if (c.spacing) gather(s.spacing.data(), c.spacing, s.perm.data(), m, 1);
   tracelogf(traceflag, "Permdata\n");
   for (int p = 1; p <= m; ++p) tracelogf(traceflag, "%4d %4d %4d\n", p, s.perm[p], s.inv[p]);
 
   // From here on the modelling sees the data in sorted order.
-  if (c.genelec) c.genelec = s.genelec.data();
-  if (c.gengeofac) c.gengeofac = s.gengeofac.data();
-  if (c.nfac) c.nfac = s.nfac.data();
-  if (c.gennelec) c.gennelec = s.gennelec.data();
-  if (c.firstelec) c.firstelec = s.firstelec.data();
-  if (c.spacing) c.spacing = s.spacing.data();
+  auto place = [&](auto& buf, auto& field, int width) {
+    if (!field) return;
+    gather(buf.data(), field, s.perm.data(), m, width);
+    field = buf.data();
+  };
+  place(s.genelec, c.genelec, 4);
+  place(s.gengeofac, c.gengeofac, 1);
+  place(s.nfac, c.nfac, 1);
+  place(s.gennelec, c.gennelec, 1);
+  place(s.firstelec, c.firstelec, 1);
+  place(s.spacing, c.spacing, 1);
   c.appres = s.appres.data();
   js.reordered = true;
   js.avail = std::max<int64_t>(0, js.avail - bytes);
@@ -401,7 +392,8 @@ void FemRun::restoreorder() {
   const int m = c.mdata;
   if (traceflag == 1) {
     tracelogf(traceflag, " i  invp     potf\n");
-    for (int d = 1; d <= m; ++d) tracelogf(traceflag, "%4d %4d %9.4f\n", d, s.inv[d], static_cast<double>(s.appres[d - 1]));
+    for (int d = 1; d <= m; ++d)
+      tracelogf(traceflag, "%4d %4d %9.4f\n", d, s.inv[d], static_cast<double>(s.appres[d - 1]));
     tracelogf(traceflag, " i   j   rm\n");
   }
   for (int d = 1; d <= m; ++d) {
@@ -552,36 +544,19 @@ int FemRun::convertdatums() {
   return 0;
 }
 
-namespace {
-
-// A stream closed by scope unless closed before.
-struct ScopedFile {
-  std::FILE* f = nullptr;
-  ~ScopedFile() {
-    if (f) std::fclose(f);
-  }
-  // False when the last buffered data could not be written.
-  bool close() {
-    const bool ok = std::fclose(f) == 0;
-    f = nullptr;
-    return ok;
-  }
-};
-
-}  // namespace
-
 // Too large for the budget: every datum row of the "Z" file converted in
 // place, in runs of rows.
 int FemRun::convertinplace(int64_t budget) {
   showstatus("Calculating Jacobian elements with fem");
   const int m = c.mdata, nb = c.nblocks;
-  const int64_t runrows = std::min<int64_t>(std::max<int64_t>(8, std::min<int64_t>(budget / (4 * int64_t{nb}), m / 3)), m);
+  const int64_t runrows =
+      std::min<int64_t>(std::max<int64_t>(8, std::min<int64_t>(budget / (4 * int64_t{nb}), m / 3)), m);
   plat::WorkBuffer<float> run(static_cast<size_t>(runrows * nb));
   if (!run.ok()) {
     beepstatus("Memory buffer error fem 1");
     return 1;
   }
-  ScopedFile z{std::fopen(zname.c_str(), "rb+")};
+  StreamFile z(zname.c_str(), "rb+");
   if (!z.f) {
     msgbeep();
     return 1;
@@ -633,12 +608,12 @@ int FemRun::resortinpasses(int64_t budget) {
     beepstatus("Memory buffer error fem 2");
     return 1;
   }
-  ScopedFile z{std::fopen(zname.c_str(), "rb")};
+  StreamFile z(zname.c_str(), "rb");
   if (!z.f) {
     msgbeep();
     return 1;
   }
-  ScopedFile out{std::fopen(c.jacpath, "wb")};
+  StreamFile out(c.jacpath, "wb");
   if (!out.f) {
     beepstatus("Save error fem");
     return 2;

@@ -4,6 +4,7 @@
 #include "forward/gradfem.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "data/tracelog.h"
 #include "forward/gradshared.h"
 #include "lsq/engineservices.h"
+#include "lsq/outofcore.h"
 #include "platform/memory.h"
 #include "settings/settings.h"
 
@@ -101,6 +103,8 @@ constexpr RoutineTexts kTexts[] = {
 int gradfemcore(const GradFemArgs& a, Routine routine) {
   EnginePriority priority;
   const bool fromfile = routine == Routine::disk || routine == Routine::window;
+  assert((!fromfile || a.potbuf) && (routine != Routine::window || (a.window >= 1 && a.nrecords >= 1)) &&
+         "gradfemd, gradfemdbuf: no record buffer or window");
   const RoutineTexts texts = kTexts[static_cast<int>(routine)];
   const size_t nn = static_cast<size_t>(a.nnodes);
   const size_t ncoef = 9 * static_cast<size_t>(a.nx - 1) * (a.nz - 1);
@@ -148,15 +152,9 @@ int gradfemcore(const GradFemArgs& a, Routine routine) {
   ParamCells cells;
   if (!cells.build(blocks, sidereduction(invset.reduceside, blocks))) return memoryfailure();
 
-  std::FILE* pot = nullptr;
-  if (fromfile && !(pot = std::fopen(a.potpath, "rb"))) return filefailure("Error in opening file ", a.potpath);
-  struct Closer {
-    std::FILE* f;
-    ~Closer() {
-      if (f) std::fclose(f);
-    }
-  } closer{pot};
-  PotentialRecords records(pot, a.nnodes, a.nrecords, routine == Routine::window ? a.window : 0, a.potbuf);
+  StreamFile pot;
+  if (fromfile && !(pot.f = std::fopen(a.potpath, "rb"))) return filefailure("Error in opening file ", a.potpath);
+  PotentialRecords records(pot.f, a.nnodes, a.nrecords, routine == Routine::window ? a.window : 0, a.potbuf);
 
   if (routine == Routine::fast && a.kindex == 6)
     tracelogf(traceflag, "Coordinates of electrodes for each data point\n");
