@@ -337,14 +337,8 @@ TEST_F(FemJacobianOnDisk, FailuresEndWithACodeAndLeaveTheCallersOrder) {
       SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(n));
       plat::headless::cleartranscript();
       std::fill(l.appres.begin(), l.appres.end(), -1.0f);
-      const long allocs = plat::workalloccount(), transfers = chunkcallcount();
-      if (kind == 0) plat::failallocsafter(n);
-      else chunkfailafter(n);
       FwdCall& c = l.prepare(1);
-      const int rc = calresisfem(c);
-      plat::failallocsafter(-1);
-      chunkfailafter(-1);
-      const bool allfit = kind == 0 ? plat::workalloccount() - allocs <= n : chunkcallcount() - transfers <= n;
+      const auto [rc, allfit] = femjactest::withfailures(kind, n, [&] { return calresisfem(c); });
       // The values come back whole in the caller's order, or not at all (or
       // all 0 when the transform to space failed).
       if (l.appres != refres && l.appres != std::vector<float>(l.mdata(), 0.0f)) {
@@ -352,7 +346,6 @@ TEST_F(FemJacobianOnDisk, FailuresEndWithACodeAndLeaveTheCallersOrder) {
       }
       if (rc != 0) {
         ++failures;
-        if (getenv("DBG")) printf("%d %ld rc %d: %s\n", kind, n, rc, plat::headless::transcripttext().c_str());
         const std::vector<std::string> lines = plat::headless::texts(plat::EventKind::status);
         if (std::find(lines.begin(), lines.end(),
                       "Insufficient memory to calculate Jacobian matrix.\n Please remove other active programs from "
@@ -377,7 +370,6 @@ TEST_F(FemJacobianOnDisk, FailuresEndWithACodeAndLeaveTheCallersOrder) {
       ASSERT_LT(n, 1000) << "no end";
     }
   }
-  if (getenv("DBG")) printf("failures %d\n", failures);
   EXPECT_GT(failures, 20);
   EXPECT_GT(nostore, 0);
   EXPECT_GT(shortreads, 0);

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "data/chunkio.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "femsurvey.h"
@@ -18,17 +18,32 @@
 #include "forward/pairpotentials.h"
 #include "lsq/lsqtestutil.h"
 #include "platform/headless/headless.h"
+#include "platform/memory.h"
 #include "settings/settings.h"
 
 namespace femjactest {
 
 using femsurvey::FemLine;
 
-inline std::vector<float> readfloats(const std::string& path) {
-  std::vector<unsigned char> bytes = lsqtest::filebytes(path);
-  std::vector<float> v(bytes.size() / 4);
-  std::memcpy(v.data(), bytes.data(), v.size() * 4);
-  return v;
+using fdsurvey::readfloats;
+
+// A call with the allocations (kind 0) or the file transfers (kind 1) after
+// the first n failing: its result, and whether it made no more than n.
+struct FailingCall {
+  int rc = 0;
+  bool allfit = false;
+};
+template <class Call>
+FailingCall withfailures(int kind, long n, Call call) {
+  const long allocs = plat::workalloccount(), transfers = chunkcallcount();
+  if (kind == 0) plat::failallocsafter(n);
+  else chunkfailafter(n);
+  FailingCall r;
+  r.rc = call();
+  plat::failallocsafter(-1);
+  chunkfailafter(-1);
+  r.allfit = kind == 0 ? plat::workalloccount() - allocs <= n : chunkcallcount() - transfers <= n;
+  return r;
 }
 
 class FemJacobian : public fdsurvey::ModellingTest {

@@ -233,15 +233,8 @@ TEST_F(FemJacobian, FailedAllocationsAndTransfersEndWithACodeOrTheSameResults) {
     int failures = 0;
     for (int kind : {0, 1}) {  // allocations, then file transfers
       for (long n = 0;; ++n) {
-        const long allocs = plat::workalloccount(), transfers = chunkcallcount();
-        if (kind == 0) plat::failallocsafter(n);
-        else chunkfailafter(n);
         FwdCall& c = l.prepare(1);
-        const int rc = calresisfem(c);
-        plat::failallocsafter(-1);
-        chunkfailafter(-1);
-        const bool allfit =
-            kind == 0 ? plat::workalloccount() - allocs <= n : chunkcallcount() - transfers <= n;
+        const auto [rc, allfit] = femjactest::withfailures(kind, n, [&] { return calresisfem(c); });
         if (rc != 0) {
           ++failures;
         } else {
