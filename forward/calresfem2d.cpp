@@ -86,7 +86,15 @@ int calresfem2d(FwdCall& c, int sepmax, const char* coefpath, const float* xnode
 }
 
 FemRun::FemRun(FwdCall& call, int sep, const char* coef, const float* xnode, int nwave)
-    : caller(call), c(call), sepmax(sep), coefpath(coef), x(xnode), nw(nwave), iss(call.iss), nx(call.nx), nz(call.nz) {}
+    : caller(call),
+      c(call),
+      sepmax(sep),
+      coefpath(coef),
+      x(xnode),
+      nw(nwave),
+      iss(call.iss),
+      nx(call.nx),
+      nz(call.nz) {}
 
 int FemRun::run() {
   assert(nw >= 2 && "calresfem2d: fewer than two wavenumbers");

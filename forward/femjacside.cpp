@@ -24,7 +24,6 @@
 #include "data/resultcodes.h"
 #include "data/survey.h"
 #include "data/tracelog.h"
-#include "forward/appres.h"
 #include "forward/femrun.h"
 #include "forward/gradfem.h"
 #include "forward/gradshared.h"
@@ -180,9 +179,9 @@ int FemRun::sortdata() {
     return !src || buf.allocate(count);
   };
   const bool ok = s.perm.allocate(mz + 1) && s.inv.allocate(mz + 1) && s.appres.allocate(mz) &&
-            copy(s.genelec, c.genelec, 4 * mz) && copy(s.gengeofac, c.gengeofac, mz) &&
-            copy(s.nfac, c.nfac, mz) && copy(s.gennelec, c.gennelec, mz) && copy(s.firstelec, c.firstelec, mz) &&
-            copy(s.spacing, c.spacing, mz);
+                  copy(s.genelec, c.genelec, 4 * mz) && copy(s.gengeofac, c.gengeofac, mz) &&
+                  copy(s.nfac, c.nfac, mz) && copy(s.gennelec, c.gennelec, mz) &&
+                  copy(s.firstelec, c.firstelec, mz) && copy(s.spacing, c.spacing, mz);
 
   auto nomemory = [&]() {
     js.sorted = FemSortedData{};
