@@ -1,7 +1,8 @@
 // The settings dialogs: one table with a row per dialog, and the one procedure that runs every row.
 //
 // Sections: 1 field bindings and range rules, 2 the row, 3 the table and
-// its procedures, 4 what the main frame does around a dialog, 5 templates.
+// its procedures, 4 what the main frame and the windows do around a dialog,
+// 5 templates.
 //
 // Every settings dialog has the same shape. On the init message it saves
 // every field it may change. On its first paint it shows the present
@@ -203,7 +204,7 @@ intptr_t settingsdialogbox(const char* templatename, plat::Window owner);
 // The text read from an edit field converted as the field's kind says.
 double readeditvalue(plat::Window dlg, int id, EditKind kind);
 
-// ---- 4. what the main frame does around a dialog ------------------------------------------
+// ---- 4. what the main frame and the windows do around a dialog ------------------------------
 
 // "Please press ESC or Q\nto exit the current mode": the refusal while an
 // edit, splice or display window (or the run-program dialog) owns the main window.

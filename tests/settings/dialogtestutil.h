@@ -143,6 +143,27 @@ class DialogFixture : public uitest::UiFixture {
     return r;
   }
 
+  // Opens the row's dialog as the main frame does. With a text the main
+  // frame refuses with it (one box, caption "Message", warning icon) and
+  // opens no dialog; without one the dialog opens and is cancelled.
+  void expectrefusal(const char* templatename, const char* text) {
+    plat::headless::cleartranscript();
+    if (!text) answer(templatename, {}, {}, plat::kIdCancel);
+    intptr_t r = opensettingsdialog(main, templatename);
+    std::vector<plat::TranscriptEntry> boxes = plat::headless::entries(plat::EventKind::messagebox);
+    if (!text) {
+      EXPECT_EQ(r, 0);
+      EXPECT_TRUE(boxes.empty());
+      return;
+    }
+    EXPECT_EQ(r, -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(boxes[0].caption, "Message");
+    EXPECT_EQ(boxes[0].flags & plat::kMbIconMask, plat::kMbIconWarning);
+    EXPECT_TRUE(plat::headless::entries(plat::EventKind::dialog).empty());
+  }
+
   static void answer(const char* templatename, std::vector<std::pair<int, std::string>> texts,
                      std::vector<int> clicks, int press) {
     plat::DialogAnswer a;

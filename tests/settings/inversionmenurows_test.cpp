@@ -2,7 +2,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "data/servicestestutil.h"
 #include "dialogtestutil.h"
@@ -187,23 +186,9 @@ TEST_F(InversionMenuRows, MainFrameRefusesWithoutDataOrForBoreholeData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.templatename) + (c.text ? " refused" : " opens"));
-    plat::headless::cleartranscript();
     survey.mdata = c.mdata;
     survey.earray = c.earray;
-    if (!c.text) answer(c.templatename, {}, {}, plat::kIdCancel);
-    intptr_t r = opensettingsdialog(main, c.templatename);
-    std::vector<plat::TranscriptEntry> boxes = plat::headless::entries(EventKind::messagebox);
-    if (!c.text) {
-      EXPECT_EQ(r, 0);
-      EXPECT_TRUE(boxes.empty());
-      continue;
-    }
-    EXPECT_EQ(r, -1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, "Message");
-    EXPECT_EQ(boxes[0].flags & plat::kMbIconMask, plat::kMbIconWarning);
-    EXPECT_TRUE(plat::headless::entries(EventKind::dialog).empty());
+    expectrefusal(c.templatename, c.text);
   }
 }
 
@@ -244,10 +229,8 @@ TEST_F(InversionMenuRows, TraceLogStartsAnewWheneverTheDialogLeavesTracingOn) {
   const std::string keep = tracefile;
   tracefile = folder.file("kaltrace.txt");
   auto contents = [] {
-    std::ifstream in(tracefile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::vector<unsigned char> bytes = servicestest::filebytes(tracefile);
+    return std::string(bytes.begin(), bytes.end());
   };
   struct Case {
     const char* id;
