@@ -280,7 +280,7 @@ std::string procname(const char* templatename) {
 const std::vector<SettingsDialog>& settingsdialogs() {
   static const std::vector<SettingsDialog> table = [] {
     std::vector<SettingsDialog> t;
-    for (auto rows : {&changesettingsrows, &othermenurows}) {
+    for (auto rows : {&changesettingsrows, &othermenurows, &displayoptionrows, &importoptionrows}) {
       std::vector<SettingsDialog> r = rows();
       t.insert(t.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
@@ -310,6 +310,8 @@ void registersettingstemplates() {
   done = true;
   registerchangesettingstemplates();
   registerothermenutemplates();
+  registerdisplayoptiontemplates();
+  registerimportoptiontemplates();
 }
 
 intptr_t settingsdialogbox(const char* templatename, plat::Window owner) {

@@ -170,6 +170,8 @@ struct SettingsDialog {
 // The row lists, one per menu family.
 std::vector<SettingsDialog> changesettingsrows();  // the Change Settings menu
 std::vector<SettingsDialog> othermenurows();       // the File, Edit and Topography Options menus
+std::vector<SettingsDialog> displayoptionrows();   // display options of the display windows (draw/)
+std::vector<SettingsDialog> importoptionrows();    // facts the importers ask for
 
 // The whole table (built once from the row lists).
 const std::vector<SettingsDialog>& settingsdialogs();
@@ -213,3 +215,5 @@ void registersettingstemplates();
 // The template lists of resources/, one per row list.
 void registerchangesettingstemplates();
 void registerothermenutemplates();
+void registerdisplayoptiontemplates();
+void registerimportoptiontemplates();

@@ -115,6 +115,8 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
         {kContourLogBox, &ContourLogProc}, {kContourLinearBox, &ContourLinearProc}, {kUdfDiaBox, &UdfDiaProc},
         {kUdfBWDiaBox, &UdfDiaProc}})
     dialogs.emplace_back(name, proc);
+  registercolourtemplate();
+  dialogs.emplace_back(kColDiaBox, &ColDiaProc);
   for (const auto& [name, proc] : dialogs) {
     SCOPED_TRACE(name);
     if (const SettingsDialog* d = findsettingsdialog(name)) preparepresent(*d);
