@@ -3,7 +3,8 @@
 // Sections: 1 display settings (DisplaySettings and its instance), 2 patterns,
 // 3 tools of the windows, 4 drawing primitives, 5 colour-band fill of
 // triangles, 6 the cell pass of the flood-fill method, 7 screen images,
-// 8 contour levels and the contour value file.
+// 8 contour levels and the contour value file, 9 section scale and the
+// section set.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -466,3 +467,28 @@ enum : int {
 // Registers the templates of the contour dialogs (resources/contourdialogs.cpp);
 // calling it again does nothing.
 void registercontourtemplates();
+
+// ---- 9. section scale and the section set ---------------------------------------------
+// The sections of a display share one horizontal scale: pixels per unit
+// electrode spacing.
+
+// What calxspac measured of the window besides the scale.
+struct SectionScale {
+  float xspac = 0;        // pixels per unit electrode spacing before rounding the line length
+  int xlength = 0;        // pixels the line of electrodes takes
+  int charwidth = 0;      // average character width of the font selected, pixels
+  int charheight = 0;     // its height, pixels
+  int clientwidth = 0;    // client area of the window, pixels
+  int clientheight = 0;
+};
+
+// The horizontal scale of a display: the client width less both margins and
+// one character width, over the electrode intervals, or for a general array
+// (arraytype 11 with general 0) over the span of xelec (nelectrodes entries,
+// metres; in unit spacings when inspacings is positive). The line length is
+// rounded to whole pixels and the scale taken from it. Below a client height
+// of 550 pixels dispset.textfont is selected into hdc first and measured.
+// Returns the scale; a line without length (fewer than two electrodes, or a
+// span of 0) counts as one interval.
+float calxspac(int inspacings, int arraytype, int general, const float* xelec, float spacing, int nelectrodes,
+               int leftmargin, int rightmargin, SectionScale& out, plat::Window hwnd, plat::Dc hdc);
