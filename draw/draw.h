@@ -245,20 +245,38 @@ inline void reversef2(int n, float* values) { reversef(n, values); }
 // ncells of cellcap): corner j (1..4) at cmidx(j, k, 4) of cellx and celly, a
 // corner (0, 0) meaning absent; cellclass[k-1] its class (1-based while
 // recorded); cellcorners[k-1] its corners (after the cell pass: after cleaning).
+// retry (retrycap = cellcap - 50 entries, at least 0) holds the cells the cell
+// pass tries again. Everything lives in one allocation, with extrabytes of
+// storage for the caller at extra (8-byte aligned).
 struct ContourLists {
-  plat::WorkBuffer<int> segx1, segx2, segy1, segy2, seglevel;
+  int* segx1 = nullptr;
+  int* segx2 = nullptr;
+  int* segy1 = nullptr;
+  int* segy2 = nullptr;
+  int* seglevel = nullptr;
   int nseg = 0;
   int segcap = 0;
-  plat::WorkBuffer<int> cellx, celly, cellclass, cellcorners;
+  int* cellx = nullptr;
+  int* celly = nullptr;
+  int* cellclass = nullptr;
+  int* cellcorners = nullptr;
   int ncells = 0;
   int cellcap = 0;
+  int* retry = nullptr;
+  int retrycap = 0;
+  void* extra = nullptr;
   // Set when a segment or a cell found no room and was dropped; the section
   // treats it as an overflow of its lists.
   bool full = false;
+  bool ready = false;  // true once allocate succeeded
 
-  // Empties the lists and takes storage for the capacities; false when it
-  // cannot be had (the lists are then empty with no room).
-  bool allocate(int segcapacity, int cellcapacity);
+  // Empties the lists and takes storage for the capacities (and extrabytes
+  // for the caller); false when it cannot be had (the lists are then empty
+  // with no room and no retry list).
+  bool allocate(int segcapacity, int cellcapacity, size_t extrabytes = 0);
+
+ private:
+  plat::WorkBuffer<uint64_t> storage_;
 };
 
 // Colours one triangle (corners in pixels, a value each) by dispset.filltype
@@ -332,7 +350,8 @@ void flooddatum(int nlevels, int x, int y, float value, const float* levels, pla
 // After all triangles, with 0-based cell classes: cleans the corners of every
 // cell, fills each from an inner point, tries thin and missed cells again by
 // scanning and around their corners, and fills around every datum point.
-// Returns 0, or 1 when its work storage cannot be had (nothing is drawn then).
+// Returns 0, or 1 when the lists have no retry list because their storage
+// could not be had (nothing is drawn then).
 int cellpass(ContourLists& lists, int nlevels, const float* levels, const SectionPoints& pts, plat::Dc hdc,
              const plat::Brush* brushes, const FillFrame& f);
 
