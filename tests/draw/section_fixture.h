@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,33 @@ inline Pseudo dipoledipole(int nelec, int nmax, const std::function<float(float,
     }
   }
   return p;
+}
+
+// A block model under a line of nelec electrodes: nlayers layers of
+// nelec - 1 blocks between neighbouring electrodes, layer l from depth
+// 0.5 l (1 + 0.1 l) to the next; values from f(x, depth) at the block centres.
+struct BlockModel {
+  std::vector<int> blocksperlayer;
+  std::vector<float> centrex, centrez, cornerx, cornerz, values;
+  int nblocks() const { return static_cast<int>(values.size()); }
+};
+
+inline float layertop(int l) { return 0.5f * static_cast<float>(l) * (1 + 0.1f * static_cast<float>(l)); }
+
+inline BlockModel blockmodel(int nelec, int nlayers, const std::function<float(float, float)>& f) {
+  BlockModel m;
+  for (int l = 0; l < nlayers; ++l) {
+    m.blocksperlayer.push_back(nelec - 1);
+    for (int i = 0; i + 1 < nelec; ++i) {
+      const float x0 = static_cast<float>(i), z0 = layertop(l), z1 = layertop(l + 1);
+      m.centrex.push_back(x0 + 0.5f);
+      m.centrez.push_back(0.5f * (z0 + z1));
+      m.cornerx.insert(m.cornerx.end(), {x0, x0 + 1});
+      m.cornerz.insert(m.cornerz.end(), {z0, z1});
+      m.values.push_back(f(x0 + 0.5f, 0.5f * (z0 + z1)));
+    }
+  }
+  return m;
 }
 
 // Ascending levels: n equal steps from lo to hi.
@@ -118,15 +146,18 @@ class SectionFixture : public drawtest::DrawFixture {
 
   // Texts drawn so far, with their positions.
   static std::vector<plat::TranscriptEntry> drawntexts() { return plat::headless::entries(plat::EventKind::text); }
-  static const plat::TranscriptEntry* findtext(const std::string& t) {
-    static std::vector<plat::TranscriptEntry> keep;
-    keep = drawntexts();
-    for (const auto& e : keep)
-      if (e.text == t) return &e;
+  // The first text t drawn so far; null when there is none. The entry stays
+  // valid for the whole test.
+  const plat::TranscriptEntry* findtext(const std::string& t) {
+    for (const auto& e : drawntexts())
+      if (e.text == t) return &found_.emplace_back(e);
     return nullptr;
   }
 
   int width = 0, height = 0, cw = 0, ch = 0;
+
+ private:
+  std::deque<plat::TranscriptEntry> found_;
 };
 
 }  // namespace sectiontest
