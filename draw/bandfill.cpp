@@ -4,18 +4,42 @@
 #include "data/numeric.h"
 #include "draw/draw.h"
 
-bool ContourLists::allocate(int segcapacity, int cellcapacity) {
+bool ContourLists::allocate(int segcapacity, int cellcapacity, size_t extrabytes) {
   nseg = ncells = 0;
-  full = false;
-  segcap = cellcap = 0;
+  full = ready = false;
+  segcap = cellcap = retrycap = 0;
+  segx1 = segx2 = segy1 = segy2 = seglevel = cellx = celly = cellclass = cellcorners = retry = nullptr;
+  extra = nullptr;
+  storage_.reset();
   if (segcapacity < 0 || cellcapacity < 0) return false;
-  const auto s = static_cast<size_t>(segcapacity), c = static_cast<size_t>(cellcapacity);
-  const bool ok = segx1.allocate(s) && segx2.allocate(s) && segy1.allocate(s) && segy2.allocate(s) &&
-                  seglevel.allocate(s) && cellx.allocate(4 * c) && celly.allocate(4 * c) &&
-                  cellclass.allocate(c) && cellcorners.allocate(c);
-  if (!ok) return false;
+  // Five segment arrays, four corners in x and y, class and corner count per
+  // cell, the retry list, then the caller's bytes; counted in 64-bit words.
+  const size_t s = static_cast<size_t>(segcapacity), c = static_cast<size_t>(cellcapacity);
+  const size_t r = c > 50 ? c - 50 : 0;
+  const size_t ints = 5 * s + 10 * c + r;
+  const size_t words = (ints + 1) / 2 + (extrabytes + 7) / 8;
+  if (!storage_.allocate(words)) return false;
+  int* p = reinterpret_cast<int*>(storage_.data());
+  auto take = [&p](size_t n) {
+    int* q = p;
+    p += n;
+    return q;
+  };
+  segx1 = take(s);
+  segx2 = take(s);
+  segy1 = take(s);
+  segy2 = take(s);
+  seglevel = take(s);
+  cellx = take(4 * c);
+  celly = take(4 * c);
+  cellclass = take(c);
+  cellcorners = take(c);
+  retry = take(r);
+  if (extrabytes > 0) extra = storage_.data() + (ints + 1) / 2;
   segcap = segcapacity;
   cellcap = cellcapacity;
+  retrycap = static_cast<int>(r);
+  ready = true;
   return true;
 }
 

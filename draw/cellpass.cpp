@@ -134,10 +134,10 @@ void flooddatum(int nlevels, int x, int y, float value, const float* levels, pla
 
 int cellpass(ContourLists& lists, int nlevels, const float* levels, const SectionPoints& pts, plat::Dc hdc,
              const plat::Brush* brushes, const FillFrame& f) {
-  // Cells to try again; work storage taken before anything is drawn.
-  const int retrycap = std::max(lists.cellcap - 50, 0);
-  plat::WorkBuffer<int> retry(static_cast<size_t>(retrycap));
-  if (!retry.ok()) return 1;
+  // Cells to try again, in the lists' storage: without it nothing is drawn.
+  if (!lists.ready) return 1;
+  int* retry = lists.retry;
+  const int retrycap = lists.retrycap;
   int nretry = 0;
   int x[4], y[4];
   for (int k = 1; k <= lists.ncells; ++k) {

@@ -3,7 +3,8 @@
 // Sections: 1 display settings (DisplaySettings and its instance), 2 patterns,
 // 3 tools of the windows, 4 drawing primitives, 5 colour-band fill of
 // triangles, 6 the cell pass of the flood-fill method, 7 screen images,
-// 8 contour levels and the contour value file.
+// 8 contour levels and the contour value file, 9 section scale, 10 the
+// contoured section, 11 the block model section, 12 the section set.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -248,20 +249,38 @@ inline void reversef2(int n, float* values) { reversef(n, values); }
 // ncells of cellcap): corner j (1..4) at cmidx(j, k, 4) of cellx and celly, a
 // corner (0, 0) meaning absent; cellclass[k-1] its class (1-based while
 // recorded); cellcorners[k-1] its corners (after the cell pass: after cleaning).
+// retry (retrycap = cellcap - 50 entries, at least 0) holds the cells the cell
+// pass tries again. Everything lives in one allocation, with extrabytes of
+// storage for the caller at extra (8-byte aligned).
 struct ContourLists {
-  plat::WorkBuffer<int> segx1, segx2, segy1, segy2, seglevel;
+  int* segx1 = nullptr;
+  int* segx2 = nullptr;
+  int* segy1 = nullptr;
+  int* segy2 = nullptr;
+  int* seglevel = nullptr;
   int nseg = 0;
   int segcap = 0;
-  plat::WorkBuffer<int> cellx, celly, cellclass, cellcorners;
+  int* cellx = nullptr;
+  int* celly = nullptr;
+  int* cellclass = nullptr;
+  int* cellcorners = nullptr;
   int ncells = 0;
   int cellcap = 0;
+  int* retry = nullptr;
+  int retrycap = 0;
+  void* extra = nullptr;
   // Set when a segment or a cell found no room and was dropped; the section
   // treats it as an overflow of its lists.
   bool full = false;
+  bool ready = false;  // true once allocate succeeded
 
-  // Empties the lists and takes storage for the capacities; false when it
-  // cannot be had (the lists are then empty with no room).
-  bool allocate(int segcapacity, int cellcapacity);
+  // Empties the lists and takes storage for the capacities (and extrabytes
+  // for the caller); false when it cannot be had (the lists are then empty
+  // with no room and no retry list).
+  bool allocate(int segcapacity, int cellcapacity, size_t extrabytes = 0);
+
+ private:
+  plat::WorkBuffer<uint64_t> storage_;
 };
 
 // Colours one triangle (corners in pixels, a value each) by dispset.filltype
@@ -335,7 +354,8 @@ void flooddatum(int nlevels, int x, int y, float value, const float* levels, pla
 // After all triangles, with 0-based cell classes: cleans the corners of every
 // cell, fills each from an inner point, tries thin and missed cells again by
 // scanning and around their corners, and fills around every datum point.
-// Returns 0, or 1 when its work storage cannot be had (nothing is drawn then).
+// Returns 0, or 1 when the lists have no retry list because their storage
+// could not be had (nothing is drawn then).
 int cellpass(ContourLists& lists, int nlevels, const float* levels, const SectionPoints& pts, plat::Dc hdc,
              const plat::Brush* brushes, const FillFrame& f);
 
@@ -470,3 +490,244 @@ enum : int {
 // Registers the templates of the contour dialogs (resources/contourdialogs.cpp);
 // calling it again does nothing.
 void registercontourtemplates();
+
+// ---- 9. section scale and the section set ---------------------------------------------
+// The sections of a display share one horizontal scale: pixels per unit
+// electrode spacing.
+
+// What calxspac measured of the window besides the scale.
+struct SectionScale {
+  float xspac = 0;        // pixels per unit electrode spacing before rounding the line length
+  int xlength = 0;        // pixels the line of electrodes takes
+  int charwidth = 0;      // average character width of the font selected, pixels
+  int charheight = 0;     // its height, pixels
+  int clientwidth = 0;    // client area of the window, pixels
+  int clientheight = 0;
+};
+
+// The horizontal scale of a display: the client width less both margins and
+// one character width, over the electrode intervals, or for a general array
+// (arraytype 11 with general 0) over the span of xelec (nelectrodes entries,
+// metres; in unit spacings when inspacings is positive). The line length is
+// rounded to whole pixels and the scale taken from it. Below a client height
+// of 550 pixels dispset.textfont is selected into hdc first and measured.
+// Returns the scale; a line without length (fewer than two electrodes, or a
+// span of 0) counts as one interval.
+float calxspac(int inspacings, int arraytype, int general, const float* xelec, float spacing, int nelectrodes,
+               int leftmargin, int rightmargin, SectionScale& out, plat::Window hwnd, plat::Dc hdc);
+
+// ---- 10. the contoured section -------------------------------------------------------
+// One section of datum points in rows (levels), triangulated row by row and
+// coloured by the classes of the contour levels, in a frame with the distance
+// axis along the top, the depth axis at the left, the section title under it
+// and optionally the iteration title line and the colour legend.
+
+// Kinds of a section (ContourSection::kind).
+enum : int {
+  kPseudoRows = 0,      // pseudosection with rows labelled by n (or n,a) or by number
+  kPseudoDepth = 1,     // pseudosection with a pseudodepth axis
+  kModelTitled = 2,     // model section with the iteration title line
+  kModelPlain = 3,      // model section without it
+};
+// Results of the section drawers.
+enum : int {
+  kSectionDrawn = 0,
+  kSectionNoStorage = 1,   // the work storage could not be had: nothing was drawn
+  kSectionAbandoned = 9,   // the levels overflowed the segment list twice
+};
+
+// Everything contourxyz draws from. Arrays are 0-based and owned by the
+// caller; none is changed except levels, which an overflow replaces.
+struct ContourSection {
+  // What is drawn.
+  int kind = kPseudoRows;
+  int contlines = 0;      // 1: contour lines stay black; 0: redrawn in the colours of their levels
+  int legend = 0;         // 1: the colour legend bar, its labels, the unit text and the spacing note
+  int markdata = 0;       // 1: datum positions marked by white pixels
+  int conductivity = 0;   // 1: values shown as 1/value, legend labels times 1000 with " x 0.001"
+  int model = 0;          // 1: a model section (irregular positions snap the points to the electrodes)
+  int mode = 0;           // 0 pseudosections; 3 positions used unscaled; non-zero in colour mode 1:
+                          // the top frame line in pen 3
+  int iptype = 0;         // 0 resistivity; otherwise IP (plain misfit, no Omega sign)
+  int abserr = 0;         // 1: the title line says "Abs. error"
+  int labeln = 0;         // kind 0: 1 rows labelled by n (and a), 0 by row number
+  const char* title = "";     // written under the section
+  const char* unittext = "";  // legend unit text (" x 0.001" is appended for conductivity)
+  float errvalue = 0;     // misfit of the title line (a fraction for resistivity)
+  int iteration = 0;
+
+  // The line of electrodes and the scale.
+  const float* xelec = nullptr;  // nelectrodes positions, metres (read for arraytype 0)
+  int nelectrodes = 0;
+  float xfirst = 0;       // x of the first electrode, metres
+  float spacing = 1;      // unit electrode spacing, metres
+  int arraytype = 0;      // internal array type; 0 irregular positions from xelec; 5..7 "n,a" rows
+  float xspac = 0;        // pixels per unit spacing
+  float vexag = 1;        // vertical divisor: when positive and not 1 the vertical scale is xspac / vexag
+  int left = 0, top = 0;  // top-left corner of the section frame, pixels
+  int clientwidth = 0;
+
+  // The points: ndata of them in nrows rows of rowcount[r] points, ordered by x in a row.
+  int ndata = 0;
+  const float* datx = nullptr;      // unit spacings from the first electrode
+  const float* datdepth = nullptr;  // unit spacings below the surface
+  const float* values = nullptr;
+  int nrows = 0;
+  const int* rowcount = nullptr;
+  const int* nfactor = nullptr;     // n of each point (kind 0 row labels); may be null
+  const float* afactor = nullptr;   // a of each point ("n,a" row labels); may be null
+
+  // Levels: nlevels ascending (at most kMaxLevels).
+  int nlevels = 0;
+  float* levels = nullptr;
+  int colourmode = kColourMode;
+
+  // Polyline of model sections (kind 2), metres: nline points.
+  const float* linex = nullptr;
+  const float* linedepth = nullptr;
+  int nline = 0;
+
+  plat::Window hwnd = nullptr;  // cleared before a redraw after an overflow
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;  // tool set, kToolCount each
+  const plat::Pen* pens = nullptr;
+};
+
+// Draws one contoured section with the font selected in hdc. On an overflow
+// of the segment list the levels are replaced by automatic ones (a ratio of
+// sqrt 2, sqrt 3 in colour modes 2 and 3; linear from half the smallest to
+// twice the largest value when that is 0 or below), the window is cleared
+// and the section drawn again. Leaves dispset.linemode, linecolour and
+// bordercol2 as set for the drawing; restores filltype and the polygon fill
+// mode. *nexty (may be null) receives the first free y below the texts.
+// Returns kSectionDrawn, kSectionNoStorage or kSectionAbandoned.
+int contourxyz(const ContourSection& s, int* nexty);
+
+// ---- 11. the block model section ---------------------------------------------------------
+
+// Everything plotlegend draws from; arrays 0-based and owned by the caller, unchanged.
+struct BlockSection {
+  int titleline = 0;      // 1: the iteration title line above the section
+  int legend = 0;         // 1: legend bar, labels, unit text and spacing note
+  int conductivity = 0;   // 1: values shown as 1/value, legend labels scaled by a power of ten
+  int mode = 0;           // 1: the top frame line drawn again in pen 28
+  int iptype = 0;         // 0: the misfit is a fraction shown in percent
+  int iteration = 0;
+  float rms = 0;
+  const char* title = "";
+  const char* unittext = "";
+
+  const float* xelec = nullptr;  // nelectrodes positions, metres (read for arraytype 0)
+  int nelectrodes = 0;
+  float xfirst = 0;
+  float spacing = 1;
+  int arraytype = 0;      // 0 irregular positions from xelec
+  float xspac = 0;
+  float vexag = 1;
+  int left = 0, top = 0;  // the section is drawn half a character height above top
+  int clientwidth = 0;
+
+  // Blocks layer by layer: block k has corners (cornerx[2k], cornerz[2k])
+  // (top left) and (cornerx[2k+1], cornerz[2k+1]) (bottom right), unit spacings.
+  int nlayers = 0;
+  const int* blocksperlayer = nullptr;
+  int nblocks = 0;
+  const float* cornerx = nullptr;
+  const float* cornerz = nullptr;
+  const float* values = nullptr;  // nblocks
+
+  int nlevels = 0;
+  const float* levels = nullptr;
+  int colourmode = kColourMode;
+
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;
+  const plat::Pen* pens = nullptr;
+};
+
+// Draws the blocks of a model section with the font selected in hdc.
+// *nexty (may be null) receives the first free y below the legend texts.
+// Returns kSectionDrawn or kSectionNoStorage (nothing drawn).
+int plotlegend(const BlockSection& s, int* nexty);
+
+// ---- 12. the section set -----------------------------------------------------------------
+
+// Display kinds of plotsections.
+enum : int {
+  kNormalDisplay = 0,
+  kLapseChange = 2,        // time-lapse: percentage change of the model
+  kLapseRatio = 3,         // time-lapse: model ratio
+  kLapseDesaturation = 4,  // time-lapse: percentage desaturation
+  kDifferenceDisplay = 5,  // any other value: the difference display
+};
+
+// Everything plotsections draws from. The sections share the line, the
+// scale and the levels; arrays are 0-based and owned by the caller.
+struct SectionSet {
+  int kind = kNormalDisplay;
+  int shown[3] = {0, 0, 0};  // 1 = shown: measured (first model), calculated (second), model (change)
+  int ndisp = 1;             // sections shown, 1..3
+  int top = 0, left = 0;
+  int clientwidth = 0;
+  int charwidth = 0, charheight = 0;  // of the text font
+  float xspac = 0;           // from calxspac
+  float vexag = 1;
+  float depthextent = 0;     // depth extent of the sections, unit spacings
+  const char* title = "";    // display title, centred at the top
+  int contlines = 0;
+  int mode = 0;              // passed to the model-section drawers
+  int markdata = 0;
+  int conductivity = 0;
+  int pctchange = 0;         // 1: the model section shows the percentage change of the model
+  int abserr = 0;
+  int iptype = 0;
+  const char* ipunit = "";
+  float errvalue = 0;        // misfit of the iteration (second data set in time-lapse)
+  float errvalue1 = 0;       // misfit of the first data set (time-lapse)
+  int iteration = 0;
+  int colourmode = kColourMode;
+  int nlevels = 0;
+  float* levels = nullptr;   // measured, calculated and model sections
+  float* levels2 = nullptr;  // change and difference sections
+
+  const float* xelec = nullptr;
+  int nelectrodes = 0;
+  float xfirst = 0;
+  float spacing = 1;
+  int arraytype = 0;
+
+  // Pseudosections.
+  int ndata = 0;
+  const float* datx = nullptr;
+  const float* datdepth = nullptr;
+  int nrows = 0;
+  const int* rowcount = nullptr;
+  const float* measured = nullptr;    // first data set model in time-lapse displays
+  const float* calculated = nullptr;  // second data set model in time-lapse displays
+  const float* diffvalues = nullptr;  // difference display
+  const int* nfactor = nullptr;
+  const float* afactor = nullptr;
+  int pseudokind = kPseudoRows;       // 0 or 1
+
+  // Model: points (block corners for the block display) in nlayers layers.
+  const float* modelx = nullptr;
+  const float* modeldepth = nullptr;
+  const int* blocksperlayer = nullptr;
+  int nlayers = 0;
+  int nmodel = 0;
+  const float* model = nullptr;       // model change values in time-lapse displays
+  const float* linex = nullptr;
+  const float* linedepth = nullptr;
+  int nline = 0;
+
+  plat::Window hwnd = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;
+  const plat::Pen* pens = nullptr;
+  plat::Font textfont = nullptr;  // selected at entry
+  plat::Font exitfont = nullptr;  // selected at exit
+};
+
+// Draws the sections of one display, stacked from top, with the display
+// title; returns the first free y below the last section's texts.
+int plotsections(const SectionSet& s);

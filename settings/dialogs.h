@@ -88,3 +88,41 @@ void registermessagetemplates();
 // Draws the program icon (32 x 32 pixels) with its top left corner at x, y
 // (resources/programicon.cpp).
 void drawprogramicon(plat::Dc dc, int x, int y);
+
+// ---- 5. the import options and the colour editor ----------------------------------------------
+
+// Facts that some instrument files do not hold, asked by ImagerDiaBox,
+// RstarDiaBox and BGSArrayBox (rows of settings/dialogtable.h) and read by
+// the importers.
+extern int imagermodel;     // Imager model: 0 Imager 25, 1 Imager 32, 2 Imager 50, 3 Imager 64; -1 after Cancel
+extern int imagerarray;     // array of an Imager file: 1 Wenner, 2 pole-pole, 3 dipole-dipole,
+                            // 4 pole-dipole, 5 Wenner-Schlumberger, 6 general array with
+                            // resistivities, 7 general array with resistances
+extern float relayfirst;    // position of the first relay named, in the survey's distance unit
+extern float relaylast;     // position of the last relay named
+extern int rstararray;      // array of a RESISTAR file: 1 Wenner-Schlumberger, 2 Wenner,
+                            // 3 pole-pole, 4 dipole-dipole, 5 pole-dipole
+extern float rstarspacing;  // unit electrode spacing of a RESISTAR file
+extern int bgsarray;        // array of a BGS file as a data-file array code: 1 Wenner, 2 pole-pole,
+                            // 3 dipole-dipole, 6 pole-dipole, 7 Wenner-Schlumberger,
+                            // 8 equatorial dipole-dipole
+
+// ColDiaBox: the colours of classes 1 to 17 (colour-table entries 0..16) as
+// swatches; the chosen one is edited with three scroll bars (red, green,
+// blue) and shown in a preview. OK writes entries 0..31 back into
+// dispset.colourtable (dlgresult 1); Cancel leaves the table (dlgresult 2).
+// The swatches are drawn with the display windows' tools (dispset.brushes
+// and pens, by palette index of the colour table). The caller rebuilds its
+// palette and tools afterwards.
+intptr_t ColDiaProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp);
+inline constexpr const char* kColDiaBox = "ColDiaBox";
+enum : int {
+  kColourRadioFirst = 900,   // 900..916: colours 1..17
+  kColourSwatchFirst = 920,  // 920..936: their swatches
+  kColourBarFirst = 10,      // 10 red, 11 green, 12 blue
+  kColourNumberFirst = 940,  // 940..942: the three components
+  kColourPreview = 943,
+  kColourTitle = 944,        // "Colour %d"
+};
+// Registers ColDiaBox (resources/colourdialog.cpp); calling it again does nothing.
+void registercolourtemplate();

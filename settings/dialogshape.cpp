@@ -296,7 +296,7 @@ std::string procname(const char* templatename) {
 const std::vector<SettingsDialog>& settingsdialogs() {
   static const std::vector<SettingsDialog> table = [] {
     std::vector<SettingsDialog> t;
-    for (auto rows : {&changesettingsrows, &othermenurows, &inversionquestionrows, &layerdepthrows, &inversionmenurows, &windowrows}) {
+    for (auto rows : {&changesettingsrows, &othermenurows, &inversionquestionrows, &layerdepthrows, &inversionmenurows, &windowrows, &displayoptionrows, &importoptionrows}) {
       std::vector<SettingsDialog> r = rows();
       t.insert(t.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
@@ -330,6 +330,8 @@ void registersettingstemplates() {
   registerlayertemplates();
   registerinversionmenutemplates();
   registerwindowtemplates();
+  registerdisplayoptiontemplates();
+  registerimportoptiontemplates();
 }
 
 intptr_t settingsdialogbox(const char* templatename, plat::Window owner) {

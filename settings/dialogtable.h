@@ -191,6 +191,8 @@ std::vector<SettingsDialog> inversionquestionrows();  // the questions of a runn
 std::vector<SettingsDialog> layerdepthrows();         // the layer thickness (settings/layerdialogs.h)
 std::vector<SettingsDialog> inversionmenurows();   // the Inversion menu (and its commands without an item)
 std::vector<SettingsDialog> windowrows();          // the display windows and the edit window
+std::vector<SettingsDialog> displayoptionrows();   // display options of the display windows (draw/)
+std::vector<SettingsDialog> importoptionrows();    // facts the importers ask for
 
 // The whole table (built once from the row lists).
 const std::vector<SettingsDialog>& settingsdialogs();
@@ -253,3 +255,5 @@ void registerquestiontemplates();
 void registerlayertemplates();  // LthDiaBox and DlyDiaBox
 void registerinversionmenutemplates();
 void registerwindowtemplates();
+void registerdisplayoptiontemplates();
+void registerimportoptiontemplates();

@@ -324,9 +324,8 @@ TEST_F(DrawFloodFill, MissingWorkStorageDrawsNothing) {
     for (int x = 0; x < 200; ++x) before.push_back(px(x, y));
   const SectionPoints pts{m.x.data(), m.y.data(), m.values.data(), m.rowstart.data(), m.rows,
                           static_cast<int>(m.x.size())};
-  plat::headless::failallocsafter(0);
-  EXPECT_EQ(cellpass(lists, 16, levels.data(), pts, dc, dispset.brushes, FillFrame{0, 0, 199, 149}), 1);
-  plat::headless::failallocsafter(-1);
+  // Lists without storage have no retry list: not even the datum fills are drawn.
+  EXPECT_EQ(cellpass(none, 16, levels.data(), pts, dc, dispset.brushes, FillFrame{0, 0, 199, 149}), 1);
   size_t i = 0, changed = 0;
   for (int y = 0; y < 150; ++y)
     for (int x = 0; x < 200; ++x) changed += px(x, y) != before[i++];

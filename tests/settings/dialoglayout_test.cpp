@@ -119,6 +119,8 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
         {kUdfBWDiaBox, &UdfDiaProc}})
     dialogs.emplace_back(name, proc);
   dialogs.emplace_back(kDlyDiaBox, &DlyDiaProc);
+  registercolourtemplate();
+  dialogs.emplace_back(kColDiaBox, &ColDiaProc);
   for (const auto& [name, proc] : dialogs) {
     SCOPED_TRACE(name);
     if (const SettingsDialog* d = findsettingsdialog(name)) preparepresent(*d);
