@@ -8,16 +8,12 @@
 
 namespace {
 
+using drawtest::classof;
 using sectiontest::dipoledipole;
 using sectiontest::evenlevels;
 using sectiontest::Pseudo;
 using sectiontest::SectionFixture;
 
-int classof(const std::vector<float>& levels, double v) {
-  int k = 0;
-  for (float l : levels) k += l < v;
-  return k;
-}
 
 size_t count(const std::vector<plat::TranscriptEntry>& texts, const std::string& t) {
   return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const auto& e) { return e.text == t; }));
