@@ -432,6 +432,7 @@ void automaticlevels(const ContourSection& s, const Layout& L) {
 
 int contourxyz(const ContourSection& s, int* nexty) {
   if (nexty) *nexty = s.top;
+  if (!s.datx || !s.datdepth || !s.values || !s.rowcount || !s.hdc || !s.brushes || !s.pens) return kSectionDrawn;
   int n = std::max(s.ndata, 0);
   // Rows whose points lie within the data; a row cut by the count is shortened.
   int nrows = 0, total = 0;
