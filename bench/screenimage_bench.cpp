@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/benchtemp.h"
+#include "bench/benchwindow.h"
 #include "draw/draw.h"
 #include "platform/headless/headless.h"
 
@@ -12,25 +13,9 @@ namespace {
 
 using namespace plat;
 
-LResult canvasproc(Window w, unsigned msg, WParam wp, LParam lp) { return defwindowproc(w, msg, wp, lp); }
-
 // A screen-sized window showing band-filled sections, outlines and text.
-struct Screen {
-  Window win = nullptr;
-  Dc dc = nullptr;
-  Palette pal = nullptr;
-  Screen() {
-    headless::reset();
-    WindowClass wc;
-    wc.name = "BenchScreen";
-    wc.proc = &canvasproc;
-    wc.background = stockbrush(StockBrush::white);
-    registerclass(wc);
-    win = createwindow("BenchScreen", "screen", 0, 0, 0, 1280, 1024);
-    dc = getdc(win);
-    dispset = DisplaySettings();
-    makedisplaytools(win, dc, dispset, &pal);
-    makefonts(dc, 16, dispset);
+struct Screen : benchwindow::Window {
+  Screen() : Window("BenchScreen", 1280, 1024) {
     std::vector<float> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(10 + 5.0f * k);
     ContourLists lists;

@@ -59,7 +59,9 @@ void penline(plat::Dc hdc, plat::Pen pen, int x1, int y1, int x2, int y2) {
 int plotlegend(const BlockSection& s, int* nexty) {
   if (nexty) *nexty = s.top;
   const int nb = std::max(s.nblocks, 0), ne = std::max(s.nelectrodes, 0), nl = std::max(s.nlayers, 0);
-  if (nb < 1 || ne < 1 || !s.levels || s.nlevels < 1 || s.nlevels > kMaxLevels) return kSectionDrawn;
+  if (nb < 1 || ne < 1 || !s.levels || s.nlevels < 1 || s.nlevels > kMaxLevels || !s.cornerx || !s.cornerz ||
+      !s.values || !s.hdc || !s.brushes || !s.pens)
+    return kSectionDrawn;
   plat::Dc hdc = s.hdc;
 
   const size_t bytes = 4 * (5 * static_cast<size_t>(nb) + 2 * static_cast<size_t>(ne));
@@ -176,7 +178,7 @@ int plotlegend(const BlockSection& s, int* nexty) {
   // Depth scale: a tick on both sides at the top of every layer, labels where they do not crowd.
   writetext(hdc, std::max(1, s.left - 8 * cw - 3), top - 2 * ch, "Depth");
   int first = 0, lasty = 0;
-  for (int l = 0; l < nl && first < nb; ++l) {
+  for (int l = 0; s.blocksperlayer && l < nl && first < nb; ++l) {
     const int y = B.y[2 * first];
     penline(hdc, black, s.left - 1, y, s.left - 4, y);
     penline(hdc, black, s.left + W + 1, y, s.left + W + 4, y);

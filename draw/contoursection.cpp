@@ -5,7 +5,9 @@
 // markings and axes, the overflow and redraw.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "data/numeric.h"
@@ -218,10 +220,9 @@ struct Overflow {
   bool operator()(const ContourLists& lists) const { return lists.full || lists.nseg > capacity; }
 };
 
-bool triangle(const ContourSection& s, const Layout& L, ContourLists& lists, int a, int b, int c) {
+void triangle(const ContourSection& s, const Layout& L, ContourLists& lists, int a, int b, int c) {
   filltriangle(s.nlevels, s.colourmode, L.x[a], L.x[b], L.x[c], L.y[a], L.y[b], L.y[c], L.v[a], L.v[b], L.v[c],
                s.levels, lists, s.hdc, s.brushes, s.pens);
-  return true;
 }
 
 // Triangulates every pair of neighbouring rows: each pair of neighbouring
@@ -329,7 +330,7 @@ void markings(const ContourSection& s, const Layout& L, plat::Dc hdc) {
   axis.xspac = L.xspac;
   axis.nelectrodes = s.nelectrodes;
   axis.pos = L.irregular ? L.pos : nullptr;
-  axis.metres = L.irregular && s.mode != 3 ? L.metres : nullptr;
+  axis.metres = L.irregular ? L.metres : nullptr;
   axis.xfirst = s.xfirst;
   axis.spacing = s.spacing;
   axis.cw = L.cw;
@@ -431,6 +432,7 @@ void automaticlevels(const ContourSection& s, const Layout& L) {
 
 int contourxyz(const ContourSection& s, int* nexty) {
   if (nexty) *nexty = s.top;
+  if (!s.datx || !s.datdepth || !s.values || !s.rowcount || !s.hdc || !s.brushes || !s.pens) return kSectionDrawn;
   int n = std::max(s.ndata, 0);
   // Rows whose points lie within the data; a row cut by the count is shortened.
   int nrows = 0, total = 0;
@@ -446,12 +448,15 @@ int contourxyz(const ContourSection& s, int* nexty) {
 
   // One allocation: segments with room beyond the capacity for the last
   // triangle, the cells of the flood fill, and the pixel layout.
-  const int capacity = std::max(5000, (n > 3000 ? 9 : 18) * n + 1000);
+  // Counted in 64 bits: a count the lists cannot index is storage that cannot be had.
+  const int64_t capacity64 = std::max<int64_t>(5000, (n > 3000 ? 9 : 18) * int64_t{n} + 1000);
+  const bool countable = 4 * (capacity64 + 300) <= std::numeric_limits<int>::max();
+  const int capacity = countable ? static_cast<int>(capacity64) : 0;
   const int segroom = capacity + 300;
   const int cellroom = dispset.filltype < 2 ? 4 * segroom : 0;
   ContourLists lists;
   int status = kSectionNoStorage;
-  if (lists.allocate(segroom, cellroom, layoutbytes(n, nrows, s.nelectrodes))) {
+  if (countable && lists.allocate(segroom, cellroom, layoutbytes(n, nrows, s.nelectrodes))) {
     Layout L;
     L.n = n;
     L.nrows = nrows;

@@ -9,15 +9,10 @@
 
 namespace {
 
+using drawtest::classof;
 using drawtest::DrawFixture;
 using plat::Colour;
 
-// The class of a value counted directly: levels strictly below it.
-int classof(const std::vector<float>& levels, double v) {
-  int k = 0;
-  for (float l : levels) k += l < v;
-  return k;
-}
 
 // Random ascending levels, distinct, within [lo, hi].
 std::vector<float> randomlevels(std::mt19937& rng, int n, float lo, float hi) {

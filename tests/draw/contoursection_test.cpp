@@ -4,20 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "frame/mainframe.h"
 #include "section_fixture.h"
 
 namespace {
 
+using drawtest::classof;
 using sectiontest::dipoledipole;
 using sectiontest::evenlevels;
 using sectiontest::Pseudo;
 using sectiontest::SectionFixture;
 
-int classof(const std::vector<float>& levels, double v) {
-  int k = 0;
-  for (float l : levels) k += l < v;
-  return k;
-}
 
 size_t count(const std::vector<plat::TranscriptEntry>& texts, const std::string& t) {
   return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const auto& e) { return e.text == t; }));
@@ -202,6 +199,31 @@ TEST_F(ContourSectionTest, DecreasingPositionsAreDrawnReversed) {
   ASSERT_NE(eight, nullptr);
   EXPECT_EQ(eight->x, kLeft + 8 * 29 - 3 * cw / 2);
   EXPECT_EQ(findtext("24.0")->x, kLeft + 24 * 29 - 2 * cw);
+}
+
+// An irregular line that starts 2 spacings after the first electrode's x:
+// while an inversion runs its span is stretched over the whole width.
+TEST_F(ContourSectionTest, RunningInversionStretchesAnIrregularLine) {
+  const Pseudo p = dipoledipole(32, 3, [](float x, float) { return x; });
+  std::vector<float> xelec;
+  for (float x : p.xelec) xelec.push_back(x + 2);
+  std::vector<float> levels = evenlevels(16, 0, 40);
+  for (int running : {0, 1}) {
+    SCOPED_TRACE(running);
+    plat::headless::reset();
+    SetUp();
+    invrunning = running;
+    ContourSection s = section(p, levels, kLeft, kTop, 20);
+    s.arraytype = 0;
+    s.xelec = xelec.data();
+    ASSERT_EQ(contourxyz(s, nullptr), kSectionDrawn);
+    invrunning = 0;
+    // Electrode 8 stands at 10 m, 10 spacings from x = 0; the width is 33 spacings.
+    const double scale = running ? std::lround(33 * 20.0) / 31.0 : 20.0;
+    const plat::TranscriptEntry* label = findtext("10.0");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->x, kLeft + static_cast<int>(std::lround(scale * 10)) - 2 * cw);
+  }
 }
 
 TEST_F(ContourSectionTest, BlackAndWhiteBandFillUsesTheBorderFlood) {

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "draw/draw.h"
 #include "platform/platform_fixture.h"
 
 namespace drawtest {
+
+// The class of a value counted directly: levels strictly below it.
+inline int classof(const std::vector<float>& levels, double v) {
+  int k = 0;
+  for (float l : levels) k += l < v;
+  return k;
+}
 
 // The 200 x 150 window of the platform fixture; display settings back at
 // their defaults before and after each test.
