@@ -63,9 +63,7 @@ double readeditvalue(plat::Window dlg, int id, EditKind kind) {
   // The longest decimal number at the start of the text (after blanks).
   char text[81];
   plat::getdlgitemtext(dlg, id, text, sizeof text);
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  return decimalvalue(p);
+  return textvalue(text);
 }
 
 namespace {

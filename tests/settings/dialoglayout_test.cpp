@@ -103,6 +103,18 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
   dialogs.emplace_back(kAboutDiaBox, &AboutDiaProc);
   dialogs.emplace_back(kTSupportDiaBox, &TSupportDiaProc);
   dialogs.emplace_back(kSpliceHelpDiaBox, &SpliceHelpDiaProc);
+  // The contour dialogs, with wide range values.
+  registercontourtemplates();
+  const DisplaySettings keptdisplay = dispset;
+  dispset.contmin = 0.001234f;
+  dispset.contmax = 123456.7f;
+  msgline1 = "-123456.78";
+  msgline2 = "0.00012";
+  for (const auto& [name, proc] :
+       {std::pair{kContourChoiceBox, &ContourChoiceProc}, {kContourNegBox, &ContourNegProc},
+        {kContourLogBox, &ContourLogProc}, {kContourLinearBox, &ContourLinearProc}, {kUdfDiaBox, &UdfDiaProc},
+        {kUdfBWDiaBox, &UdfDiaProc}})
+    dialogs.emplace_back(name, proc);
   for (const auto& [name, proc] : dialogs) {
     SCOPED_TRACE(name);
     if (const SettingsDialog* d = findsettingsdialog(name)) preparepresent(*d);
@@ -116,6 +128,7 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
     EXPECT_TRUE(checkedonce());
     EXPECT_EQ(faults(), "");
   }
+  dispset = keptdisplay;
   // The message dialog with three long lines.
   msgline1 = "Inversion of the data set finished after 25 iterations.";
   msgline2 = "The results are in the file /home/user/surveys/line-12.inv";
