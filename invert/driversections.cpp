@@ -14,11 +14,6 @@ namespace {
 // then the scale stays 0 and nothing is drawn with it.
 float sectionscale(DriverRun& /*run*/) { return 0.0f; }
 
-// SEAM(colorlim): the contour levels of the range amin .. amax by the run's
-// contour option, from colorlim of the section drawing once it is in; until
-// then the levels stay as they are.
-void contourlevels(DriverRun& /*run*/, float /*amin*/, float /*amax*/) {}
-
 }  // namespace
 
 int sectionlayout(DriverRun& run) {
@@ -41,7 +36,7 @@ int sectionlayout(DriverRun& run) {
   float amax = 0;
   const float amin = run.mdata > 0 ? rminmax(run.mdata, s.ares.data(), amax) : 0.0f;
   if (amin <= 0.0f) run.contouropt = 1;
-  contourlevels(run, amin, amax);
+  colorlim(run.nlevels, run.levels.data(), run.contouropt, amax, amin, c.hwnd);
   run.sectionopt = s.earray2 != 0 ? std::array<int, 3>{1, 0, 0} : std::array<int, 3>{0, 0, 1};
   return kOk;
 }

@@ -3,6 +3,7 @@
 // depths under topography, dry columns, and the electrode columns.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,48 @@ TEST_F(DriverMesh, TopographyGivesTheWidthsAndTheNodeDepths) {
     EXPECT_FLOAT_EQ(m.nodedepth[col * m.nodez], -z[i] / 2.0f) << i;
     EXPECT_FLOAT_EQ(m.nodedepth[col * m.nodez + 5] - m.nodedepth[col * m.nodez], m.nodedepth[5]) << i;
   }
+}
+
+TEST_F(DriverMesh, TheSchwarzChristoffelMeshFollowsTheGround) {
+  // A hill between x = 0 and 30 m, vertices every 2 m (last point first),
+  // and the electrodes every 2 m from 1 m on, halfway between two vertices
+  // on the straight ground that joins them.
+  auto ground = [](float x) { return 3.0f * std::exp(-(x - 13.0f) * (x - 13.0f) / 20.0f) - 0.4f; };
+  ScMap map;
+  for (int i = 15; i >= 0; --i) {
+    map.wx.push_back(2.0f * static_cast<float>(i));
+    map.wy.push_back(ground(2.0f * static_cast<float>(i)));
+  }
+  map.ntopo = 16;
+  map.x.assign(16, 0.0f);
+  map.ang.assign(16, 0.0f);
+  map.sidelen.assign(15, 0.0);
+  ASSERT_EQ(fitsc(map.wx.data(), map.wy.data(), map.x.data(), map.ang.data(), map.ax, map.ay, 16,
+                  map.sidelen.data()),
+            0);
+  elecx.clear();
+  elecz.clear();
+  for (int i = 13; i >= 0; --i) {
+    const float x = 1.0f + 2.0f * static_cast<float>(i);
+    elecx.push_back(x);
+    elecz.push_back(0.5f * (ground(x - 1.0f) + ground(x + 1.0f)));
+    map.elec.push_back(mapsc(x, map.x.data(), map.wx.data(), map.wy.data(), map.ang.data(), map.ax, map.ay, 16));
+  }
+  map.sfac = 13.0f / (map.elec.back() - map.elec.front());
+  line.s.tflag = 1;
+  invset.tcal = 5;
+  InversionRun c = call();
+  c.scmap = &map;
+  DriverRun run(DriverKind::resistivity, c);
+  adjustcopies(run);
+  ASSERT_EQ(allocatearrays(run), kOk);
+  ASSERT_EQ(setupmesh(run), kOk);
+  const FwdMesh& m = run.mesh;
+  for (int i = 0; i < 14; ++i) {
+    const size_t col = static_cast<size_t>(m.eleccol(i + 1) - 1);
+    EXPECT_NEAR(m.nodedepth[col * m.nodez], -elecz[static_cast<size_t>(13 - i)] / 2.0f, 2e-2f) << i;
+  }
+  EXPECT_STREQ(currentstatustext(), "Calculating inverse Schwarz-Christoffel transformation for electrode 13.");
 }
 
 TEST_F(DriverMesh, WaterOverTopographyMarksTheColumnsWithoutWater) {

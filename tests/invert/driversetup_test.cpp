@@ -225,6 +225,44 @@ TEST_F(DriverSetup, DiskSpaceIsCheckedIn64BitArithmetic) {
   EXPECT_EQ(resultfile, "");
 }
 
+TEST_F(DriverSetup, LaysOutTheSectionsAndTheLevelsOfTheObservedValues) {
+  struct Case {
+    const char* id;
+    float lo, hi;
+    int contouropt;      // of the run afterwards
+    float first, last;   // the first and last of 16 levels
+  };
+  // Linear levels are the centres of 16 equal intervals; values that are not
+  // positive make them linear whatever the option.
+  const Case cases[] = {
+      {"logarithmic", 1.0f, 1000.0f, 2, 1.2253f, 543.6f},
+      {"a value of 0", 0.0f, 160.0f, 1, 5.0f, 155.0f},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.id);
+    for (int i = 0; i < 24; ++i) line.s.ares[static_cast<size_t>(i)] = 100.0f;
+    line.s.ares[3] = tc.lo;
+    line.s.ares[17] = tc.hi;
+    invset.contouropt = 2;
+    DriverRun run(DriverKind::resistivity, call());
+    ASSERT_EQ(sectionlayout(run), kOk);
+    EXPECT_EQ(run.result, kSetupComplete);
+    EXPECT_EQ(run.leftmargin, 68);  // 8 characters of 8 pixels and 4
+    EXPECT_EQ(run.sectiongap, 16);
+    EXPECT_EQ(run.contouropt, tc.contouropt);
+    EXPECT_EQ(invset.contouropt, 2);
+    ASSERT_EQ(run.nlevels, 16);
+    EXPECT_NEAR(run.levels[0], tc.first, 1e-3f * tc.first);
+    EXPECT_NEAR(run.levels[15], tc.last, 1e-3f * tc.last);
+    EXPECT_EQ(run.sectionopt, (std::array<int, 3>{1, 0, 0}));
+  }
+  // Without electrodes the run ends here.
+  line.s.iss = 0;
+  DriverRun none(DriverKind::resistivity, call());
+  EXPECT_EQ(sectionlayout(none), 1);
+  EXPECT_EQ(none.result, kSetupIncomplete);
+}
+
 TEST_F(DriverSetup, TracesTheSetUpStepByStep) {
   ScratchFolder home;
   const std::string saved = tracefile;
