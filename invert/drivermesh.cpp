@@ -21,6 +21,7 @@ void waterlayer(DriverRun& run) {
   const float level = s.welev;  // unit spacings
   run.watercolumn = std::fabs(level);
   if (run.set.tcal == 3) {
+    assert(run.call.elecz && "water over topography needs the electrode elevations");
     float* h = run.a.waterdepth.data();
     for (int i = 0; i < run.iss; ++i) h[i] = level - run.call.elecz[i] * run.rspac;
     reversef(run.iss, h);  // first electrode first
@@ -70,10 +71,10 @@ void meshtopography(DriverRun& run) {
       invscelec(map->sfac, run.iss, s.unitspac, map->elec.data(), run.nlayers, run.call.model->zd.data(), shift,
                 map->x.data(), map->wx.data(), map->wy.data(), map->ang.data(), map->ax, map->ay, map->ntopo);
     }
-    run.meshbottom = setmeshz(c.tcal, run.iss, run.nlayers, m.nodex, m.nodez, m.ne, m.nodesper, s.unitspac,
+    run.meshdamp = setmeshz(c.tcal, run.iss, run.nlayers, m.nodex, m.nodez, m.ne, m.nodesper, s.unitspac,
                               m.nodedepth.data(), m.rowsp.data(), run.call.elecz, run.a.elecwork.data(), shift,
                               run.call.model->zd.data(), c.topodamp);
-    m.bottomdepth += run.meshbottom;
+    m.bottomdepth += run.meshdamp;
   } else if (c.tcal == 3) {
     // A column is dry where the water under it has no thickness: at the
     // electrode columns the electrode's water depth, linear in between, the

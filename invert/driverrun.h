@@ -124,7 +124,8 @@ struct DriverRun {
   // The forward-modelling mesh.
   FwdMesh mesh;
   float watercolumn = 0;   // depth of the water column the water rows divide, unit spacings
-  float meshbottom = 0;    // bottom extension of a distorted mesh (setmeshz), unit spacings
+  float meshdamp = 0;      // bottom extension of a distorted mesh (setmeshz), unit spacings: the
+                           // damping parameter the trailer reports
 
   // The section layout.
   int leftmargin = 0;      // pixels
