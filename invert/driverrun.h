@@ -27,7 +27,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "forward/fwdmesh.h"
 #include "invert/drivers.h"
@@ -165,9 +164,10 @@ void adjustcopies(DriverRun& run);
 // here (the cause was reported, or the user cancelled the results file).
 int driversetup(DriverRun& run);
 
-// The steps of driversetup, each 0 when done and 1 when the run ends here.
+// The steps of driversetup; those with a result give 0 when done and 1 when
+// the run ends there.
 // Data weights of a run that does not invert the logarithm of apparent
-// resistivity (and the robust data constraint switched on for good).
+// resistivity (into the committed dataweight array).
 void prepareweights(DriverRun& run);
 // The work arrays; kalvrn7 resets memused to the program-wide baseline and
 // adds each array. A missing array is reported and ends the run.
@@ -201,11 +201,16 @@ int sectionlayout(DriverRun& run);
 int driverexit(DriverRun& run);
 
 // ---- 5. small services of the steps -----------------------------------------------------------
-// Commits n elements to buf (zeroed) and counts their bytes in run.committed,
-// and for kalvrn7 in memused. False when they cannot be had (nothing counted).
+// Commits n elements to buf (zeroed; whatever buf held before is released)
+// and counts their bytes in run.committed, and for kalvrn7 in memused. False
+// when they cannot be had (buf is then empty and nothing is counted for it).
 template <class T>
 bool commit(DriverRun& run, plat::WorkBuffer<T>& buf, size_t n);
-// Counts bytes already committed elsewhere (the mesh) in the same way.
+// Releases buf before the exit does, and uncounts it.
+template <class T>
+void release(DriverRun& run, plat::WorkBuffer<T>& buf);
+// Counts bytes committed elsewhere (the mesh) in the same way; negative
+// bytes uncount what was released.
 void countcommitted(DriverRun& run, int64_t bytes);
 // The report of a work array that cannot be had (beep and box); ends the run
 // on the error road.
@@ -230,7 +235,14 @@ void dropworkfile(const std::string& path);
 int64_t drivermemfree(const DriverRun& run);
 
 template <class T>
+void release(DriverRun& run, plat::WorkBuffer<T>& buf) {
+  countcommitted(run, -static_cast<int64_t>(buf.size() * sizeof(T)));
+  buf.reset();
+}
+
+template <class T>
 bool commit(DriverRun& run, plat::WorkBuffer<T>& buf, size_t n) {
+  release(run, buf);
   if (!buf.allocate(n, true)) return false;
   countcommitted(run, static_cast<int64_t>(n * sizeof(T)));
   return true;

@@ -92,6 +92,10 @@ TEST_F(DriverSetup, CountsEveryArrayOfKalvrn7InTheMemoryInUse) {
   EXPECT_EQ(blocksens[32], 0.0f);
   EXPECT_EQ(run.a.waterdepth[14], 0.5f);
   EXPECT_EQ(run.layerstride, 16);
+  // A later stage that releases an array early or commits one anew.
+  release(run, run.a.model);
+  ASSERT_TRUE(commit(run, run.a.calc, 1000));
+  EXPECT_EQ(memused, membaseline() + bytesheld(run));
 
   // kalvrn8 keeps its arrays out of the count.
   memused = 123;
