@@ -44,6 +44,10 @@ struct DisplaySettings {
   // (0x00BBGGRR, kColourTableSize entries, 0-based); entry 32 is not part of
   // the palette. Filled by setcoltab or setgreytab.
   uint32_t colourtable[kColourTableSize];
+  // Copy of colour-table entries 0..31 (kToolCount entries, 0-based), taken
+  // when a display window opens and again when the main window has rebuilt
+  // its colours after it.
+  uint32_t savedcolours[kToolCount] = {};
   int colourmode = kColourMode;  // 1 colour, 2 black and white (hatch), 3 halftone, 4 grey scale
 
   // The palette selected in the main window's device context before the
