@@ -129,7 +129,14 @@ struct DriverRun {
   // The section layout.
   int leftmargin = 0;      // pixels
   int sectiongap = 0;      // pixels
-  float xspac = 0;         // horizontal plotting scale, pixels per unit spacing
+  float xspac = 0;         // horizontal plotting scale, pixels per unit spacing (0 while the
+                           // section drawing's scale is not connected: calxspachook)
+  float xwidth = 0;        // drawing width per electrode interval, pixels
+  int xlength = 0;         // plotted length of the line, pixels
+  int textwidth = 0;       // text metrics the sections are drawn with, pixels
+  int textheight = 0;
+  int clientwidth = 0;     // client size of the main window when the set-up measured it, pixels
+  int clientheight = 0;
   int nlevels = 0;         // contour classes of the colour mode
   std::array<float, 32> levels{};     // contour levels of the initial sections
   std::array<int, 3> sectionopt{};    // sections shown: measured, calculated, model

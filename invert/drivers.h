@@ -3,7 +3,7 @@
 // time-lapse series) and kalvrn8 for resistivity data with IP values.
 //
 // Sections: 1 the call record, 2 the drivers, 3 program-wide values the
-// drivers read.
+// drivers read, 4 the section drawing's scale.
 //
 // A driver runs one whole inversion inside the command that calls it: set-up
 // and results-file creation, the starting model, the iterations, and one
@@ -11,6 +11,7 @@
 // its work arrays when it starts and frees them before it returns.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "data/survey.h"
@@ -101,3 +102,25 @@ int kalvrn8(InversionRun call);
 // (0 when none); the read-data command sets it. The robust data constraint
 // keeps the data cut-off at or below 0.05 times this value.
 extern float aresposmin;
+
+// ---- 4. the section drawing's scale ----------------------------------------------------------
+// The horizontal layout that all sections of a display share, as the section
+// drawing computes it (calxspac): arguments in its order, the result the
+// horizontal scale in pixels per unit electrode spacing.
+//   inspacings   positions are divided by the spacing when above 0 (the topography flag)
+//   arraytype    internal array code; general: the second array code
+//   xelec        size nelectrodes: the electrode positions; spacing the unit spacing
+//   ntimes       time series shown (the drivers pass 0)
+//   xspac, xlength           out: drawing width per electrode interval and the plotted length, pixels
+//   leftmargin, rightmargin  pixels
+//   charwidth, charheight    out: the text metrics the sections are drawn with
+//   clientwidth, clientheight out: the window's client size
+using SectionScaleFn =
+    std::function<float(int inspacings, int arraytype, int general, const float* xelec, float spacing, int ntimes,
+                        int nelectrodes, float* xspac, int* xlength, int leftmargin, int rightmargin,
+                        int* charwidth, int* charheight, int* clientwidth, int* clientheight, plat::Window hwnd,
+                        plat::Dc hdc)>;
+// The drivers reach the section drawing's scale through this hook. Empty
+// until the section drawing connects it; a driver then lays out no scale
+// (0, and zero outputs) and draws no sections with it.
+extern SectionScaleFn calxspachook;

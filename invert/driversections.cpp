@@ -7,14 +7,7 @@
 #include "draw/draw.h"
 #include "invert/driverrun.h"
 
-namespace {
-
-// SEAM(calxspac): the horizontal plotting scale of the sections, pixels per
-// unit spacing, from calxspac of the section drawing once it is in; until
-// then the scale stays 0 and nothing is drawn with it.
-float sectionscale(DriverRun& /*run*/) { return 0.0f; }
-
-}  // namespace
+SectionScaleFn calxspachook;
 
 int sectionlayout(DriverRun& run) {
   const InversionRun& c = run.call;
@@ -25,7 +18,12 @@ int sectionlayout(DriverRun& run) {
     run.road = kRoadError;
     return 1;
   }
-  run.xspac = sectionscale(run);
+  // The scale all sections of the run share, with the text metrics and the
+  // window size the later stages lay out their sections with.
+  if (calxspachook)
+    run.xspac = calxspachook(s.tflag, s.earray, s.earray2, c.elecx, s.unitspac, 0, run.iss, &run.xwidth,
+                             &run.xlength, run.leftmargin, run.sectiongap, &run.textwidth, &run.textheight,
+                             &run.clientwidth, &run.clientheight, c.hwnd, c.hdc);
   setuptrace(run, "kalvrn7 1.2g2\n");
   run.result = kSetupComplete;
   run.iter = 0;

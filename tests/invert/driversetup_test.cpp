@@ -253,6 +253,7 @@ TEST_F(DriverSetup, LaysOutTheSectionsAndTheLevelsOfTheObservedValues) {
     EXPECT_EQ(run.result, kSetupComplete);
     EXPECT_EQ(run.leftmargin, 68);  // 8 characters of 8 pixels and 4
     EXPECT_EQ(run.sectiongap, 16);
+    EXPECT_EQ(run.xspac, 0.0f);  // the section drawing's scale is not connected
     EXPECT_EQ(run.contouropt, tc.contouropt);
     EXPECT_EQ(invset.contouropt, 2);
     ASSERT_EQ(run.nlevels, 16);
@@ -260,6 +261,50 @@ TEST_F(DriverSetup, LaysOutTheSectionsAndTheLevelsOfTheObservedValues) {
     EXPECT_NEAR(run.levels[15], tc.last, 1e-3f * tc.last);
     EXPECT_EQ(run.sectionopt, (std::array<int, 3>{1, 0, 0}));
   }
+  // The scale comes from the section drawing through its hook, asked with
+  // the run's line, margins and window.
+  struct Asked {
+    int tflag = -1, earray = -1, earray2 = -1, ntimes = -1, iss = -1, left = -1, right = -1;
+    const float* xelec = nullptr;
+    float spacing = -1;
+    plat::Window wnd = nullptr;
+  } asked;
+  calxspachook = [&](int inspacings, int arraytype, int general, const float* xelec, float spacing, int ntimes,
+                     int nelectrodes, float* xspac, int* xlength, int leftmargin, int rightmargin, int* charwidth,
+                     int* charheight, int* clientwidth, int* clientheight, plat::Window hwnd, plat::Dc) {
+    asked = {inspacings, arraytype, general, ntimes, nelectrodes, leftmargin, rightmargin, xelec, spacing, hwnd};
+    *xspac = 40.3f;
+    *xlength = 524;
+    *charwidth = 7;
+    *charheight = 13;
+    *clientwidth = 640;
+    *clientheight = 480;
+    return 40.25f;
+  };
+  line.s.tflag = 1;
+  line.s.earray2 = kDipoleDipole;
+  DriverRun scaled(DriverKind::resistivity, call());
+  const int done = sectionlayout(scaled);
+  calxspachook = nullptr;
+  ASSERT_EQ(done, kOk);
+  EXPECT_EQ(asked.tflag, 1);
+  EXPECT_EQ(asked.earray, kWenner);
+  EXPECT_EQ(asked.earray2, kDipoleDipole);
+  EXPECT_EQ(asked.xelec, elecx.data());
+  EXPECT_EQ(asked.spacing, 2.0f);
+  EXPECT_EQ(asked.ntimes, 0);
+  EXPECT_EQ(asked.iss, 14);
+  EXPECT_EQ(asked.left, 68);
+  EXPECT_EQ(asked.right, 16);
+  EXPECT_EQ(asked.wnd, main);
+  EXPECT_EQ(scaled.xspac, 40.25f);
+  EXPECT_EQ(scaled.xwidth, 40.3f);
+  EXPECT_EQ(scaled.xlength, 524);
+  EXPECT_EQ(scaled.textwidth, 7);
+  EXPECT_EQ(scaled.textheight, 13);
+  EXPECT_EQ(scaled.clientwidth, 640);
+  EXPECT_EQ(scaled.clientheight, 480);
+
   // Without electrodes the run ends here.
   line.s.iss = 0;
   DriverRun none(DriverKind::resistivity, call());
