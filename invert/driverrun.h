@@ -21,7 +21,18 @@
 // normal end leaves kRoadEnd) and returns, and the driver goes on to its exit.
 // What the exit reads: iter and itertime, rmslog, road, result, wkflag and
 // the work-file paths. Everything a stage allocates it takes through
-// commit() below, so that the exit frees it and memused counts it.
+// commit() below, so that the exit frees it and memused counts it; a new
+// work array is a new member of DriverArrays.
+//
+// What the set-up leaves for the stages: the adjusted options (set, jacmode,
+// fmarq, dampfloor, meanabs, logchangelimit), the arrays (a), the mesh with
+// its bottom extension and the electrode shifts (mesh, meshdamp,
+// a.meshshift), the water depths per electrode (a.waterdepth, a.waterrows),
+// the section layout (margins, xspac, textheight, clientheight, levels,
+// sectionopt, contouropt) and the results path. The stages fill in: sepmax
+// (the starting model), iter (raised as each iteration starts) with its
+// seconds in a.itertime[iter], rmslog, textrow (y of the next progress line),
+// sensdone, and road when the run ends early.
 #pragma once
 
 #include <array>
