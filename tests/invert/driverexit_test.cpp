@@ -129,6 +129,19 @@ TEST_F(DriverExit, WithoutAnIterationItHandsBackNoResultsAndTellsNothing) {
   hl::userealclock();
 }
 
+TEST_F(DriverExit, AStopKeyTypedWhileTheNoticeShowsDoesNotOutliveTheRun) {
+  hl::usefakeclock(0);
+  auto run = ranthree(DriverKind::resistivity, call());
+  plat::setfocus(main);
+  hl::typechar('Q');  // read by the pump of the completion line
+  driverexit(*run);
+  plat::Msg left;
+  while (plat::peekmessage(&left, true)) EXPECT_NE(left.message, plat::kMsgChar);  // the exit read the key
+  EXPECT_EQ(quitflag, 0);
+  EXPECT_EQ(nextflag, 0);
+  hl::userealclock();
+}
+
 // Writes an empty file of that name into the work folder.
 void touch(const ScratchFolder& f, const char* name) {
   std::FILE* h = std::fopen(f.file(name).c_str(), "wb");
