@@ -99,5 +99,7 @@ Capacities computecapacities(int64_t limit, uint64_t bufferfree, const std::stri
 void setcapacities(uint64_t bufferfree, const std::string& supportdir) {
   setmemlimit();
   capacities = computecapacities(memlimit, bufferfree, supportdir);
-  memused = 48 * int64_t{capacities.maxdatamem} + fixedholding(memlimit);
+  memused = membaseline();
 }
+
+int64_t membaseline() { return 48 * int64_t{capacities.maxdatamem} + fixedholding(memlimit); }

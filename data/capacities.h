@@ -54,6 +54,9 @@ Capacities computecapacities(int64_t limit, uint64_t bufferfree, const std::stri
 int supportmaxelec(const std::string& supportdir);
 
 // Start-up: sets memlimit from the total physical memory (setmemlimit), then
-// `capacities` and memused (48 bytes per maxdatamem for the per-datum arrays
-// the main window commits next, plus the fixed holding).
+// `capacities` and memused (membaseline).
 void setcapacities(uint64_t bufferfree, const std::string& supportdir);
+// The memory the program-wide arrays hold, as memused counts it before any
+// inversion adds its work arrays: 48 bytes per maxdatamem for the per-datum
+// arrays the main window commits, plus the fixed holding of memlimit.
+int64_t membaseline();

@@ -1,0 +1,79 @@
+// The common exit of the surface inversion drivers: work files, results
+// handed back, arrays freed, the completion notice and the progress state.
+#include "data/membudget.h"
+#include "data/progress.h"
+#include "data/textscan.h"
+#include "frame/mainframe.h"
+#include "invert/driverrun.h"
+#include "platform/platform.h"
+#include "settings/dialogs.h"
+
+namespace {
+
+// Seconds of the iterations started.
+double totaltime(const DriverRun& run) {
+  double total = 0;
+  const int n = static_cast<int>(run.a.itertime.size());
+  for (int k = 1; k <= run.iter && k < n; ++k) total += run.a.itertime[static_cast<size_t>(k)];
+  return total;
+}
+
+// The notice that the inversion is over: a status line and a pause, or in a
+// batch run from the menu the message dialog that closes itself. A run that
+// ended by an error says so instead of reporting it completed.
+void completionnotice(const DriverRun& run, double seconds) {
+  const bool error = run.road == kRoadError;
+  if (mainframe.batchline == 1) plat::setfocus(run.call.hwnd);
+  if (run.call.batchjobs == 0 || mainframe.batchline == 1) {
+    showstatus(strf(error ? "Inversion ended by an error. Time taken was %.1f s."
+                          : "Inversion Completed. Time taken was %.1f s.",
+                    seconds)
+                   .c_str());
+    delayms(3000);
+  } else {
+    messpdelay = kMessageDelayMs;
+    msgline1 = kProgramTitle;
+    msgline2 = error ? "Inversion of data set ended by an error." : "Inversion of data set completed.";
+    msgline3 = "Wait for a few seconds ...";
+    showmessagedialog(run.call.hwnd);
+  }
+}
+
+}  // namespace
+
+int driverexit(DriverRun& run) {
+  const InversionRun& c = run.call;
+  const bool resistivity = run.kind == DriverKind::resistivity;
+  if (resistivity) {
+    dropworkfile(run.jacsave);
+  } else if (c.data->iptype != 0) {
+    dropworkfile(run.ipjacfile);
+    dropworkfile(run.iphessfile);
+  }
+  if (c.finalrms) *c.finalrms = run.rmslog;
+  // Without an iteration the file holds no results: the main frame must not
+  // take it as the most recent results file.
+  *c.resultfile = run.iter == 0 ? std::string() : run.resultpath;
+  if (resistivity) {
+    dropworkfile(c.jacnewfile);
+    for (int k = 1; k < run.ntimes; ++k)
+      for (const std::string& p : seriesfiles(run, k)) dropworkfile(p);
+  }
+  const double seconds = totaltime(run);
+  if (!resistivity) dropworkfile(c.jacnewfile);
+
+  // Every array of the run; the memory counted for them is free again.
+  run.a = DriverArrays{};
+  freefwdmesh(run.mesh);
+  if (resistivity) memused -= run.committed;
+  run.committed = 0;
+
+  plat::setcursor(plat::Cursor::arrow);
+  if (run.iter > 0 && (!resistivity || c.sensonly == 0)) completionnotice(run, seconds);
+  c.data->wkflag = run.wkflag;
+  hideprogresswindows();
+  nextflag = 0;
+  quitflag = 0;
+  invrunning = 0;
+  return run.result;
+}

@@ -1,0 +1,167 @@
+// The forward-modelling mesh of a surface inversion run: water layer, rows,
+// topography and columns, and the program-wide electrode columns.
+//
+// Sections: 1 water layer, 2 rows, 3 topography, 4 columns, 5 the step.
+#include <cassert>
+#include <cmath>
+
+#include "data/numeric.h"
+#include "data/resultcodes.h"
+#include "forward/scmap.h"
+#include "invert/driverrun.h"
+
+namespace {
+
+// ---- 1. water layer -------------------------------------------------------------------------
+// The depth of the water column and its rows. Under a water layer over
+// topography (tcal 3) the water depth of each electrode is the water level
+// less the electrode's elevation, and the water rows divide the deepest.
+void waterlayer(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  const float level = s.welev;  // unit spacings
+  run.watercolumn = std::fabs(level);
+  if (run.set.tcal == 3) {
+    assert(run.call.elecz && "water over topography needs the electrode elevations");
+    float* h = run.a.waterdepth.data();
+    for (int i = 0; i < run.iss; ++i) h[i] = level - run.call.elecz[i] * run.rspac;
+    reversef(run.iss, h);  // first electrode first
+    float deepest;
+    rminmax(run.iss, h, deepest);
+    run.watercolumn = deepest;
+    run.set.usefem = 1;
+  }
+  setuptrace(run, "kalvrn7 1.1c wkflag %d\n", run.wkflag);
+  run.mesh.nwater = run.wkflag != 0 ? waternodes(run.watercolumn, run.mesh.waterdepth) : 0;
+  setuptrace(run, "kalvrn7 1.1d nwater %d\n", run.mesh.nwater);
+}
+
+// ---- 2. rows ------------------------------------------------------------------------------------
+// Row spacings from the layer depths, the water rows on top of them, and with
+// the finite-element method the depth of every node, the same in every column.
+void meshrows(DriverRun& run, int rows) {
+  FwdMesh& m = run.mesh;
+  const int nw = m.nwater;
+  setmeshrows(run.set.meshtype, m.layerrow.data(), run.call.model->zd.data(), m.rowsp.data() + nw, run.nlayers,
+              rows);
+  // The water rows always lie on top: the model-to-mesh map fills the top
+  // nwater rows with water whatever lies there.
+  putwaterrows(m, run.watercolumn);
+  float depth = 0;
+  for (int r = 1; r <= m.nodez; ++r) {
+    if (r > 1) depth += m.rowsp[r - 2];
+    for (int c = 1; c <= m.nodex; ++c) m.nodedepth[static_cast<size_t>(c - 1) * m.nodez + (r - 1)] = depth;
+  }
+  m.bottomdepth = depth;
+}
+
+// ---- 3. topography -------------------------------------------------------------------------------
+// Node depths that follow the ground (tcal 2, 4, 5; tcal 5 through the
+// Schwarz-Christoffel shifts), and under water over topography the columns
+// without water.
+void meshtopography(DriverRun& run) {
+  FwdMesh& m = run.mesh;
+  const InversionSettings& c = run.set;
+  const SurveyData& s = *run.call.data;
+  setuptrace(run, "kalvrn7 1.2c  tcal %d\n", c.tcal);
+  if (c.tcal == 2 || c.tcal == 4 || c.tcal == 5) {
+    float* shift = run.a.meshshift.data();
+    if (c.tcal == 5) {
+      const ScMap* map = run.call.scmap;
+      assert(map && static_cast<int>(map->elec.size()) >= run.iss && "tcal 5 needs the Schwarz-Christoffel map");
+      invscelec(map->sfac, run.iss, s.unitspac, map->elec.data(), run.nlayers, run.call.model->zd.data(), shift,
+                map->x.data(), map->wx.data(), map->wy.data(), map->ang.data(), map->ax, map->ay, map->ntopo);
+    }
+    run.meshdamp = setmeshz(c.tcal, run.iss, run.nlayers, m.nodex, m.nodez, m.ne, m.nodesper, s.unitspac,
+                              m.nodedepth.data(), m.rowsp.data(), run.call.elecz, run.a.elecwork.data(), shift,
+                              run.call.model->zd.data(), c.topodamp);
+    m.bottomdepth += run.meshdamp;
+  } else if (c.tcal == 3) {
+    // A column is dry where the water under it has no thickness: at the
+    // electrode columns the electrode's water depth, linear in between, the
+    // end electrodes' beyond the line.
+    const float* h = run.a.waterdepth.data();
+    for (int col = 1; col <= m.nodex; ++col) {
+      const int k = col - m.ne;  // columns from electrode 1
+      float d;
+      if (k <= 0) {
+        d = h[0];
+      } else if (k >= m.nodesper * (run.iss - 1)) {
+        d = h[run.iss - 1];
+      } else {
+        const int i = k / m.nodesper, j = k % m.nodesper;
+        d = (static_cast<float>(m.nodesper - j) * h[i] + static_cast<float>(j) * h[i + 1]) /
+            static_cast<float>(m.nodesper);
+      }
+      m.drycol[col - 1] = d <= 0.0f ? 1 : 0;
+    }
+  }
+}
+
+// ---- 4. columns ---------------------------------------------------------------------------------------
+// Column widths: within the line from the electrode positions where the
+// topography modelling gives them (else 1 / nodesper), widening outwards.
+void meshcolumns(DriverRun& run) {
+  FwdMesh& m = run.mesh;
+  const InversionSettings& c = run.set;
+  const SurveyData& s = *run.call.data;
+  setuptrace(run, "kalvrn7 1.2d\n");
+  for (int i = 0; i < run.iss; ++i) run.a.waterrows[i] = run.wkflag == 3 ? 0 : m.nwater;
+
+  const float* x = nullptr;  // positions in unit spacings, first electrode first; nullptr: uniform
+  float* w = run.a.elecwork.data();
+  auto fromelecx = [&](float scale) {
+    assert(run.call.elecx && "the electrode positions are needed for these column widths");
+    for (int i = 0; i < run.iss; ++i) w[i] = run.call.elecx[i] * scale;
+    reversef(run.iss, w);
+    x = w;
+  };
+  auto transformed = [&]() {
+    assert(run.call.scmap && static_cast<int>(run.call.scmap->elecnorm.size()) >= run.iss &&
+           "tcal 1 needs the Schwarz-Christoffel map");
+    x = run.call.scmap->elecnorm.data();
+  };
+  if (s.earray == kGeneralArray) {
+    setuptrace(run, "kalvrn7 1.2da l %d iss %d nenodes %d\n", m.nodex, run.iss, m.ne);
+    if (c.tcal == 0)
+      fromelecx(1.0f);
+    else if (c.tcal == 1)
+      transformed();
+    else if (c.tcal >= 2 && c.tcal <= 5)
+      fromelecx(run.rspac);
+    setuptrace(run, "kalvrn7 1.2db\n");
+  } else if (c.tcal == 1) {
+    transformed();
+  } else if (c.tcal == 2 || c.tcal == 3) {
+    fromelecx(run.rspac);
+  }
+  setuptrace(run, "kalvrn7 1.2e\n");
+  setmeshcols(m.colsp.data(), m.nodex, m.ne, m.nodesper, run.iss, x, s.farflag);
+  setuptrace(run, "kalvrn7 1.2f\n");
+}
+
+}  // namespace
+
+// ---- 5. the step ---------------------------------------------------------------------------------------
+int setupmesh(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  const InversionSettings& c = run.set;
+  waterlayer(run);
+  if (s.earray == kGeneralArray) setforgood(run, &InversionSettings::incrm, 2);
+
+  const int polepole = s.earray == kPolePole || s.earray2 == kPolePole;
+  const int rows = meshnodez(kMeshInversion, c.meshtype, run.nlayers, polepole);
+  const int ends = nodeends(s.farflag, s.xfarc2, s.xfarp2, run.iss, c.meshtype);
+  const int nodex = c.nodesper * (run.iss - 1) + 2 * ends - 1;
+  setuptrace(run, "kalvrn7 1.2\n");
+  if (allocfwdmesh(run.mesh, nodex, rows + run.mesh.nwater, ends, c.nodesper, run.nlayers, run.nblocks) != kOk)
+    return arraysmissing(run);
+  countcommitted(run, run.mesh.bytes());
+  setuptrace(run, "kalvrn7 1.2a\n");
+  meshrows(run, rows);
+  setuptrace(run, "kalvrn7 1.2b\n");
+  meshtopography(run);
+  meshcolumns(run);
+  firstelecnode = run.mesh.eleccol(1);
+  lastelecnode = run.mesh.eleccol(run.iss);
+  return kOk;
+}

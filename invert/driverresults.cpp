@@ -1,0 +1,70 @@
+// The results file of a surface inversion run: its name, from the batch job
+// or the sensitivity command or the save dialog, and its creation.
+#include <cstdio>
+
+#include "data/filedialogs.h"
+#include "data/paths.h"
+#include "data/resultcodes.h"
+#include "frame/mainframe.h"
+#include "invert/driverrun.h"
+#include "lsq/messages.h"
+#include "platform/platform.h"
+#include "settings/dialogs.h"
+
+namespace {
+
+constexpr int kInversionFilesPair = 1;  // "Inversion files (*.inv)" in the filter table
+
+// Creates the file empty (the writers append to it later); false when it
+// cannot be created.
+bool createfile(const std::string& path) {
+  if (path.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+std::string defaultresultname(const std::string& datafile) {
+  // Only a dot of the file name counts, never one of a folder.
+  const size_t slash = datafile.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = datafile.rfind('.');
+  const std::string base = dot != std::string::npos && dot >= name ? datafile.substr(0, dot) : datafile;
+  return base + ".INV";
+}
+
+int createresults(DriverRun& run) {
+  const InversionRun& c = run.call;
+  if (c.batchjobs != 0 || c.sensonly == 1) {
+    // The batch job or the sensitivity command named the file; nobody is asked.
+    if (!createfile(*c.resultfile)) {
+      char text[kLsqMessageSize];
+      msgcreateskip(text, sizeof text);
+      plat::messagebox(c.hwnd, text, "Name Error Message", plat::kMbOk | plat::kMbIconWarning);
+      run.road = kRoadError;
+      return 1;
+    }
+    run.resultpath = *c.resultfile;
+    return kOk;
+  }
+
+  // The data file's name, offered in the folder of the last results.
+  const PathParts proposed = splitpath(defaultresultname(c.datafile));
+  for (;;) {
+    std::string file = proposed.name + proposed.ext;
+    std::string title = "File Name for Inversion Results";
+    if (!savefiledlg(c.hwnd, file, title, mainframe.outputdir, kInversionFilesPair)) return 1;
+    if (createfile(file)) {
+      run.resultpath = file;
+      if (run.kind == DriverKind::resistivity) mainframe.outputdir = splitpath(file).folder;
+      return kOk;
+    }
+    char text[kLsqMessageSize];
+    msgcreatefile(text, sizeof text);
+    const int answer = plat::messagebox(c.hwnd, text, "Try again", plat::kMbYesNo | plat::kMbIconQuestion);
+    dlgresult = answer == plat::kIdYes ? 1 : 2;
+    if (answer != plat::kIdYes) return 1;
+  }
+}

@@ -1,0 +1,267 @@
+// The run state of one call of a surface inversion driver, and the steps
+// that every call takes: the entry, the set-up with the results file, and
+// the common exit.
+//
+// Sections: 1 the run state, 2 the entry and the local adjustments, 3 the
+// set-up, 4 the exit, 5 small services of the steps.
+//
+// How a driver is put together (kalvrn7.cpp, kalvrn8.cpp):
+//
+//   DriverRun run(kind, call);
+//   driverentry(run);                   // progress windows, flags, local copies
+//   if (driversetup(run) == kOk) {      // arrays, mesh, results file, layout;
+//     ... the later stages ...          //   run.result is 1 from here on
+//   }
+//   return driverexit(run);             // the one exit of every road
+//
+// The later stages (starting model and first Jacobian, the iterations, the
+// end of each iteration, the later series and the IP stages, the trailer)
+// work on the run state alone. Each stage that ends the run sets run.road
+// (kRoadStop after a user stop, kRoadError after a failure it reported; the
+// normal end leaves kRoadEnd) and returns, and the driver goes on to its exit.
+// What the exit reads: iter and itertime, rmslog, road, result, wkflag and
+// the work-file paths. Everything a stage allocates it takes through
+// commit() below, so that the exit frees it and memused counts it; a new
+// work array is a new member of DriverArrays.
+//
+// What the set-up leaves for the stages: the adjusted options (set, jacmode,
+// fmarq, dampfloor, meanabs, logchangelimit), the arrays (a), the mesh with
+// its bottom extension and the electrode shifts (mesh, meshdamp,
+// a.meshshift), the water depths per electrode (a.waterdepth, a.waterrows),
+// the section layout (margins, xspac, textheight, clientheight, levels,
+// sectionopt, contouropt) and the results path. The stages fill in: sepmax
+// (the starting model), iter (raised as each iteration starts) with its
+// seconds in a.itertime[iter], rmslog, textrow (y of the next progress line),
+// sensdone, and road when the run ends early.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "forward/fwdmesh.h"
+#include "invert/drivers.h"
+#include "platform/memory.h"
+
+// ---- 1. the run state -------------------------------------------------------------------
+enum class DriverKind { resistivity, ip };  // kalvrn7, kalvrn8
+
+// How the run ends (read by the exit for its completion notice).
+enum DriverRoad : int {
+  kRoadEnd = 0,    // the iterations ended (limit, convergence, No to a question, the Next key)
+  kRoadStop = 1,   // the user stopped the run
+  kRoadError = 2,  // a failure that was reported; no trailer follows
+};
+
+// Work arrays of a run. Every one is committed from the work-buffer allocator
+// at the set-up (commit) and released at the exit; an array that the run does
+// not need stays empty. Sizes: m datum points, n model blocks, T series
+// (1 for a single data set), E electrodes, M the larger of m and n. All
+// 0-based; series k of a series array at k x (its length per series).
+struct DriverArrays {
+  plat::WorkBuffer<float> dataweight;    // m: weight of each datum (invvariable not 0)
+  plat::WorkBuffer<float> rangelimit;    // T x n: reference values of the range limit (limitres 1)
+  plat::WorkBuffer<float> robustweight;  // T x M: weights of the robust data constraint (dataconstr set)
+  plat::WorkBuffer<float> resfactor;     // m: factor from resistance to apparent resistivity (invvariable 1)
+  plat::WorkBuffer<int> waterrows;       // E: water-layer rows under each electrode
+  plat::WorkBuffer<double> itertime;     // 64, 1-based by iteration: seconds each iteration took
+  plat::WorkBuffer<float> calc;          // m: calculated apparent resistivities of the current model
+  plat::WorkBuffer<float> calcwork;      // m: a second per-datum vector
+  plat::WorkBuffer<float> model;         // n: model resistivities, ohm.m
+  plat::WorkBuffer<float> dmodel;        // n: change of ln(resistivity) of each block
+  plat::WorkBuffer<float> modelwork;     // n: a third parameter vector
+  plat::WorkBuffer<int> blockint;        // n: per-block integers
+  plat::WorkBuffer<int> filterrow;       // n + 1: FlatFilter row starts (1-based form)
+  plat::WorkBuffer<float> filterval;     // 6 n: FlatFilter values
+  plat::WorkBuffer<int> filtercol;       // 6 n: FlatFilter columns
+  plat::WorkBuffer<double> rhs;          // n x T: right-hand side of each series
+  plat::WorkBuffer<double> residwork;    // M: residual work vector
+  plat::WorkBuffer<float> seriesrms;     // T: misfit of each series
+  plat::WorkBuffer<float> obs;           // M x T: observed values of all series
+  plat::WorkBuffer<float> seriescalc;    // M x T: calculated values of all series
+  plat::WorkBuffer<float> resid;         // M x T: residuals of all series
+  plat::WorkBuffer<float> seriesweight;  // M x T: weights of all series
+  plat::WorkBuffer<float> seriesdata;    // m x T: data of all series
+  plat::WorkBuffer<float> serieswork;    // max(m x T, E + 1): work vector
+  plat::WorkBuffer<float> seriesvalues;  // T > 1: capacities.maxtimes per-series values
+  plat::WorkBuffer<float> filterval2;    // T > 1: 6 n, the second filter's values
+  plat::WorkBuffer<float> tlblockweight; // T > 1 with regions: n + 1, time-constraint weight of each block
+  plat::WorkBuffer<float> waterdepth;    // E + 1: water depth under each electrode, unit spacings
+                                         // (first electrode first)
+  plat::WorkBuffer<float> blockweight;   // n + 1: damping weight of each block, 1.0 at first
+  plat::WorkBuffer<float> waterdata;     // m: per-datum vector of a water layer (water flag above 1)
+  plat::WorkBuffer<float> elecwork;      // E + 1: electrode positions or elevations, first electrode first
+  plat::WorkBuffer<float> meshshift;     // E x (L + 1): shift of each electrode at each layer
+                                         // boundary of the distorted mesh (tcal 2, 4, 5)
+};
+
+struct DriverRun {
+  DriverRun(DriverKind kind, InversionRun call);
+
+  DriverKind kind;
+  InversionRun call;       // the call's record
+  InversionSettings set;   // the options of this run: the call's copy with the local adjustments
+                           // and the settings this run changes program-wide (also in invset)
+
+  // Sizes of the run.
+  int mdata = 0;           // m, datum points
+  int nblocks = 0;         // n, model blocks
+  int ntimes = 1;          // T, time series (1 for a single data set and in kalvrn8)
+  int iss = 0;             // E, electrodes
+  int nlayers = 0;         // L, model layers
+
+  // Local copies of the record (the settings' own copies live in set).
+  int wkflag = 0;          // water-layer type; written back to the data set at the exit
+  int jacmode = 0;         // Jacobian mode of the coming iteration: 1 recalculated, 2 for the
+                           // first jaciter iterations, other values by quasi-Newton update
+  int sepmax = 0;          // largest electrode separation of a datum, unit spacings
+  int layerstride = 0;     // stride of the block-boundary table
+  float rspac = 1.0f;      // 1 / unitspac (1 when unitspac is 0)
+  float fmarq = 0;         // damping factor of the next solve
+  float dampfloor = 0;     // lowest damping factor of the run
+  int meanabs = 0;         // 1: the data misfit is the mean of its terms (no square root)
+  int sensdone = 0;        // 1 once the block sensitivities of this run were computed
+  float logchangelimit = 0;  // ln(maxchange): largest change of ln(resistivity) per iteration
+  float ipdatacutoff = 0;  // kalvrn8: the data and model cut-offs of its IP stage
+  float ipmodelcutoff = 0;
+
+  // Files.
+  std::string resultpath;  // the results file once created (empty before)
+  std::string jacsave;     // the JacobianFile with "qq" at its end: Jacobian copy of the series loop
+  std::string ipjacfile;   // the JacobianFile with "pp" at its end: Jacobian of the IP stage
+  std::string iphessfile;  // the HessianFile with "pp" at its end: normal equations of the IP stage
+
+  // The forward-modelling mesh.
+  FwdMesh mesh;
+  float watercolumn = 0;   // depth of the water column the water rows divide, unit spacings
+  float meshdamp = 0;      // bottom extension of a distorted mesh (setmeshz), unit spacings: the
+                           // damping parameter the trailer reports
+
+  // The section layout.
+  int leftmargin = 0;      // pixels
+  int sectiongap = 0;      // pixels
+  float xspac = 0;         // horizontal plotting scale, pixels per unit spacing (0 while the
+                           // section drawing's scale is not connected: calxspachook)
+  float xwidth = 0;        // drawing width per electrode interval, pixels
+  int xlength = 0;         // plotted length of the line, pixels
+  int textwidth = 0;       // text metrics the sections are drawn with, pixels
+  int textheight = 0;
+  int clientwidth = 0;     // client size of the main window when the set-up measured it, pixels
+  int clientheight = 0;
+  int nlevels = 0;         // contour classes of the colour mode
+  std::array<float, 32> levels{};     // contour levels of the initial sections
+  std::array<int, 3> sectionopt{};    // sections shown: measured, calculated, model
+  int contouropt = 0;      // contour-interval option of this run
+
+  // Progress and the end.
+  DriverArrays a;
+  int iter = 0;            // iterations started
+  float rmslog = 0;        // misfit of the current model (a fraction)
+  DriverRoad road = kRoadEnd;
+  int result = kSetupIncomplete;  // what the driver returns
+  uint32_t starttime = 0;  // tick count at the end of the set-up, ms
+  int textrow = 12;        // y of the next progress line on the main window, pixels
+  int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
+};
+
+// ---- 2. the entry and the local adjustments --------------------------------------------------
+// The start of every call: "Inversion status window" as the status text, the
+// Status, Quit and Next windows shown, quitflag and nextflag cleared,
+// invrunning 1; then the local adjustments.
+void driverentry(DriverRun& run);
+// The driver's adjustments of its copies (kalvrn8 makes fewer), and the one
+// that changes the program-wide settings: incomplete_solve 0 for a time-lapse
+// set (kalvrn7).
+void adjustcopies(DriverRun& run);
+
+// ---- 3. the set-up -------------------------------------------------------------------------
+// Everything between the entry and the starting model, in order: data
+// weights, work arrays, time-lapse work files, mesh, work files, results
+// file, data cut-off, disk check (kalvrn7), section layout and contour
+// levels. kOk once complete (run.result is then 1); 1 when the run ends
+// here (the cause was reported, or the user cancelled the results file).
+int driversetup(DriverRun& run);
+
+// The steps of driversetup; those with a result give 0 when done and 1 when
+// the run ends there.
+// Data weights of a run that does not invert the logarithm of apparent
+// resistivity (into the committed dataweight array).
+void prepareweights(DriverRun& run);
+// The work arrays; kalvrn7 resets memused to the program-wide baseline and
+// adds each array. A missing array is reported and ends the run.
+int allocatearrays(DriverRun& run);
+// Water layer, rows, topography and columns of the forward-modelling mesh,
+// and the program-wide electrode columns.
+int setupmesh(DriverRun& run);
+// The results file: named by the batch job or the sensitivity command, or
+// chosen in the save dialog; created empty.
+int createresults(DriverRun& run);
+// The results name proposed for a data file: the path cut at the last '.'
+// of its file name, with ".INV" appended.
+std::string defaultresultname(const std::string& datafile);
+// The robust data constraint's cut-off kept at or below 0.05 x aresposmin.
+void clampcutoff(DriverRun& run);
+// Bytes of work files a run of m data, n blocks and T series needs.
+int64_t diskneeded(int64_t m, int64_t n, int64_t T);
+// kalvrn7: the free space of the buffer folder against diskneeded.
+int checkdisk(DriverRun& run);
+// Margins and plotting scale of the sections, and the contour levels of the
+// initial sections.
+int sectionlayout(DriverRun& run);
+
+// ---- 4. the exit -----------------------------------------------------------------------------
+// The one exit of every call: work files of the run deleted (the JacobianFile
+// and the HessianFile stay), finalrms and the results path handed back
+// (empty when no iteration was started), every array freed, the completion
+// notice after at least one iteration, wkflag written back, the progress
+// windows hidden, quitflag, nextflag and invrunning cleared. Returns
+// run.result.
+int driverexit(DriverRun& run);
+
+// ---- 5. small services of the steps -----------------------------------------------------------
+// Commits n elements to buf (zeroed; whatever buf held before is released)
+// and counts their bytes in run.committed, and for kalvrn7 in memused. False
+// when they cannot be had (buf is then empty and nothing is counted for it).
+template <class T>
+bool commit(DriverRun& run, plat::WorkBuffer<T>& buf, size_t n);
+// Releases buf before the exit does, and uncounts it.
+template <class T>
+void release(DriverRun& run, plat::WorkBuffer<T>& buf);
+// Counts bytes committed elsewhere (the mesh) in the same way; negative
+// bytes uncount what was released.
+void countcommitted(DriverRun& run, int64_t bytes);
+// The report of a work array that cannot be had (beep and box); ends the run
+// on the error road.
+int arraysmissing(DriverRun& run);
+// A trace line of the set-up: written by kalvrn7 only, while traceflag is 1.
+void setuptrace(const DriverRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A program-wide setting this run changes for good: written into invset and
+// into the run's copy.
+template <class T>
+void setforgood(DriverRun& run, T InversionSettings::*field, T value) {
+  invset.*field = value;
+  run.set.*field = value;
+}
+// Path with its last two characters replaced by tail (two characters).
+std::string swaptail(const std::string& path, const char* tail);
+// The JacobianFile and HessianFile names of time series k (1 .. T - 1).
+std::array<std::string, 2> seriesfiles(const DriverRun& run, int k);
+// Empties and deletes a work file; a missing file is passed over.
+void dropworkfile(const std::string& path);
+// Free memory of the run: memlimit - memused for kalvrn7, memlimit less
+// 524,288 bytes for kalvrn8; never negative.
+int64_t drivermemfree(const DriverRun& run);
+
+template <class T>
+void release(DriverRun& run, plat::WorkBuffer<T>& buf) {
+  countcommitted(run, -static_cast<int64_t>(buf.size() * sizeof(T)));
+  buf.reset();
+}
+
+template <class T>
+bool commit(DriverRun& run, plat::WorkBuffer<T>& buf, size_t n) {
+  release(run, buf);
+  if (!buf.allocate(n, true)) return false;
+  countcommitted(run, static_cast<int64_t>(n * sizeof(T)));
+  return true;
+}
