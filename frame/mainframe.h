@@ -225,6 +225,10 @@ void setworkfilepaths(const std::string& bufferdir, WorkFilePaths& wf);
 // Deletes the work files of the run: the test files of the buffer folder, the
 // dump file of the data folder, then those of wf. Missing files are passed over.
 void deleteworkfiles(const std::string& bufferdir, const WorkFilePaths& wf);
+// Moves each work file present at its path in from to its path in to; one
+// that cannot be moved is deleted, so that no later command reads a file
+// left behind in the old folder.
+void moveworkfiles(const WorkFilePaths& from, const WorkFilePaths& to);
 
 // ---- 6. the program settings file kalvorin.ini ---------------------------------------
 
