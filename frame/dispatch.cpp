@@ -25,6 +25,9 @@ MainMenuCommand silent(int id, bool clear, int store) { return MainMenuCommand{i
 // Refused like the others, but the window is left as it is.
 MainMenuCommand unclearing(int id, int store = kStoreOwnId) { return MainMenuCommand{id, M::refuse, false, store}; }
 
+// A row per command id with the rules the command follows. A
+// family built later changes only the rows of its own commands, where their
+// rules differ from the usual ones.
 std::vector<MainMenuCommand> buildtable() {
   return {
       // File

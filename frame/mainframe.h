@@ -164,8 +164,9 @@ enum : int {
   kCmdRunProgram = 700,  // run a program: the paint after it starts the program named in msgline1
 };
 
-// The batch run of command 508. The batch routine installs itself here; while
-// this is null the command does nothing.
+// The batch run of command 508, taken when no handler is installed for 508
+// through setcommandhandler (frame/commands.h); while both are null the
+// command does nothing.
 using FrameCommand = void (*)(plat::Window w);
 extern FrameCommand batchcommand;
 
