@@ -145,6 +145,15 @@ int bwpatterns3(uint16_t patterns[][8]);
 // 500 (700 when fontbold); measures charheight and charwidth with the text
 // font and selects fixedfont back. The fonts made before are deleted.
 int makefonts(plat::Dc hdc, int height, DisplaySettings& ds);
+// The same with a height and weight of each font of its own (the font
+// choice of the main window sizes the Symbol font apart).
+struct FontSpec {
+  int textheight;
+  int symbolheight;
+  int textweight;
+  int symbolweight;
+};
+int makefontset(plat::Dc hdc, const FontSpec& spec, DisplaySettings& ds);
 void deletefonts(plat::Dc hdc, DisplaySettings& ds);
 // Colours of the screen device: the larger of its palette size and colour
 // count, 4096 when both are 0.

@@ -10,12 +10,16 @@
 // ---- 1. fonts and screen colours ----------------------------------------------------
 
 int makefonts(plat::Dc hdc, int height, DisplaySettings& ds) {
+  const int weight = ds.fontbold ? 700 : 500;
+  return makefontset(hdc, FontSpec{height, height, weight, weight}, ds);
+}
+
+int makefontset(plat::Dc hdc, const FontSpec& spec, DisplaySettings& ds) {
   static const char* const kFaces[] = {"Arial", nullptr, "Courier New", "Times New Roman"};
   const int choice = ds.fontchoice >= 0 && ds.fontchoice <= 3 ? ds.fontchoice : 0;
-  const int weight = ds.fontbold ? 700 : 500;
   plat::Font text = choice == 1 ? plat::stockfont(plat::StockFont::systemfixed)
-                                : plat::createfont(kFaces[choice], height, weight);
-  plat::Font symbol = plat::createfont("Symbol", height, weight);
+                                : plat::createfont(kFaces[choice], spec.textheight, spec.textweight);
+  plat::Font symbol = plat::createfont("Symbol", spec.symbolheight, spec.symbolweight);
   if (!text || !symbol) {
     if (text) plat::deleteobject(text);
     if (symbol) plat::deleteobject(symbol);

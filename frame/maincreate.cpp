@@ -85,6 +85,15 @@ void deleteworkfiles(const std::string& bufferdir, const WorkFilePaths& wf) {
   for (const WorkFileName& f : kWorkFiles) deleteifthere(wf.*f.path);
 }
 
+void moveworkfiles(const WorkFilePaths& from, const WorkFilePaths& to) {
+  for (const WorkFileName& f : kWorkFiles) {
+    const std::string& old = from.*f.path;
+    const std::string& now = to.*f.path;
+    if (old.empty() || old == now || !plat::fileexists(old.c_str())) continue;
+    if (!plat::renamefile(old.c_str(), now.c_str())) deleteifthere(old);
+  }
+}
+
 // ---- 3. the creation ---------------------------------------------------------------------
 
 int createmainframe(plat::Window w) {

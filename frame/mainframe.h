@@ -164,8 +164,9 @@ enum : int {
   kCmdRunProgram = 700,  // run a program: the paint after it starts the program named in msgline1
 };
 
-// The batch run of command 508. The batch routine installs itself here; while
-// this is null the command does nothing.
+// The batch run of command 508, taken when no handler is installed for 508
+// through setcommandhandler (frame/commands.h); while both are null the
+// command does nothing.
 using FrameCommand = void (*)(plat::Window w);
 extern FrameCommand batchcommand;
 
@@ -225,6 +226,10 @@ void setworkfilepaths(const std::string& bufferdir, WorkFilePaths& wf);
 // Deletes the work files of the run: the test files of the buffer folder, the
 // dump file of the data folder, then those of wf. Missing files are passed over.
 void deleteworkfiles(const std::string& bufferdir, const WorkFilePaths& wf);
+// Moves each work file present at its path in from to its path in to; one
+// that cannot be moved is deleted, so that no later command reads a file
+// left behind in the old folder.
+void moveworkfiles(const WorkFilePaths& from, const WorkFilePaths& to);
 
 // ---- 6. the program settings file kalvorin.ini ---------------------------------------
 

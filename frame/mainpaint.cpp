@@ -15,6 +15,7 @@
 #include "data/survey.h"
 #include "draw/draw.h"
 #include "forward/modelgeometry.h"
+#include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
@@ -179,6 +180,8 @@ plat::LResult mainpaint(plat::Window w, plat::WParam wp, plat::LParam lp) {
   bool first = false;
   if (!mf.modeactive) {
     if (mf.lastcmd == -1) {
+      // The start notices wait for answers: a close meanwhile waits too.
+      CommandScope busy;
       firstpaint(w, mf.maindc);
       first = true;
     } else {

@@ -1,4 +1,5 @@
 // The main window's procedure: which handler each message reaches, and the size and character messages.
+#include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 
@@ -47,11 +48,14 @@ plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::L
     case plat::kMsgCommand:
       // Menu commands are handled by their id alone; an id without a handler
       // does nothing and never reaches the default procedure.
-      if (plat::loword(wp) == kCmdBatch && batchcommand) batchcommand(w);
+      maincommand(w, wp);
       return 0;
 
+    case plat::kMsgClose:
+      // Closing destroys the window, but never under a running command.
+      return mainclose(w, wp, lp);
+
     default:
-      // The close message included: closing the window destroys it.
       return plat::defwindowproc(w, msg, wp, lp);
   }
 }

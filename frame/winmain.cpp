@@ -3,6 +3,7 @@
 // Sections: 1 window classes, 2 the command line, 3 the program.
 #include "data/paths.h"
 #include "data/progress.h"
+#include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 
@@ -39,6 +40,9 @@ const FrameClass kFrameClasses[] = {
 }  // namespace
 
 int registerframeclasses() {
+  // The main window's class names its menu, and its commands need their handlers.
+  registermainmenu();
+  installframecommands();
   for (const FrameClass& c : kFrameClasses) {
     plat::WindowClass wc;
     wc.name = c.name;

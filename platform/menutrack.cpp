@@ -264,15 +264,28 @@ void trackkey(Tracker& t, unsigned key) {
     default:
       break;
   }
-  // The item whose mnemonic is the letter.
-  for (size_t i = 0; i < p.items->size(); ++i) {
-    const MenuItem& it = (*p.items)[i];
-    if (!separator(it) && ui::mnemonicof(it.text) == key) {
-      sethot(p, static_cast<int>(i));
-      if (!opensub(t, true)) choose(t, it);
-      return;
-    }
+  // The item whose mnemonic is the letter. When several items share it, the
+  // letter only moves the highlight to the next of them (after the hot
+  // one, wrapping) and Enter chooses, so that each of them can be reached.
+  const int n = static_cast<int>(p.items->size());
+  std::vector<int> matches;
+  for (int i = 0; i < n; ++i) {
+    const MenuItem& it = (*p.items)[static_cast<size_t>(i)];
+    if (!separator(it) && ui::mnemonicof(it.text) == key) matches.push_back(i);
   }
+  if (matches.empty()) return;
+  if (matches.size() > 1) {
+    int next = matches.front();
+    for (int i : matches)
+      if (i > p.hot) {
+        next = i;
+        break;
+      }
+    sethot(p, next);
+    return;
+  }
+  sethot(p, matches.front());
+  if (!opensub(t, true)) choose(t, (*p.items)[static_cast<size_t>(matches.front())]);
 }
 
 // The drop-down under a screen point and its item, or nullptr.

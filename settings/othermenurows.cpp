@@ -5,6 +5,7 @@
 #include "data/survey.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
+#include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "settings/dialogtable.h"
 #include "settings/settings.h"
@@ -27,16 +28,18 @@ void showcandidates(plat::Window dlg) {
   }
 }
 
-// A letter from c to z (either case) picks that candidate; a letter
-// without one, or a candidate that refuses a test file, leaves the folder.
+// A letter from c to z (either case) picks that candidate, and the work
+// files follow; a letter without one, or a candidate that refuses a test
+// file, leaves the folder.
 void acceptbuffer(plat::Window) {
   unsigned char letter = msgline2.empty() ? 0 : static_cast<unsigned char>(std::tolower(msgline2[0]));
   if (letter < 'c' || letter > 'z') return;
-  if (plat::choosebuffercandidate(static_cast<char>(letter))) mainframe.bufferdir = plat::bufferfolder();
+  changebufferfolder(static_cast<char>(letter));
 }
 
 void reportbuffer(plat::Window owner) {
-  plat::messagebox(owner, strf("Buffer drive is %s", plat::bufferfolder().c_str()).c_str(), "Message", plat::kMbOk);
+  plat::messagebox(owner, strf("Buffer drive is %s", plat::bufferfolder().c_str()).c_str(), "Message",
+                   plat::kMbOk | plat::kMbIconWarning);
 }
 
 // ---- StopoDiaBox and TopoDiaBox ---------------------------------------------------------------------

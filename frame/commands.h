@@ -1,0 +1,181 @@
+// The main window's commands: the command table with each command's rules, the handlers by id, the busy state and the deferred close.
+//
+// Sections: 1 the command table, 2 handlers by id, 3 the dispatch and the
+// busy state, 4 the main menu, 5 outside programs and importers, 6 the
+// commands of this folder.
+//
+// A command reaches MainWndProc as a command message; the dispatch looks its
+// id up in MainMenuCommands, applies the rules of its row (refusal while a
+// pop-up window owns the main window, clearing the client area, lastcmd) and
+// calls the handler installed for the id. A family of commands installs its
+// handlers with setcommandhandler from one installer, which
+// installframecommands calls; a family that has not been built yet leaves
+// its ids without a handler, and they do nothing beyond their rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// ---- 1. the command table ------------------------------------------------------------
+
+// What a command does while modeactive is set.
+enum class ModeRule : unsigned char {
+  refuse,        // the box "Please press ESC or Q\nto exit the current mode"; nothing changes
+  refusestored,  // the same box, but lastcmd is stored first
+  silent,        // nothing at all, no box
+  run,           // runs as usual
+};
+
+// lastcmd values of a row beside a command id of its own.
+enum : int {
+  kStoreOwnId = 0,  // lastcmd = the command's id
+  kStoreNone = -1,  // lastcmd stays as it was
+};
+
+struct MainMenuCommand {
+  int id;
+  ModeRule mode = ModeRule::refuse;
+  bool clear = true;        // the dispatch clears the client area before the handler runs
+  int store = kStoreOwnId;  // kStoreOwnId, kStoreNone, or the id stored instead
+  bool whilebusy = false;   // may run while another command runs (the exit commands)
+};
+
+// Every command id of the main window with its rules, in the order of the
+// menu, then the ids without a menu item.
+const std::vector<MainMenuCommand>& MainMenuCommands();
+// The row of an id; nullptr for an id that is not a command.
+const MainMenuCommand* findmaincommand(int id);
+
+// ---- 2. handlers by id ------------------------------------------------------------------
+
+using CommandHandler = void (*)(plat::Window w);
+
+// Installs h as the handler of the command id (nullptr: none). False when the
+// id is not in MainMenuCommands.
+bool setcommandhandler(int id, CommandHandler h);
+CommandHandler commandhandler(int id);
+// Forgets every handler, then runs the installer of each command family.
+// Called when the window classes are registered; calling it again installs
+// the same handlers anew. A family built later adds its installer's call to
+// this routine (frame/commandinstall.cpp) and changes nothing else here.
+void installframecommands();
+
+// The installers of the families of this folder.
+void installprogramcommands();  // 207, 551, 710, 713, 718
+void installimportcommands();   // 711, 714 to 717, 719, 720
+void installfilecommands();     // 205, 552, 553, 601 to 603, 700, 901, 1040, 1380, 1420
+
+// ---- 3. the dispatch and the busy state ---------------------------------------------------
+
+// The command message: the id is the low 16 bits of wp. A command that
+// arrives while another one runs (through the message pumping of a long
+// computation or of a dialog) is refused with a beep and starts nothing;
+// only the exit commands run then, and they ask for a deferred close.
+void maincommand(plat::Window w, plat::WParam wp);
+// Runs a command by its rules as the program's own step inside a running
+// command (the busy refusal does not apply). Unknown ids do nothing.
+void runcommand(plat::Window w, int id);
+
+// True while a command (or the first paint's start-up work) runs.
+bool commandrunning();
+// The id of the innermost command that runs (a handler shared by several ids
+// tells them apart by it); 0 when none.
+int runningcommand();
+// Marks the main frame busy for its lifetime. When the outermost scope ends
+// and a close was deferred meanwhile, the close message is posted again.
+class CommandScope {
+ public:
+  CommandScope();
+  ~CommandScope();
+  CommandScope(const CommandScope&) = delete;
+  CommandScope& operator=(const CommandScope&) = delete;
+};
+
+// The close message: destroys the window at once when nothing runs;
+// otherwise the running work is asked to stop (quitflag) and the close waits
+// for its end. Returns the message's result.
+plat::LResult mainclose(plat::Window w, plat::WParam wp, plat::LParam lp);
+// True while a close waits for the running command.
+bool closedeferred();
+
+// ---- 4. the main menu -----------------------------------------------------------------------
+
+// Ids of the eight inactive section titles of the menus.
+enum : int {
+  kTitleInversionMethods = 1801,
+  kTitleDamping = 1802,
+  kTitleProgress = 1803,
+  kTitleMesh = 1804,
+  kTitleDataDisplay = 1805,
+  kTitleDiscretization = 1806,
+  kTitleSensitivity = 1807,
+  kTitleIP = 1808,
+};
+// Registers the menu "Alteration" (resources/mainmenu.cpp); again does nothing new.
+void registermainmenu();
+
+// ---- 5. outside programs and importers -------------------------------------------------------
+
+// Every program the main frame starts goes through this seam: an argument
+// vector, never a shell; the result is one of plat::startprogram's. Tests
+// replace it to see the texts of each result.
+using ProgramStarter = int (*)(const std::vector<std::string>& argv);
+extern ProgramStarter framestartprogram;
+
+// The instrument importers. Each reads the file at path (716: asks for its
+// file itself, path empty) and writes a survey data file after its own save
+// dialog; the main window and its device context are theirs to draw into.
+// lineheight is the main window's text line height (716 uses it).
+struct ImportCall {
+  int command;       // 711, 714, 715, 716, 717, 719 or 720
+  std::string path;  // the chosen file (empty for 716)
+  plat::Window w;
+  plat::Dc dc;
+  int lineheight;
+};
+using Importer = void (*)(const ImportCall& call);
+// The importers install themselves here; while it is null an import command
+// runs its dialogs and then ends.
+extern Importer frameimporter;
+
+// ---- 6. the commands of this folder -------------------------------------------------------------
+
+// Command ids named by the handlers of this folder.
+enum : int {
+  kCmdExit = 205,
+  kCmdVorandel = 207,
+  kCmdPaint = 551,
+  kCmdSaveBmp = 552,
+  kCmdSavePcx = 553,
+  kCmdAbout = 601,
+  kCmdHelp = 602,
+  kCmdSupport = 603,
+  kCmdImportAgi = 710,
+  kCmdImportImager = 711,
+  kCmdImportLund = 713,
+  kCmdImportSas = 714,
+  kCmdImportBgs = 715,
+  kCmdImportMcOhm = 716,
+  kCmdImportResistar = 717,
+  kCmdImportOther = 718,
+  kCmdImportPasi = 719,
+  kCmdImportSgd = 720,
+  kCmdQuit = 901,
+  kCmdBufferDrive = 1040,
+  kCmdPriority = 1380,
+  kCmdFont = 1420,
+};
+
+// The buffer folder moved to the candidate of a letter (C the temporary
+// folder, D the data folder, E the current folder; either case): the work
+// files of the run follow it (those present are moved, a file that cannot
+// be moved is deleted), mainframe's paths and free space are updated. False
+// when the letter names no candidate or the candidate refuses a test file;
+// nothing changes then.
+bool changebufferfolder(char letter);
+
+// The fonts of the main window made anew from dispset.fontchoice and
+// fontbold for the main window's present client height.
+void remakefonts(plat::Window w, plat::Dc dc);

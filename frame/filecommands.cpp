@@ -1,0 +1,148 @@
+// Short commands of the File, Edit, Print, Help and Quit menus: exit, screen images, help and information, another program, buffer folder, priority and font.
+//
+// Sections: 1 exit, 2 screen images, 3 help and information, 4 settings of the run.
+#include <string>
+
+#include "data/filedialogs.h"
+#include "data/paths.h"
+#include "data/progress.h"
+#include "draw/draw.h"
+#include "frame/commands.h"
+#include "frame/mainframe.h"
+#include "platform/platform.h"
+#include "settings/dialogs.h"
+#include "settings/dialogtable.h"
+#include "settings/settings.h"
+
+namespace {
+
+// ---- 1. exit ---------------------------------------------------------------------------------
+
+// The close message shuts the program down (or waits for a running command).
+void exitprogram(plat::Window w) { plat::sendmessage(w, plat::kMsgClose, 0, 0); }
+
+// ---- 2. screen images ------------------------------------------------------------------------
+
+// The main window as an image in the temporary file, then under the name the
+// user chooses. The image replaces an existing file only once it is
+// complete under the new name: the move is a rename, or a copy beside the
+// target renamed over it, so a failure leaves the old file as it was.
+void savescreen(plat::Window w, bool bmp) {
+  MainFrame& mf = mainframe;
+  const std::string temp = mf.workfiles.pcxfile;
+  const int written = bmp ? savebmp(temp.c_str(), w, mf.maindc) : savepcx(w, mf.maindc, temp.c_str());
+  if (written != 1) {
+    const std::string text = "Error in writing file " + temp + "!";
+    plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
+  } else {
+    std::string file = bmp ? "*.bmp" : "*.pcx";
+    std::string title = bmp ? "Output BMP File" : "Output PCX File";
+    if (savefiledlg(w, file, title, mf.inputdir, bmp ? 2 : 3)) {
+      if (plat::renamefile(temp.c_str(), file.c_str())) {
+        const std::string text = "Screen image save in file\n" + file + ".";
+        plat::messagebox(w, text.c_str(), "Message", plat::kMbOk | plat::kMbIconInformation);
+      } else {
+        const std::string text = "Error in writing file " + file + "!";
+        plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
+      }
+    }
+    if (plat::fileexists(temp.c_str())) plat::deletefile(temp.c_str());
+  }
+  clearpaint(w);
+}
+
+void savescreenbmp(plat::Window w) { savescreen(w, true); }
+void savescreenpcx(plat::Window w) { savescreen(w, false); }
+
+// ---- 3. help and information --------------------------------------------------------------------
+
+void programinfo(plat::Window w) {
+  registermessagetemplates();
+  plat::dialogbox(kAboutDiaBox, w, &AboutDiaProc);
+}
+
+void technicalsupport(plat::Window w) {
+  registermessagetemplates();
+  plat::dialogbox(kTSupportDiaBox, w, &TSupportDiaProc);
+}
+
+// The help file is the data folder's own (a text file); the desktop's
+// opener shows it. Its path is the program's, never the user's input.
+void help(plat::Window w) {
+  const std::string file = datafilepath("kalvorin.hlp");
+  const char* missing = plat::fileexists(file.c_str()) ? nullptr : file.c_str();
+  if (!missing && framestartprogram({"xdg-open", file}) > 31) return;
+  const std::string text = std::string("Cannot find the file ") + (missing ? missing : "xdg-open");
+  plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
+// The program is started by the paint after the dialog (it finds lastcmd 700).
+void runanother(plat::Window w) {
+  registermessagetemplates();
+  plat::dialogbox(kRprogDiaBox, w, &RprogDiaProc);
+}
+
+// ---- 4. settings of the run ---------------------------------------------------------------------
+
+// The dialog's OK moves the buffer folder (changebufferfolder) and confirms it.
+void bufferdrive(plat::Window w) { opensettingsdialog(w, "BufferDiaBox"); }
+
+void programpriority(plat::Window w) {
+  if (mainframe.osclass == 0) {
+    plat::messagebox(w, "This option is not\nrelevant for Windows 3.1.", "Message",
+                     plat::kMbOk | plat::kMbIconWarning);
+    return;
+  }
+  clearpaint(w);
+  settingsdialogbox("ProgPriDiaBox", w);
+}
+
+void choosefont(plat::Window w) {
+  msgline1 = dispset.fontchoice == 0 ? "The default Arial font is used." : "The system font is used.";
+  settingsdialogbox("FontChoiceBox", w);
+  remakefonts(w, mainframe.maindc);
+}
+
+}  // namespace
+
+// Heights by the client height; Courier New's Symbol font one step smaller;
+// the system font's Symbol font by that font's own height.
+void remakefonts(plat::Window w, plat::Dc dc) {
+  DisplaySettings& ds = dispset;
+  plat::Rect client;
+  plat::getclientrect(w, &client);
+  const int clientheight = client.height();
+  const int height = clientheight > 780 ? 18 : clientheight > 520 ? 16 : 14;
+  const int weight = ds.fontbold == 1 ? 700 : 500;
+  ds.omegachar = 'W';
+  ds.omegashift = 0;
+  FontSpec spec{height, height, weight, weight};
+  if (ds.fontchoice == 1) {
+    plat::selectobject(dc, plat::stockfont(plat::StockFont::systemfixed));
+    plat::TextMetrics tm;
+    plat::gettextmetrics(dc, &tm);
+    int symbol = tm.height <= 16 ? 16 : 18;
+    if (tm.height >= 18) symbol = 20;
+    if (tm.height >= 20) symbol = 22;
+    spec.symbolheight = symbol;
+    spec.symbolweight = 700;
+    ds.omegashift = 1;
+  } else if (ds.fontchoice == 2) {
+    spec.symbolheight = height == 18 ? 16 : 14;
+  }
+  makefontset(dc, spec, ds);
+}
+
+void installfilecommands() {
+  setcommandhandler(kCmdExit, &exitprogram);
+  setcommandhandler(kCmdQuit, &exitprogram);
+  setcommandhandler(kCmdSaveBmp, &savescreenbmp);
+  setcommandhandler(kCmdSavePcx, &savescreenpcx);
+  setcommandhandler(kCmdAbout, &programinfo);
+  setcommandhandler(kCmdHelp, &help);
+  setcommandhandler(kCmdSupport, &technicalsupport);
+  setcommandhandler(700, &runanother);
+  setcommandhandler(kCmdBufferDrive, &bufferdrive);
+  setcommandhandler(kCmdPriority, &programpriority);
+  setcommandhandler(kCmdFont, &choosefont);
+}

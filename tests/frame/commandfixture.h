@@ -1,0 +1,59 @@
+// Fixture of the command tests: the program's main window after its first paint, with recording handlers that can stand in for any command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/commands.h"
+#include "frame/paintfixture.h"
+
+namespace frametest {
+
+// Ids the recording handler saw, in order, with lastcmd as it found it.
+struct HandlerRecord {
+  std::vector<int> ids;
+  std::vector<int> lastcmd;
+};
+inline HandlerRecord& handlerrecord() {
+  static HandlerRecord r;
+  return r;
+}
+inline void recordcommand(plat::Window) {
+  handlerrecord().ids.push_back(runningcommand());
+  handlerrecord().lastcmd.push_back(mainframe.lastcmd);
+}
+
+class CommandFixture : public PaintFixture {
+ protected:
+  void SetUp() override {
+    PaintFixture::SetUp();
+    handlerrecord() = HandlerRecord{};
+    w = showmain();
+    hl::dispatchpending();
+    hl::cleartranscript();
+  }
+  void TearDown() override {
+    framestartprogram = &plat::startprogram;
+    frameimporter = nullptr;
+    installframecommands();
+    PaintFixture::TearDown();
+  }
+
+  // Every command of the table recorded instead of run.
+  static void recordall() {
+    for (const MainMenuCommand& c : MainMenuCommands()) setcommandhandler(c.id, &recordcommand);
+  }
+  void command(int id, unsigned code = 0) {
+    plat::sendmessage(w, plat::kMsgCommand, plat::makewparam(static_cast<unsigned>(id), code), 0);
+  }
+  static std::vector<std::string> boxtexts() { return hl::texts(plat::EventKind::messagebox); }
+  static std::vector<std::vector<std::string>> started() {
+    std::vector<std::vector<std::string>> argvs;
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::program)) argvs.push_back(e.argv);
+    return argvs;
+  }
+
+  plat::Window w = nullptr;
+};
+
+}  // namespace frametest
