@@ -6,6 +6,7 @@
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
+#include "settings/dialogs.h"
 #include "settings/dialogtable.h"
 
 Importer frameimporter = nullptr;
@@ -46,7 +47,7 @@ const ImportFile* importfile(int command) {
 // The options the file itself does not hold; false when the user cancelled
 // (or the dialog cannot be opened), which ends the import.
 bool askoptions(plat::Window w, int command, const std::string& path) {
-  if (command == kCmdImportImager) return settingsdialogbox("ImagerDiaBox", w) == 1;
+  if (command == kCmdImportImager) return settingsdialogbox("ImagerDiaBox", w) == 1 && imagermodel >= 0;
   if (command == kCmdImportResistar) {
     const PathParts p = splitpath(path);
     msgline1 = p.name + p.ext;

@@ -140,8 +140,8 @@ struct DriverRun {
   // The section layout.
   int leftmargin = 0;      // pixels
   int sectiongap = 0;      // pixels
-  float xspac = 0;         // horizontal plotting scale, pixels per unit spacing (0 while the
-                           // section drawing's scale is not connected: calxspachook)
+  float xspac = 0;         // horizontal plotting scale, pixels per unit spacing (0 when
+                           // calxspachook is empty)
   float xwidth = 0;        // drawing width per electrode interval, pixels
   int xlength = 0;         // plotted length of the line, pixels
   int textwidth = 0;       // text metrics the sections are drawn with, pixels

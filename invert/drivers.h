@@ -120,7 +120,7 @@ using SectionScaleFn =
                         int nelectrodes, float* xspac, int* xlength, int leftmargin, int rightmargin,
                         int* charwidth, int* charheight, int* clientwidth, int* clientheight, plat::Window hwnd,
                         plat::Dc hdc)>;
-// The drivers reach the section drawing's scale through this hook. Empty
-// until the section drawing connects it; a driver then lays out no scale
-// (0, and zero outputs) and draws no sections with it.
+// The drivers reach the section drawing's scale (calxspac) through this hook,
+// which tests replace. When it is empty a driver lays out no scale (0, and
+// zero outputs) and draws no sections with it.
 extern SectionScaleFn calxspachook;

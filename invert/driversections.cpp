@@ -7,7 +7,27 @@
 #include "draw/draw.h"
 #include "invert/driverrun.h"
 
-SectionScaleFn calxspachook;
+namespace {
+
+// The section drawing's own scale, in the argument order the drivers use.
+float drawingscale(int inspacings, int arraytype, int general, const float* xelec, float spacing, int /*ntimes*/,
+                   int nelectrodes, float* xspac, int* xlength, int leftmargin, int rightmargin, int* charwidth,
+                   int* charheight, int* clientwidth, int* clientheight, plat::Window hwnd, plat::Dc hdc) {
+  SectionScale out;
+  const float scale =
+      calxspac(inspacings, arraytype, general, xelec, spacing, nelectrodes, leftmargin, rightmargin, out, hwnd, hdc);
+  *xspac = out.xspac;
+  *xlength = out.xlength;
+  *charwidth = out.charwidth;
+  *charheight = out.charheight;
+  *clientwidth = out.clientwidth;
+  *clientheight = out.clientheight;
+  return scale;
+}
+
+}  // namespace
+
+SectionScaleFn calxspachook = drawingscale;
 
 int sectionlayout(DriverRun& run) {
   const InversionRun& c = run.call;

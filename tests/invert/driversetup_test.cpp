@@ -269,6 +269,7 @@ TEST_F(DriverSetup, LaysOutTheSectionsAndTheLevelsOfTheObservedValues) {
     float spacing = -1;
     plat::Window wnd = nullptr;
   } asked;
+  const SectionScaleFn drawingscale = calxspachook;
   calxspachook = [&](int inspacings, int arraytype, int general, const float* xelec, float spacing, int ntimes,
                      int nelectrodes, float* xspac, int* xlength, int leftmargin, int rightmargin, int* charwidth,
                      int* charheight, int* clientwidth, int* clientheight, plat::Window hwnd, plat::Dc) {
@@ -285,7 +286,7 @@ TEST_F(DriverSetup, LaysOutTheSectionsAndTheLevelsOfTheObservedValues) {
   line.s.earray2 = kDipoleDipole;
   DriverRun scaled(DriverKind::resistivity, call());
   const int done = sectionlayout(scaled);
-  calxspachook = nullptr;
+  calxspachook = drawingscale;
   ASSERT_EQ(done, kOk);
   EXPECT_EQ(asked.tflag, 1);
   EXPECT_EQ(asked.earray, kWenner);
