@@ -10,35 +10,19 @@
 #include "draw/draw.h"
 #include "draw/plotblocks.h"
 #include "draw_fixture.h"
+#include "forward/handlayout.h"
 #include "forward/modelgeometry.h"
 #include "platform/headless/headless.h"
 
 namespace blocktest {
 
-// A layout written by hand: layer depths zd (nlayers + 1, zd[0] = 0) and the
-// inner boundaries of every layer, as electrode numbers (general array:
-// fractional) in both tables.
-inline ModelGeometry handmodel(int iss, const std::vector<float>& zd, const std::vector<std::vector<float>>& inner) {
+// A layout written by hand on iss electrodes: the layer bottoms (zd[1..])
+// and the inner boundaries of every layer (general array: fractional), in
+// columns of iss + 2 closed by iss + 30.
+inline ModelGeometry handmodel(int iss, const std::vector<float>& bottoms, const std::vector<std::vector<float>>& inner) {
   ModelGeometry g;
   EXPECT_EQ(allocmodelgeometry(g, 28, iss + 2, 5000), 0);
-  g.nlayers = static_cast<int>(inner.size());
-  g.stride = iss + 2;
-  for (size_t k = 0; k < zd.size(); ++k) g.zd[k] = zd[k];
-  g.nblocks = 0;
-  for (int k = 1; k <= g.nlayers; ++k) {
-    const std::vector<float>& b = inner[static_cast<size_t>(k - 1)];
-    const int nb = static_cast<int>(b.size()) + 1;
-    g.nblay[static_cast<size_t>(k - 1)] = nb;
-    g.nblocks += nb;
-    g.xblock[cmidx(1, k, g.stride)] = -29;
-    g.xblockf[cmidx(1, k, g.stride)] = -29;
-    for (int j = 2; j <= nb; ++j) {
-      g.xblock[cmidx(j, k, g.stride)] = static_cast<int>(b[static_cast<size_t>(j - 2)]);
-      g.xblockf[cmidx(j, k, g.stride)] = b[static_cast<size_t>(j - 2)];
-    }
-    g.xblock[cmidx(nb + 1, k, g.stride)] = iss + 30;
-    g.xblockf[cmidx(nb + 1, k, g.stride)] = static_cast<float>(iss + 30);
-  }
+  modeltest::handlayers(g, iss + 2, static_cast<float>(iss + 30), bottoms, inner);
   return g;
 }
 
@@ -58,6 +42,13 @@ class BlockFixture : public drawtest::DrawFixture {
     X0 = 4 * cw;
     Y0 = 3 * ch;
     PW = w - 8 * cw;
+  }
+
+  // A fresh layer, display settings and canvas, for a row of a table of cases.
+  void freshcanvas(int w, int h) {
+    plat::headless::reset();
+    SetUp();
+    canvas(w, h);
   }
 
   plat::Colour at(int x, int y) { return plat::getpixel(cdc, x, y); }

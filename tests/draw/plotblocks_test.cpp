@@ -85,10 +85,8 @@ TEST_F(PlotBlocks, VerticalExaggerationOnTheLayerLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    plat::headless::reset();
-    SetUp();
-    canvas(c.W, c.H);
-    const ModelGeometry g = handmodel(c.iss, {0, 0.3f * c.zmax, 0.55f * c.zmax, c.zmax}, {{}, {}, {}});
+    freshcanvas(c.W, c.H);
+    const ModelGeometry g = handmodel(c.iss, {0.3f * c.zmax, 0.55f * c.zmax, c.zmax}, {{}, {}, {}});
     const Drawing w(kBlockLayout, c.iss, {2.0f}, {0.5f});
     draw(w, g);
     const float sz = sxof(c.iss) * c.q;
@@ -112,7 +110,7 @@ TEST_F(PlotBlocks, GeneralArrayAtTrueElectrodePositions) {
   const int iss = 20;
   std::vector<float> e(iss);
   for (int i = 0; i < iss; ++i) e[static_cast<size_t>(i)] = i < 12 ? static_cast<float>(i) : i + 1.5f;
-  const ModelGeometry g = handmodel(iss, {0, 1, 3}, {{5, 12.5f}, {12.05f}});
+  const ModelGeometry g = handmodel(iss, {1, 3}, {{5, 12.5f}, {12.05f}});
   Drawing w(kBlockLayout, iss, {12.25f}, {0.5f});
   w.d.earray = 11;
   w.d.earray2 = 0;
@@ -160,10 +158,8 @@ TEST_F(PlotBlocks, DisplayTypes) {
   };
   for (const ColourCase& c : cases) {
     SCOPED_TRACE(c.id);
-    plat::headless::reset();
-    SetUp();
-    canvas(800, 500);
-    const ModelGeometry g = handmodel(21, {0, 1, 2.5f}, {{6, 11, 16}, {11}});
+    freshcanvas(800, 500);
+    const ModelGeometry g = handmodel(21, {1, 2.5f}, {{6, 11, 16}, {11}});
     Drawing w(c.type, 21, {3.0f, 18.0f}, {0.5f, 2.0f});
     w.plot.values = values.data();
     const bool colours = c.type != kBlockLayout;
@@ -224,7 +220,7 @@ TEST_F(PlotBlocks, DisplayTypes) {
 
 TEST_F(PlotBlocks, CancelledLevelsGiveOneClass) {
   canvas(800, 500);
-  const ModelGeometry g = handmodel(21, {0, 1, 2.5f}, {{6, 11, 16}, {11}});
+  const ModelGeometry g = handmodel(21, {1, 2.5f}, {{6, 11, 16}, {11}});
   const std::vector<float> values = {0.5f, 3.5f, 7.0f, 20.0f, 1.0f, 16.5f};
   Drawing w(kBlockSensitivity, 21, {3.0f}, {0.5f});
   w.plot.values = values.data();
@@ -246,10 +242,8 @@ TEST_F(PlotBlocks, NarrowBlocksTakeTheirOutlineInTheFillColour) {
   // 1000 pixels wide: 250 electrodes leave fewer than 5 pixels each, 100 do not.
   for (const int iss : {250, 100}) {
     SCOPED_TRACE(iss);
-    plat::headless::reset();
-    SetUp();
-    canvas(1000, 600);
-    const ModelGeometry g = handmodel(iss, {0, 4, 6}, {{40, 60, 80}, {}});
+    freshcanvas(1000, 600);
+    const ModelGeometry g = handmodel(iss, {4, 6}, {{40, 60, 80}, {}});
     const std::vector<float> values = {1.5f, 5.5f, 9.5f, 13.5f, 2.5f};
     Drawing w(kBlockSensitivity, iss, {}, {});
     w.plot.values = values.data();
@@ -278,10 +272,8 @@ TEST_F(PlotBlocks, NarrowBlocksTakeTheirOutlineInTheFillColour) {
 TEST_F(PlotBlocks, TicksOfEveryOtherElectrodeOnLongLines) {
   for (const int iss : {600, 512}) {
     SCOPED_TRACE(iss);
-    plat::headless::reset();
-    SetUp();
-    canvas(1240, 500);
-    const ModelGeometry g = handmodel(iss, {0, 2}, {{}});
+    freshcanvas(1240, 500);
+    const ModelGeometry g = handmodel(iss, {2}, {{}});
     draw(Drawing(kBlockLayout, iss, {}, {}), g);
     const float sx = sxof(iss);
     for (const int i : {0, 1, 2, 3, iss - 2, iss - 1}) {
@@ -294,10 +286,8 @@ TEST_F(PlotBlocks, TicksOfEveryOtherElectrodeOnLongLines) {
 TEST_F(PlotBlocks, HeadingsKeyAndFooter) {
   for (const float unitspac : {2.5f, 0.5f}) {
     SCOPED_TRACE(unitspac);
-    plat::headless::reset();
-    SetUp();
-    canvas(800, 500);
-    const ModelGeometry g = handmodel(21, {0, 1, 2.5f}, {{6, 11, 16}, {11}});
+    freshcanvas(800, 500);
+    const ModelGeometry g = handmodel(21, {1, 2.5f}, {{6, 11, 16}, {11}});
     Drawing w(kBlockLayout, 21, {3, 10, 18}, {0.5f, 1.0f, 2.0f});
     w.plot.unitspac = unitspac;
     draw(w, g);
@@ -326,7 +316,7 @@ TEST_F(PlotBlocks, HeadingsKeyAndFooter) {
 
 TEST_F(PlotBlocks, FixedRegionsAndSharpBoundaries) {
   canvas(800, 500);
-  const ModelGeometry g = handmodel(21, {0, 1, 2.5f}, {{}, {}});
+  const ModelGeometry g = handmodel(21, {1, 2.5f}, {{}, {}});
   Drawing w(kBlockLayout, 21, {}, {});
   // A region from 2 to 7 spacings, 0.5 to 1.5 deep, given in file units
   // (first electrode at 10, unit spacing 2); a boundary through (3, 1.7) and (9, 1.7).
