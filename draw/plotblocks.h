@@ -18,7 +18,8 @@ enum : int { kBlockLayout = 1, kBlockSensitivity = 2, kBlockUncertainty = 3 };
 // Draws the block section of g in the client area of w:
 //   plot      display type (plotflag), title, x of the first electrode, unit
 //             spacing, sharp boundaries, fixed regions and, for types 2 and
-//             3, the block values (g.nblocks of them)
+//             3, the block values (g.nblocks of them; without them the
+//             layout is drawn)
 //   relative  type 2: 1 relative sensitivity, else absolute
 //   avgsens   type 2: the average sensitivity written under the colour bar
 //   d         iss, earray, earray2 and mdata are read
