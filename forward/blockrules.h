@@ -1,6 +1,7 @@
 // The rules by which Setmodel shapes the blocks of its layers: block widths,
 // the last layer, the three coarsening passes, smoothing between layers and
-// equal widths. For forward/ only.
+// equal widths. For forward/, and for setmodelsens of draw/, which smooths
+// its own layouts with the same rule.
 //
 // Every rule works on a BlockTable, the column-major boundary table of a
 // layout, and keeps the total number of blocks V up to date.

@@ -33,9 +33,11 @@ struct ModelDataSet {
 // The view of a survey data set (dipratio = dipolelen / unitspac).
 ModelDataSet modeldataset(const SurveyData& s);
 
-// Inputs that the drawing of the layout takes through Setmodel.
+// Inputs of the drawing of a block layout (plotblocks of the section
+// drawing), handed on by Setmodel and given by the block displays.
 struct SetmodelPlot {
-  int plotflag = 0;              // 1 or more: draw the layout when done
+  int plotflag = 0;              // 1 or more: draw the layout when done; the display type of the
+                                 // drawing (1 layout, 2 sensitivity, 3 uncertainty)
   const char* title = nullptr;   // title of the data set
   float xfirst = 0;              // x of the first electrode, file length unit
   float unitspac = 1;            // unit electrode spacing, file length unit
@@ -45,6 +47,12 @@ struct SetmodelPlot {
   const float* bndx = nullptr;
   const float* bndz = nullptr;
   const float* bndweight = nullptr;
+  const float* values = nullptr;   // display types 2 and 3: one value per block (nblocks, layer by
+                                   // layer, left to right)
+  int nregions = 0;                // fixed regions of SurveyData
+  const int* regnvert = nullptr;   // size nregions: corners of each region (3 or 4)
+  const float* regx = nullptr;     // size 4 x nregions, 4 slots per region: corner x, file length unit
+  const float* regz = nullptr;     // size 4 x nregions: corner depth, file length unit
 };
 // The drawing of a new layout, called with plot flag 1 or more (xdata and
 // psd: plotting x, electrode 1 at x = 1, and pseudodepth of every datum).

@@ -13,6 +13,7 @@
 #include "data/survey.h"
 #include "data/tracelog.h"
 #include "draw/draw.h"
+#include "draw/plotblocks.h"
 #include "forward/layerdepths.h"
 #include "forward/modelgeometry.h"
 #include "frame/mainframe.h"
@@ -131,6 +132,7 @@ int createmainframe(plat::Window w) {
   setinvdefaults(invset);
   setdisplaydefaults(dispset);
   dispset.filltype = 2;
+  installblockplot();
   traceflag = 0;
   settracefile();
   mf.modeactive = 0;

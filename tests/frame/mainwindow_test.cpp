@@ -13,7 +13,9 @@
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/tracelog.h"
+#include "draw/plotblocks.h"
 #include "forward/modelgeometry.h"
+#include "forward/setmodel.h"
 #include "frame/framefixture.h"
 
 namespace frametest {
@@ -48,8 +50,10 @@ TEST_F(MainWindow, CreationCarriesTheBudgetDiskAndSupportFilesIntoTheProgram) {
   supportheader(datafile("gradpdi.25"), 21, 300);
   ASSERT_EQ(registerframeclasses(), 0);
   mainframe.startdir = "/home/user/start/";
+  setmodelplot = nullptr;
   plat::Window w = createmain();
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(setmodelplot, &plotsetmodel) << "a new layout is drawn by the block display";
 
   // 64 MB less 2 MB: 8000 data by the steps, far below the memory formula;
   // the disk term, by hand: d = 209715200 / 3 - 1048576 = 68856490,

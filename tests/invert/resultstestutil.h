@@ -14,6 +14,7 @@
 #include "data/readertestutil.h"
 #include "data/servicestestutil.h"
 #include "data/survey.h"
+#include "forward/handlayout.h"
 #include "forward/modelgeometry.h"
 #include "invert/resultsfile.h"
 #include "platform/system.h"
@@ -123,28 +124,9 @@ struct SmallRun {
     c.iteration = iteration;
     return c;
   }
-  // Layers with the depths of their bottoms (zd[1..], unit spacings) and the
-  // inner block boundaries of each layer (electrode numbers; fractional ones
-  // go to xblockf, as for the general array).
+  // Layers by hand (modeltest::handlayers) in columns of 12 closed by 40.
   void layers(const std::vector<float>& bottoms, const std::vector<std::vector<float>>& inner) {
-    g.nlayers = static_cast<int>(inner.size());
-    g.stride = 12;
-    g.zd[0] = 0;
-    for (size_t k = 0; k < bottoms.size(); ++k) g.zd[k + 1] = bottoms[k];
-    g.nblocks = 0;
-    for (int k = 1; k <= g.nlayers; ++k) {
-      const std::vector<float>& b = inner[static_cast<size_t>(k - 1)];
-      const int nb = static_cast<int>(b.size()) + 1;
-      g.nblay[static_cast<size_t>(k - 1)] = nb;
-      g.nblocks += nb;
-      auto set = [&](int j, float v) {
-        g.xblockf[static_cast<size_t>(cmidx(j, k, g.stride))] = v;
-        g.xblock[static_cast<size_t>(cmidx(j, k, g.stride))] = static_cast<int>(v);
-      };
-      set(1, -29.0f);
-      for (int j = 2; j <= nb; ++j) set(j, b[static_cast<size_t>(j - 2)]);
-      set(nb + 1, 40.0f);
-    }
+    modeltest::handlayers(g, 12, 40.0f, bottoms, inner);
   }
 };
 
