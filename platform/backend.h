@@ -57,6 +57,10 @@ class Backend {
   // The screen changed. The core calls this from the message loop when
   // wantpresent() says so, with the composed screen (0x00BBGGRR pixels).
   virtual bool wantpresent(uint32_t /*now*/) { return false; }
+  // True when present() puts frames on a display. Waits that pump nothing
+  // (sleepms, busywait) then hand it what was drawn before them, as soon as
+  // wantpresent() lets them.
+  virtual bool showsframes() const { return false; }
   // width x height may be 0 x 0 (nothing shown; pixels may then be nullptr).
   virtual void present(const uint32_t* /*pixels*/, int /*width*/, int /*height*/) {}
   // Moves pending input into the queue (through the input functions below)

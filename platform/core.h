@@ -176,6 +176,11 @@ void resetqueue();
 void freegraveyard();
 // Colour resolution through the palette of a device context.
 Colour resolve(const DcObj& dc, Colour c);
+// A wait that pumps nothing (sleep, busy wait) is about to run: gives a
+// display what was drawn since its last frame, within its throttle. True
+// while that frame is still held back (the wait then runs in short slices
+// and asks again); false when it was shown or nothing waits for a display.
+bool presentbeforewait();
 // Gives the backend the main window's text as its title when it changed.
 void syncdisplaytitle();
 // Marks the screen as changed (a window's pixels or layout).

@@ -28,6 +28,13 @@ void flushscreen() {
   c.backend->present(px, w, h);
 }
 
+bool presentbeforewait() {
+  Core& c = core();
+  if (!c.backend || !c.screendirty || !c.backend->showsframes()) return false;
+  present();
+  return c.screendirty;
+}
+
 namespace {
 
 // The next message by priority: posted ones, then paints of visible invalid

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/core.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -30,6 +31,17 @@ void realsleep(uint32_t ms) {
   }
 }
 
+// The clock's sleep: the real one or the hook's.
+void sleepslice(uint32_t ms) {
+  if (g_clockhooked && g_clock.sleep)
+    g_clock.sleep(ms);
+  else
+    realsleep(ms);
+}
+
+// ms: the slices of a wait during which a frame waits for the display.
+constexpr uint32_t kFrameSlice = 5;
+
 int g_originalnice = 0;
 bool g_niceknown = false;
 int g_class = kPriorityNormal;
@@ -49,17 +61,22 @@ void setdiskfreehook(DiskFreeHook hook) { g_diskhook = hook; }
 uint32_t tickcount() { return g_clockhooked && g_clock.tick ? g_clock.tick() : realtick(); }
 
 void sleepms(uint32_t ms) {
-  if (g_clockhooked && g_clock.sleep) {
-    g_clock.sleep(ms);
-    return;
+  // What was drawn before the wait (a line, then a pause) reaches the
+  // display first; while the display's throttle holds the frame back, the
+  // wait runs in short slices and offers it again after each.
+  while (ms > 0 && presentbeforewait()) {
+    uint32_t slice = std::min(ms, kFrameSlice);
+    sleepslice(slice);
+    ms -= slice;
   }
-  realsleep(ms);
+  sleepslice(ms);
 }
 
 void busywait(uint32_t ms) {
   // Waits in short sleeps until the tick count has moved on by ms; nothing
-  // is pumped or drawn meanwhile. A replaced clock that does not move ends
-  // the wait rather than hanging.
+  // is pumped meanwhile (what was drawn before reaches the display through
+  // sleepms). A replaced clock that does not move ends the wait rather than
+  // hanging.
   uint32_t start = tickcount();
   for (;;) {
     uint32_t elapsed = tickcount() - start;

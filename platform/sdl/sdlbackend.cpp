@@ -37,6 +37,11 @@ constexpr int kInterruptExit = 130;
 // ---- 2. the backend -------------------------------------------------------------------
 constexpr uint32_t kPresentInterval = 15;  // ms between presents while messages flow
 constexpr int kWaitSlice = 50;             // ms; waits are sliced to notice interrupts
+// Showing or maximising the window waits for the desktop's answer (the map
+// and the size it gives) at most this long, and takes it as settled once no
+// window event came for kSettleQuiet ms.
+constexpr uint32_t kSettleLimit = 1000;
+constexpr uint32_t kSettleQuiet = 100;
 // Where the window is larger than the layer's picture (until the desktop
 // has given it the picture's size): the layer's dialog face.
 constexpr uint32_t kAround = rgb(212, 208, 200);
@@ -92,6 +97,7 @@ class SdlBackend : public Backend {
   void titlechanged(const char* title) override {
     if (window_) SDL_SetWindowTitle(window_, title);
   }
+  bool showsframes() const override { return true; }
   bool nativeframe() const override { return true; }
   void movemainwindow(int x, int y) override;
   void maximizemainwindow(bool maximized) override;
@@ -100,6 +106,7 @@ class SdlBackend : public Backend {
   void close();
   void fitwindow(Size2 want);
   void sizechanged(Size2 now);
+  void settle(bool mapping);
   bool maximized() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED); }
   void handle(const SDL_Event& e);
   void checkinterrupt();
@@ -143,6 +150,12 @@ bool SdlBackend::open(std::string* why) {
     SDL_Quit();
     return false;
   }
+  // On X11 the window surface is the display's own shared image, not an
+  // OpenGL texture: the layer composes every pixel itself, and a software
+  // OpenGL (a server without a graphics card, such as Xvfb) keeps drawing
+  // at a window's old size after it was resized before being shown. The
+  // SDL_FRAMEBUFFER_ACCELERATION environment variable still overrides this.
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_GetDisplayUsableBounds(0, &usable_) != 0 || usable_.w <= 0 || usable_.h <= 0)
     usable_ = SDL_Rect{0, 0, 1024, 768};
   // The screen the program sees is the usable desktop: windows it shows
@@ -279,6 +292,38 @@ void SdlBackend::maximizemainwindow(bool maximize) {
   SDL_SetWindowPosition(window_, usable_.x, usable_.y);
   fitwindow(Size2{screenwidth(), screenheight()});
   SDL_MaximizeWindow(window_);
+  // Shown now rather than at the first present: the desktop decides a
+  // maximised window's size once it maps it, and the program's first paint
+  // (often followed by boxes that pause without pumping) must have that size.
+  bool mapping = !shown_;
+  if (mapping) {
+    SDL_ShowWindow(window_);
+    shown_ = true;
+  }
+  settle(mapping);
+}
+
+// Handles the desktop's answer to a show or a maximise before returning:
+// the map (when mapping: until the window was exposed), then the size it
+// gives, which the main window takes at once (sizechanged). Bounded by
+// kSettleLimit, so a desktop that never answers costs at most that long.
+void SdlBackend::settle(bool mapping) {
+  const uint32_t start = SDL_GetTicks();
+  uint32_t last = start;  // the last window event
+  bool exposed = !mapping;
+  for (;;) {
+    checkinterrupt();
+    uint32_t now = SDL_GetTicks();
+    if (now - start >= kSettleLimit || handledsigint_) return;
+    if (exposed && now - last >= kSettleQuiet) return;
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 10)) continue;
+    if (e.type == SDL_WINDOWEVENT) {
+      last = SDL_GetTicks();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
+    }
+    handle(e);
+  }
 }
 
 // ---- 4. events --------------------------------------------------------------------------

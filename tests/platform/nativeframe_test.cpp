@@ -35,10 +35,28 @@ class NativeDisplay : public headless::HeadlessBackend {
     if (onwait) onwait();
     return HeadlessBackend::waitevents(timeout);
   }
+  // With showframes: a display that takes a frame at most every 15 ms of the
+  // layer's clock and keeps, for each, the time and the pixel at probe.
+  bool showsframes() const override { return showframes; }
+  bool wantpresent(uint32_t now) override {
+    if (!showframes || (presented && now - lastframe < 15)) return false;
+    presented = true;
+    lastframe = now;
+    return true;
+  }
+  void present(const uint32_t* px, int w, int h) override {
+    bool inside = probe.x < w && probe.y < h;
+    frames.emplace_back(tickcount(), inside ? px[probe.y * w + probe.x] : 0u);
+  }
   std::vector<std::pair<int, int>> places;
   std::vector<bool> maximizes;
   std::pair<int, int> deskmaximized{0, 0};
   std::function<void()> onwait;
+  bool showframes = false;
+  bool presented = false;
+  uint32_t lastframe = 0;
+  Point probe{0, 0};
+  std::vector<std::pair<uint32_t, Colour>> frames;  // time, pixel at probe
 };
 
 std::vector<std::string> g_log;
@@ -178,6 +196,54 @@ TEST_F(NativeFrame, TheProgramsPlaceSizeAndMaximisedStateGoToTheDisplay) {
   std::vector<std::string> want = {"main size 1000x680 type 2", "main size 980x630 type 2"};
   EXPECT_EQ(g_log, want);
   EXPECT_TRUE(rectof(main) == (Rect{0, 0, 980, 650}));
+}
+
+// A line drawn, then a wait that pumps nothing (a sleep or a busy wait): the
+// display gets the picture with the line during the wait, as soon as its
+// throttle lets it, and the wait keeps its length. A display that shows no
+// frames (headless) gets none.
+TEST_F(NativeFrame, WhatIsDrawnBeforeAWaitThatPumpsNothingReachesTheDisplayWithinItsThrottle) {
+  Window main = shownmain(0, 0, 200, 150);
+  headless::usefakeclock(1000);
+  display->probe = Point{5, 25};  // client point 5, 5 below the 20-pixel menu bar
+  struct Case {
+    const char* name;
+    void (*wait)(uint32_t);
+    bool showframes;
+    uint32_t sincelastframe;  // ms from the display's last frame to the drawing
+    uint32_t latest;          // ms into the wait by which the frame must have come
+  };
+  const Case cases[] = {
+      {"sleep, display ready", &sleepms, true, 100, 0},
+      {"sleep, throttled", &sleepms, true, 3, 12 + 5},
+      {"busy wait, throttled", &busywait, true, 3, 12 + 5},
+      {"sleep, no display", &sleepms, false, 100, 0},
+  };
+  Colour colour = rgb(10, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display->showframes = c.showframes;
+    display->presented = true;
+    display->lastframe = tickcount() - c.sincelastframe;
+    display->frames.clear();
+    colour += rgb(10, 0, 0);
+    Dc dc = getdc(main);
+    setpixel(dc, 5, 5, colour);
+    releasedc(main, dc);
+    const uint32_t start = tickcount();
+    c.wait(1000);
+    const uint32_t waited = tickcount() - start;
+    EXPECT_GE(waited, 1000u);
+    EXPECT_LT(waited, 1005u);
+    if (!c.showframes) {
+      EXPECT_TRUE(display->frames.empty());
+      continue;
+    }
+    ASSERT_EQ(display->frames.size(), 1u);
+    EXPECT_EQ(display->frames[0].second, colour);
+    EXPECT_LE(display->frames[0].first - start, c.latest);
+    EXPECT_GE(display->frames[0].first - (start - c.sincelastframe), 15u);  // the throttle held
+  }
 }
 
 // The user resizes the display's window: the main window gets a size message

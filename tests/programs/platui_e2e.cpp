@@ -6,10 +6,13 @@
 // it is given after that, "dialog <left> <top> <right> <bottom>" and
 // "ok-button <x> <y>" (points of the layer's screen) when the dialog shows,
 // then "received: <text>" or "cancelled". Its paint draws a black frame
-// along the client edges and the text received. After a text is received and
-// after each new size, once the window has repainted, it writes its client
-// pixels to <folder>/surface.ppm and prints "dumped <x> <y> <width> <height>"
-// with the client origin on the screen.
+// along the client edges and the text received. After its first paint, after
+// a text is received and after each new size, once the window has repainted,
+// it writes its client pixels to <folder>/surface.ppm and prints "dumped <x>
+// <y> <width> <height>" with the client origin on the screen. Edit > Pause
+// draws a line of text, dumps its pixels the same way but prints "pausing
+// <x> <y> <width> <height>", then sleeps four seconds without pumping
+// messages and prints "paused".
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,11 +24,11 @@ namespace {
 
 using namespace plat;
 
-enum : int { kExitId = 100, kNameId = 200, kEditId = 1001 };
+enum : int { kExitId = 100, kNameId = 200, kPauseId = 201, kEditId = 1001 };
 
 const MenuItemTemplate kFileItems[] = {{"E&xit", kExitId}};
-const MenuItemTemplate kEditItems[] = {{"&Name...", kNameId}};
-const MenuItemTemplate kBar[] = {{"&File", 0, 0, kFileItems, 1}, {"&Edit", 0, 0, kEditItems, 1}};
+const MenuItemTemplate kEditItems[] = {{"&Name...", kNameId}, {"&Pause", kPauseId}};
+const MenuItemTemplate kBar[] = {{"&File", 0, 0, kFileItems, 1}, {"&Edit", 0, 0, kEditItems, 2}};
 const MenuTemplate kMenu = {"E2EMENU", kBar, 2};
 
 const ControlTemplate kNameControls[] = {
@@ -91,6 +94,32 @@ intptr_t nameproc(Window dlg, unsigned msg, WParam wp, LParam) {
 
 bool g_ready = false;
 
+// "<what> <x> <y> <width> <height>": the client area's place and size.
+void sayclient(Window w, const char* what) {
+  Rect r;
+  getclientrect(w, &r);
+  Point o = clienttoscreen(w, Point{0, 0});
+  say(std::string(what) + " " + std::to_string(o.x) + " " + std::to_string(o.y) + " " + std::to_string(r.width()) +
+      " " + std::to_string(r.height()));
+}
+
+// A line drawn outside any paint, then a wait that pumps nothing, as a
+// long computation shows its progress.
+void pause(Window w) {
+  Dc dc = getdc(w);
+  settextcolor(dc, rgb(200, 0, 0));
+  setbkcolor(dc, kWhite);
+  textout(dc, 20, 60, "Pausing without pumping messages");
+  releasedc(w, dc);
+  if (!dumpsurface(w)) {
+    say("cannot write the surface");
+    return;
+  }
+  sayclient(w, "pausing");
+  sleepms(4000);
+  say("paused");
+}
+
 // The frame along the client edges shows where the program believes its
 // client area ends; the text shows what it received.
 void paintmain(Window w) {
@@ -121,6 +150,8 @@ LResult mainproc(Window w, unsigned msg, WParam wp, LParam lp) {
         } else {
           say("cancelled");
         }
+      } else if (loword(wp) == kPauseId) {
+        pause(w);
       } else if (loword(wp) == kExitId) {
         destroywindow(w);
       }
@@ -137,6 +168,11 @@ LResult mainproc(Window w, unsigned msg, WParam wp, LParam lp) {
     case kMsgUser: {
       Msg m;
       while (peekmessage(&m, true)) {
+        if (m.message == kMsgQuit) {
+          // Ctrl+C while settling: the quit is left for the main loop.
+          postquitmessage(static_cast<int>(m.wparam));
+          return 0;
+        }
         translatemessage(&m);
         dispatchmessage(&m);
       }
@@ -144,11 +180,7 @@ LResult mainproc(Window w, unsigned msg, WParam wp, LParam lp) {
         say("cannot write the surface");
         return 0;
       }
-      Rect r;
-      getclientrect(w, &r);
-      Point o = clienttoscreen(w, Point{0, 0});
-      say("dumped " + std::to_string(o.x) + " " + std::to_string(o.y) + " " + std::to_string(r.width()) + " " +
-          std::to_string(r.height()));
+      sayclient(w, "dumped");
       return 0;
     }
     case kMsgDestroy:
@@ -193,6 +225,8 @@ int main(int argc, char** argv) {
   getwindowrect(w, &r);
   g_ready = true;
   say(std::string("ready ") + backendname() + " " + std::to_string(r.width()) + " " + std::to_string(r.height()));
+  // The first paint, at the size the window was shown with, then a dump.
+  postmessage(w, kMsgUser, 0, 0);
   Msg m;
   int code = 0;
   while ((code = getmessage(&m)) > 0) {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # End-to-end test of the real SDL2 window under Xvfb. The program's main
 # window is the X window: its size and title are the main window's, and a
-# screenshot of its client area equals the layer's own pixels. xdotool opens
+# screenshot of its client area equals the layer's own pixels, after the
+# first paint and while the program waits without pumping messages after
+# drawing a line (the line is on the screen). xdotool opens
 # a menu item with the keyboard, types into the dialog's edit field and
 # clicks OK; resizes the X window (a size message, then the program's repaint
 # at the new size); shrinks it below the dialog's size (the X window grows
 # while the dialog is open and shrinks back after it). A main window shown
-# maximised takes the whole (usable) screen, Ctrl+C (SIGINT) ends the program
+# maximised takes the whole (usable) screen before its first paint, which the
+# screen shows whole (no strip of an older size), Ctrl+C (SIGINT) ends the program
 # cleanly, and vorandel's window leaves the X root around it untouched.
 #
 # Usage: sdl_window_e2e.sh <build folder> <source folder>
@@ -130,6 +133,16 @@ waitsize 640 480 "the main window's size"
 # The program puts its main window at 0, 0 of the (usable) screen.
 [ "$X $Y" = "0 0" ] || fail "the X window is at $X $Y, not at the main window's place 0 0"
 [ "$(xdotool getwindowname "$wid")" = "kalvorin end-to-end" ] || fail "the X window's title is not the main window's text"
+waitfor dumped
+checkshot "after the first paint"
+
+# ---- a line drawn, then a wait that pumps nothing: the line is on the screen ----
+xdotool key --clearmodifiers alt+e
+sleep 0.3
+xdotool key p
+waitfor pausing
+checkshot "while the program waits without pumping"
+waitfor paused
 xdotool key --clearmodifiers alt+e
 sleep 0.3
 xdotool key n
@@ -186,6 +199,9 @@ start maximized
 [ "$mainw $mainh" = "1024 768" ] || fail "the maximised main window is $mainw x $mainh, not the screen's 1024 x 768"
 waitsize 1024 768 "shown maximised"
 [ "$X $Y" = "0 0" ] || fail "the maximised X window is at $X $Y, not at the screen's top left"
+waitfor dumped
+[ "$line" = "dumped 0 20 1024 748" ] || fail "maximised client area: '$line'"
+checkshot "shown maximised"
 kill -INT "$pid"
 rc=0
 wait "$pid" || rc=$?
