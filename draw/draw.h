@@ -470,3 +470,68 @@ enum : int {
 // Registers the templates of the contour dialogs (resources/contourdialogs.cpp);
 // calling it again does nothing.
 void registercontourtemplates();
+
+// ---- 9. topography: set-up, trend plot, sections with topography ---------------------------
+
+struct ModelTopo;  // forward/topoprep.h
+
+// Fills the topography tables mt (capacity at least ntopo and iss) from the
+// topography list of the line: ntopo points xtopo, ztopo (file unit; x
+// horizontal for tflag 1, along the ground for tflag 2), electrode 1 of the
+// data set on point xtelec1 (1-based), firstelec the number of the data set's
+// first electrode (1 when it begins at electrode 1), iss electrodes unitspac
+// apart. wdres (ntopo entries, may be null) gives the water resistivity at
+// each point. mt.sdist receives the coordinate the electrodes are placed
+// along: the distances as read for tflag 2, the length along the polyline
+// for floating electrodes (wkflag 3) otherwise, else x as read. mt.x and mt.z
+// (and their copies) receive the points with horizontal x, last point first;
+// mt.elecxwork the electrodes' horizontal x and mt.welecres their water
+// resistivities, first electrode first; mt.elecx and mt.elecz (and their
+// copies) the electrodes' x and elevation, last electrode first. Electrodes
+// beyond either end of the list continue the end segment in x and keep the end
+// point's elevation and water resistivity. The distances must increase
+// strictly. Returns ntopo; -1 with nothing changed when the list has fewer than
+// 2 points, xtelec1 lies outside it, iss is negative or mt is too small.
+int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firstelec, int iss, int ntopo, int tflag,
+           const float* xtopo, const float* ztopo, ModelTopo& mt);
+
+// The topography before (n1 points x1, z1) and after the removal of its trend
+// (n2 points x2, z2), one profile above the other, at the scale of the second
+// list's x range and the larger elevation range with the largest vertical
+// exaggeration of 5, 2, 1, 0.5 and 0.25 that keeps a profile within a third
+// of the client height (0.25 when none does); titled, with the unit spacing,
+// the exaggeration and the trend removed (toptrend: 0 average, 1 least-squares
+// line, other values end-to-end line). Draws into hdc with its selected pen
+// and font; the caller clears the window first. Returns 0, or 1 when its work
+// storage cannot be had (nothing is drawn).
+int plottrend(const char* title, int n1, const float* x1, const float* z1, int n2, const float* x2, const float* z2,
+              float unitspac, int trendtype, plat::Window w, plat::Dc hdc);
+
+// Tick interval of an elevation axis over a and b: 2000, 1000, 500, 200, ...,
+// 0.05 for ranges of at least 10000, 5000, 2000, 1000, ..., 0.2; 0.02 below.
+float tickstep(float a, float b);
+
+// Ticks of an elevation axis from etop down to ebottom: the interval is
+// tickstep; the lowest tick (to *lowest) and the highest are the multiples of
+// it just beyond the range (beyond the top by a whole interval when etop is a
+// positive multiple). Returns the number of ticks.
+int elevticks(float etop, float ebottom, float* lowest);
+
+// An elevation axis on both sides of a section with topography.
+struct ElevAxis {
+  float etop = 0, ebottom = 0;  // elevations of the highest and the lowest point
+  int bottom = 0;               // pixel y of ebottom
+  float sz = 1;                 // pixels per unit of elevation
+  int xleft = 0, xright = 0;    // x of the left and the right axis line
+  int left = 0;                 // left edge of the section
+  int charwidth = 0;            // of the text font
+};
+// Draws the ticks of elevticks at y = bottom - iround((value - ebottom) x sz):
+// 3 pixels outwards on both axes, 4 where labelled, a 2-pixel minor tick
+// half-way between; labels (1 decimal below 100 in magnitude, else 0)
+// right-aligned 8 pixels left of the left axis, centred on their tick, each a
+// character height above the last one written; the axis lines from the
+// lowest to the highest tick; "Elevation" two character heights above the
+// lowest tick at left - 9 character widths (at least 1). Uses the selected
+// pen and font.
+void elevaxis(const ElevAxis& a, plat::Dc hdc);
