@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/colourtable.h"
@@ -535,3 +536,92 @@ struct ElevAxis {
 // lowest tick at left - 9 character widths (at least 1). Uses the selected
 // pen and font.
 void elevaxis(const ElevAxis& a, plat::Dc hdc);
+
+// Triangles between neighbouring rows of section points. Row r (0-based,
+// nrows rows) holds rowcount[r] points from the 1-based index rowstart[r];
+// fx (0-based) gives the x of each point by which nearness is judged. For
+// each pair of rows, the row with more points (the upper on a tie) is the
+// long row: each of its segments is joined to the point of the other row
+// nearest its mid-point (searched forward, the earlier of two equally near
+// points kept), and the points of the other row passed between two matches,
+// before the first and after the last hang from the long row's shared, first
+// and last point. tri receives the three 0-based point indices and returns
+// false to stop; the result is false when it stopped.
+bool rowtriangles(const float* fx, const int* rowstart, const int* rowcount, int nrows,
+                  const std::function<bool(int, int, int)>& tri);
+
+// The outline of a section with topography around its points in rows
+// (pixel x and y, npoints entries, 0-based; rowstart as for outlinesec): a
+// band of lines from the ground up to 4 pixels above it, from 1 pixel above
+// the bottom to 4 below, and from 1 pixel inside either end to 4 outside, the
+// ground and bottom reaching 5 pixels beyond their ends. Mode 1 in pen 24
+// (before the fill), any other mode in pen 25 (erasing). Draws with drawline.
+void outlinet(const int* x, const int* y, const int* rowstart, int nrows, int npoints, int mode, int colourmode,
+              plat::Dc hdc, const plat::Pen* pens);
+
+// A model section whose points are already in true x and elevation, with the
+// ground surface through the electrodes, an optional water body, electrode
+// labels, an elevation axis on both sides, legend, titles and information
+// lines. Lengths are in the file unit; the section is worked in depth.
+struct TopoSection {
+  // Texts.
+  const char* maintitle = "";     // at most 70 characters shown
+  const char* sectiontitle = "";  // "Model resistivity", "Model conductivity", "Model IP"
+  const char* legendtitle = "";   // unit text; " x 0.001" is appended for conductivity
+  int abserr = 0;                 // 0 "RMS error", else "Abs. error"
+  float errvalue = 0;             // the error of the title line
+  int iteration = 0;
+  int iptype = 0;                 // 0 resistivity or conductivity
+  int conductivity = 0;           // 1: values shown as 1/value, legend in thousandths
+  int nsections = 1;              // above 1: no section title line, no height warning, error line lower
+  int info = 0;                   // 1: scale, exaggeration and electrode lines
+  int legend = 1;                 // 1: the legend of the classes
+  int contlines = 0;              // 1: contour lines stay drawn
+  int markpoints = 0;             // 1: model points marked by white pixels
+  // Water layer.
+  int wkflag = 0;                 // water-layer type, 0 none
+  int wsurface = 0;               // 1: the water lies between a known water surface and the ground
+  float rwater = 0;               // water resistivity, ohm.m
+  float wlevel = 0;               // water-surface elevation in unit spacings
+  // Electrodes (nelec entries each, 0-based, first electrode first).
+  int nelec = 0;
+  const float* xelec = nullptr;   // true x
+  float* zelec = nullptr;         // elevation: negated on entry and LEFT NEGATED
+  const float* xlabel = nullptr;  // x written at each electrode when scalefit is 0
+  int scalefit = 1;               // 0: horizontal scale fitted to the electrodes' true span
+  float xfirst = 0;               // x of the first electrode
+  float unitspac = 1;             // unit electrode spacing
+  // Model points: nlayers rows of rowcount[r] points one after the other (npoints, 0-based).
+  int npoints = 0;
+  const float* xpt = nullptr;     // true x
+  float* zpt = nullptr;           // elevation: negated on entry, restored before return
+  const float* flatpos = nullptr;    // position number in the flat model (electrode intervals)
+  const float* flatdepth = nullptr;  // depth in the flat model
+  const float* values = nullptr;     // model value (resistivity, or IP)
+  int nlayers = 0;
+  const int* rowcount = nullptr;
+  // Classes.
+  int nlevels = 0;
+  float* levels = nullptr;        // ascending; replaced after an overflow of the cell list
+  int colourmode = 1;
+  // Layout.
+  int left = 0, top = 0;          // margins, pixels
+  float vexag = 0;                // inverted vertical factor: above 0 and not 1, vertical scale = horizontal / vexag
+  float* xscale = nullptr;        // in/out: pixels per unit spacing (refitted when scalefit is 0)
+  int charheight = 0, charwidth = 0;
+  int clientwidth = 0, clientheight = 0;
+  int* nexty = nullptr;           // out: y below the information lines
+  int* drawcount = nullptr;       // in/out: incremented by 1 after drawing
+  plat::Window w = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;  // tool set (kToolCount)
+  const plat::Pen* pens = nullptr;
+  plat::Font textfont = nullptr;  // selected back after the Omega sign
+};
+// Draws the section by the fill method of dispset.filltype. When the cell
+// list of the flood-fill methods overflows, the levels are replaced by
+// automatic ones, the window cleared and the section drawn again once; a
+// second overflow leaves the window cleared. The width and height warnings
+// are message boxes. Returns 0 drawn, 9 given up after a second overflow, 1
+// no work storage (nothing drawn, nothing changed).
+int contourxyzt(TopoSection& s);
