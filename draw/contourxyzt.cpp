@@ -70,11 +70,12 @@ struct Work {
   }
 };
 
-// The section drawn from its titles on. Returns false when the cell list overflowed.
-bool drawsection(TopoSection& s, Layout& l, Work& wk, bool showtitles) {
+// The section drawn from its titles on (again after an overflow, so that the
+// redrawn window keeps its titles). Returns false when the cell list overflowed.
+bool drawsection(TopoSection& s, Layout& l, Work& wk) {
   plat::Dc hdc = s.hdc;
   const int np = s.npoints, nl = s.nlayers;
-  if (showtitles) topo::drawtitles(s, l);
+  topo::drawtitles(s, l);
   int y0 = s.top + l.height + 20;
   if (s.legend == 1) y0 = topo::drawlegend(s, l);
   const int nexty = topo::drawinfo(s, l, y0);
@@ -97,7 +98,9 @@ bool drawsection(TopoSection& s, Layout& l, Work& wk, bool showtitles) {
     dispset.linemode = 1;
     frame(s, l, kBlackPenIndex);
     outline(1);
-    if (mode == kBlackWhiteMode) {
+    if (mode == kBlackWhiteMode || mode == kHalftoneMode) {
+      // Halftone sections are prefilled like black-and-white ones: the cell
+      // fills of both modes look for bordercol2, which nothing else sets.
       const int r = std::max(nl / 2, 1) - 1;
       const int i = wk.rowstart[r] - 1 + s.rowcount[r] / 2;
       plat::selectobject(hdc, s.brushes[21]);
@@ -268,10 +271,10 @@ int contourxyzt(TopoSection& s) {
   else if (filltype == 2) fillmode = plat::setpolyfillmode(hdc, plat::kWinding);
 
   int status = 0;
-  if (!drawsection(s, l, wk, true)) {
+  if (!drawsection(s, l, wk)) {
     automaticlevels(s, wk.values.data());
     clearpaint(s.w);
-    if (!drawsection(s, l, wk, true)) {
+    if (!drawsection(s, l, wk)) {
       clearpaint(s.w);
       status = 9;
     }

@@ -76,6 +76,37 @@ TEST_F(ContourXyzt, ColoursFollowTheModelBelowTheGround) {
   }
 }
 
+// The flood fill in the halftone mode: every class is its pattern, read
+// pixel by pixel (a 1 bit white, a 0 bit black) at probes away from the level lines.
+TEST_F(ContourXyzt, HalftoneFloodFillShowsTheClassPatterns) {
+  open(1024, 768, kHalftoneMode);
+  dispset.filltype = 0;
+  SlopeModel m;
+  m.levels = steplevels(15, 12, 11);
+  TopoSection s = m.build();
+  s.vexag = 2;
+  place(s);
+  ASSERT_EQ(contourxyzt(s), 0);
+  const Mapping map{15.0f, 7.5f, 0.0f, 50.0f, 80, 120};
+  int inside = 0;
+  for (int py = 125; py < 120 + 262; py += 5) {
+    for (int pxl = 90; pxl < 80 + 690; pxl += 7) {
+      const double x = map.x(pxl), z = map.elev(py);
+      const double depth = m.ground(static_cast<float>(x)) - z;
+      if (!(depth > 5 / 7.5 && depth < 12 - 5 / 7.5 && x > 0.5 && x < 45.5)) continue;
+      const double v = 10 + 2 * x + 3 * depth;
+      bool nearlevel = false;
+      for (float l : m.levels) nearlevel |= std::fabs(v - l) < 2.0;
+      if (nearlevel) continue;
+      ++inside;
+      const uint16_t row = dispset.patterns[classof(m.levels, v)][py % 8];
+      const plat::Colour want = (row & (0x80 >> (pxl % 8))) ? plat::kWhite : plat::kBlack;
+      ASSERT_EQ(px(pxl, py), want) << "at " << pxl << "," << py << " value " << v;
+    }
+  }
+  EXPECT_GT(inside, 500);
+}
+
 // Labels: 1.5 character heights above the ground at every fourth electrode,
 // thinned on longer lines.
 TEST_F(ContourXyzt, ElectrodeLabelsThinnedByTheElectrodeCount) {
@@ -159,7 +190,6 @@ TEST_F(ContourXyzt, WaterBody) {
     s.rwater = 20.0f;
     place(s);
     ASSERT_EQ(contourxyzt(s), 0);
-    const Mapping map{15.0f, 7.5f, 0.0f, 50.0f, 80, 120};
     const int ywater = 120 + static_cast<int>(std::lround(10 * 7.5));
     const plat::Colour blue = tablecolour(3);
     // x 36 m: ground at 32, level at 40.
@@ -179,7 +209,6 @@ TEST_F(ContourXyzt, WaterBody) {
       EXPECT_EQ(px(80 + 8 * 15, 120 + static_cast<int>((50 - m.ground(8)) * 7.5) - 10), blue);
       EXPECT_EQ(px(xdeep, ytop - 3), plat::kWhite);
     }
-    (void)map;
   }
 }
 
