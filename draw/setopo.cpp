@@ -1,8 +1,6 @@
 // Topography set-up of the sections and of the topography modelling: horizontal positions of the topography points and the electrodes of the line, with their elevations and water resistivities.
 #include <algorithm>
-#include <cmath>
 
-#include "data/numeric.h"
 #include "data/tracelog.h"
 #include "draw/draw.h"
 #include "forward/topoprep.h"
@@ -64,8 +62,6 @@ int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firs
   } else {
     std::copy(xtopo, xtopo + n, d);
   }
-  std::copy(x, x + n, mt.xcopy.begin());
-  std::copy(z, z + n, mt.zcopy.begin());
 
   // Electrode k stands firstelec + k - 1 unit spacings beyond the point of
   // the first electrode, measured along the placement coordinate.
@@ -83,13 +79,6 @@ int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firs
   std::copy(mt.elecxwork.begin(), mt.elecxwork.begin() + iss, mt.elecx.begin());
 
   // The sections and the Schwarz-Christoffel fit take the points last first.
-  reversef(n, x);
-  reversef(n, z);
-  reversef(n, mt.xcopy.data());
-  reversef(n, mt.zcopy.data());
-  reversef(iss, mt.elecx.data());
-  reversef(iss, mt.elecz.data());
-  std::copy(mt.elecx.begin(), mt.elecx.begin() + iss, mt.elecxcopy.begin());
-  std::copy(mt.elecz.begin(), mt.elecz.begin() + iss, mt.eleczcopy.begin());
+  mt.keepreversed(n, iss);
   return n;
 }
