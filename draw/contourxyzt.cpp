@@ -12,6 +12,9 @@ namespace {
 
 using topo::Layout;
 
+constexpr int kWhiteBrush = 25;    // restores the white outside the section
+constexpr int kSectionBrush = 21;  // prefill of the black-and-white and halftone sections
+
 // Cell-list capacity of a section of n points.
 int cellcapacity(int n) {
   const int64_t c = n > 3000 ? 9 * int64_t{n} + 1000 : 18 * int64_t{n} + 1000;
@@ -103,7 +106,7 @@ bool drawsection(TopoSection& s, Layout& l, Work& wk) {
       // fills of both modes look for bordercol2, which nothing else sets.
       const int r = std::max(nl / 2, 1) - 1;
       const int i = wk.rowstart[r] - 1 + s.rowcount[r] / 2;
-      plat::selectobject(hdc, s.brushes[21]);
+      plat::selectobject(hdc, s.brushes[kSectionBrush]);
       plat::floodfill(hdc, wk.px[i], wk.py[i], plat::kBlack, plat::FloodType::border);
       dispset.bordercol2 = plat::getpixel(hdc, wk.px[i], wk.py[i]);
       if (dispset.bordercol2 == dispset.blankcolour) {
@@ -143,7 +146,7 @@ bool drawsection(TopoSection& s, Layout& l, Work& wk) {
     const FillFrame f{s.left, s.top, s.left + l.width, s.top + l.height};
     cellpass(lists, s.nlevels, s.levels, pts, hdc, s.brushes, f);
     outline(1);
-    plat::selectobject(hdc, s.brushes[kWhitePenIndex]);
+    plat::selectobject(hdc, s.brushes[kWhiteBrush]);
     for (const plat::Point& c : corner)
       if (plat::getpixel(hdc, c.x, c.y) != plat::kWhite)
         plat::floodfill(hdc, c.x, c.y, plat::kBlack, plat::FloodType::border);

@@ -3,7 +3,8 @@
 // Sections: 1 display settings (DisplaySettings and its instance), 2 patterns,
 // 3 tools of the windows, 4 drawing primitives, 5 colour-band fill of
 // triangles, 6 the cell pass of the flood-fill method, 7 screen images,
-// 8 contour levels and the contour value file.
+// 8 contour levels and the contour value file, 9 topography: set-up, trend
+// plot, elevation axis and the contoured section with topography.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
