@@ -183,9 +183,10 @@ bool drawsection(TopoSection& s, Layout& l, Work& wk) {
         if (mode == kColourMode || (i != first && i != last)) plat::setpixel(hdc, wk.px[i], wk.py[i], plat::kWhite);
     }
   }
-  if (flood) frame(s, l, kBlackPenIndex);
-
+  // The frame comes after the water: a band of water above the electrodes is
+  // filled up to black lines and would otherwise stop at the frame's top.
   topo::drawground(s, l);
+  if (flood) frame(s, l, kBlackPenIndex);
   plat::selectobject(hdc, s.pens[kBlackPenIndex]);
   ElevAxis axis;
   axis.etop = -l.dmin;

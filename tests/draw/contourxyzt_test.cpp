@@ -177,9 +177,11 @@ TEST_F(ContourXyzt, TitlesAndConductivityTexts) {
 // between the ground and the level where the ground is below it; without, a
 // band above the electrodes.
 TEST_F(ContourXyzt, WaterBody) {
+  for (int filltype : {2, 0})
   for (int wsurface : {1, 0}) {
-    SCOPED_TRACE("water-surface flag " + std::to_string(wsurface));
+    SCOPED_TRACE("water-surface flag " + std::to_string(wsurface) + ", filltype " + std::to_string(filltype));
     open(1024, 768, 1);
+    dispset.filltype = filltype;
     SlopeModel m;
     m.levels = steplevels(15, 8, 16);
     TopoSection s = m.build();
