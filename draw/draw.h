@@ -4,7 +4,9 @@
 // 3 tools of the windows, 4 drawing primitives, 5 colour-band fill of
 // triangles, 6 the cell pass of the flood-fill method, 7 screen images,
 // 8 contour levels and the contour value file, 9 section scale, 10 the
-// contoured section, 11 the block model section, 12 the section set.
+// contoured section, 11 the block model section, 12 the section set, 13
+// topography: set-up, trend plot, elevation axis and the contoured section
+// with topography.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/colourtable.h"
@@ -740,3 +743,157 @@ struct SectionSet {
 // Draws the sections of one display, stacked from top, with the display
 // title; returns the first free y below the last section's texts.
 int plotsections(const SectionSet& s);
+
+// ---- 13. topography: set-up, trend plot, sections with topography ---------------------------
+
+struct ModelTopo;  // forward/topoprep.h
+
+// Fills the topography tables mt (capacity at least ntopo and iss) from the
+// topography list of the line: ntopo points xtopo, ztopo (file unit; x
+// horizontal for tflag 1, along the ground for tflag 2), electrode 1 of the
+// data set on point xtelec1 (1-based), firstelec the number of the data set's
+// first electrode (1 when it begins at electrode 1), iss electrodes unitspac
+// apart. wdres (ntopo entries, may be null) gives the water resistivity at
+// each point. mt.sdist receives the coordinate the electrodes are placed
+// along: the distances as read for tflag 2, the length along the polyline
+// for floating electrodes (wkflag 3) otherwise, else x as read. mt.x and mt.z
+// (and their copies) receive the points with horizontal x, last point first;
+// mt.elecxwork the electrodes' horizontal x and mt.welecres their water
+// resistivities, first electrode first; mt.elecx and mt.elecz (and their
+// copies) the electrodes' x and elevation, last electrode first. Electrodes
+// beyond either end of the list continue the end segment in x and keep the end
+// point's elevation and water resistivity. The distances must increase
+// strictly. Returns ntopo; -1 with nothing changed when the list has fewer than
+// 2 points, xtelec1 lies outside it, iss is negative or mt is too small.
+int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firstelec, int iss, int ntopo, int tflag,
+           const float* xtopo, const float* ztopo, ModelTopo& mt);
+
+// The topography before (n1 points x1, z1) and after the removal of its trend
+// (n2 points x2, z2), one profile above the other, at the scale of the second
+// list's x range and the larger elevation range with the largest vertical
+// exaggeration of 5, 2, 1, 0.5 and 0.25 that keeps a profile within a third
+// of the client height (0.25 when none does); titled, with the unit spacing,
+// the exaggeration and the trend removed (toptrend: 0 average, 1 least-squares
+// line, other values end-to-end line). Draws into hdc with its selected pen
+// and font; the caller clears the window first. Returns 0, or 1 when its work
+// storage cannot be had (nothing is drawn).
+int plottrend(const char* title, int n1, const float* x1, const float* z1, int n2, const float* x2, const float* z2,
+              float unitspac, int trendtype, plat::Window w, plat::Dc hdc);
+
+// Tick interval of an elevation axis over a and b: 2000, 1000, 500, 200, ...,
+// 0.05 for ranges of at least 10000, 5000, 2000, 1000, ..., 0.2; 0.02 below.
+float tickstep(float a, float b);
+
+// Ticks of an elevation axis from etop down to ebottom: the interval is
+// tickstep; the lowest tick (to *lowest) and the highest are the multiples of
+// it just beyond the range (beyond the top by a whole interval when etop is a
+// positive multiple). Returns the number of ticks.
+int elevticks(float etop, float ebottom, float* lowest);
+
+// An elevation axis on both sides of a section with topography.
+struct ElevAxis {
+  float etop = 0, ebottom = 0;  // elevations of the highest and the lowest point
+  int bottom = 0;               // pixel y of ebottom
+  float sz = 1;                 // pixels per unit of elevation
+  int xleft = 0, xright = 0;    // x of the left and the right axis line
+  int left = 0;                 // left edge of the section
+  int charwidth = 0;            // of the text font
+};
+// Draws the ticks of elevticks at y = bottom - iround((value - ebottom) x sz):
+// 3 pixels outwards on both axes, 4 where labelled, a 2-pixel minor tick
+// half-way between; labels (1 decimal below 100 in magnitude, else 0)
+// right-aligned 8 pixels left of the left axis, centred on their tick, each a
+// character height above the last one written; the axis lines from the
+// lowest to the highest tick; "Elevation" two character heights above the
+// lowest tick at left - 9 character widths (at least 1). Uses the selected
+// pen and font.
+void elevaxis(const ElevAxis& a, plat::Dc hdc);
+
+// Triangles between neighbouring rows of section points. Row r (0-based,
+// nrows rows) holds rowcount[r] points from the 1-based index rowstart[r];
+// fx (0-based) gives the x of each point by which nearness is judged. For
+// each pair of rows, the row with more points (the upper on a tie) is the
+// long row: each of its segments is joined to the point of the other row
+// nearest its mid-point (searched forward, the earlier of two equally near
+// points kept), and the points of the other row passed between two matches,
+// before the first and after the last hang from the long row's shared, first
+// and last point. tri receives the three 0-based point indices and returns
+// false to stop; the result is false when it stopped.
+bool rowtriangles(const float* fx, const int* rowstart, const int* rowcount, int nrows,
+                  const std::function<bool(int, int, int)>& tri);
+
+// The outline of a section with topography around its points in rows
+// (pixel x and y, npoints entries, 0-based; rowstart as for outlinesec): a
+// band of lines from the ground up to 4 pixels above it, from 1 pixel above
+// the bottom to 4 below, and from 1 pixel inside either end to 4 outside, the
+// ground and bottom reaching 5 pixels beyond their ends. Mode 1 in pen 24
+// (before the fill), any other mode in pen 25 (erasing). Draws with drawline.
+void outlinet(const int* x, const int* y, const int* rowstart, int nrows, int npoints, int mode, int colourmode,
+              plat::Dc hdc, const plat::Pen* pens);
+
+// A model section whose points are already in true x and elevation, with the
+// ground surface through the electrodes, an optional water body, electrode
+// labels, an elevation axis on both sides, legend, titles and information
+// lines. Lengths are in the file unit; the section is worked in depth.
+struct TopoSection {
+  // Texts.
+  const char* maintitle = "";     // at most 70 characters shown
+  const char* sectiontitle = "";  // "Model resistivity", "Model conductivity", "Model IP"
+  const char* legendtitle = "";   // unit text; " x 0.001" is appended for conductivity
+  int abserr = 0;                 // 0 "RMS error", else "Abs. error"
+  float errvalue = 0;             // the error of the title line
+  int iteration = 0;
+  int iptype = 0;                 // 0 resistivity or conductivity
+  int conductivity = 0;           // 1: values shown as 1/value, legend in thousandths
+  int nsections = 1;              // above 1: no section title line, no height warning, error line lower
+  int info = 0;                   // 1: scale, exaggeration and electrode lines
+  int legend = 1;                 // 1: the legend of the classes
+  int contlines = 0;              // 1: contour lines stay drawn
+  int markpoints = 0;             // 1: model points marked by white pixels
+  // Water layer.
+  int wkflag = 0;                 // water-layer type, 0 none
+  int wsurface = 0;               // 1: the water lies between a known water surface and the ground
+  float rwater = 0;               // water resistivity, ohm.m
+  float wlevel = 0;               // water-surface elevation in unit spacings
+  // Electrodes (nelec entries each, 0-based, first electrode first).
+  int nelec = 0;
+  const float* xelec = nullptr;   // true x
+  float* zelec = nullptr;         // elevation: negated on entry and LEFT NEGATED
+  const float* xlabel = nullptr;  // x written at each electrode when scalefit is 0
+  int scalefit = 1;               // 0: horizontal scale fitted to the electrodes' true span
+  float xfirst = 0;               // x of the first electrode
+  float unitspac = 1;             // unit electrode spacing
+  // Model points: nlayers rows of rowcount[r] points one after the other (npoints, 0-based).
+  int npoints = 0;
+  const float* xpt = nullptr;     // true x
+  float* zpt = nullptr;           // elevation: negated on entry, restored before return
+  const float* flatpos = nullptr;    // position number in the flat model (electrode intervals)
+  const float* flatdepth = nullptr;  // depth in the flat model
+  const float* values = nullptr;     // model value (resistivity, or IP)
+  int nlayers = 0;
+  const int* rowcount = nullptr;
+  // Classes.
+  int nlevels = 0;
+  float* levels = nullptr;        // ascending; replaced after an overflow of the cell list
+  int colourmode = 1;
+  // Layout.
+  int left = 0, top = 0;          // margins, pixels
+  float vexag = 0;                // inverted vertical factor: above 0 and not 1, vertical scale = horizontal / vexag
+  float* xscale = nullptr;        // in/out: pixels per unit spacing (refitted when scalefit is 0)
+  int charheight = 0, charwidth = 0;
+  int clientwidth = 0, clientheight = 0;
+  int* nexty = nullptr;           // out: y below the information lines
+  int* drawcount = nullptr;       // in/out: incremented by 1 after drawing
+  plat::Window w = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;  // tool set (kToolCount)
+  const plat::Pen* pens = nullptr;
+  plat::Font textfont = nullptr;  // selected back after the Omega sign
+};
+// Draws the section by the fill method of dispset.filltype. When the cell
+// list of the flood-fill methods overflows, the levels are replaced by
+// automatic ones, the window cleared and the section drawn again once; a
+// second overflow leaves the window cleared. The width and height warnings
+// are message boxes. Returns 0 drawn, 9 given up after a second overflow, 1
+// no work storage (nothing drawn, nothing changed).
+int contourxyzt(TopoSection& s);

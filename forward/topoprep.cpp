@@ -17,6 +17,17 @@ void ModelTopo::allocate(int cap) {
     a->assign(n, 0.0f);
 }
 
+void ModelTopo::keepreversed(int n, int iss) {
+  reversef(iss, elecx.data());
+  reversef(iss, elecz.data());
+  reversef(n, x.data());
+  reversef(n, z.data());
+  std::copy(x.begin(), x.begin() + n, xcopy.begin());
+  std::copy(z.begin(), z.begin() + n, zcopy.begin());
+  std::copy(elecx.begin(), elecx.begin() + iss, elecxcopy.begin());
+  std::copy(elecz.begin(), elecz.begin() + iss, eleczcopy.begin());
+}
+
 float settopodist(int mode, int n, const float* x, const float* z, float* hx, float* rz, int& zeroout, int m,
                   const float* listed, float* conv) {
   zeroout = 0;
@@ -116,14 +127,6 @@ int setopomix(int wkflag, float xfirst, float unitspac, int iss, int tflag, int&
   std::copy(mt.x.begin() + first, mt.x.begin() + first + iss, mt.elecxwork.begin());
   std::copy(mt.x.begin() + first, mt.x.begin() + first + iss, mt.elecx.begin());
   std::copy(mt.z.begin() + first, mt.z.begin() + first + iss, mt.elecz.begin());
-  reversef(iss, mt.elecx.data());
-  reversef(iss, mt.elecz.data());
-  reversef(n, mt.x.data());
-  reversef(n, mt.z.data());
-
-  std::copy(mt.x.begin(), mt.x.begin() + n, mt.xcopy.begin());
-  std::copy(mt.z.begin(), mt.z.begin() + n, mt.zcopy.begin());
-  std::copy(mt.elecx.begin(), mt.elecx.begin() + iss, mt.elecxcopy.begin());
-  std::copy(mt.elecz.begin(), mt.elecz.begin() + iss, mt.eleczcopy.begin());
+  mt.keepreversed(n, iss);
   return n;
 }

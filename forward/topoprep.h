@@ -29,6 +29,9 @@ struct ModelTopo {
   void allocate(int cap);
   // Entries every array holds.
   int capacity() const { return static_cast<int>(x.size()); }
+  // Puts x and z (n points) and elecx and elecz (iss electrodes), filled
+  // first first, into last-first order and copies them into the kept copies.
+  void keepreversed(int n, int iss);
 };
 
 // ---- 2. conversion of the list --------------------------------------------------------
