@@ -25,6 +25,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/memory.h"
+#include "platform/workerthreads.h"
 #include "settings/settings.h"
 
 namespace {
@@ -301,7 +302,9 @@ TEST_F(CalresisRun, StopRequestReturns113AndLeavesNoWorkFiles) {
 TEST_F(CalresisRun, EveryFailedAllocationEndsWithACodeOrTheSameResults) {
   // Each allocation of a modelling call with the Jacobian fails in turn: the
   // call either reports a non-zero code, or falls back (another storage mode,
-  // no Jacobian) and still gives the reference values.
+  // no Jacobian) and still gives the reference values. One thread: the
+  // threads' own buffers are swept in the threaded tests.
+  servicestest::WorkerThreads one(1);
   fdsurvey::Line l = smallline(1);
   ASSERT_EQ(calresis(l.prepare(1)), 0);
   const std::vector<float> refres = l.appres;
@@ -434,6 +437,7 @@ namespace {
 
 // ---- Esc during the run ---------------------------------------------------------------------------
 TEST_F(CalresisRun, EscDuringTheRunReturns113) {
+  servicestest::WorkerThreads one(1);  // the pumps of one thread, counted
   fdsurvey::Line l = smallline();
   std::fill(l.appres.begin(), l.appres.end(), -1.0f);
   // With the Jacobian a wavenumber pumps before its assembly, before its
