@@ -6,7 +6,11 @@
 // and solved for a unit source at every electrode the modelling solves; and
 // the modelling with the Jacobian (storage mode 0) on the 64- and
 // 96-electrode lines with the model layout of the finite-difference
-// Jacobian benchmark (blocks one electrode interval wide in every layer).
+// Jacobian benchmark (blocks one electrode interval wide in every layer);
+// and the same 96-electrode modelling with the Jacobian forced into storage
+// mode 3 (the potentials of each wavenumber on disk, the data sorted by their
+// smallest electrode), with gradfemd and with gradfemdbuf at several window
+// sizes, reporting the bytes read from the potentials file.
 #include <Eigen/Sparse>
 #include <benchmark/benchmark.h>
 
@@ -18,10 +22,13 @@
 #include "benchtemp.h"
 #include "eigenreference.h"
 #include "data/membudget.h"
+#include "data/survey.h"
 #include "forward/assemfem.h"
 #include "forward/bandsolve.h"
 #include "forward/calresisfem.h"
 #include "forward/fwdmesh.h"
+#include "forward/gradfem.h"
+#include "forward/pairpotentials.h"
 #include "settings/settings.h"
 
 namespace {
@@ -103,8 +110,8 @@ void BM_EigenReference(benchmark::State& state) {
   counters(state, c);
 }
 
-void BM_CalresisfemJacobian(benchmark::State& state) {
-  const int iss = static_cast<int>(state.range(0));
+// The line of the Jacobian benchmarks (built once per size).
+femsurvey::FemLine& jacline(int iss) {
   static std::map<int, std::unique_ptr<femsurvey::FemLine>> cache;
   auto& slot = cache[iss];
   if (!slot) {
@@ -118,6 +125,12 @@ void BM_CalresisfemJacobian(benchmark::State& state) {
   femsurvey::FemLine& l = *slot;
   firstelecnode = fdsurvey::kEnds;
   lastelecnode = l.eleccol(iss);
+  return l;
+}
+
+void BM_CalresisfemJacobian(benchmark::State& state) {
+  const int iss = static_cast<int>(state.range(0));
+  femsurvey::FemLine& l = jacline(iss);
   for (auto _ : state) {
     FwdCall& call = l.prepare(1);
     if (calresisfem(call) != 0 || call.jacreq != 1) state.SkipWithError("calresisfem failed");
@@ -127,8 +140,56 @@ void BM_CalresisfemJacobian(benchmark::State& state) {
   state.counters["blocks"] = l.nblocks();
 }
 
+// Mode 3 on the 96-electrode line. Argument raw: 0 for gradfemd (the data not
+// sorted by their leftmost electrode, the plan at the budget of raw 1),
+// otherwise the raw multiplicity the budget allows (gradfemd up to 1, above
+// it gradfemdbuf with a window of four records per unit of four fifths of it).
+void BM_CalresisfemJacobianOnDisk(benchmark::State& state) {
+  const int raw = static_cast<int>(state.range(0));
+  femsurvey::FemLine& l = jacline(96);
+  l.prepare(1);
+  const int64_t m = l.mdata(), nn = int64_t{l.mesh.nx} * l.mesh.nz;
+  const int64_t cells = int64_t{l.mesh.nx - 1} * (l.mesh.nz - 1);
+  std::vector<int> off(l.iss + 1);
+  const int npairs = pairoffsets(l.iss, std::min(l.call.sepmax, l.iss - 1), off.data());
+  // The plan's bytes: the sorted copies, 148 per datum, 36 per cell and 16
+  // per node for every vector, with half a vector to spare.
+  const int64_t avail = 4 * (2 * (m + 1) + 4 * m) + 148 * m + 36 * cells + 16 * nn * std::max(raw, 1) + 8 * nn;
+  const int64_t oldlimit = memlimit, oldused = memused;
+  const int oldsorted = survey.c1sorted;
+  memlimit = avail + 8 * nn + 4 * int64_t{invset.nwavenum} * npairs;
+  memused = 0;
+  survey.c1sorted = raw == 0 ? 0 : 1;
+  int64_t ybytes = 0;
+  long reads = 0;
+  for (auto _ : state) {
+    const PotentialReads before = potentialreads();
+    FwdCall& call = l.prepare(1);
+    if (calresisfem(call) != 0 || call.jacreq != 1) state.SkipWithError("calresisfem failed");
+    ybytes += 4 * (potentialreads().floats - before.floats);
+    reads += potentialreads().calls - before.calls;
+  }
+  memlimit = oldlimit;
+  memused = oldused;
+  survey.c1sorted = oldsorted;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["Ybytes"] = static_cast<double>(ybytes) / runs;
+  state.counters["Yreads"] = static_cast<double>(reads) / runs;
+  state.counters["records"] = 4 * std::max(raw * 4 / 5, 1);  // held by the Jacobian routine
+  state.counters["data"] = static_cast<double>(m);
+}
+
 BENCHMARK(BM_Calresisfem)->Name("Calresisfem")->Apply(benchref::lines);
 BENCHMARK(BM_CalresisfemJacobian)->Name("CalresisfemJacobian")->Arg(64)->Arg(96)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalresisfemJacobianOnDisk)
+    ->Name("CalresisfemJacobianOnDisk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EigenReference)->Name("CalresisfemEigenReference")->Apply(benchref::lines);
 
 }  // namespace

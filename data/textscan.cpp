@@ -86,6 +86,11 @@ double decimalvalue(const char* t) {
   return strtod_l(prefix, nullptr, clocale());
 }
 
+double textvalue(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  return decimalvalue(text);
+}
+
 double readfloat(const unsigned char* buf, int& cursor, int end) {
   if (!scantoken(buf, cursor, end)) return 0.0;
   return decimalvalue(token);

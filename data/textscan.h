@@ -39,6 +39,9 @@ inline int readint(const char* buf, int& cursor, int end) {
 // Decimal value of the longest number prefix of a zero-terminated token, as
 // readfloat converts it (independent of the locale).
 double decimalvalue(const char* token);
+// The number a typed text starts with (blanks and tabs before it skipped), as
+// decimalvalue converts it; 0 when there is none.
+double textvalue(const char* text);
 
 // Removes leading blanks (space and byte 255, not tab) in place; new length.
 int trimlead(char* s);

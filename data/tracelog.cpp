@@ -13,6 +13,14 @@ std::string tracefile;
 
 void settracefile() { tracefile = datafilepath("kaltrace.txt"); }
 
+void starttracelog() {
+  if (tracefile.empty()) settracefile();
+  if (std::FILE* f = std::fopen(tracefile.c_str(), "w")) {
+    std::fputs("2D trace\n", f);
+    std::fclose(f);
+  }
+}
+
 int tracelog(const char* text, int sw) {
   if (sw != 1) return 1;
   if (tracefile.empty()) settracefile();

@@ -10,6 +10,11 @@ extern std::string tracefile;  // path of the trace log, "kaltrace.txt" in the d
 // does it itself when tracefile is still empty).
 void settracefile();
 
+// Empties the trace log and starts it with the line "2D trace": when tracing
+// is switched on, and when an inversion starts while it is on. A log that
+// cannot be created is left alone, as tracelog leaves it.
+void starttracelog();
+
 // Appends text unchanged (no line end added) when sw is 1 and returns 0;
 // returns 1 and touches nothing otherwise. The file is opened and closed for
 // every line, so the log is complete up to the last line even when the

@@ -2,7 +2,8 @@
 //
 // Sections: 1 display settings (DisplaySettings and its instance), 2 patterns,
 // 3 tools of the windows, 4 drawing primitives, 5 colour-band fill of
-// triangles, 6 the cell pass of the flood-fill method.
+// triangles, 6 the cell pass of the flood-fill method, 7 screen images,
+// 8 contour levels and the contour value file.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "data/colourtable.h"
 #include "data/numeric.h"
@@ -42,6 +44,10 @@ struct DisplaySettings {
   // (0x00BBGGRR, kColourTableSize entries, 0-based); entry 32 is not part of
   // the palette. Filled by setcoltab or setgreytab.
   uint32_t colourtable[kColourTableSize];
+  // Copy of colour-table entries 0..31 (kToolCount entries, 0-based), taken
+  // when a display window opens and again when the main window has rebuilt
+  // its colours after it.
+  uint32_t savedcolours[kToolCount] = {};
   int colourmode = kColourMode;  // 1 colour, 2 black and white (hatch), 3 halftone, 4 grey scale
 
   // The palette selected in the main window's device context before the
@@ -360,3 +366,107 @@ int pcxheader(std::FILE* f, int width, int height);
 // step; a single byte of 192 or more as 0xC1 and the byte; any other single
 // byte as itself. Returns the bytes written, -1 when a write failed.
 int pcxrle(const uint8_t* row, std::FILE* f, int n);
+
+// ---- 8. contour levels and the contour value file ------------------------------------
+// A section is divided into classes by an ascending list of contour levels
+// (float, 0-based, at most kMaxLevels). The counts in use are nclasses of the
+// colour mode: 16 in colour and grey modes, 10 black and white, 11 halftone.
+
+constexpr int kMaxLevels = 32;
+
+// Rules of colorlim (and the interval types 1 to 4 of contourtype2).
+enum : int {
+  kLinearLevels = 1,       // centres of n equal intervals of the range
+  kLogLevels = 2,          // centres of n + 1 equal ratios of the range
+  kUserLinearLevels = 3,   // first level and step from ContourLinearBox
+  kUserLogLevels = 4,      // first level and factor from ContourLogBox
+  kTypedLevels = 5,        // every level typed into UdfDiaBox (choosecontour only)
+  kFileLevels = 6,         // levels read from a contour value file (choosecontour only)
+};
+
+// Makes n levels (levels holds at least n) between bound1 and bound2, given in
+// either order (equal bounds b stand for b to b + 100). type: 1 linear, 2
+// logarithmic (linear when the smaller bound is 0 or below, where no ratio
+// exists), 4 the user's first level and factor (ContourLogBox), any other
+// value the user's first level and step (ContourLinearBox). The dialog rules
+// list the levels for the user to accept ("Retain Contour Values"); on No the
+// user may open the dialog again. owner owns the dialogs and boxes. Result: 1
+// when the levels stand, 2 when a dialog was cancelled or the user declined to
+// choose again (the levels are then filled from what the dialog left in
+// msgline1 and msgline2).
+int colorlim(int n, float* levels, int type, float bound1, float bound2, plat::Window owner);
+
+// Lets the user choose how the levels of one section are made: the interval
+// type (ContourChoiceBox, or ContourNegBox without the logarithmic rules when
+// vmin is 0 or below), then colorlim, the typed values of UdfDiaBox (or
+// UdfBWDiaBox in colour mode 2) or a contour value file. The caller sets
+// dispset.contourtype (the heading), contmin and contmax first. levels holds
+// kMaxLevels. Result: the number of levels placed, 0 when the user cancelled
+// or an error was reported.
+int choosecontour(float vmin, float vmax, float* levels, int colourmode, plat::Window owner);
+
+// The contour value file: the count n on its first line ("%d"), then one level
+// a line ("%.2f"), each line ending in CR LF. The reader takes the first
+// integer as n and the next n numbers as the levels, whatever the lines.
+// Default names: "contour.val" in colour modes 1 and 4, "contour.vbw" in
+// modes 2 and 3, in the data folder.
+constexpr int kContourFileMinBytes = 51;    // smaller files are refused
+constexpr int kContourFileMaxBytes = 1999;  // larger files are refused
+std::string contourfilename(int colourmode);
+// Writes the n levels to path as a whole new file (an existing file is
+// replaced only once the new one is complete). False when it could not be
+// written; the old file then stays as it was.
+bool writecontourfile(const std::string& path, const float* levels, int n);
+// Reads the levels of a contour value file into levels (capacity entries),
+// sorted ascending, with the file-error messages of choosecontour shown over
+// owner: a file that cannot be read, one of fewer than 51 or more than 1999
+// bytes, a count above capacity, two equal levels. Returns the count, 0 after
+// an error or for a count of 0 or less.
+int readcontourfile(const std::string& path, float* levels, int capacity, plat::Window owner);
+// The "Save contour values" command of the display windows: "No contour values
+// to save." when n is 0 or less; otherwise the save dialog with the default
+// name of the colour mode, the file written and the path reported. Result: 0
+// saved, 1 no levels, 2 no name chosen, 3 the file could not be written
+// (reported; an existing file is left as it was).
+int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode);
+
+// The contour dialogs. Each is modal, opened with no parameter, and ends with
+// 1 for OK and 0 for Cancel.
+// ContourChoiceBox: the interval type into contourtype2 (logarithmic offered
+// first); Cancel leaves 1. dlgresult 1 on OK, 2 on Cancel.
+intptr_t ContourChoiceProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp);
+// ContourNegBox: linear, user linear, typed values or a file (linear first);
+// Cancel leaves 1. dlgresult is left as it was.
+intptr_t ContourNegProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp);
+// ContourLogBox: the factor choice into logfactor (10: the typed factor); OK
+// leaves the first level in msgline1 and the typed factor in msgline2.
+intptr_t ContourLogProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp);
+// ContourLinearBox: OK leaves the first level in msgline1 and the step in msgline2.
+intptr_t ContourLinearProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp);
+// UdfDiaBox and UdfBWDiaBox: nclasses(colourmode) typed levels into udfvalues
+// with its button 187; 188 cancels. Enter and Esc move between the boxes.
+intptr_t UdfDiaProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp);
+
+// Template names and the control ids the procedures use.
+inline constexpr const char* kContourChoiceBox = "ContourChoiceBox";
+inline constexpr const char* kContourNegBox = "ContourNegBox";
+inline constexpr const char* kContourLogBox = "ContourLogBox";
+inline constexpr const char* kContourLinearBox = "ContourLinearBox";
+inline constexpr const char* kUdfDiaBox = "UdfDiaBox";
+inline constexpr const char* kUdfBWDiaBox = "UdfBWDiaBox";
+enum : int {
+  kContourChoiceHeading = 984, kContourNegHeading = 985,
+  kContourTypeFirst = 160,       // 160..165: interval types 1..6
+  kLogMaxLine = 140, kLogMinLine = 141,
+  kLogFactorFirst = 142,         // 142..148: logfactor 0..6
+  kLogFactorUser = 149,          // logfactor 10: the typed factor
+  kLogFirstEdit = 150, kLogFactorEdit = 151,
+  kLinearMinLine = 155, kLinearMaxLine = 156,
+  kLinearFirstEdit = 157, kLinearStepEdit = 158,
+  kUdfFirstEdit = 171,           // 171..186: the typed levels 1..16
+  kUdfOk = 187, kUdfCancel = 188,
+  kUdfMinLine = 189, kUdfMaxLine = 190,
+};
+// Registers the templates of the contour dialogs (resources/contourdialogs.cpp);
+// calling it again does nothing.
+void registercontourtemplates();

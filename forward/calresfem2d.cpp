@@ -86,7 +86,15 @@ int calresfem2d(FwdCall& c, int sepmax, const char* coefpath, const float* xnode
 }
 
 FemRun::FemRun(FwdCall& call, int sep, const char* coef, const float* xnode, int nwave)
-    : c(call), sepmax(sep), coefpath(coef), x(xnode), nw(nwave), iss(call.iss), nx(call.nx), nz(call.nz) {}
+    : caller(call),
+      c(call),
+      sepmax(sep),
+      coefpath(coef),
+      x(xnode),
+      nw(nwave),
+      iss(call.iss),
+      nx(call.nx),
+      nz(call.nz) {}
 
 int FemRun::run() {
   assert(nw >= 2 && "calresfem2d: fewer than two wavenumbers");
@@ -235,7 +243,8 @@ int FemRun::wavenumber(int j) {
   showstatus(text);
   int rc = sources(j);
   if (rc == 0 && c.remote >= 1) remotesources(j);
-  jacclose();
+  const int closed = jacclose();
+  if (rc == 0) rc = closed;
   if (rc != 0) return rc;
   if (quitflag == 1) return kStopped;
   return jac ? jacstep(j) : 0;
@@ -394,6 +403,7 @@ int FemRun::potentials() {
   calappmodfem(c.remote, rv.data(), iss, c.vfactor, c.meastype, pairoffset.data(), pairpot.data(), c.appres, c.mdata,
                c.firstelec, c.spacing, c.nfac, c.earray, c.lineoffset, c.gengeofac, c.gennelec, c.genelec, sepmax);
   showstatus("End calculating apparent resistivity");
+  restoreorder();
   if (rc != 0) beepstatus(kNoMemory);
   return rc;
 }
@@ -403,7 +413,7 @@ int FemRun::end(int code) {
   jacclose();
   for (const std::string* name : {&zname, &yname})
     if (c.jacpath && !name->empty() && plat::fileexists(name->c_str())) plat::deletefile(name->c_str());
-  if (!jac) c.jacreq = 0;
+  if (!jac) caller.jacreq = 0;
   if (code != 0) {
     char text[80];
     std::snprintf(text, sizeof text, "Error %d in calresfem2d", code);

@@ -24,7 +24,13 @@
 // JacobianFile holds nblocks rows of mdata float32 values (d ln rho_a /
 // d ln rho_block, or with meastype other than 0 the raw value times
 // jacfactor over the block resistivity); c.jacreq comes back 0 when the
-// Jacobian was withdrawn (too little memory or disk: the plan's messages).
+// Jacobian was withdrawn (too little memory or disk: the plan's messages), or
+// with result 1 when the potentials go to disk and the Jacobian routine's
+// records cannot be had. A call that keeps the potentials on disk sorts its
+// own copies of the data arrays by their smallest electrode (about 24 bytes
+// per datum, 48 for the general array, taken from the Jacobian routine's
+// budget); the caller's arrays are never written, and appres and the
+// JacobianFile come back in the caller's order.
 int calresisfem(FwdCall& c);
 
 // The modelling proper: sepmax of the pair table, the path of the element

@@ -8,19 +8,30 @@
 // Storage modes: 0 raw Jacobian and all source potentials in memory; 1 all
 // potentials in memory, raw Jacobian in the "Z" file block after block; 2 as
 // 1 with the "Z" file datum after datum, through a chunk; 3 the potentials
-// through the "Y" file as well. Mode 3 is not built: a call that needs it
-// withdraws the Jacobian request.
+// through the "Y" file as well. In mode 3 the call works on its own copies of
+// the data sorted by their smallest electrode, so that the Jacobian routine
+// finds neighbouring data in one window of records; the apparent
+// resistivities go back into the caller's order, and the conversion reads
+// the rows of the "Z" file in the caller's order.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "data/chunkio.h"
 #include "data/membudget.h"
+#include "data/numeric.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "data/survey.h"
+#include "data/tracelog.h"
 #include "forward/femrun.h"
 #include "forward/gradfem.h"
+#include "forward/gradshared.h"
+#include "forward/sparsesolve.h"
+#include "lsq/outofcore.h"
 #include "platform/dialogs.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "settings/settings.h"
 
 namespace {
@@ -28,6 +39,9 @@ namespace {
 constexpr int64_t kMegabyte = 1048576;
 constexpr int64_t kReserveAbove = 32 * kMegabyte;  // the 8 MB reserve applies above this
 constexpr int64_t kReserve = 8 * kMegabyte;
+constexpr const char* kNoMemory = "Insufficient memory!.";
+constexpr int kStoreVectors = 16;     // mode 3: potential vectors kept between writes to the "Y" file
+constexpr int kSmallStoreVectors = 9; // the same when 16 cannot be had
 
 void beepstatus(const char* text) {
   msgbeep();
@@ -103,27 +117,186 @@ int FemRun::jacprepare() {
     clearfile(c.jacpath);
     return 0;
   }
-  // Mode 3 would keep the potentials on disk; without it the Jacobian is
-  // left to the quasi-Newton update.
+  // Mode 3: the potentials pass through the "Y" file in runs of the store.
   js.diskbound = true;
-  js.store.reset();
-  beepstatus("Insufficient memory to calculate Jacobian matrix. Using quasi-Newton method.");
-  delayms(3000);
-  jac = false;
+  js.jacarr.reset();
+  if (!keepstore(kStoreVectors) && !keepstore(kSmallStoreVectors)) {
+    // Without it the Jacobian is left to the quasi-Newton update.
+    beepstatus("Insufficient memory to calculate Jacobian matrix. Using quasi-Newton method.");
+    delayms(3000);
+    jac = false;
+    return 0;
+  }
+  clearfile(c.scratchpath);
+  clearfile(c.jacpath);
+  return sortdata();
+}
+
+// The store of mode 3 for capacity potential vectors; false when it cannot be had.
+bool FemRun::keepstore(int capacity) {
+  js.capacity = capacity;
+  const size_t coefs = 9 * static_cast<size_t>(nx - 1) * (nz - 1);
+  return js.store.allocate(std::max(static_cast<size_t>(capacity) * static_cast<size_t>(nn), coefs));
+}
+
+int sortbyelec(int mdata, const int* genelec, const int* gennelec, int* perm) {
+  plat::WorkBuffer<int> key(static_cast<size_t>(mdata));
+  if (!key.ok()) return 1;
+  for (int i = 0; i < mdata; ++i) {
+    const int* e = genelec + 4 * static_cast<size_t>(i);  // C1 C2 P1 P2
+    int k = std::min(e[0], e[2]);
+    if (gennelec[i] > 3 && e[1] > 0) k = std::min(k, e[1]);
+    if (gennelec[i] > 2 && e[3] > 0) k = std::min(k, e[3]);
+    key[static_cast<size_t>(i)] = k;
+  }
+  sortiidx(1, key.data(), perm, mdata);
+  return 0;
+}
+
+namespace {
+
+// dst[p] = src[perm[p] - 1] for rows of width values (perm 1-based, as
+// FemSortedData keeps it).
+template <class T>
+void gather(T* dst, const T* src, const int* perm, int mdata, int width) {
+  for (int p = 0; p < mdata; ++p)
+    std::copy_n(src + static_cast<size_t>(perm[p + 1] - 1) * width, width, dst + static_cast<size_t>(p) * width);
+}
+
+}  // namespace
+
+// Sorts the data by their smallest electrode into copies the call owns and
+// points the modelling at them. The copies count against the budget of the
+// Jacobian routine.
+int FemRun::sortdata() {
+  showstatus("Sorting data");
+  const int m = c.mdata;
+  const size_t mz = static_cast<size_t>(m);
+  FemSortedData& s = js.sorted;
+  int64_t bytes = 4 * (2 * (static_cast<int64_t>(m) + 1) + m);  // perm, inv, appres
+  auto copy = [&](auto& buf, const auto* src, size_t count) {
+    bytes += 4 * static_cast<int64_t>(src ? count : 0);
+    return !src || buf.allocate(count);
+  };
+  const bool ok = s.perm.allocate(mz + 1) && s.inv.allocate(mz + 1) && s.appres.allocate(mz) &&
+                  copy(s.genelec, c.genelec, 4 * mz) && copy(s.gengeofac, c.gengeofac, mz) &&
+                  copy(s.nfac, c.nfac, mz) && copy(s.gennelec, c.gennelec, mz) &&
+                  copy(s.firstelec, c.firstelec, mz) && copy(s.spacing, c.spacing, mz);
+
+  auto nomemory = [&]() {
+    js.sorted = FemSortedData{};
+    beepstatus(kNoMemory);
+    return 1;
+  };
+
+  // The electrodes of every datum, C1 C2 P1 P2, and their number.
+  plat::WorkBuffer<int> elec(4 * mz), count(mz);
+  Datums d;
+  if (!ok || !elec.ok() || !count.ok() || !d.allocate(m)) return nomemory();
+  d.fill(c.vfactor, c.meastype, c.earray, m, c.firstelec, c.spacing, c.nfac, c.gengeofac, c.genelec, c.lineoffset);
+  for (size_t i = 0; i < mz; ++i) {
+    int* e = elec.data() + 4 * i;
+    e[0] = d.c1[i];
+    e[1] = d.c2[i];
+    e[2] = d.p1[i];
+    e[3] = d.p2[i];
+    count[i] = c.earray == 11 ? c.gennelec[i] : d.n;
+  }
+  d = Datums{};
+  if (sortbyelec(m, elec.data(), count.data(), s.perm.data() + 1) != 0) return nomemory();
+  invperm(m, s.perm.data(), s.inv.data());
+  tracelogf(traceflag, "Permdata\n");
+  for (int p = 1; p <= m; ++p) tracelogf(traceflag, "%4d %4d %4d\n", p, s.perm[p], s.inv[p]);
+
+  // From here on the modelling sees the data in sorted order.
+  auto place = [&](auto& buf, auto& field, int width) {
+    if (!field) return;
+    gather(buf.data(), field, s.perm.data(), m, width);
+    field = buf.data();
+  };
+  place(s.genelec, c.genelec, 4);
+  place(s.gengeofac, c.gengeofac, 1);
+  place(s.nfac, c.nfac, 1);
+  place(s.gennelec, c.gennelec, 1);
+  place(s.firstelec, c.firstelec, 1);
+  place(s.spacing, c.spacing, 1);
+  c.appres = s.appres.data();
+  js.reordered = true;
+  js.avail = std::max<int64_t>(0, js.avail - bytes);
+  js.bufbytes = std::max(js.bufbytes - bytes, 64 * static_cast<int64_t>(m));
   return 0;
 }
 
 float* FemRun::jaccoefbuffer() { return js.store.data(); }
 
 // ---- 3. each wavenumber ----------------------------------------------------------------------------
-int FemRun::jacbegin(int /*j*/) { return 0; }
+int FemRun::jacbegin(int /*j*/) {
+  if (js.mode != 3) return 0;
+  js.stored = 0;
+  js.yfile = std::fopen(yname.c_str(), "wb");
+  if (js.yfile) return 0;
+  beepstatus("Save error");
+  return 1;
+}
 
 int FemRun::jackeep(int i, const float* v) {
-  std::copy(v, v + nn, js.store.data() + static_cast<size_t>(i - 1) * static_cast<size_t>(nn));
+  const size_t slot = js.mode == 3 ? static_cast<size_t>(js.stored++) : static_cast<size_t>(i - 1);
+  std::copy(v, v + nn, js.store.data() + slot * static_cast<size_t>(nn));
+  if (js.mode == 3 && (js.stored == js.capacity || i == iss)) return writestore();
   return 0;
 }
 
-void FemRun::jacclose() {}
+// Mode 3: the vectors of the store to the "Y" file.
+int FemRun::writestore() {
+  const int64_t count = static_cast<int64_t>(js.stored) * nn;
+  js.stored = 0;
+  if (fwritefloats64(js.yfile, js.store.data(), count) == count) return 0;
+  beepstatus("Save error");
+  return 1;
+}
+
+int FemRun::jacclose() {
+  if (!js.yfile) return 0;
+  const bool closed = std::fclose(js.yfile) == 0;
+  js.yfile = nullptr;
+  if (closed) return 0;
+  beepstatus("Save error");
+  return 1;
+}
+
+// Mode 3: the records of the Jacobian routine in place of the store. Without
+// a sort (or for data not sorted by their leftmost electrode) the four records
+// of one datum; otherwise a window of 4 m records with the multiplicity m
+// from the budget, four fifths of what it allows and at most 5 sepmax.
+int FemRun::routinestore() {
+  js.store.reset();
+  const int64_t n = nn, m = c.mdata, nb = c.nblocks;
+  int64_t floats = 4 * n;
+  if (survey.c1sorted == 0 || !js.reordered) {
+    js.multiplicity = 1;
+    js.jacbudget = js.bufbytes + 4 * n * (nz + 1);  // the band matrix just released
+  } else {
+    int64_t mul = (js.avail - 148 * m - 36 * static_cast<int64_t>(nx - 1) * (nz - 1)) / (16 * n);
+    tracelogf(traceflag, "original mul %d\n", static_cast<int>(std::clamp<int64_t>(mul, INT_MIN, INT_MAX)));
+    mul = mul > 0 ? std::min<int64_t>(mul * 4 / 5, 5 * static_cast<int64_t>(sepmax)) : 1;
+    // Four fifths of a raw 1 is 0: that is one record at a time.
+    mul = std::max<int64_t>(mul, 1);
+    tracelogf(traceflag, "mul %d\n", static_cast<int>(mul));
+    js.multiplicity = static_cast<int>(mul);
+    js.jacbudget = js.avail - 16 * mul * n;
+    if (4 * m * nb < js.jacbudget) js.jacbudget = 2 * m * nb;
+    floats = 4 * mul * n + 1;
+  }
+  if (js.store.allocate(static_cast<size_t>(floats))) return 0;
+  constexpr const char* text =
+      "Insufficient memory to calculate Jacobian matrix.\n Please remove other active programs from memory\nor use "
+      "the quasi-Newton option only.";
+  beepstatus(text);
+  if (c.mainwnd && plat::getforegroundwindow() == c.mainwnd)
+    plat::messagebox(c.mainwnd, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
+  jac = false;
+  return 1;
+}
 
 int FemRun::jacstep(int j) {
   char text[160];
@@ -134,6 +307,10 @@ int FemRun::jacstep(int j) {
   band.reset();
   batch.reset();
   dwork.reset();
+  if (js.mode == 3) {
+    const int rc = routinestore();
+    if (rc != 0) return rc;
+  }
 
   GradFemArgs g;
   g.elecnode = elecnode.data();
@@ -160,7 +337,6 @@ int FemRun::jacstep(int j) {
   g.layertop = c.layertop;
   g.xcol = x;
   g.znode = c.dz;
-  g.fields = js.store.data();
   g.nx = nx;
   g.nz = nz;
   g.k = static_cast<float>(k[j - 1]);
@@ -171,11 +347,29 @@ int FemRun::jacstep(int j) {
   g.nblocks = c.nblocks;
   g.lineoffset = c.lineoffset;
   g.mainwnd = c.mainwnd;
-  const int rc = js.mode <= 1 ? gradfemfast(g) : gradfem(g);
+  int rc;
+  if (js.mode <= 2) {
+    g.fields = js.store.data();
+    rc = js.mode <= 1 ? gradfemfast(g) : gradfem(g);
+  } else {
+    g.bufbytes = js.jacbudget;
+    g.potpath = yname.c_str();
+    g.potbuf = js.store.data();
+    g.window = js.multiplicity;
+    g.nrecords = iss;
+    rc = js.multiplicity == 1 ? gradfemd(g) : gradfemdbuf(g);
+  }
   if (rc != 0) {
     beepstatus("Error in calculating partial derivatives!");
     delayms(2000);
     return 2;
+  }
+  if (js.mode == 3) {
+    js.store.reset();
+    if (!keepstore(js.capacity)) {
+      beepstatus(kNoMemory);
+      return 1;
+    }
   }
   return recommit();
 }
@@ -183,8 +377,38 @@ int FemRun::jacstep(int j) {
 // The solver's memory for the next wavenumber.
 int FemRun::recommit() {
   if (solvestorage()) return 0;
-  beepstatus("Insufficient memory!.");
+  beepstatus(kNoMemory);
   return 1;
+}
+
+// After the apparent resistivities of a sorted call: they go back into the
+// caller's order, and the modelling's view returns to the caller's arrays.
+// The sorted copies are released; the permutation stays for the conversion.
+void FemRun::restoreorder() {
+  if (!js.reordered) return;
+  showstatus("Starting Permuting Jacobian");
+  FemSortedData& s = js.sorted;
+  const int m = c.mdata;
+  if (traceflag == 1) {
+    tracelogf(traceflag, " i  invp     potf\n");
+    for (int d = 1; d <= m; ++d)
+      tracelogf(traceflag, "%4d %4d %9.4f\n", d, s.inv[d], static_cast<double>(s.appres[d - 1]));
+    tracelogf(traceflag, " i   j   rm\n");
+  }
+  for (int d = 1; d <= m; ++d) {
+    caller.appres[d - 1] = s.appres[s.inv[d] - 1];
+    tracelogf(traceflag, "%4d %4d %9.4f\n", d, s.inv[d], static_cast<double>(caller.appres[d - 1]));
+  }
+  c = caller;
+  for (auto* b : {&s.gennelec, &s.genelec, &s.firstelec, &s.spacing}) b->reset();
+  for (auto* b : {&s.gengeofac, &s.nfac, &s.appres}) b->reset();
+}
+
+// Row of the "Z" file that holds the caller's datum d, and the caller's datum
+// of row p (both 0-based).
+int64_t FemRun::zrow(int d) const { return js.reordered ? js.sorted.inv[d + 1] - 1 : d; }
+int FemRun::zdatum(int64_t p) const {
+  return js.reordered ? js.sorted.perm[static_cast<size_t>(p) + 1] - 1 : static_cast<int>(p);
 }
 
 // ---- 4. the conversion ---------------------------------------------------------------------------------
@@ -197,6 +421,10 @@ float FemRun::convertvalue(float v, int d, int b) const {
 }
 
 int FemRun::jacfinish(int code) {
+  if (traceflag == 1) {
+    tracelogf(traceflag, " i   rm\n");
+    for (int d = 0; d < c.mdata; ++d) tracelogf(traceflag, "%4d %8.3f\n", d + 1, static_cast<double>(c.appres[d]));
+  }
   if (!jac || code != 0) return code;
   if (invset.priority > 0) plat::setpriorityclass(invset.priorityclass);
   showstatus("Calculating Jacobian with fem");
@@ -260,14 +488,13 @@ int FemRun::convertblocks() {
   return 0;
 }
 
-// Mode 2: the datum-major raw Jacobian of the "Z" file, transposed and
-// converted in memory when it fits the budget.
+// Modes 2 and 3: the datum-major raw Jacobian of the "Z" file (rows in the
+// sorted order after a sort), transposed and converted in memory when it fits
+// the budget, otherwise in place and in passes.
 int FemRun::convertdatums() {
   const int64_t m = c.mdata, nb = c.nblocks, total = m * nb;
-  if (!(4 * total < withreserve(memlimit - (memused + 16 * m)))) {
-    beepstatus("Memory buffer error fem 1");
-    return 1;
-  }
+  const int64_t budget = withreserve(memlimit - (memused + 16 * m));
+  if (!(4 * total < budget)) return convertinplace(budget);
   showstatus("Calculating Jacobian values");
   plat::WorkBuffer<float> raw(static_cast<size_t>(total));
   if (!raw.ok()) {
@@ -302,7 +529,7 @@ int FemRun::convertdatums() {
       std::snprintf(text, sizeof text, "Calculating Jacobian values %d/%d", b, c.nblocks);
       showstatus(text);
     }
-    for (int d = 0; d < c.mdata; ++d) row[d] = convertvalue(raw[static_cast<size_t>(d) * nb + b], d, b);
+    for (int d = 0; d < c.mdata; ++d) row[d] = convertvalue(raw[static_cast<size_t>(zrow(d) * nb + b)], d, b);
     if (fwritefloats(f, row.data(), c.mdata) != c.mdata) {
       std::fclose(f);
       beepstatus("Save error");
@@ -313,5 +540,115 @@ int FemRun::convertdatums() {
     beepstatus("Save error");
     return 1;
   }
+  return 0;
+}
+
+// Too large for the budget: every datum row of the "Z" file converted in
+// place, in runs of rows.
+int FemRun::convertinplace(int64_t budget) {
+  showstatus("Calculating Jacobian elements with fem");
+  const int m = c.mdata, nb = c.nblocks;
+  const int64_t runrows =
+      std::min<int64_t>(std::max<int64_t>(8, std::min<int64_t>(budget / (4 * int64_t{nb}), m / 3)), m);
+  plat::WorkBuffer<float> run(static_cast<size_t>(runrows * nb));
+  if (!run.ok()) {
+    beepstatus("Memory buffer error fem 1");
+    return 1;
+  }
+  StreamFile z(zname.c_str(), "rb+");
+  if (!z.f) {
+    msgbeep();
+    return 1;
+  }
+  char text[96];
+  for (int64_t p0 = 0; p0 < m; p0 += runrows) {
+    const int64_t rows = std::min<int64_t>(runrows, m - p0), count = rows * nb, at = p0 * nb * 4;
+    if (plat::fseek64(z.f, at, SEEK_SET) != 0 || freadfloats64(z.f, run.data(), count) != count) {
+      msgbeep();
+      return 1;
+    }
+    for (int64_t q = 0; q < rows; ++q) {
+      const int64_t p = p0 + q;
+      if (p % 64 == 0) {
+        std::snprintf(text, sizeof text, "Calculating Jacobian %d/%d", static_cast<int>(p), m);
+        showstatus(text);
+      }
+      const int d = zdatum(p);
+      float* row = run.data() + q * nb;
+      for (int b = 0; b < nb; ++b) row[b] = convertvalue(row[b], d, b);
+    }
+    if (plat::fseek64(z.f, at, SEEK_SET) != 0 || fwritefloats64(z.f, run.data(), count) != count) {
+      beepstatus("Save error");
+      return 1;
+    }
+  }
+  if (!z.close()) {
+    beepstatus("Save error");
+    return 1;
+  }
+  return resortinpasses(budget);
+}
+
+// The converted datum rows of the "Z" file into the block rows of the
+// JacobianFile: passes of several blocks, each reading the whole file in runs
+// of rows and writing its blocks' rows with one write.
+int FemRun::resortinpasses(int64_t budget) {
+  showstatus("Resorting Jacobian with fem");
+  const int m = c.mdata, nb = c.nblocks;
+  const int64_t cols = std::min<int64_t>(
+      std::max<int64_t>(8, std::min<int64_t>(budget / (4 * int64_t{m} + 4 * int64_t{nb}), nb / 4)), nb);
+  plat::WorkBuffer<float> rowbuf(static_cast<size_t>(cols * nb) + 1);
+  if (!rowbuf.ok()) {
+    beepstatus("Memory buffer error fem 1");
+    return 1;
+  }
+  plat::WorkBuffer<float> colbuf(static_cast<size_t>(cols * m) + 1);
+  if (!colbuf.ok()) {
+    beepstatus("Memory buffer error fem 2");
+    return 1;
+  }
+  StreamFile z(zname.c_str(), "rb");
+  if (!z.f) {
+    msgbeep();
+    return 1;
+  }
+  StreamFile out(c.jacpath, "wb");
+  if (!out.f) {
+    beepstatus("Save error fem");
+    return 2;
+  }
+  const int passes = static_cast<int>((nb + cols - 1) / cols);
+  char text[96];
+  for (int pass = 0; pass < passes; ++pass) {
+    std::snprintf(text, sizeof text, "Resorting Jacobian %d/%d", pass, passes);
+    showstatus(text);
+    const int64_t b0 = pass * cols, width = std::min<int64_t>(cols, nb - b0);
+    if (plat::fseek64(z.f, 0, SEEK_SET) != 0) {
+      msgbeep();
+      return 1;
+    }
+    for (int64_t p0 = 0; p0 < m; p0 += cols) {
+      const int64_t rows = std::min<int64_t>(cols, m - p0);
+      if (freadfloats64(z.f, rowbuf.data(), rows * nb) != rows * nb) {
+        msgbeep();
+        return 1;
+      }
+      for (int64_t q = 0; q < rows; ++q) {
+        const int64_t d = zdatum(p0 + q);
+        const float* row = rowbuf.data() + q * nb + b0;
+        for (int64_t t = 0; t < width; ++t) colbuf[static_cast<size_t>(t * m + d)] = row[t];
+      }
+    }
+    if (fwritefloats64(out.f, colbuf.data(), width * m) != width * m) {
+      beepstatus("Save error fem");
+      return 2;
+    }
+  }
+  if (!out.close()) {
+    beepstatus("Save error fem");
+    return 2;
+  }
+  z.close();
+  plat::deletefile(zname.c_str());
   return 0;
 }

@@ -6,20 +6,40 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "forward/calresisfem.h"
 #include "platform/memory.h"
 
+// The call's own copies of the data in the order of their smallest
+// electrode (mode 3), so that the caller's arrays are never touched. Arrays
+// the caller did not give stay empty.
+struct FemSortedData {
+  plat::WorkBuffer<int> perm, inv;  // size mdata + 1, 1-based: sorted position p holds the caller's
+                                    // datum perm[p]; the caller's datum d stands at inv[d]
+  plat::WorkBuffer<int> gennelec, genelec, firstelec, spacing;  // as in FwdCall, sorted
+  plat::WorkBuffer<float> gengeofac, nfac;
+  plat::WorkBuffer<float> appres;   // size mdata: the apparent resistivities in sorted order
+};
+
 // What the Jacobian side keeps for one modelling call.
 struct FemJacState {
   int mode = 0;               // storage mode 0..3 ("fem %d")
-  int64_t avail = 0;          // bytes the plan found available
+  int64_t avail = 0;          // bytes the plan found available (less the sorted copies)
   int64_t bufbytes = 0;       // modes 2 and 3: memory for the Jacobian routine's chunk
   bool diskbound = false;     // the potentials of all sources could not be kept
   plat::WorkBuffer<float> jacarr;  // mode 0: mdata x nblocks, parameter-major
-  plat::WorkBuffer<float> store;   // the potentials of all sources, electrode after electrode,
-                                   // and the element coefficients while a wavenumber is assembled
+  plat::WorkBuffer<float> store;   // the potentials of all sources, electrode after electrode (mode 3:
+                                   // capacity of them), the element coefficients while a wavenumber
+                                   // is assembled, and in mode 3 the Jacobian routine's records
+  int capacity = 0;           // mode 3: potential vectors the store holds between writes (16 or 9)
+  int stored = 0;             // mode 3: vectors in the store not yet in the "Y" file
+  std::FILE* yfile = nullptr; // mode 3: the "Y" file while the sources are solved
+  int multiplicity = 1;       // mode 3: 1 gradfemd, above 1 gradfemdbuf with a window of 4 m records
+  int64_t jacbudget = 0;      // mode 3: the Jacobian routine's budget for its chunk
+  bool reordered = false;     // this call sorted the data
+  FemSortedData sorted;
 };
 
 class FemRun {
@@ -28,7 +48,8 @@ class FemRun {
   int run();
 
   // ---- the call and its sizes ----
-  FwdCall& c;
+  FwdCall& caller;  // the caller's record: appres and jacreq go back to it
+  FwdCall c;        // what the modelling reads: the caller's record, or the sorted copies
   int sepmax;
   const char* coefpath;  // element coefficients of the running wavenumber
   const float* x;        // size nx: x of every node column
@@ -83,11 +104,28 @@ class FemRun {
   float* jaccoefbuffer();
   int jacbegin(int j);
   int jackeep(int i, const float* v);
-  void jacclose();
+  int jacclose();
   int jacstep(int j);
   int jacfinish(int code);
+  void restoreorder();
   int recommit();
+  int sortdata();
+  bool keepstore(int capacity);
+  int routinestore();
+  int writestore();
+  int64_t zrow(int d) const;
+  int zdatum(int64_t p) const;
   int convertblocks();
   int convertdatums();
+  int convertinplace(int64_t budget);
+  int resortinpasses(int64_t budget);
   float convertvalue(float v, int d, int b) const;
 };
+
+// The permutation (perm, 0-based, of 1-based data) that orders the data by
+// the smallest of their C1 and P1, of C2 when a datum has more than 3
+// electrodes and C2 > 0, and of P2 when it has more than 2 and P2 > 0
+// (genelec: C1 C2 P1 P2 of datum i at 4i..4i+3; gennelec: electrodes of
+// each datum), ascending by sortiidx: data of one key may change places.
+// 0, or 1 when its work array cannot be had.
+int sortbyelec(int mdata, const int* genelec, const int* gennelec, int* perm);

@@ -1,8 +1,10 @@
 // Finite-element Jacobian of one wavenumber by reciprocity (gradfemfast,
-// gradfem) and the operations they share.
+// gradfem, and gradfemd and gradfemdbuf with the potentials on disk) and the
+// operations they share.
 #include "forward/gradfem.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +15,7 @@
 #include "data/tracelog.h"
 #include "forward/gradshared.h"
 #include "lsq/engineservices.h"
+#include "lsq/outofcore.h"
 #include "platform/memory.h"
 #include "settings/settings.h"
 
@@ -79,15 +82,40 @@ bool readwhole(const char* path, float* v, int64_t count) {
   return got == count;
 }
 
-int gradfemcore(const GradFemArgs& a, bool fast) {
+// The four routines differ in where the potentials come from, the progress
+// they show and the chunk they take.
+enum class Routine { fast, memory, disk, window };
+
+struct RoutineTexts {
+  const char* progress;   // every 32nd datum of more than 128
+  const char* worktext;   // box: the work arrays cannot be had
+  const char* chunktext;  // box: the chunk cannot be had
+};
+
+// By Routine.
+constexpr RoutineTexts kTexts[] = {
+    {"%s %d/%dM", "gradfemfast %d %d", "Insufficient memory or free disk space %d %d"},
+    {"%s %d/%dMD", "gradfem %d %d", "gradfem 2 %d %d"},
+    {"%s %d/%dDD", "gradfemd %d %d", "Insufficient memory %d %d"},
+    {"%s %d/%dDm", "gradfemd %d %d", "Insufficient memory %d %d"},
+};
+
+int gradfemcore(const GradFemArgs& a, Routine routine) {
   EnginePriority priority;
+  const bool fromfile = routine == Routine::disk || routine == Routine::window;
+  assert((!fromfile || a.potbuf) && (routine != Routine::window || (a.window >= 1 && a.nrecords >= 1)) &&
+         "gradfemd, gradfemdbuf: no record buffer or window");
+  const RoutineTexts texts = kTexts[static_cast<int>(routine)];
   const size_t nn = static_cast<size_t>(a.nnodes);
   const size_t ncoef = 9 * static_cast<size_t>(a.nx - 1) * (a.nz - 1);
-  const char* worktext = fast ? "gradfemfast %d %d" : "gradfem %d %d";
   auto memoryfailure = [&]() {
     char t[96];
-    std::snprintf(t, sizeof t, worktext, a.mdata, a.nblocks);
+    std::snprintf(t, sizeof t, texts.worktext, a.mdata, a.nblocks);
     jacerrorbox(a.mainwnd, t);
+    return 1;
+  };
+  auto filefailure = [&](const char* what, const char* path) {
+    jacerrorbox(a.mainwnd, std::string(what) + (path ? path : ""));
     return 1;
   };
 
@@ -95,10 +123,7 @@ int gradfemcore(const GradFemArgs& a, bool fast) {
   Datums d;
   if (!coef.ok() || !xnode.ok() || !cfield.ok() || !pfield.ok() || !d.allocate(a.mdata)) return memoryfailure();
   for (const auto& [path, buf, count] : {std::tuple{a.coefpath, coef.data(), ncoef}, {a.xnodepath, xnode.data(), nn}})
-    if (!readwhole(path, buf, static_cast<int64_t>(count))) {
-      jacerrorbox(a.mainwnd, std::string("Error in reading file ") + (path ? path : ""));
-      return 1;
-    }
+    if (!readwhole(path, buf, static_cast<int64_t>(count))) return filefailure("Error in reading file ", path);
 
   JacTarget target;
   target.mdata = a.mdata;
@@ -109,8 +134,14 @@ int gradfemcore(const GradFemArgs& a, bool fast) {
   target.jacpath = a.jacpath;
   target.bufbytes = a.bufbytes;
   target.mainwnd = a.mainwnd;
-  target.worktext = worktext;
-  target.chunktext = fast ? "Insufficient memory or free disk space %d %d" : "gradfem 2 %d %d";
+  target.worktext = texts.worktext;
+  target.chunktext = texts.chunktext;
+  if (fromfile) {
+    // Three quarters of the budget, and at most a third of the data (this
+    // platform is of the modern family, which keeps the smaller cap).
+    target.quarters = 3;
+    target.rowcap = a.mdata / 3;
+  }
   RawJacobian jac(target);
   if (jac.open() != 0) return 1;
   d.fill(a.scale, a.meastype, a.earray, a.mdata, a.firstelec, a.spacing, a.nfac, a.gengeofac, a.genelec,
@@ -121,13 +152,21 @@ int gradfemcore(const GradFemArgs& a, bool fast) {
   ParamCells cells;
   if (!cells.build(blocks, sidereduction(invset.reduceside, blocks))) return memoryfailure();
 
-  if (fast && a.kindex == 6) tracelogf(traceflag, "Coordinates of electrodes for each data point\n");
+  StreamFile pot;
+  if (fromfile && !(pot.f = std::fopen(a.potpath, "rb"))) return filefailure("Error in opening file ", a.potpath);
+  PotentialRecords records(pot.f, a.nnodes, a.nrecords, routine == Routine::window ? a.window : 0, a.potbuf);
+
+  if (routine == Routine::fast && a.kindex == 6)
+    tracelogf(traceflag, "Coordinates of electrodes for each data point\n");
+  // The caller's text as it was: the progress lines replace the status text.
+  const std::string status = a.statustext ? a.statustext : "";
   char line[320];
+  auto show = [&](const char* format, int i) {
+    std::snprintf(line, sizeof line, format, status.c_str(), i, a.mdata);
+    showstatus(line);
+  };
   for (int i = 1; i <= a.mdata; ++i) {
-    if (a.mdata > 128 && i % 32 == 0) {
-      std::snprintf(line, sizeof line, fast ? "%s %d/%dM" : "%s %d/%dMD", a.statustext, i, a.mdata);
-      showstatus(line);
-    }
+    if (a.mdata > 128 && i % 32 == 0) show(texts.progress, i);
     const int n = a.earray == 11 ? a.gennelec[i - 1] : d.n;
     const int e1 = d.c1[i - 1], e2 = d.c2[i - 1], q1 = d.p1[i - 1], q2 = d.p2[i - 1];
     float elec[8] = {0};
@@ -137,22 +176,34 @@ int gradfemcore(const GradFemArgs& a, bool fast) {
     // geometric factor is unbounded): no contribution at all.
     if (a.earray == 8) sc = linefactor == 0.0 ? 0.0f : static_cast<float>(sc * linefactor);
 
+    // The records of C1, C2, P1 and P2.
+    const float* rec[4];
+    if (fromfile) {
+      if (!records.fetch(n, e1, e2, q1, q2, rec)) return filefailure("Error in reading file ", a.potpath);
+      if (routine == Routine::window) {
+        static constexpr const char* kLoadTexts[] = {"%s %d/%dDm", "%s %d/%dDM", "%s %d/%dD1"};  // by Load
+        show(kLoadTexts[records.lastload()], i);
+      }
+    } else {
+      auto record = [&](int e) { return a.fields + static_cast<size_t>(e - 1) * nn; };
+      rec[0] = record(e1);
+      rec[1] = n > 3 ? record(e2) : nullptr;
+      rec[2] = record(q1);
+      rec[3] = n > 2 ? record(q2) : nullptr;
+    }
+
     // The current field c and the potential-electrode field p.
-    auto record = [&](int e) { return a.fields + static_cast<size_t>(e - 1) * nn; };
-    const float *rc1 = record(e1), *rp1 = record(q1);
     float* cf = cfield.data();
     float* pf = pfield.data();
     if (n == 4) {
-      const float* rc2 = record(e2);
-      for (size_t q = 0; q < nn; ++q) cf[q] = rc1[q] - rc2[q];
+      for (size_t q = 0; q < nn; ++q) cf[q] = rec[0][q] - rec[1][q];
     } else {
-      std::copy(rc1, rc1 + nn, cf);
+      std::copy(rec[0], rec[0] + nn, cf);
     }
     if (n >= 3) {
-      const float* rp2 = record(q2);
-      for (size_t q = 0; q < nn; ++q) pf[q] = rp1[q] - rp2[q];
+      for (size_t q = 0; q < nn; ++q) pf[q] = rec[2][q] - rec[3][q];
     } else {
-      std::copy(rp1, rp1 + nn, pf);
+      std::copy(rec[2], rec[2] + nn, pf);
     }
 
     double* contrib = jac.contributions(i);
@@ -167,6 +218,7 @@ int gradfemcore(const GradFemArgs& a, bool fast) {
       const double s = femblockterm(a.nz, cells.c0[j], cells.c1[j], r0, r1, cf, pf, coef.data());
       contrib[j] = static_cast<float>(sc * s);
     }
+    if (routine == Routine::window && jac.flushes(i)) show("%s %d/%ds", i);
     if (jac.datumdone(i) != 0) return 1;
   }
   return jac.close();
@@ -174,6 +226,10 @@ int gradfemcore(const GradFemArgs& a, bool fast) {
 
 }  // namespace
 
-int gradfemfast(const GradFemArgs& a) { return gradfemcore(a, true); }
+int gradfemfast(const GradFemArgs& a) { return gradfemcore(a, Routine::fast); }
 
-int gradfem(const GradFemArgs& a) { return gradfemcore(a, false); }
+int gradfem(const GradFemArgs& a) { return gradfemcore(a, Routine::memory); }
+
+int gradfemd(const GradFemArgs& a) { return gradfemcore(a, Routine::disk); }
+
+int gradfemdbuf(const GradFemArgs& a) { return gradfemcore(a, Routine::window); }

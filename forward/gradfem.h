@@ -9,10 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/types.h"
 
-// The inputs of gradfemfast and gradfem. The raw Jacobian accumulates as the
+// The inputs of the four routines. The raw Jacobian accumulates as the
 // storage mode fdf says (forward/gradshared.h): 0 in jac, 1 in the file
 // jacpath parameter-major, 2 and above datum-major in jacpath through a chunk
 // sized from bufbytes. The first wavenumber (kindex 1) starts it afresh.
@@ -41,7 +42,11 @@ struct GradFemArgs {
   const int* layertop = nullptr;      // size nlayers + 1: node row of the top of each layer; [nlayers] = nz
   const float* xcol = nullptr;        // size nx: x of every node column
   const float* znode = nullptr;       // size nn: depth of every node, node order
-  const float* fields = nullptr;      // records of all electrodes
+  const float* fields = nullptr;      // gradfemfast, gradfem: records of all electrodes
+  const char* potpath = nullptr;      // gradfemd, gradfemdbuf: the potentials file (records by electrode)
+  float* potbuf = nullptr;            // gradfemd: 4 records; gradfemdbuf: 4 window records
+  int window = 0;                     // gradfemdbuf: m, the window holds 4 m records
+  int nrecords = 0;                   // gradfemdbuf: records in the potentials file (iss)
   int nx = 0, nz = 0;                 // node columns and rows
   float k = 0.0f;                     // wavenumber (single precision)
   int kindex = 0;                     // wavenumber index, 1 for the first
@@ -62,6 +67,63 @@ struct GradFemArgs {
 // written.
 int gradfemfast(const GradFemArgs& a);
 int gradfem(const GradFemArgs& a);
+
+// The same with the potentials in the file potpath (storage mode 2 and
+// above): gradfemd reads the two to four records of every datum on their own
+// into potbuf; gradfemdbuf reads the records of neighbouring electrodes
+// through a window of 4 window records (potbuf), so that data sharing
+// electrodes cost no further reads. Their chunk of datum rows takes three
+// quarters of bufbytes, at most mdata / 3 rows. Result: 0; 1 when a work
+// array cannot be had ("gradfemd %d %d", "Insufficient memory %d %d") or a
+// work file, the potentials file among them, cannot be opened or falls short.
+int gradfemd(const GradFemArgs& a);
+int gradfemdbuf(const GradFemArgs& a);
+
+// ---- potentials on disk ---------------------------------------------------------------------------
+// Record reads from potentials files since the start of the process, and the
+// floats they asked for (for tests and benchmarks).
+struct PotentialReads {
+  long calls = 0;
+  int64_t floats = 0;
+};
+PotentialReads potentialreads();
+
+// Seeks to record first (1-based) of f, reads count records of reclen floats
+// into buf and sets *last to first + count - 1. Returns first; 0 (and *last
+// 0) when the seek or the read falls short.
+int readrecords(int first, int count, int64_t reclen, float* buf, std::FILE* f, int* last);
+
+// The records of one datum's electrodes, read from the open potentials file
+// f (nrecords records of nn floats). With window 0 every record is read on
+// its own into a quarter of buf (4 nn floats): C1, P1, P2, C2. With window m
+// buf holds 4 m records: a datum whose electrodes lie in the records loaded
+// last reads nothing; one whose electrodes span fewer than 4 m records loads
+// the 4 m records from its smallest electrode (fewer near the last record);
+// one spanning more reads its records on their own into the four quarters,
+// and C1's record becomes the window.
+class PotentialRecords {
+ public:
+  enum Load { kInWindow, kWindowLoad, kSingles };
+  PotentialRecords(std::FILE* f, int64_t nn, int nrecords, int window, float* buf);
+  // rec[0..3]: the records of C1, C2 (n > 3), P1 and P2 (n > 2), others
+  // null; false after a short read.
+  bool fetch(int n, int c1, int c2, int p1, int p2, const float* rec[4]);
+  // How the last fetch was served.
+  Load lastload() const { return load_; }
+  // Records of the window (1-based), 0 when it is empty.
+  int first() const { return first_; }
+  int last() const { return last_; }
+
+ private:
+  const float* single(int e, int q);
+
+  std::FILE* f_;
+  int64_t nn_;
+  int nrecords_, window_;
+  float* buf_;
+  int first_ = 0, last_ = 0;
+  Load load_ = kSingles;
+};
 
 // Distance of two points (x, z); below 0.0625 (a square sum of 0 or less
 // gives 0) it is 0.0625.

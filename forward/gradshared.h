@@ -48,6 +48,8 @@ class RawJacobian {
   int datumdone(int i);
   // End of the wavenumber: mode 1 writes all values back. 0 or 1.
   int close();
+  // Whether datumdone(i) writes the chunk to the file (mode 2 and above).
+  bool flushes(int i) const { return a_.fdf >= 2 && (i % rows_ == 0 || i == a_.mdata); }
 
  private:
   int rowsat(int done) const;

@@ -15,6 +15,7 @@ int allocmodelgeometry(ModelGeometry& g, int nlayersmax, int maxelec, int maxblo
   if (xbmax > 0x7fffffff) return 1;
   try {
     g.zd.assign(static_cast<size_t>(nlayersmax) + 5, 0.0f);
+    g.zdnew.assign(static_cast<size_t>(nlayersmax) + 5, 0.0f);
     g.nblay.assign(static_cast<size_t>(nlayersmax) + 5, 0);
     g.xblock.assign(static_cast<size_t>(xbmax), 0);
     g.xblockf.assign(static_cast<size_t>(xbmax), 0.0f);

@@ -23,6 +23,8 @@ struct ModelGeometry {
   int stride = 0;      // layer stride (leading dimension) of xblock and xblockf
   std::vector<float> zd;       // size nlayersmax + 5, 0-based: zd[0] = 0 the surface, zd[k] the bottom
                                // of layer k; unit electrode spacings
+  std::vector<float> zdnew;    // size nlayersmax + 5, indexed as zd: the work copy of zd that the
+                               // depth dialog edits, moved into zd once the main frame accepts it
   std::vector<int> nblay;      // size nlayersmax + 5, 0-based by layer - 1: blocks of each layer
   std::vector<int> xblock;     // size xbmax, column-major (stride): boundaries, electrode numbers;
                                // open edges -29 and iss + 30

@@ -48,9 +48,16 @@ struct MainFrame {
   std::string bufferdir;   // folder of the work files: the private buffer folder of the run
   int64_t bufferfree = 0;  // free bytes of the work-file folder
 
-  int screenwidth = 0;   // pixels of the whole screen
+  int screenwidth = 0;   // pixels of the whole screen; read again at every size message
   int screenheight = 0;
-  int clientheight = 0;  // height in pixels of the main window's client area, measured at its first paint
+  // Measured at the first paint, in pixels.
+  int clientwidth = 0;    // client area of the main window
+  int clientheight = 0;
+  int windowwidth = 0;    // the whole maximised main window; a pop-up given the main
+  int windowheight = 0;   // window's size is made 8 pixels smaller while it still has this one
+  int halfheightgap = 0;  // half of screenheight - clientheight
+  int lineheight = 0;     // line height of the system fixed-width font, in which
+  int avecharwidth = 0;   // text lines are written on the main window, and its average character width
   int osclass = 2;       // operating-system family; this platform reports only the modern one (2)
   std::string winversion;  // version line of the start message
 
@@ -67,6 +74,13 @@ struct MainFrame {
   std::string fileext;     // default file pattern of the open dialogs
   std::string inputdir;    // default input folder (the start folder until kalvorin.ini says otherwise)
   std::string outputdir;   // default output folder (likewise)
+
+  // The current data set, beside SurveyData; the read-data command sets these.
+  int dataok = 0;      // 1 when the last read was accepted
+  int datacount = 0;   // datum points of the current data set, 0 when there is none
+  int incrmread = 0;   // the layer series (incrm) the read chose for the data set
+  int splicekept = 0;  // 1 when the splice window closed having kept its changes;
+                       // cleared before the window opens and at every read
 
   int modeactive = 0;  // non-zero while an edit, splice or display window owns the main window
   int lastcmd = -1;    // id of the last command; -1 until the first paint has done the start-up work
@@ -142,6 +156,19 @@ void takecommandline(const std::vector<std::string>& args, const std::string& st
 
 // ---- 5. the main window's procedure, creation and shut-down -------------------------
 
+// Commands the main window's paint finishes or sends.
+enum : int {
+  kCmdSplice = 302,      // "Splice large data sets": the paint after it forgets the layout
+  kCmdBatch = 508,       // "Batch mode": sent by the first paint for a batch file named on the command line
+  kCmdDisplay = 519,     // "Show inversion results": the paint after it rebuilds the colours
+  kCmdRunProgram = 700,  // run a program: the paint after it starts the program named in msgline1
+};
+
+// The batch run of command 508. The batch routine installs itself here; while
+// this is null the command does nothing.
+using FrameCommand = void (*)(plat::Window w);
+extern FrameCommand batchcommand;
+
 plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp);
 
 // Creation of the main window: every program-wide setting and array of the
@@ -150,11 +177,48 @@ plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::L
 int createmainframe(plat::Window w);
 // The paint message: the start-up work of the first paint (lastcmd -1), the
 // actions later commands leave for the next paint, nothing while a pop-up
-// window has taken over the main window.
+// window has taken over the main window. After the first paint has ended,
+// a batch file named on the command line is run (command 508), or, when it
+// cannot be opened, reported and the program closed.
 plat::LResult mainpaint(plat::Window w, plat::WParam wp, plat::LParam lp);
 // Destruction of the main window: kalvorin.ini written (once it was read),
 // the work files deleted, everything released, and the quit message posted.
 void destroymainframe(plat::Window w);
+
+// The figures the start notices of the first paint report.
+struct StartFigures {
+  double totalmb = 0;     // total physical memory, MB
+  double limitmb = 0;     // the memory budget memlimit, MB
+  double diskmb = 0;      // free space of the buffer folder, MB
+  std::string bufferdir;  // the buffer folder
+  int clientwidth = 0;    // client area of the main window, pixels
+  int clientheight = 0;
+  int maxdatamem = 0;     // largest data set, datum points
+  int maxelec = 0;        // largest number of electrodes
+  std::string winversion;
+  int numcolours = 0;          // colours of the display
+  std::string supportfile;     // full path of the support file looked for
+  bool supportfound = true;    // whether it can be opened
+  bool commandline = false;    // a batch file was named on the command line
+};
+
+// One notice: a message box (caption, text and icon), or, with a command
+// line, the self-closing message dialog with three lines (caption empty).
+struct StartNotice {
+  std::string caption;
+  std::string text;
+  unsigned icon = 0;
+  std::string lines[3];
+};
+
+// The notices of the first paint, in their order: the start message, the
+// disk warning (below 16.0 MB), memory against disk, the colour warning
+// (fewer than 255 colours, never with a command line) and the missing support
+// file. With a command line each is a message dialog, so nothing waits for
+// an answer.
+std::vector<StartNotice> startnotices(const StartFigures& f);
+// Shows the notices over w, one after the other.
+void showstartnotices(plat::Window w, const std::vector<StartNotice>& notices);
 
 // Sets the work-file paths in the buffer folder.
 void setworkfilepaths(const std::string& bufferdir, WorkFilePaths& wf);

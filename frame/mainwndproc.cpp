@@ -1,6 +1,26 @@
-// The main window's procedure: which handler each message reaches.
+// The main window's procedure: which handler each message reaches, and the size and character messages.
 #include "frame/mainframe.h"
 #include "platform/platform.h"
+
+namespace {
+
+// The screen may have changed size with the window; the first paint reads
+// it itself.
+void mainsize() {
+  if (mainframe.lastcmd == -1) return;
+  mainframe.screenwidth = plat::screenwidth();
+  mainframe.screenheight = plat::screenheight();
+}
+
+// Only the old consumer family of the system offered its card game on "s";
+// this platform never reports that family, so no character does anything.
+void mainchar(plat::WParam wp) {
+  if (mainframe.osclass == 1 && (wp == 's' || wp == 'S')) plat::startcommand("sol.exe");
+}
+
+}  // namespace
+
+FrameCommand batchcommand = nullptr;
 
 plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
   switch (msg) {
@@ -16,9 +36,18 @@ plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::L
     case plat::kMsgPaint:
       return mainpaint(w, wp, lp);
 
+    case plat::kMsgSize:
+      mainsize();
+      return 0;
+
+    case plat::kMsgChar:
+      mainchar(wp);
+      return 0;
+
     case plat::kMsgCommand:
       // Menu commands are handled by their id alone; an id without a handler
       // does nothing and never reaches the default procedure.
+      if (plat::loword(wp) == kCmdBatch && batchcommand) batchcommand(w);
       return 0;
 
     default:

@@ -2,11 +2,12 @@
 #include "data/progress.h"
 #include "data/reader.h"
 #include "data/survey.h"
+#include "draw/draw.h"
 #include "forward/modelgeometry.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 
-void destroymainframe(plat::Window) {
+void destroymainframe(plat::Window w) {
   MainFrame& mf = mainframe;
   msgbeep();
 
@@ -18,6 +19,8 @@ void destroymainframe(plat::Window) {
   deleteworkfiles(mf.bufferdir, mf.workfiles);
 
   destroyprogresswindows();
+  // The fonts, palette, pens and brushes of the first paint.
+  deleteframetools(plat::getdc(w), dispset);
   freesurvey(survey);
   modelgeom = ModelGeometry{};
   topostate = TopographyState{};

@@ -21,6 +21,10 @@ extern int dlgresult;
 // only after OK; the iteration dialogs return their numbers here.
 extern int dlgvalue;
 extern int dlgvalue2;
+// The iteration and the time series (from 0) chosen last for display; the
+// iteration dialogs offer them the next time. 0 at start.
+extern int lastiter;
+extern int lastseries;
 // The three shared text lines: the lines of the message dialog; elsewhere the
 // present-setting sentences callers leave for a dialog, and the text a dialog
 // returns (in msgline1). Of any length; a dialog that returns typed text

@@ -29,11 +29,12 @@ double asfloat(double v) {
 }  // namespace
 
 void FieldRef::set(double v) const {
-  if (f) {
-    *f = static_cast<float>(asfloat(v));
-  } else if (i) {
+  const FieldRef r = resolved();
+  if (r.f) {
+    *r.f = static_cast<float>(asfloat(v));
+  } else if (r.i) {
     if (std::isnan(v)) v = 0;
-    *i = static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+    *r.i = static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
   }
 }
 
@@ -41,13 +42,14 @@ bool clampvalue(const Clamp& c, const FieldRef& field, double v, double* out) {
   // A float field compares what it would store, so a typed limit is kept
   // exactly ("0.3333" stays 0.3333f and is not taken for a larger value).
   double lo = c.lo, hi = c.hi;
-  if (field.f) {
+  if (field.resolved().f) {
     v = asfloat(v);
     lo = asfloat(lo);
     hi = asfloat(hi);
   }
   if (c.keep == Keep::zero && v == 0) return false;
   if (c.keep == Keep::notpositive && !(v > 0)) return false;
+  if (c.keep == Keep::outside && !(v > lo && v < hi)) return false;
   if (std::isnan(v)) v = lo;
   *out = std::clamp(v, lo, hi);
   return true;
@@ -63,9 +65,7 @@ double readeditvalue(plat::Window dlg, int id, EditKind kind) {
   // The longest decimal number at the start of the text (after blanks).
   char text[81];
   plat::getdlgitemtext(dlg, id, text, sizeof text);
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  return decimalvalue(p);
+  return textvalue(text);
 }
 
 namespace {
@@ -103,7 +103,9 @@ void closeopen(plat::Window dlg) {
              open.end());
 }
 
-void save(std::vector<SavedField>& saved, const FieldRef& ref) {
+// Saves the field itself (a reference through a slot is resolved now).
+void save(std::vector<SavedField>& saved, const FieldRef& field) {
+  const FieldRef ref = field.resolved();
   if (ref.empty()) return;
   for (const SavedField& s : saved)
     if (s.ref == ref) return;
@@ -117,14 +119,15 @@ void restore(const SavedField& s) {
 
 // ---- 3. the shape ----------------------------------------------------------------------------
 
-void checkgroup(plat::Window dlg, const RadioGroup& g) {
-  if (g.buttons.empty()) return;
+// Checks the button of the group's value; the id checked (0: none).
+int checkgroup(plat::Window dlg, const RadioGroup& g) {
+  if (g.buttons.empty() || g.field.empty()) return 0;
   int first = g.buttons.front().id, last = first;
   for (const Radio& r : g.buttons) {
     first = std::min(first, r.id);
     last = std::max(last, r.id);
   }
-  int value = *g.field, check = 0;
+  int value = static_cast<int>(g.field.get()), check = 0;
   if (g.checkid) {
     check = g.checkid(value);
   } else {
@@ -132,14 +135,15 @@ void checkgroup(plat::Window dlg, const RadioGroup& g) {
       if (r.value == value) check = r.id;
   }
   plat::checkradiobutton(dlg, first, last, check);
+  return check;
 }
 
 std::string formatted(const char* format, const FieldRef& field) {
   char text[64];
-  if (field.i)
-    std::snprintf(text, sizeof text, format, *field.i);
+  if (field.resolved().i)
+    std::snprintf(text, sizeof text, format, static_cast<int>(field.get()));
   else
-    std::snprintf(text, sizeof text, format, static_cast<double>(field.get()));
+    std::snprintf(text, sizeof text, format, field.get());
   return text;
 }
 
@@ -149,11 +153,13 @@ void opened(plat::Window dlg, const SettingsDialog& row) {
   o.dlg = dlg;
   o.row = &row;
   o.firstpaint = -1;
-  for (const RadioGroup& g : row.radios) save(o.saved, g.field);
-  for (const CheckBox& c : row.checks) save(o.saved, c.field);
-  for (const EditField& e : row.edits)
-    if (e.use == EditUse::store) save(o.saved, e.field);
-  for (const FieldRef& f : row.alsosaved) save(o.saved, f);
+  if (!row.savesnothing) {
+    for (const RadioGroup& g : row.radios) save(o.saved, g.field);
+    for (const CheckBox& c : row.checks) save(o.saved, c.field);
+    for (const EditField& e : row.edits)
+      if (e.use == EditUse::store) save(o.saved, e.field);
+    for (const FieldRef& f : row.alsosaved) save(o.saved, f);
+  }
   opendialogs().push_back(std::move(o));
   if (row.opened) row.opened(dlg);
 }
@@ -166,7 +172,11 @@ void firstpaint(plat::Window dlg, const SettingsDialog& row) {
                                                   : std::string();
     plat::setdlgitemtext(dlg, p.id, text.c_str());
   }
-  for (const RadioGroup& g : row.radios) checkgroup(dlg, g);
+  int firstchecked = 0;
+  for (const RadioGroup& g : row.radios) {
+    int id = checkgroup(dlg, g);
+    if (!firstchecked) firstchecked = id;
+  }
   for (const CheckBox& c : row.checks)
     plat::checkdlgbutton(dlg, c.id, *c.field == 1 ? plat::kChecked : plat::kUnchecked);
   for (const EditField& e : row.edits)
@@ -176,6 +186,9 @@ void firstpaint(plat::Window dlg, const SettingsDialog& row) {
     int id = row.edits.front().id;
     plat::setfocus(plat::getdlgitem(dlg, id));
     plat::selectdlgitemtext(dlg, id);
+  } else if (firstchecked) {
+    // The arrow keys then start from the present choice.
+    plat::setfocus(plat::getdlgitem(dlg, firstchecked));
   }
   if (row.painted) row.painted(dlg);
 }
@@ -220,8 +233,9 @@ intptr_t shapeproc(const SettingsDialog& row, plat::Window dlg, unsigned msg, pl
   }
   if (id == plat::kIdCancel) {
     for (const SavedField& s : o->saved)
-      if (row.restoreonly.empty() || std::find(row.restoreonly.begin(), row.restoreonly.end(), s.ref) !=
-                                         row.restoreonly.end())
+      if (row.restoreonly.empty() ||
+          std::any_of(row.restoreonly.begin(), row.restoreonly.end(),
+                      [&s](const FieldRef& f) { return f.resolved() == s.ref; }))
         restore(s);
     if (row.cancelled) row.cancelled(dlg);
     if (!row.keepsdlgresult) dlgresult = 2;
@@ -232,7 +246,7 @@ intptr_t shapeproc(const SettingsDialog& row, plat::Window dlg, unsigned msg, pl
   for (const RadioGroup& g : row.radios)
     for (const Radio& r : g.buttons)
       if (r.id == id) {
-        *g.field = r.value;
+        g.field.set(r.value);
         if (g.clicked) g.clicked(r.value);
         checkgroup(dlg, g);
         return 1;
@@ -282,7 +296,7 @@ std::string procname(const char* templatename) {
 const std::vector<SettingsDialog>& settingsdialogs() {
   static const std::vector<SettingsDialog> table = [] {
     std::vector<SettingsDialog> t;
-    for (auto rows : {&changesettingsrows, &othermenurows}) {
+    for (auto rows : {&changesettingsrows, &othermenurows, &inversionquestionrows, &layerdepthrows, &inversionmenurows, &windowrows}) {
       std::vector<SettingsDialog> r = rows();
       t.insert(t.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
@@ -312,6 +326,10 @@ void registersettingstemplates() {
   done = true;
   registerchangesettingstemplates();
   registerothermenutemplates();
+  registerquestiontemplates();
+  registerlayertemplates();
+  registerinversionmenutemplates();
+  registerwindowtemplates();
 }
 
 intptr_t settingsdialogbox(const char* templatename, plat::Window owner) {

@@ -1,7 +1,8 @@
 // The settings dialogs: one table with a row per dialog, and the one procedure that runs every row.
 //
 // Sections: 1 field bindings and range rules, 2 the row, 3 the table and
-// its procedures, 4 what the main frame does around a dialog, 5 templates.
+// its procedures, 4 what the main frame and the windows do around a dialog,
+// 5 templates.
 //
 // Every settings dialog has the same shape. On the init message it saves
 // every field it may change. On its first paint it shows the present
@@ -29,19 +30,32 @@
 
 // ---- 1. field bindings and range rules ------------------------------------------------
 
-// An int or a float of the program-wide state that a control shows and sets.
+// An int or a float of the program-wide state that a control shows and sets;
+// or, through via, whatever field a slot names when the dialog runs (the
+// field of the window that opened it, section 4).
 struct FieldRef {
   int* i = nullptr;
   float* f = nullptr;
+  const FieldRef* via = nullptr;
   constexpr FieldRef() = default;
   constexpr FieldRef(int* p) : i(p) {}  // implicit: rows name the field alone
   constexpr FieldRef(float* p) : f(p) {}
-  bool empty() const { return !i && !f; }
-  double get() const { return i ? *i : f ? *f : 0.0; }
+  static constexpr FieldRef through(const FieldRef* slot) {
+    FieldRef r;
+    r.via = slot;
+    return r;
+  }
+  // The field itself: the one the slot names now, for a reference through a slot.
+  FieldRef resolved() const { return via ? via->resolved() : *this; }
+  bool empty() const { return resolved().i == nullptr && resolved().f == nullptr; }
+  double get() const {
+    FieldRef r = resolved();
+    return r.i ? *r.i : r.f ? *r.f : 0.0;
+  }
   // Stores v as the field's type (an int field takes v rounded toward zero,
   // saturated to the int range).
   void set(double v) const;
-  bool operator==(const FieldRef& o) const { return i == o.i && f == o.f; }
+  bool operator==(const FieldRef& o) const { return i == o.i && f == o.f && via == o.via; }
 };
 
 // When a value read keeps the field's old value instead of being stored.
@@ -49,6 +63,7 @@ enum class Keep {
   never,
   zero,         // 0 (and text that holds no number) keeps the old value
   notpositive,  // 0 or less keeps the old value
+  outside,      // a value not strictly between lo and hi keeps the old value
 };
 
 // The range rule of a value read: a value below lo becomes lo, above hi
@@ -93,7 +108,7 @@ struct Radio {
   int value;
 };
 struct RadioGroup {
-  int* field = nullptr;
+  FieldRef field = {};  // an int field
   std::vector<Radio> buttons = {};
   // The button to check for a value, where the table gives a mapping of its
   // own (0: none); without it the button whose value the field holds.
@@ -151,6 +166,7 @@ struct SettingsDialog {
   std::vector<FieldRef> alsosaved = {};    // fields the hooks change; saved and restored with the bound ones
   std::vector<FieldRef> restoreonly = {};  // when not empty, Cancel restores only these
   bool keepsdlgresult = false;        // OK and Cancel leave dlgresult as it was
+  bool savesnothing = false;          // no saved copies: Cancel puts nothing back
 
   // Hooks of rows with rules of their own (nullptr: none).
   void (*opened)(plat::Window dlg) = nullptr;       // after the fields were saved
@@ -163,6 +179,7 @@ struct SettingsDialog {
   const char* (*refusal)() = nullptr;  // the text that refuses to open it now, or nullptr
   FrameRule frame = {};
   void (*frameafter)(plat::Window owner) = nullptr;  // after OK and the frame rule
+  void (*frameclosed)(plat::Window owner) = nullptr;  // after the dialog closed, OK or Cancel
 };
 
 // ---- 3. the table and its procedures ---------------------------------------------------
@@ -170,6 +187,10 @@ struct SettingsDialog {
 // The row lists, one per menu family.
 std::vector<SettingsDialog> changesettingsrows();  // the Change Settings menu
 std::vector<SettingsDialog> othermenurows();       // the File, Edit and Topography Options menus
+std::vector<SettingsDialog> inversionquestionrows();  // the questions of a running inversion (settings/questions.h)
+std::vector<SettingsDialog> layerdepthrows();         // the layer thickness (settings/layerdialogs.h)
+std::vector<SettingsDialog> inversionmenurows();   // the Inversion menu (and its commands without an item)
+std::vector<SettingsDialog> windowrows();          // the display windows and the edit window
 
 // The whole table (built once from the row lists).
 const std::vector<SettingsDialog>& settingsdialogs();
@@ -185,7 +206,7 @@ intptr_t settingsdialogbox(const char* templatename, plat::Window owner);
 // The text read from an edit field converted as the field's kind says.
 double readeditvalue(plat::Window dlg, int id, EditKind kind);
 
-// ---- 4. what the main frame does around a dialog ------------------------------------------
+// ---- 4. what the main frame and the windows do around a dialog ------------------------------
 
 // "Please press ESC or Q\nto exit the current mode": the refusal while an
 // edit, splice or display window (or the run-program dialog) owns the main window.
@@ -206,6 +227,21 @@ bool returnedvalue(const SettingsDialog& d, double* v);
 // Applies the row's frame rule after OK (parsetext rows with a field store the value).
 void applyframerule(const SettingsDialog& d);
 
+// The display and edit windows open their dialogs themselves, without the
+// main frame's refusals (a display window owns the main window's mode). A
+// window writes the present-setting lines its dialog takes from the message
+// lines, copies its setting into dlgvalue (and dlgvalue2), and names its own
+// field where a row binds one (HrpsDiaBox: xscale; ArchieDiaBox: archieexp;
+// TypeDispDtiDiaBox: dtitype; EIPChoiceBox: editshow; RescaleDiaBox:
+// rescaleprof; DispElecDiaBox: showelec). It takes dlgvalue back only after
+// OK. Returns the dialog's result as settingsdialogbox does.
+intptr_t windowdialogbox(const char* templatename, plat::Window owner, FieldRef field = {});
+// What a row binds for the field the opening window names.
+FieldRef openerfield();
+// Names the field the window dialogs bind from now on (windowdialogbox does
+// it around its dialog); returns the one named before.
+FieldRef nameopenerfield(FieldRef field);
+
 // ---- 5. templates ----------------------------------------------------------------------------
 
 // Registers the templates of every row; calling it again does nothing.
@@ -213,3 +249,7 @@ void registersettingstemplates();
 // The template lists of resources/, one per row list.
 void registerchangesettingstemplates();
 void registerothermenutemplates();
+void registerquestiontemplates();
+void registerlayertemplates();  // LthDiaBox and DlyDiaBox
+void registerinversionmenutemplates();
+void registerwindowtemplates();

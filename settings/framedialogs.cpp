@@ -61,5 +61,6 @@ intptr_t opensettingsdialog(plat::Window owner, const char* templatename) {
     applyframerule(*d);
     if (d->frameafter) d->frameafter(owner);
   }
+  if (result >= 0 && d->frameclosed) d->frameclosed(owner);
   return result;
 }

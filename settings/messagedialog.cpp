@@ -5,6 +5,8 @@
 int dlgresult = 0;
 int dlgvalue = 0;
 int dlgvalue2 = 0;
+int lastiter = 0;
+int lastseries = 0;
 std::string msgline1;
 std::string msgline2;
 std::string msgline3;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/membudget.h"
 #include "data/progress.h"
@@ -22,6 +24,14 @@
 #include "data/escatpump.h"
 
 namespace fdsurvey {
+
+// The float32 values of a work or Jacobian file.
+inline std::vector<float> readfloats(const std::string& path) {
+  std::vector<unsigned char> bytes = lsqtest::filebytes(path);
+  std::vector<float> v(bytes.size() / 4);
+  std::memcpy(v.data(), bytes.data(), v.size() * 4);
+  return v;
+}
 
 class ModellingTest : public ::testing::Test {
  protected:

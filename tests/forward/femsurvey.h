@@ -59,9 +59,9 @@ inline std::vector<fdsurvey::Datum> reversed(std::vector<fdsurvey::Datum> data) 
   return data;
 }
 
-// True when a "Y" or "Z" work file of the JacobianFile path remains.
+// True when a "U", "Y" or "Z" work file of the JacobianFile path remains.
 inline bool workfilesleft(const std::string& jacpath) {
-  for (char tag : {'Y', 'Z'}) {
+  for (char tag : {'U', 'Y', 'Z'}) {
     char name[512];
     fdworkname(jacpath.c_str(), tag, name, sizeof name);
     if (std::filesystem::exists(name)) return true;

@@ -27,12 +27,7 @@ namespace {
 
 using fdsurvey::Datum;
 
-std::vector<float> readfloats(const std::string& path) {
-  std::vector<unsigned char> bytes = lsqtest::filebytes(path);
-  std::vector<float> v(bytes.size() / 4);
-  std::memcpy(v.data(), bytes.data(), v.size() * 4);
-  return v;
-}
+using fdsurvey::readfloats;
 
 class GradfastJacobian : public fdsurvey::ModellingTest {
  protected:

@@ -17,6 +17,7 @@
 #include "data/progress.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
+#include "femjactest.h"
 #include "femsurvey.h"
 #include "forward/calresis.h"
 #include "forward/calresisfem.h"
@@ -32,52 +33,8 @@ namespace {
 
 using femsurvey::FemLine;
 
-std::vector<float> readfloats(const std::string& path) {
-  std::vector<unsigned char> bytes = lsqtest::filebytes(path);
-  std::vector<float> v(bytes.size() / 4);
-  std::memcpy(v.data(), bytes.data(), v.size() * 4);
-  return v;
-}
-
-class FemJacobian : public fdsurvey::ModellingTest {
- protected:
-  void SetUp() override {
-    ModellingTest::SetUp();
-    plat::headless::usefakeclock(0);
-  }
-  // A line with a block model: a conductive block in layer 3 (on 16 electrodes).
-  FemLine blockline(int earray = 1, int amax = 4, int nmax = 1, int iss = 16) {
-    FemLine l = femsurvey::femline(iss, earray, fdsurvey::alllevels(earray, iss, amax, nmax), 6);
-    l.blockres.assign(l.blockres.size(), 100.0f);
-    l.blockres[35] = 20.0f;
-    l.jacpath = tmp_.file("gradarra.dat");
-    firstelecnode = fdsurvey::kEnds;
-    lastelecnode = l.eleccol(l.iss);
-    return l;
-  }
-  std::vector<float> forward(FemLine& l) {
-    l.applyblocks();
-    EXPECT_EQ(calresisfem(l.prepare(0)), 0);
-    return l.appres;
-  }
-  // The converted Jacobian: nblocks rows of mdata.
-  std::vector<float> jacobian(FemLine& l) {
-    l.applyblocks();
-    FwdCall& c = l.prepare(1);
-    EXPECT_EQ(calresisfem(c), 0);
-    EXPECT_EQ(c.jacreq, 1);
-    std::vector<float> j = readfloats(l.jacpath);
-    EXPECT_EQ(j.size(), static_cast<size_t>(l.mdata()) * l.nblocks());
-    return j;
-  }
-  // The memory limit that leaves avail bytes to the plan (below 32 MB).
-  int64_t limitfor(const FemLine& l, int64_t avail) {
-    std::vector<int> off(l.iss + 1);
-    const int npairs = pairoffsets(l.iss, std::min(l.call.sepmax, l.iss - 1), off.data());
-    const int64_t nn = int64_t{l.mesh.nx} * l.mesh.nz;
-    return avail + 8 * nn + 4 * int64_t{invset.nwavenum} * npairs;
-  }
-};
+using femjactest::FemJacobian;
+using femjactest::readfloats;
 
 // ---- against the forward modelling and the finite differences -------------------------------
 
@@ -173,18 +130,6 @@ TEST_F(FemJacobian, StorageModesGiveTheSameJacobianFile) {
     EXPECT_TRUE(lsqtest::filebytes(l.jacpath) == refjac);
     EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
   }
-  // Just below mode 2 the plan takes mode 3, which is not built: the request
-  // is withdrawn with its message and the values are still right.
-  plat::headless::setdiskfree(int64_t{1} << 40);
-  memlimit = limitfor(l, full);
-  FwdCall& c = l.prepare(1);
-  ASSERT_EQ(calresisfem(c), 0);
-  EXPECT_EQ(c.jacreq, 0);
-  EXPECT_EQ(l.appres, refres);
-  const std::vector<std::string> lines = plat::headless::texts(plat::EventKind::status);
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "Insufficient memory to calculate Jacobian matrix. Using quasi-Newton method."),
-            lines.end());
 }
 
 TEST_F(FemJacobian, DiskCheckOfThePlanWithdrawsTheRequest) {
@@ -288,15 +233,8 @@ TEST_F(FemJacobian, FailedAllocationsAndTransfersEndWithACodeOrTheSameResults) {
     int failures = 0;
     for (int kind : {0, 1}) {  // allocations, then file transfers
       for (long n = 0;; ++n) {
-        const long allocs = plat::workalloccount(), transfers = chunkcallcount();
-        if (kind == 0) plat::failallocsafter(n);
-        else chunkfailafter(n);
         FwdCall& c = l.prepare(1);
-        const int rc = calresisfem(c);
-        plat::failallocsafter(-1);
-        chunkfailafter(-1);
-        const bool allfit =
-            kind == 0 ? plat::workalloccount() - allocs <= n : chunkcallcount() - transfers <= n;
+        const auto [rc, allfit] = femjactest::withfailures(kind, n, [&] { return calresisfem(c); });
         if (rc != 0) {
           ++failures;
         } else {

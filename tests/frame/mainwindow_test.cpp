@@ -142,9 +142,9 @@ TEST_F(MainWindow, AnAllocationThatFailsEndsTheProgramAndKeepsTheSettingsFile) {
   EXPECT_EQ(slurp(ini()), before);
 }
 
-// Whole runs that end when the input does: the first paint reads
-// kalvorin.ini, and shut-down writes it (also when it did not exist) and
-// leaves no work file behind.
+// Whole runs that end when the input does: the first paint shows its
+// notices and reads kalvorin.ini, and shut-down writes it (also when it did
+// not exist) and leaves no work file behind.
 TEST_F(MainWindow, ARunWritesTheSettingsFileAndLeavesNoWorkFile) {
   servicestest::ScratchFolder start;
   const std::string startdir = start.path() + "/";
@@ -186,7 +186,13 @@ TEST_F(MainWindow, ARunWritesTheSettingsFileAndLeavesNoWorkFile) {
     for (const char* n : names) EXPECT_FALSE(plat::fileexists((buf + n).c_str())) << n;
     EXPECT_FALSE(plat::fileexists(datafile("tdump_xx.txt").c_str()));
     EXPECT_EQ(hl::entries(plat::EventKind::beep).size(), 1u) << hl::transcripttext();
-    EXPECT_TRUE(hl::entries(plat::EventKind::messagebox).empty()) << hl::transcripttext();
+    // The only boxes are the start notices of the first paint, with the
+    // support files missing in this data folder.
+    std::vector<std::string> captions;
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::messagebox)) captions.push_back(e.caption);
+    ASSERT_GE(captions.size(), 2u) << hl::transcripttext();
+    EXPECT_EQ(captions.front(), "System Resources");
+    EXPECT_EQ(captions.back(), "Warning");
   }
   plat::setcurrentfolder(oldcwd.c_str());
 }

@@ -62,6 +62,7 @@ struct Scan {
   std::vector<Block> iterations;
   std::vector<Block> sequential;
   size_t rest = 0;         // bytes after the iteration part, line ends not counted
+  size_t restat = 0;       // offset of the first byte after the iteration part
 };
 
 namespace detail {
@@ -307,6 +308,7 @@ inline Scan scan(const std::vector<unsigned char>& bytes) {
     }
   }
   c.pos = mark;
+  s.restat = static_cast<size_t>(c.pos);
   s.rest = c.restbytes();
   s.ok = true;
   return s;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end start and shut-down of the kalvorin executable headless: the run
-# creates its main window and ends when its input does; it must exit with 0,
+# creates its main window, shows its start notices (the system's figures, and
+# the support files missing from a new data folder) and ends when its input
+# does; it must exit with 0,
 # write kalvorin.ini into the data folder (seven lines, with the folder it was
 # started from), and leave no work file, no buffer folder and nothing in the
 # folder it was started from or in the build folder. A second run keeps what
@@ -22,9 +24,13 @@ run() {
   local status=0
   # An empty search path: no desktop editor is found, so the defaults are
   # the settings file's own names.
-  (cd "$start" && PATH="$work/bin" KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" \
-    KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin") || status=$?
-  if [ "$status" -ne 0 ]; then
+  (cd "$start" && timeout -k 5 120 env PATH="$work/bin" KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" \
+    TMPDIR="$work/tmp" KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin") ||
+    status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "kalvorin waited until the time limit"
+    fail=1
+  elif [ "$status" -ne 0 ]; then
     echo "kalvorin ended with exit code $status"
     fail=1
   fi
@@ -59,8 +65,12 @@ if ! grep -q '^note end of input: closing the main window' "$work/transcript"; t
   echo "the run did not end at the end of its input:"; cat "$work/transcript"
   fail=1
 fi
-if grep -q '^messagebox' "$work/transcript"; then
-  echo "unexpected message boxes:"; grep '^messagebox' "$work/transcript"
+if ! head -n1 "$work/transcript" | grep -q '^messagebox \[System Resources\] Total Physical Memory '; then
+  echo "the run did not begin with the start message:"; cat "$work/transcript"
+  fail=1
+fi
+if ! grep -qF "messagebox [Warning] Hello, I cannot find the file\n$work/home/gradpdi.10!" "$work/transcript"; then
+  echo "the missing support file was not named:"; cat "$work/transcript"
   fail=1
 fi
 

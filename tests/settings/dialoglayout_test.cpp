@@ -1,8 +1,7 @@
 // Layout of the settings, message and advice dialogs as drawn: every text fits its control, controls stay inside the dialog and apart; and a few dialogs tried from the keyboard, with screen images.
-#include <cstdio>
-
 #include "dialogtestutil.h"
 #include "platform/dialogui.h"
+#include "settings/layerdialogs.h"
 
 namespace {
 
@@ -96,6 +95,10 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
   s.vhratio = 0.25f;
   s.dampdepth = 1.95f;
   survey.xfirst = -123456.5f;
+  s.jactype = 2;
+  s.jaciter = 25;
+  float xscale = 150.25f;  // the scale a display window would name
+  nameopenerfield(&xscale);
   registermessagetemplates();
   std::vector<std::pair<const char*, plat::DlgProc>> dialogs;
   for (const SettingsDialog& d : settingsdialogs()) dialogs.emplace_back(d.templatename, settingsdialogproc(d.templatename));
@@ -103,6 +106,19 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
   dialogs.emplace_back(kAboutDiaBox, &AboutDiaProc);
   dialogs.emplace_back(kTSupportDiaBox, &TSupportDiaProc);
   dialogs.emplace_back(kSpliceHelpDiaBox, &SpliceHelpDiaProc);
+  // The contour dialogs, with wide range values.
+  registercontourtemplates();
+  const DisplaySettings keptdisplay = dispset;
+  dispset.contmin = 0.001234f;
+  dispset.contmax = 123456.7f;
+  msgline1 = "-123456.78";
+  msgline2 = "0.00012";
+  for (const auto& [name, proc] :
+       {std::pair{kContourChoiceBox, &ContourChoiceProc}, {kContourNegBox, &ContourNegProc},
+        {kContourLogBox, &ContourLogProc}, {kContourLinearBox, &ContourLinearProc}, {kUdfDiaBox, &UdfDiaProc},
+        {kUdfBWDiaBox, &UdfDiaProc}})
+    dialogs.emplace_back(name, proc);
+  dialogs.emplace_back(kDlyDiaBox, &DlyDiaProc);
   for (const auto& [name, proc] : dialogs) {
     SCOPED_TRACE(name);
     if (const SettingsDialog* d = findsettingsdialog(name)) preparepresent(*d);
@@ -116,6 +132,7 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
     EXPECT_TRUE(checkedonce());
     EXPECT_EQ(faults(), "");
   }
+  dispset = keptdisplay;
   // The message dialog with three long lines.
   msgline1 = "Inversion of the data set finished after 25 iterations.";
   msgline2 = "The results are in the file /home/user/surveys/line-12.inv";
@@ -129,26 +146,7 @@ TEST_F(DialogLayout, TextsFitAndControlsStayApart) {
 }
 
 // A few dialogs used from the keyboard alone; each is saved as a screen
-// image (in the test's temporary folder) at its first paint.
-std::string& imagename() {
-  static std::string n;
-  return n;
-}
-intptr_t snapshotproc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LParam lp) {
-  intptr_t r = inspected()(dlg, msg, wp, lp);
-  if (msg == plat::kMsgPaint && !checkedonce()) {
-    checkedonce() = true;
-    // The dialog's background and the controls as the first paint left them.
-    plat::PaintInfo pi;
-    plat::beginpaint(dlg, &pi);
-    plat::endpaint(dlg, &pi);
-    for (plat::Window c : plat::ui::controlsof(dlg)) plat::updatewindow(c);
-    EXPECT_TRUE(plat::headless::savescreenbmp(imagename().c_str()));
-    return 1;
-  }
-  return r;
-}
-
+// image at its first paint.
 TEST_F(DialogLayout, KeyboardDrivesTheDialogs) {
   struct Case {
     const char* templatename;
@@ -185,16 +183,8 @@ TEST_F(DialogLayout, KeyboardDrivesTheDialogs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.templatename);
     setinvdefaults(invset);
-    const SettingsDialog* d = findsettingsdialog(c.templatename);
-    ASSERT_NE(d, nullptr);
-    preparepresent(*d);
-    imagename() = ::testing::TempDir() + c.templatename + ".bmp";
-    checkedonce() = false;
-    inspected() = settingsdialogproc(c.templatename);
-    script(std::string("dialog ") + c.templatename + "\npress -1\n" + c.keys);
-    plat::dialogbox(c.templatename, main, &snapshotproc);
+    drivebykeys(c.templatename, c.keys);
     c.check();
-    std::printf("screen image: %s\n", imagename().c_str());
   }
 }
 

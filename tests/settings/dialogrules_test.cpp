@@ -96,23 +96,9 @@ TEST_F(DialogRules, MainFrameRefusesWhileAModeIsActiveOrForCrossBoreholeData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.templatename) + (c.text ? " refused" : " opens"));
-    plat::headless::cleartranscript();
     mainframe.modeactive = c.modeactive;
     survey.earray = c.earray;
-    if (!c.text) answer(c.templatename, {}, {}, plat::kIdCancel);
-    intptr_t r = opensettingsdialog(main, c.templatename);
-    std::vector<plat::TranscriptEntry> boxes = plat::headless::entries(EventKind::messagebox);
-    if (!c.text) {
-      EXPECT_EQ(r, 0);
-      EXPECT_TRUE(boxes.empty());
-      continue;
-    }
-    EXPECT_EQ(r, -1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, "Message");
-    EXPECT_EQ(boxes[0].flags & plat::kMbIconMask, plat::kMbIconWarning);
-    EXPECT_TRUE(plat::headless::entries(EventKind::dialog).empty());
+    expectrefusal(c.templatename, c.text);
   }
 }
 

@@ -7,7 +7,6 @@
 namespace {
 
 using dlgtest::DialogFixture;
-using dlgtest::firstpaint;
 
 struct ShapeCase {
   const char* templatename;
@@ -107,17 +106,7 @@ TEST_F(DialogShape, FirstPaintShowsThePresentSettingAndCancelPutsEverythingBack)
 
     EXPECT_EQ(openobserved(c.templatename), 0);
 
-    const dlgtest::FirstPaint& f = firstpaint();
-    ASSERT_TRUE(f.seen);
-    EXPECT_EQ(f.caption, c.caption);
-    for (const auto& [id, text] : c.shown) {
-      ASSERT_TRUE(f.texts.count(id)) << "no control " << id;
-      EXPECT_EQ(f.texts.at(id), text) << "control " << id;
-    }
-    EXPECT_EQ(f.checked, c.checked);
-    if (c.focus) {
-      EXPECT_EQ(f.focus, c.focus);
-    }
+    dlgtest::expectfirstpaint(c.caption, c.shown, c.checked, c.focus);
 
     // The range dialog keeps a new reference type and leaves dlgresult alone.
     InversionSettings expected = before;
