@@ -442,7 +442,7 @@ int FdRun::severalatonce(int waves) {
           if (item < 0) pumpmsg();
           return quitflag == 1 ? kStopped : 0;
         });
-    if (rc == kStopped) return kStopped;
+    if (rc == kStopped || (rc == 0 && quitflag == 1)) return kStopped;
     if (rc != 0) {
       // The factorisation of the earliest wavenumber that failed, as one thread meets it.
       for (int k = 0; k < count; ++k) {
@@ -451,11 +451,13 @@ int FdRun::severalatonce(int waves) {
       }
       return rc;
     }
-    percent_ = percentat_[v0 + count - 1];
     for (int k = 0; k < count && jac_; ++k) {
+      if (k > 0 && quitflag == 1) return kStopped;
+      percent_ = percentat_[v0 + k];
       const float* fields = k == 0 ? store_.data() : waves_[static_cast<size_t>(k) - 1].store.data();
       if (const int step = jacobianstep(v0 + k, fields)) return step;
     }
+    percent_ = percentat_[v0 + count - 1];
   }
   return 0;
 }

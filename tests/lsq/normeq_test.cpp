@@ -183,7 +183,7 @@ TEST_F(LsqNormalEquations, EscDuringAThreadedBuildStopsAndJoinsTheWorkers) {
     EXPECT_EQ(esc.textatesc(), currentstatustext()) << "nothing shown after the stop";
   }
   EXPECT_FALSE(std::filesystem::exists(path)) << "nothing saved";
-  EXPECT_EQ(servicestest::processthreads(), before);
+  EXPECT_EQ(servicestest::settledthreads(before), before);
 }
 
 TEST_F(LsqNormalEquations, FailuresReturnTheirCodes) {

@@ -314,7 +314,7 @@ TEST_F(LsqNormalEquationsOutOfCore, EscDuringThreadedBuildsStopsAndJoinsTheWorke
       quitflag = 0;
       EXPECT_EQ(rjexists(), r == Routine::diskw && weighted != 0) << "only the level-5 weighted copy stays";
       std::filesystem::remove(rjscratchpath());
-      EXPECT_EQ(servicestest::processthreads(), before);
+      EXPECT_EQ(servicestest::settledthreads(before), before);
     }
 }
 

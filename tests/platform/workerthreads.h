@@ -2,8 +2,10 @@
 // and the threads of the test process.
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/workers.h"
 
@@ -20,6 +22,17 @@ inline int processthreads() {
       return n;
     }
   return -1;
+}
+
+// Threads of this process once it is down to `expect`, waiting up to two
+// seconds: a thread just joined may still be counted for a moment.
+inline int settledthreads(int expect) {
+  int n = processthreads();
+  for (int wait = 0; wait < 400 && n > expect; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    n = processthreads();
+  }
+  return n;
 }
 
 // Sets the count; afterwards it comes from the environment and the hardware again.
