@@ -457,11 +457,11 @@ int FemRun::severalatonce() {
     firstfailed = 0;
     for (FemWaveStore& w : waves) w.failed = 0;
     const int rc = team->run(
-        count, [&](int64_t place, int slot) { return wavefields(j0 + static_cast<int>(place), static_cast<int>(place), slot == 0); },
-        [&](int64_t item) {
-          if (item < 0) pumpmsg();
-          return quitflag == 1 ? kStopped : 0;
-        });
+        count,
+        [&](int64_t place, int slot) {
+          return wavefields(j0 + static_cast<int>(place), static_cast<int>(place), slot == 0);
+        },
+        pumpbetweenitems);
     if (rc == kStopped || (rc == 0 && quitflag == 1)) return kStopped;
     if (rc != 0) {
       // The earliest wavenumber whose factorisation failed, as one thread meets it.

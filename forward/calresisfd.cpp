@@ -437,11 +437,9 @@ int FdRun::severalatonce(int waves) {
     pivot0_.pivot = 0;
     for (Wave& w : waves_) w.pivot = 0;
     const int rc = team_->run(
-        count, [&](int64_t k, int slot) { return wavefields(v0 + static_cast<int>(k), static_cast<int>(k), slot == 0); },
-        [&](int64_t item) {
-          if (item < 0) pumpmsg();
-          return quitflag == 1 ? kStopped : 0;
-        });
+        count,
+        [&](int64_t k, int slot) { return wavefields(v0 + static_cast<int>(k), static_cast<int>(k), slot == 0); },
+        pumpbetweenitems);
     if (rc == kStopped || (rc == 0 && quitflag == 1)) return kStopped;
     if (rc != 0) {
       // The factorisation of the earliest wavenumber that failed, as one thread meets it.

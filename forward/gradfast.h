@@ -71,7 +71,8 @@ struct GradFastArgs {
 // datum's electrodes from potpath when usefile is 1; gradfastmem takes them
 // from fields. The data's contributions are formed by the worker threads
 // (one thread when the records come from the file) and added to the raw
-// Jacobian in datum order, so that it does not depend on their number. Result: 0; 1 when a work buffer cannot be had (a box with
+// Jacobian in datum order, so that it does not depend on their number.
+// Result: 0; 1 when a work buffer cannot be had (a box with
 // "%d %d" or "gradfast error %d %d" and the sizes) or a work file cannot be
 // opened, read or written (a box naming the file); the Jacobian of the
 // earlier wavenumbers is then left as it was, as far as it was written.

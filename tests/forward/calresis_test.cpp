@@ -14,6 +14,7 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "allocsweep.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "fdtestmesh.h"
@@ -309,26 +310,7 @@ TEST_F(CalresisRun, EveryFailedAllocationEndsWithACodeOrTheSameResults) {
   ASSERT_EQ(calresis(l.prepare(1)), 0);
   const std::vector<float> refres = l.appres;
   const std::vector<unsigned char> refjac = lsqtest::filebytes(l.jacpath);
-  int failures = 0;
-  for (long n = 0;; ++n) {
-    const long before = plat::workalloccount();
-    plat::failallocsafter(n);
-    FwdCall& c = l.prepare(1);
-    const int rc = calresis(c);
-    plat::failallocsafter(-1);
-    const bool allfit = plat::workalloccount() - before <= n;
-    if (rc != 0) {
-      ++failures;
-      EXPECT_NE(std::string(currentstatustext()), "") << n;
-    } else {
-      EXPECT_EQ(l.appres, refres) << n;
-      if (c.jacreq == 1) {
-        EXPECT_TRUE(lsqtest::filebytes(l.jacpath) == refjac) << n;
-      }
-    }
-    if (allfit) break;
-    ASSERT_LT(n, 400) << "no end to the allocations";
-  }
+  const int failures = fdsurvey::sweepallocations(l, refres, refjac, 400);
   EXPECT_GT(failures, 5);
 }
 

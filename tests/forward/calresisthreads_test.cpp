@@ -10,6 +10,7 @@
 
 #include "data/membudget.h"
 #include "data/progress.h"
+#include "allocsweep.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "fdtestmesh.h"
@@ -169,29 +170,10 @@ TEST_F(CalresisThreads, EveryFailedAllocationOnThreeThreadsEndsWithAMessageOrThe
   }
   servicestest::WorkerThreads use(3);
   const int before = servicestest::processthreads();
-  int failures = 0;
-  for (long n = 0;; ++n) {
-    const long start = plat::workalloccount();
-    plat::failallocsafter(n);
-    std::filesystem::remove(l.jacpath);
-    FwdCall& c = l.prepare(1);
-    const int rc = calresis(c);
-    plat::failallocsafter(-1);
-    const bool allfit = plat::workalloccount() - start <= n;
-    if (rc != 0) {
-      ++failures;
-      EXPECT_NE(std::string(currentstatustext()), "") << n;
-    } else {
-      EXPECT_EQ(l.appres, refres) << n;
-      if (c.jacreq == 1) {
-        EXPECT_TRUE(lsqtest::filebytes(l.jacpath) == refjac) << n;
-      }
-    }
+  const int failures = fdsurvey::sweepallocations(l, refres, refjac, 600, [&](long n) {
     EXPECT_TRUE(noworkfiles(l)) << n;
     EXPECT_EQ(servicestest::settledthreads(before), before) << n;
-    if (allfit) break;
-    ASSERT_LT(n, 600) << "no end to the allocations";
-  }
+  });
   EXPECT_GT(failures, 5);
 }
 
