@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "data/resultcodes.h"
 #include "platform/platform.h"
 
 // ---- 1. state ----------------------------------------------------------------
@@ -56,6 +57,11 @@ int setstatus(const char* text, int barwidth) {
 }
 
 int showstatus(const char* text) { return setstatus(text, 0); }
+
+int pumpbetweenitems(int64_t item) {
+  if (item < 0) pumpmsg();
+  return quitflag == 1 ? kStopped : 0;
+}
 
 int pumpmsg() {
   int result = 0;

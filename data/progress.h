@@ -7,6 +7,8 @@
 // 4 timing, sound and clearing.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 // ---- 1. flags and the status text -------------------------------------------
@@ -34,6 +36,10 @@ int setstatus(const char* text, int barwidth);
 // the wait cursor at the end. A click on the Quit window sets quitflag
 // through the window, not through this result.
 int pumpmsg();
+// For a loop that worker threads share with the message-loop thread (the
+// `between` of plat::WorkerTeam::run): pumps while that thread waits for
+// the workers (item < 0); kStopped once quitflag is set, else 0.
+int pumpbetweenitems(int64_t item);
 
 // ---- 3. the progress windows ---------------------------------------------------
 // One progress window: handle, the solid brush of its colour, and its size.

@@ -7,6 +7,12 @@
 #include "data/progress.h"
 
 int factoribnd(int n, float* a, int m) {
+  const int rc = factoribndquiet(n, a, m);
+  if (rc != 0) msgbeep();
+  return rc;
+}
+
+int factoribndquiet(int n, float* a, int m) {
   const size_t c = static_cast<size_t>(m) + 1;
   for (int i = 1; i <= n; ++i) {
     float* rowi = a + c * static_cast<size_t>(i - 1);
@@ -20,10 +26,7 @@ int factoribnd(int n, float* a, int m) {
       for (int t = 0; t < count; ++t) rowi[t] -= u * rowr[t];
     }
     const float p = rowi[0];
-    if (!(p > 0.0f)) {
-      msgbeep();
-      return 2;
-    }
+    if (!(p > 0.0f)) return 2;
     const float d = std::sqrt(p);
     rowi[0] = d;
     if (i < n) {

@@ -24,6 +24,9 @@ inline int64_t bandidx(int i, int j, int c) {
 // is not positive (a NaN pivot counts as not positive); the array is then
 // unusable.
 int factoribnd(int n, float* a, int m);
+// The same without the beep, for worker threads, which leave the beep to the
+// calling thread.
+int factoribndquiet(int n, float* a, int m);
 
 // Solves U^T U x = b with the factor u of factoribnd; b (size n, 0-based)
 // holds x on return from row e (1-based) to row n. The forward substitution

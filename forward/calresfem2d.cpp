@@ -2,8 +2,8 @@
 // wavenumber loop of calresfem2d.
 //
 // Sections: 1 entry and wavenumbers, 2 preparation and geometry, 3 the
-// sources of a wavenumber, 4 potentials in space and apparent
-// resistivities, 5 the end.
+// sources of a wavenumber, 4 several wavenumbers at once, 5 potentials in
+// space and apparent resistivities, 6 the end.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "data/chunkio.h"
 #include "data/electroderoles.h"
+#include "data/membudget.h"
 #include "data/paths.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
@@ -102,7 +103,13 @@ int FemRun::run() {
   jac = c.jacreq == 1;
   int rc = prepare();
   if (rc == 0) rc = geometry();
-  for (int j = 1; j <= nw && rc == 0; ++j) rc = wavenumber(j);
+  const int atonce = rc == 0 ? wavesatonce() : 1;
+  if (atonce < 0) rc = 1;
+  if (atonce > 1) {
+    rc = severalatonce();
+  } else {
+    for (int j = 1; j <= nw && rc == 0; ++j) rc = wavenumber(j);
+  }
   if (rc == 0) {
     rc = potentials();
     if (jac) rc = jacfinish(rc);
@@ -212,6 +219,8 @@ int FemRun::geometry() {
 }
 
 // ---- 3. the sources of a wavenumber --------------------------------------------------------------
+FemWave FemRun::mine() { return {rhs.data(), band.data(), batch.data(), dwork.data(), band.size(), batch.size()}; }
+
 int FemRun::wavenumber(int j) {
   const float kf = static_cast<float>(k[j - 1]);
   percent = static_cast<float>(100 * (j - 1)) / static_cast<float>(nw);
@@ -241,8 +250,9 @@ int FemRun::wavenumber(int j) {
   }
   std::snprintf(text, sizeof text, "Finite-Element Modelling - %5.1f%% completed S", static_cast<double>(percent));
   showstatus(text);
-  int rc = sources(j);
-  if (rc == 0 && c.remote >= 1) remotesources(j);
+  const FemWave b = mine();
+  int rc = sources(b, j, true);
+  if (rc == 0 && c.remote >= 1) remotesources(b, j);
   const int closed = jacclose();
   if (rc == 0) rc = closed;
   if (rc != 0) return rc;
@@ -252,37 +262,43 @@ int FemRun::wavenumber(int j) {
 
 // Solves the right-hand side in place: single precision for the first five
 // wavenumbers, double from the sixth.
-void FemRun::solve(int j, int s, int e) {
+void FemRun::solve(const FemWave& b, int j, int s, int e) {
   const int n = static_cast<int>(nn);
-  if (j <= kSingleSolves) solvebnd(band.data(), n, rhs.data(), nz, s, e);
-  else solvebndd(band.data(), n, rhs.data(), nz, s, e, dwork.data());
+  if (j <= kSingleSolves) solvebnd(b.band, n, b.rhs, nz, s, e);
+  else solvebndd(b.band, n, b.rhs, nz, s, e, b.dwork);
 }
 
 // The unit sources of the wavenumber, solved kBandBatch at a time. A batch
 // never runs past a progress point (every 32nd source, or every source when
 // there are fewer than 32), so the user's stop comes before the same source
 // as it would one source at a time; the pairs and the kept vectors follow in
-// source order.
-int FemRun::sources(int j) {
+// source order. Off the calling thread (caller false) nothing is shown: the
+// progress points only look whether the round is ending.
+int FemRun::sources(const FemWave& b, int j, bool caller) {
   const int ns = jac ? iss : iss - 1;
   tracelogf(traceflag, "starting solution ivk %d sepmax %d iload2 %d\n", npairs, sepmax, ns);
   int rc = jac ? jacbegin(j) : 0;
   if (rc != 0) return rc;
   const float filler = static_cast<float>(0.001 * (nw - j + 1));
   const size_t n = static_cast<size_t>(nn);
+  const float done = static_cast<float>(100 * (j - 1)) / static_cast<float>(nw);
+  float* const rhs = b.rhs;
+  float* const batch = b.batch;
   int counter = 1;
   char text[160];
   for (int first = 1; first <= ns;) {
-    if (first % 32 == 0 || ns < 32) {
+    if ((first % 32 == 0 || ns < 32) && caller) {
       std::snprintf(text, sizeof text, "Finite-Element Modelling - %5.1f%% completed S %d/%d",
-                    static_cast<double>(percent), first, ns);
+                    static_cast<double>(done), first, ns);
       showstatus(text);
       if (quitflag == 1) return kStopped;
+    } else if (!caller && team->stopping()) {
+      return plat::WorkerTeam::kGaveUp;
     }
     int last = ns < 32 ? first : std::min({ns, first + kBandBatch - 1, (first / 32 + 1) * 32 - 1});
 
     // The used electrodes of the batch, one lane each.
-    std::fill_n(batch.data(), batch.size(), 0.0f);
+    std::fill_n(batch, b.batchsize, 0.0f);
     int lanes = 0, start = 0, stop = 0;
     for (int i = first; i <= last; ++i) {
       if (used[i - 1] != 1) continue;
@@ -294,27 +310,27 @@ int FemRun::sources(int j) {
       ++lanes;
     }
     if (lanes > 0) {
-      if (j <= kSingleSolves) solvebndbatch(band.data(), static_cast<int>(nn), batch.data(), nz, start, stop);
-      else solvebnddbatch(band.data(), static_cast<int>(nn), batch.data(), nz, start, stop, dwork.data());
+      if (j <= kSingleSolves) solvebndbatch(b.band, static_cast<int>(nn), batch, nz, start, stop);
+      else solvebnddbatch(b.band, static_cast<int>(nn), batch, nz, start, stop, b.dwork);
     }
 
     int lane = 0;
     for (int i = first; i <= last; ++i) {
       // The potentials of source i: its lane, or the filler of an unused electrode.
-      const float* field = batch.data() + lane;
+      const float* field = batch + lane;
       const int* at = elecbatch.data();
       if (used[i - 1] == 1) {
         ++lane;
         if (jac)
           for (size_t q = 0; q < n; ++q) rhs[q] = field[q * kBandBatch];
       } else {
-        std::fill_n(rhs.data(), n, filler);
-        field = rhs.data();
+        std::fill_n(rhs, n, filler);
+        field = rhs;
         at = elecat.data();
       }
       if (i < iss) storepairs(sepmax, 1, iss, npairs, field, j, i, at, table.data(), counter);
       if (jac) {
-        rc = jackeep(i, rhs.data());
+        rc = jackeep(i, rhs);
         if (rc != 0) return rc;
         if (j == 7 && i == 1 && traceflag == 1) {
           tracelogf(traceflag, "  i   potential\n");
@@ -329,17 +345,18 @@ int FemRun::sources(int j) {
 
 // The remote current and potential electrodes as sources: their potentials
 // at every electrode, and the potential between the two.
-void FemRun::remotesources(int j) {
+void FemRun::remotesources(const FemWave& b, int j) {
   float* row = remtable.data() + static_cast<size_t>(nrem) * (j - 1);
+  float* const rhs = b.rhs;
   int pos = 0;
   auto place = [&](const int* nodes, const float* weights, int count) {
-    std::fill_n(rhs.data(), nn, 0.0f);
+    std::fill_n(rhs, nn, 0.0f);
     int start = nodes[0];
     for (int q = 0; q < count; ++q) {
       rhs[static_cast<size_t>(nodes[q] - 1)] = weights[q];
       start = std::min(start, nodes[q]);
     }
-    solve(j, start, 1);
+    solve(b, j, start, 1);
     for (int e = 0; e < iss; ++e) row[pos++] = rhs[static_cast<size_t>(elecat[e])];
   };
   const int* c2nodes = remnodes + 1;
@@ -355,7 +372,114 @@ void FemRun::remotesources(int j) {
   }
 }
 
-// ---- 4. potentials in space and apparent resistivities ----------------------------------------
+// ---- 4. several wavenumbers at once -------------------------------------------------------------
+// Without the Jacobian the assembly, factorisation and solves of one
+// wavenumber touch only its own buffers, its column of the pair table and its
+// row of the remote table, so the worker threads take the wavenumbers of a
+// round side by side. The round shows the line of its first wavenumber; the
+// calling thread's own wavenumber shows its source lines as one thread does,
+// and the calling thread pumps while it waits. With the Jacobian (its work
+// files follow the wavenumbers in order) or with tracing the wavenumbers run
+// one after the other.
+int64_t femwavebytes(int64_t nn, int nz) { return 4 * nn * (nz + 1) + 4 * nn + 12 * nn * kBandBatch; }
+
+int femwavesatonce(int64_t limit, int64_t used, int64_t nn, int nz, int threads) {
+  const int64_t wave = femwavebytes(nn, nz);
+  const int64_t spare = limit - used - wave;  // the first wavenumber's buffers are already held
+  if (threads <= 1 || spare < wave) return 1;
+  return static_cast<int>(std::min<int64_t>(threads, 1 + spare / wave));
+}
+
+bool FemWaveStore::allocate(int64_t nn, int nz) {
+  const size_t n = static_cast<size_t>(nn);
+  return rhs.allocate(n) && band.allocate(n * (static_cast<size_t>(nz) + 1)) && batch.allocate(n * kBandBatch) &&
+         dwork.allocate(n * kBandBatch);
+}
+
+// The wavenumbers solved at once: 1, or the size of the team whose buffers
+// are ready; -1 after the message when those buffers cannot be had.
+int FemRun::wavesatonce() {
+  if (jac || traceflag == 1) return 1;
+  const int atonce = femwavesatonce(memlimit, memused, nn, nz, std::min(plat::workerthreads(), nw));
+  if (atonce <= 1) return 1;
+  team = std::make_unique<plat::WorkerTeam>(atonce);
+  waves = std::vector<FemWaveStore>(static_cast<size_t>(team->size() - 1));
+  for (FemWaveStore& w : waves)
+    if (!w.allocate(nn, nz)) {
+      waves.clear();
+      beepstatus(kNoMemory);
+      return -1;
+    }
+  return team->size();
+}
+
+// Wavenumber j at place `place` of its round (place 0 in the first
+// wavenumber's buffers), on any thread. Results: 0; kStopped; 1 when the
+// factorisation failed (the place keeps its result); the team's kGaveUp
+// when the round ends early.
+int FemRun::wavefields(int j, int place, bool caller) {
+  constexpr int kFactorFailed = 1;
+  FemWaveStore* own = place == 0 ? nullptr : &waves[static_cast<size_t>(place) - 1];
+  const FemWave b = own ? own->view() : mine();
+  std::fill_n(b.rhs, nn, 0.0f);
+  std::fill_n(b.band, b.bandsize, 0.0f);
+  assemfem(nx, nz, x, c.dz, c.sigma, static_cast<float>(k[j - 1]), x0, z0, b.band, nullptr, j == 1);
+  const int fr = factoribndquiet(static_cast<int>(nn), b.band, nz);
+  if (caller) {
+    if (quitflag == 1) return kStopped;
+    if (invset.priority > 0) plat::setpriorityclass(invset.priorityclass);
+  }
+  if (fr != 0) {
+    (own ? own->failed : firstfailed) = fr;
+    return kFactorFailed;
+  }
+  if (caller) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Finite-Element Modelling - %5.1f%% completed S",
+                  static_cast<double>(static_cast<float>(100 * (j - 1)) / static_cast<float>(nw)));
+    showstatus(text);
+  }
+  const int rc = sources(b, j, caller);
+  if (rc != 0) return rc;
+  if (c.remote >= 1) remotesources(b, j);
+  return caller && quitflag == 1 ? kStopped : 0;
+}
+
+int FemRun::severalatonce() {
+  const int atonce = team->size();
+  char text[160];
+  for (int j0 = 1; j0 <= nw; j0 += atonce) {
+    const int count = std::min(atonce, nw - j0 + 1);
+    percent = static_cast<float>(100 * (j0 - 1)) / static_cast<float>(nw);
+    std::snprintf(text, sizeof text, "Finite-Element Modelling - %5.1f%% completed F", static_cast<double>(percent));
+    if (quitflag == 1) return kStopped;
+    showstatus(text);
+    firstfailed = 0;
+    for (FemWaveStore& w : waves) w.failed = 0;
+    const int rc = team->run(
+        count,
+        [&](int64_t place, int slot) {
+          return wavefields(j0 + static_cast<int>(place), static_cast<int>(place), slot == 0);
+        },
+        pumpbetweenitems);
+    if (rc == kStopped || (rc == 0 && quitflag == 1)) return kStopped;
+    if (rc != 0) {
+      // The earliest wavenumber whose factorisation failed, as one thread meets it.
+      for (int place = 0; place < count; ++place) {
+        const int fr = place == 0 ? firstfailed : waves[static_cast<size_t>(place) - 1].failed;
+        if (fr == 0) continue;
+        msgbeep();  // the factorisation's own beep
+        beepstatus("Error in calculating potential values!");
+        delayms(2000);
+        return fr;
+      }
+      return rc;
+    }
+  }
+  return 0;
+}
+
+// ---- 5. potentials in space and apparent resistivities ----------------------------------------
 int FemRun::potentials() {
   showstatus("Calculating potentials");
   plat::WorkBuffer<float> pairpot(static_cast<size_t>(npairs) + 1, true);
@@ -408,7 +532,7 @@ int FemRun::potentials() {
   return rc;
 }
 
-// ---- 5. the end -------------------------------------------------------------------------------------
+// ---- 6. the end -------------------------------------------------------------------------------------
 int FemRun::end(int code) {
   jacclose();
   for (const std::string* name : {&zname, &yname})

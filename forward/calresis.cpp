@@ -2,6 +2,7 @@
 // modes, and the message after a failed modelling.
 #include "forward/calresis.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,17 @@ void trapezoidweights(const double* k, int nw, float* w) {
   w[nw - 1] = static_cast<float>((k[nw - 1] - k[nw - 2]) / 2.0);
 }
 
+namespace {
+
+// Memory the budget leaves for the fields, the factor, the solve vectors and
+// the raw Jacobian, never below 0.
+int64_t fdavailable(int64_t limit, int64_t used, int64_t nsub, int64_t nn, int iss, int sepmax) {
+  const int64_t available = limit - (4 * nsub + used + 20 * (nn + 1) + 2 * static_cast<int64_t>(iss) * sepmax);
+  return available < 0 ? 0 : available;
+}
+
+}  // namespace
+
 FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int nx, int nz, int iss,
                         int sepmax, int mdata, int nblocks) {
   const int64_t nn = static_cast<int64_t>(nx) * nz;
@@ -41,8 +53,7 @@ FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxln
   const int64_t F = 4 * maxlnz;
   const int64_t V = 8 * (nn + 1);
   const int64_t J = 4 * static_cast<int64_t>(mdata) * nblocks;
-  int64_t available = limit - (4 * nsub + used + 20 * (nn + 1) + 2 * static_cast<int64_t>(iss) * sepmax);
-  if (available < 0) available = 0;
+  const int64_t available = fdavailable(limit, used, nsub, nn, iss, sepmax);
   const int64_t m64 = 64 * static_cast<int64_t>(mdata);
   FdStorage st;
   if (available > P + F + V + J) {
@@ -64,6 +75,28 @@ FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxln
     }
   }
   return st;
+}
+
+int64_t fdwavebytes(int64_t maxlnz, int nx, int nz, int iss, bool jacobian) {
+  const int64_t nn = static_cast<int64_t>(nx) * nz;
+  const int64_t fields = jacobian ? 4 * static_cast<int64_t>(iss) * nn : 0;
+  return 4 * (maxlnz + 1) + 128 * (nn + 1) + 4 * static_cast<int64_t>(iss) + fields;
+}
+
+int fdwavesatonce(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int nx, int nz, int iss, int sepmax,
+                  int mdata, int nblocks, int fdf, bool jacobian, int threads) {
+  if (threads <= 1 || (jacobian && fdf >= 3)) return 1;
+  const int64_t nn = static_cast<int64_t>(nx) * nz;
+  const int64_t P = 4 * static_cast<int64_t>(iss) * nn;
+  const int64_t F = 4 * maxlnz;
+  const int64_t V = 8 * (nn + 1);
+  const int64_t J = 4 * static_cast<int64_t>(mdata) * nblocks;
+  // What the storage mode itself takes for the first wavenumber.
+  const int64_t first = !jacobian ? F + V : fdf == 0 ? P + F + V + J : fdf == 1 ? P + J : P + F + V;
+  const int64_t spare = fdavailable(limit, used, nsub, nn, iss, sepmax) - first;
+  if (spare <= 0) return 1;
+  const int64_t more = spare / fdwavebytes(maxlnz, nx, nz, iss, jacobian);
+  return static_cast<int>(std::min<int64_t>(threads, 1 + more));
 }
 
 void fdworkname(const char* jacpath, char tag, char* out, int size) {

@@ -101,6 +101,15 @@ struct FdStorage {
 FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int nx, int nz, int iss,
                         int sepmax, int mdata, int nblocks);
 
+// How many wavenumbers the budget lets the modelling run at once, at most
+// threads: the first as the storage mode fdf plans it (with the Jacobian
+// requested or not), each further one with its own factor, solve buffers and,
+// with the Jacobian, the fields of every electrode (fdwavebytes bytes). One
+// in mode 3 with the Jacobian, where the fields pass through the "Y" file.
+int fdwavesatonce(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int nx, int nz, int iss, int sepmax,
+                  int mdata, int nblocks, int fdf, bool jacobian, int threads);
+int64_t fdwavebytes(int64_t maxlnz, int nx, int nz, int iss, bool jacobian);
+
 // Path of a work file named after the JacobianFile: its second-last character
 // replaced by tag ('Y' fields, 'Z' raw Jacobian). out holds size bytes.
 void fdworkname(const char* jacpath, char tag, char* out, int size);

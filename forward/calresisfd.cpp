@@ -1,16 +1,20 @@
 // The wavenumber loop of the finite-difference modelling (calresfd).
 //
 // Sections: 1 messages and work files, 2 the work memory, 3 the wavenumber
-// loop, 4 the Jacobian step of a wavenumber, 5 the end: transform, apparent
-// resistivities and the converted Jacobian of modes 0 and 1.
+// loop, 4 several wavenumbers at once, 5 the Jacobian step of a wavenumber,
+// 6 the end: transform, apparent resistivities and the converted Jacobian of
+// modes 0 and 1.
 #include "forward/calresisfd.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/chunkio.h"
+#include "data/membudget.h"
 #include "data/electroderoles.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
@@ -26,6 +30,7 @@
 #include "platform/memory.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "platform/workers.h"
 #include "settings/settings.h"
 
 namespace {
@@ -84,6 +89,16 @@ struct FactorStore {
   }
 };
 
+// A further wavenumber in progress beside the first (section 4): its factor
+// and solve buffers, and with the Jacobian the fields of every electrode.
+struct Wave {
+  FactorStore f;
+  plat::WorkBuffer<int> elecat;
+  plat::WorkBuffer<float> store;
+  int pivot = 0;  // the failing position of its factorisation, 0 when none
+  float pivotvalue = 0.0f;
+};
+
 class FdRun {
  public:
   FdRun(FwdCall& c, FdStorage& st, const FdSymbolic& s) : c_(c), st_(st), s_(s) {}
@@ -94,11 +109,15 @@ class FdRun {
   void jacobianstorage();
   int factorstorage();
   int wavenumber(int v);
-  int keepfield(int j, float* field);
+  int keepfield(int j, float* field, float* store, int& stored);
   int flushstore();
-  int jacobianstep(int v);
+  int pivoterror(int p, float value);
+  int severalatonce(int waves);
+  int morewaves(int waves);
+  int wavefields(int v, int k, bool caller);
+  int jacobianstep(int v, const float* fields);
   int recommit();
-  GradFastArgs gradargs(int v);
+  GradFastArgs gradargs(int v, const float* fields);
   int finish();
   int convertinmemory();
 
@@ -123,6 +142,13 @@ class FdRun {
   FactorStore f_;
   double percent_ = 0.0;
   int counter_ = 1;  // next row of the pair table
+
+  // Several wavenumbers at once: the threads, the progress of every
+  // wavenumber as one thread reaches it, and the wavenumbers beside the first.
+  std::unique_ptr<plat::WorkerTeam> team_;
+  std::vector<double> percentat_;  // size nw + 1: percent_ once wavenumber v has begun
+  std::vector<Wave> waves_;        // index k - 1 for the wavenumber at place k >= 1 of a round
+  Wave pivot0_;                    // the factorisation failure of place 0 (its buffers are f_ and store_)
 };
 
 int FdRun::smallarrays() {
@@ -212,12 +238,23 @@ int FdRun::run() {
     jacobianstorage();
     rc = factorstorage();
   }
+  int waves = 1;
+  if (rc == 0) {
+    team_ = std::make_unique<plat::WorkerTeam>(plat::workerthreads());
+    waves = fdwavesatonce(memlimit, memused, s_.nsub, s_.maxlnz, c_.nx, c_.nz, c_.iss, sepmax_, c_.mdata,
+                          c_.nblocks, st_.fdf, jac_, std::min(team_->size(), nw_));
+    rc = morewaves(waves);
+  }
   if (rc == 0) {
     fdwavenumbers(invset.kmin, invset.kmax, nw_, sepmax_, k_.data(), w_.data());
     if (sepmax_ > 45)
       tracelogf(traceflag, "Wavenumber changed sepmax %d old %.6f new %.6f\n", sepmax_,
                 static_cast<double>(invset.kmin), k_[0]);
-    for (int v = 1; v <= nw_ && rc == 0; ++v) rc = wavenumber(v);
+    if (waves > 1) {
+      rc = severalatonce(waves);
+    } else {
+      for (int v = 1; v <= nw_ && rc == 0; ++v) rc = wavenumber(v);
+    }
     if (rc == 0) rc = finish();
   }
   if (!jac_) c_.jacreq = 0;
@@ -236,12 +273,7 @@ int FdRun::wavenumber(int v) {
           hdz_.data(), c_.dx, hdx_.data(), c_.nx, c_.nz, k_[v - 1], X_.data(), Z_.data());
   const int p = gsfct(n, s_.xlnz, f_.lnz.data(), s_.xnzsub, s_.nzsub, f_.diag.data(), f_.link.data(),
                       f_.first.data(), f_.temp.data());
-  if (p != 0) {
-    std::snprintf(line, sizeof line, "GS Calculation error at point %5d %5d with value %7.2f.", p, s_.perm[p],
-                  static_cast<double>(f_.diag[p]));
-    beepstatus(line);
-    return p;
-  }
+  if (p != 0) return pivoterror(p, f_.diag[p]);
   std::snprintf(line, sizeof line, "Finite-difference modelling - %4.1f completed S", percent_);
   showstatus(line);
   if (quitflag == 1) return kStopped;
@@ -265,7 +297,7 @@ int FdRun::wavenumber(int v) {
       showstatus(line);
     }
     storepairs(sepmax_, 0, c_.iss, npairs_, field, v, j, elecat, table_.data(), counter_);
-    return jac_ ? keepfield(j, field) : 0;
+    return jac_ ? keepfield(j, field, store_.data(), stored_) : 0;
   };
   int rc = fdsolvesources(fv, c_.iss, s_.elecnode, firstpos_.data(), used_.data(), v, nw_, jac_,
                           invset.useasm != 0, work, sink);
@@ -278,12 +310,21 @@ int FdRun::wavenumber(int v) {
     }
   }
   if (rc != 0) return rc;
-  return jac_ ? jacobianstep(v) : 0;
+  return jac_ ? jacobianstep(v, store_.data()) : 0;
 }
 
-// Keeps the field of source j: negative potentials on the left, right and
-// bottom edges become 0; in mode 3 the store goes to the "Y" file when full.
-int FdRun::keepfield(int j, float* field) {
+int FdRun::pivoterror(int p, float value) {
+  char line[160];
+  std::snprintf(line, sizeof line, "GS Calculation error at point %5d %5d with value %7.2f.", p, s_.perm[p],
+                static_cast<double>(value));
+  beepstatus(line);
+  return p;
+}
+
+// Keeps the field of source j in place `stored` of the store: negative
+// potentials on the left, right and bottom edges become 0; in mode 3 the
+// store goes to the "Y" file when full.
+int FdRun::keepfield(int j, float* field, float* store, int& stored) {
   const int nx = c_.nx, nz = c_.nz;
   for (int r = 1; r <= nz; ++r) {
     float* row = field + static_cast<size_t>(nx) * (r - 1);
@@ -293,9 +334,9 @@ int FdRun::keepfield(int j, float* field) {
   float* bottom = field + static_cast<size_t>(nx) * (nz - 1);
   for (int q = 0; q < nx; ++q)
     if (bottom[q] < 0.0f) bottom[q] = 0.0f;
-  std::copy(field, field + nn_, store_.data() + static_cast<size_t>(stored_) * nn_);
-  ++stored_;
-  if (st_.fdf == 3 && (stored_ == kSmallStore || j == c_.iss)) return flushstore();
+  std::copy(field, field + nn_, store + static_cast<size_t>(stored) * nn_);
+  ++stored;
+  if (st_.fdf == 3 && (stored == kSmallStore || j == c_.iss)) return flushstore();
   return 0;
 }
 
@@ -310,8 +351,117 @@ int FdRun::flushstore() {
   return 0;
 }
 
-// ---- 4. the Jacobian step of a wavenumber ----------------------------------------------------------
-GradFastArgs FdRun::gradargs(int v) {
+// ---- 4. several wavenumbers at once -------------------------------------------------------------
+// The assembly, factorisation and solves of one wavenumber touch only its own
+// factor, its column of the pair table and its own fields, so the worker
+// threads take the wavenumbers of a round side by side; the Jacobian steps
+// then follow in the order of the wavenumbers, each shared among the threads
+// by data, so that the raw Jacobian sums its wavenumbers in the same order.
+// Progress: the line of each round's first wavenumber; the calling thread's
+// own wavenumber shows its lines as a single thread does, and the calling
+// thread pumps while it waits. Worker threads show nothing.
+
+// The buffers of the wavenumbers beside the first. 0, or 1 after the message.
+int FdRun::morewaves(int waves) {
+  waves_ = std::vector<Wave>(static_cast<size_t>(waves - 1));
+  for (Wave& w : waves_) {
+    const bool ok = w.f.allocate(s_.neqns, s_.maxlnz, c_.nz, jac_ && invset.useasm != 0) &&
+                    w.elecat.allocate(static_cast<size_t>(c_.iss)) &&
+                    w.store.allocate(jac_ ? static_cast<size_t>(c_.iss) * nn_ : 0);
+    if (!ok) {
+      waves_.clear();
+      beepstatus("Memory problem in forward modelling.");
+      return 1;
+    }
+  }
+  percentat_.assign(static_cast<size_t>(nw_) + 1, 0.0);
+  double percent = 0.0;
+  for (int v = 1; v <= nw_; ++v) percentat_[v] = percent += 100.0 / nw_;
+  return 0;
+}
+
+// Assembly, factorisation and solves of wavenumber v at place k of its round
+// (place 0 uses the first wavenumber's buffers), on any thread; the calling
+// thread shows the progress lines. Results: 0; kStopped; 1 when the
+// factorisation failed (the place keeps the position); the worker team's
+// kGaveUp when the round ends early.
+int FdRun::wavefields(int v, int k, bool caller) {
+  constexpr int kPivotFailed = 1;
+  FactorStore& f = k == 0 ? f_ : waves_[static_cast<size_t>(k) - 1].f;
+  int* elecat = k == 0 ? elecat_.data() : waves_[static_cast<size_t>(k) - 1].elecat.data();
+  float* store = k == 0 ? store_.data() : waves_[static_cast<size_t>(k) - 1].store.data();
+  const int n = s_.neqns;
+  assemfd(s_.maxlnz, f.lnz.data(), f.diag.data(), s_.xlnz, s_.nzsub, s_.xnzsub, s_.invp, c_.sigma, c_.dz,
+          hdz_.data(), c_.dx, hdx_.data(), c_.nx, c_.nz, k_[v - 1], X_.data(), Z_.data());
+  const int p = gsfct(n, s_.xlnz, f.lnz.data(), s_.xnzsub, s_.nzsub, f.diag.data(), f.link.data(), f.first.data(),
+                      f.temp.data());
+  if (p != 0) {
+    Wave& w = k == 0 ? pivot0_ : waves_[static_cast<size_t>(k) - 1];
+    w.pivot = p;
+    w.pivotvalue = f.diag[p];
+    return kPivotFailed;
+  }
+  char line[160];
+  if (caller) {
+    std::snprintf(line, sizeof line, "Finite-difference modelling - %4.1f completed S", percentat_[v]);
+    showstatus(line);
+    if (quitflag == 1) return kStopped;
+  } else if (team_->stopping()) {
+    return plat::WorkerTeam::kGaveUp;
+  }
+
+  int counter = 1, stored = 0;
+  const FdFactorView fv{n, s_.perm, s_.invp, s_.xlnz, s_.xnzsub, s_.nzsub, f.lnz.data(), f.diag.data()};
+  FdSourceWork work{f.rhsb.data(), f.workb.data(), f.rhs1.data(), f.work1.data(), f.field.data(), elecat};
+  auto sink = [&](int j, float* field, const int* at) -> int {
+    if (caller && j % 64 == 0) {
+      std::snprintf(line, sizeof line, "Finite-difference modelling - %4.1f completed S %d/%d", percentat_[v], j,
+                    c_.iss);
+      showstatus(line);
+    }
+    if (!caller && team_->stopping()) return plat::WorkerTeam::kGaveUp;
+    storepairs(sepmax_, 0, c_.iss, npairs_, field, v, j, at, table_.data(), counter);
+    return jac_ ? keepfield(j, field, store, stored) : 0;
+  };
+  return fdsolvesources(fv, c_.iss, s_.elecnode, firstpos_.data(), used_.data(), v, nw_, jac_,
+                        invset.useasm != 0, work, sink);
+}
+
+int FdRun::severalatonce(int waves) {
+  char line[160];
+  for (int v0 = 1; v0 <= nw_; v0 += waves) {
+    const int count = std::min(waves, nw_ - v0 + 1);
+    std::snprintf(line, sizeof line, "Finite-difference modelling - %4.1f completed F", percentat_[v0 - 1]);
+    showstatus(line);
+    if (quitflag == 1) return kStopped;
+    pivot0_.pivot = 0;
+    for (Wave& w : waves_) w.pivot = 0;
+    const int rc = team_->run(
+        count,
+        [&](int64_t k, int slot) { return wavefields(v0 + static_cast<int>(k), static_cast<int>(k), slot == 0); },
+        pumpbetweenitems);
+    if (rc == kStopped || (rc == 0 && quitflag == 1)) return kStopped;
+    if (rc != 0) {
+      // The factorisation of the earliest wavenumber that failed, as one thread meets it.
+      for (int k = 0; k < count; ++k) {
+        const Wave& w = k == 0 ? pivot0_ : waves_[static_cast<size_t>(k) - 1];
+        if (w.pivot != 0) return pivoterror(w.pivot, w.pivotvalue);
+      }
+      return rc;
+    }
+    for (int k = 0; k < count && jac_; ++k) {
+      if (k > 0 && quitflag == 1) return kStopped;
+      percent_ = percentat_[v0 + k];
+      const float* fields = k == 0 ? store_.data() : waves_[static_cast<size_t>(k) - 1].store.data();
+      if (const int step = jacobianstep(v0 + k, fields)) return step;
+    }
+    percent_ = percentat_[v0 + count - 1];
+  }
+  return 0;
+}
+
+// ---- 5. the Jacobian step of a wavenumber ----------------------------------------------------------
+GradFastArgs FdRun::gradargs(int v, const float* fields) {
   GradFastArgs g;
   g.firstcol = c_.firstcol;
   g.colstep = c_.colstep;
@@ -340,7 +490,7 @@ GradFastArgs FdRun::gradargs(int v) {
   g.dz = c_.dz;
   g.rdx = rdx_.data();
   g.rdz = rdz_.data();
-  g.fields = store_.data();
+  g.fields = fields;
   g.nx = c_.nx;
   g.nz = c_.nz;
   g.k = k_[v - 1];
@@ -351,10 +501,11 @@ GradFastArgs FdRun::gradargs(int v) {
   g.nblocks = c_.nblocks;
   g.lineoffset = c_.lineoffset;
   g.mainwnd = c_.mainwnd;
+  g.team = team_.get();
   return g;
 }
 
-int FdRun::jacobianstep(int v) {
+int FdRun::jacobianstep(int v, const float* fields) {
   bool fromfile = false;
   if (st_.fdf == 3) {
     // The factor makes room for the fields of all electrodes, when it can.
@@ -390,7 +541,7 @@ int FdRun::jacobianstep(int v) {
   showstatus(line);
   if (quitflag == 1) return kStopped;
 
-  GradFastArgs g = gradargs(v);
+  GradFastArgs g = gradargs(v, st_.fdf == 3 ? store_.data() : fields);
   int rc;
   if (fromfile) {
     g.usefile = 1;

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "forward/calresisfem.h"
 #include "platform/memory.h"
+#include "platform/workers.h"
 
 // The call's own copies of the data in the order of their smallest
 // electrode (mode 3), so that the caller's arrays are never touched. Arrays
@@ -41,6 +44,35 @@ struct FemJacState {
   bool reordered = false;     // this call sorted the data
   FemSortedData sorted;
 };
+
+// The solve buffers of one wavenumber: the right-hand side, the band matrix
+// and its factor, the batch of sources and the work of the double solves.
+struct FemWave {
+  float* rhs;
+  float* band;
+  float* batch;
+  double* dwork;
+  size_t bandsize, batchsize;
+};
+
+// A further wavenumber solved beside the first, with buffers of its own.
+struct FemWaveStore {
+  plat::WorkBuffer<float> rhs, band, batch;
+  plat::WorkBuffer<double> dwork;
+  int failed = 0;  // the factorisation's result when it failed, else 0
+  bool allocate(int64_t nn, int nz);
+  FemWave view() {
+    return {rhs.data(), band.data(), batch.data(), dwork.data(), band.size(), batch.size()};
+  }
+};
+
+// Bytes of one wavenumber's solve buffers.
+int64_t femwavebytes(int64_t nn, int nz);
+
+// How many wavenumbers the budget (limit less used) lets the modelling solve
+// at once, at most threads, each with femwavebytes of its own (the first
+// included); at least 1.
+int femwavesatonce(int64_t limit, int64_t used, int64_t nn, int nz, int threads);
 
 class FemRun {
  public:
@@ -87,14 +119,23 @@ class FemRun {
 
   FemJacState js;
 
+  // ---- wavenumbers side by side (without the Jacobian) ----
+  std::unique_ptr<plat::WorkerTeam> team;
+  std::vector<FemWaveStore> waves;  // index k - 1: the buffers of place k >= 1 of a round
+  int firstfailed = 0;              // the factorisation's failure at place 0 of a round
+
   // ---- steps of the modelling (calresfem2d.cpp) ----
   int prepare();
   bool solvestorage();
   int geometry();
+  FemWave mine();
   int wavenumber(int j);
-  void solve(int j, int s, int e);
-  int sources(int j);
-  void remotesources(int j);
+  void solve(const FemWave& b, int j, int s, int e);
+  int sources(const FemWave& b, int j, bool caller);
+  void remotesources(const FemWave& b, int j);
+  int wavesatonce();
+  int severalatonce();
+  int wavefields(int j, int k, bool caller);
   int potentials();
   int end(int code);
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/chunkio.h"
 #include "data/progress.h"
@@ -20,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/system.h"
+#include "platform/workers.h"
 #include "settings/settings.h"
 
 // ---- 1. distances ------------------------------------------------------------------------
@@ -154,23 +157,49 @@ void cellsums(const GradFastArgs& g, const CellWeights& w, const FieldProducts& 
 }
 
 // ---- 3. the two entries ------------------------------------------------------------------------
+// The work buffers of one thread: the two fields of a datum, their products,
+// the records read from the file, and the far-block marks.
+struct DatumWork {
+  plat::WorkBuffer<float> cfield, pfield, rec;
+  FieldProducts products;
+  plat::WorkBuffer<unsigned char> skip;
+
+  bool allocate(size_t nn, bool fromfile, int nblocks) {
+    return cfield.allocate(nn) && pfield.allocate(nn) && rec.allocate(fromfile ? 4 * nn : 0) &&
+           products.allocate(nn) && skip.allocate(static_cast<size_t>(nblocks));
+  }
+};
+
+// Data go to the threads in stages of the raw Jacobian's staging rows; the
+// calling thread then adds them to the Jacobian in datum order.
+constexpr int kDatumStage = 64;
+
 int gradcore(const GradFastArgs& a, bool filevariant) {
   EnginePriority priority;
   const bool fromfile = filevariant && a.usefile == 1;
   const size_t nn = static_cast<size_t>(a.nnodes);
+  // The records of the file are read through one stream: one thread then.
+  std::unique_ptr<plat::WorkerTeam> own;
+  plat::WorkerTeam* team = fromfile ? nullptr : a.team;
+  if (!team) {
+    own = std::make_unique<plat::WorkerTeam>(fromfile ? 1 : plat::workerthreads());
+    team = own.get();
+  }
+  const char* worktext = filevariant ? "gradfast error %d %d" : "%d %d";
+  auto workerror = [&] {
+    char t[96];
+    std::snprintf(t, sizeof t, worktext, a.mdata, a.nblocks);
+    jacerrorbox(a.mainwnd, t);
+    return 1;
+  };
 
   Datums d;
   CellWeights weights;
-  plat::WorkBuffer<float> cfield(nn), pfield(nn), rec(fromfile ? 4 * nn : 0);
-  FieldProducts products;
+  std::vector<DatumWork> work(static_cast<size_t>(team->size()));
   const double a0 = 0.0625 * a.k * a.k;
-  if (!d.allocate(a.mdata) || !cfield.ok() || !pfield.ok() || !rec.ok() || !products.allocate(nn) ||
-      !weights.build(a, a0)) {
-    char t[96];
-    std::snprintf(t, sizeof t, filevariant ? "gradfast error %d %d" : "%d %d", a.mdata, a.nblocks);
-    jacerrorbox(a.mainwnd, t);
-    return 1;
-  }
+  bool ok = d.allocate(a.mdata);
+  for (DatumWork& w : work) ok = ok && w.allocate(nn, fromfile, a.nblocks);
+  if (!ok || !weights.build(a, a0)) return workerror();
 
   JacTarget target;
   target.mdata = a.mdata;
@@ -181,7 +210,7 @@ int gradcore(const GradFastArgs& a, bool filevariant) {
   target.jacpath = a.jacpath;
   target.bufbytes = a.bufbytes;
   target.mainwnd = a.mainwnd;
-  target.worktext = filevariant ? "gradfast error %d %d" : "%d %d";
+  target.worktext = worktext;
   target.chunktext = target.worktext;
   target.quarters = filevariant ? 3 : 4;
   target.rowcap = filevariant ? a.mdata / 2 : a.mdata / 3;
@@ -210,42 +239,43 @@ int gradcore(const GradFastArgs& a, bool filevariant) {
   // layer and the deepest row of cells.
   const JacBlocks blocks{a.nblocks, a.nlayers, a.extraparam, a.blockcol, a.nblay, a.layertop, a.nx, a.nz};
   const SideReduction side = sidereduction(invset.reduceside, blocks);
-
   ParamCells cells;
-  plat::WorkBuffer<unsigned char> skip(static_cast<size_t>(a.nblocks));
-  if (!cells.build(blocks, side) || !skip.ok()) {
-    char t[96];
-    std::snprintf(t, sizeof t, filevariant ? "gradfast error %d %d" : "%d %d", a.mdata, a.nblocks);
-    jacerrorbox(a.mainwnd, t);
-    return 1;
-  }
+  if (!cells.build(blocks, side)) return workerror();
 
   const float* X = a.X;
   auto nodex = [&](int e) { return X[a.firstcol + a.colstep * (e - 1) - 1]; };
-  // One record of electrode e into dst (from the file) or its place in memory.
-  auto record = [&](int e, int slot) -> const float* {
-    if (!fromfile) return a.fields + static_cast<size_t>(e - 1) * nn;
-    float* dst = rec.data() + static_cast<size_t>(slot) * nn;
-    if (plat::fseek64(pot, static_cast<int64_t>(e - 1) * a.nnodes * 4, SEEK_SET) != 0 ||
-        freadfloats(pot, dst, a.nnodes) != a.nnodes)
-      return nullptr;
-    return dst;
+  // Electrodes, x positions and electrode count of datum i (1-based).
+  struct DatumPlace {
+    int n, e1, e2, q1, q2;
+    float xc1, xc2, xp1, xp2;
+  };
+  auto place = [&](int i) {
+    DatumPlace p;
+    p.n = a.earray == 11 ? a.gennelec[i - 1] : d.n;
+    p.e1 = d.c1[i - 1];
+    p.e2 = d.c2[i - 1];
+    p.q1 = d.p1[i - 1];
+    p.q2 = d.p2[i - 1];
+    p.xc1 = nodex(p.e1);
+    p.xp1 = nodex(p.q1);
+    p.xp2 = p.n > 2 ? nodex(p.q2) : 0.0f;
+    p.xc2 = p.n > 3 ? nodex(p.e2) : 0.0f;
+    return p;
   };
 
-  char line[320];
-  for (int i = 1; i <= a.mdata; ++i) {
-    if ((i - 1) % 32 == 31) {
-      std::snprintf(line, sizeof line, filevariant ? "%s %d/%d d" : "%s %d/%d", a.statustext, i, a.mdata);
-      showstatus(line);
-    }
-    const int n = a.earray == 11 ? a.gennelec[i - 1] : d.n;
-    const int e1 = d.c1[i - 1], e2 = d.c2[i - 1], q1 = d.p1[i - 1], q2 = d.p2[i - 1];
-    const float xc1 = nodex(e1), xp1 = nodex(q1);
-    const float xp2 = n > 2 ? nodex(q2) : 0.0f;
-    const float xc2 = n > 3 ? nodex(e2) : 0.0f;
-    if (!filevariant && traceflag == 1 && a.kindex == 6)
-      tracelogf(traceflag, "%4d  %4d,%4d,%4d,%4d %8.2f  %8.2f  %8.2f  %8.2f\nMinimum distance to blocks\n", i, e1, e2,
-                q1, q2, xc1, xc2, xp1, xp2);
+  // The contributions of datum i from one thread's buffers; 1 when a record
+  // cannot be read from the file.
+  auto datum = [&](int i, DatumWork& w) -> int {
+    const DatumPlace p = place(i);
+    // One record of electrode e into the buffer (from the file) or its place in memory.
+    auto record = [&](int e, int slot) -> const float* {
+      if (!fromfile) return a.fields + static_cast<size_t>(e - 1) * nn;
+      float* dst = w.rec.data() + static_cast<size_t>(slot) * nn;
+      if (plat::fseek64(pot, static_cast<int64_t>(e - 1) * a.nnodes * 4, SEEK_SET) != 0 ||
+          freadfloats(pot, dst, a.nnodes) != a.nnodes)
+        return nullptr;
+      return dst;
+    };
     float sc = a.weight * d.g[i - 1];
     // With no offset between the lines the datum senses nothing (and its
     // geometric factor is unbounded): no contribution at all.
@@ -253,40 +283,63 @@ int gradcore(const GradFastArgs& a, bool filevariant) {
     const double scale = sc;
 
     // The current field c and the potential-electrode field p.
-    const float* rc1 = record(e1, 0);
-    const float* rp1 = record(q1, 1);
-    const float* rp2 = n > 2 ? record(q2, 2) : rp1;
-    const float* rc2 = n > 3 ? record(e2, 3) : rc1;
-    if (!rc1 || !rp1 || !rp2 || !rc2) {
-      jacerrorbox(a.mainwnd, std::string("Error in reading file ") + (a.potpath ? a.potpath : ""));
-      return 1;
-    }
-    float* cf = cfield.data();
-    float* pf = pfield.data();
-    if (n == 4)
+    const float* rc1 = record(p.e1, 0);
+    const float* rp1 = record(p.q1, 1);
+    const float* rp2 = p.n > 2 ? record(p.q2, 2) : rp1;
+    const float* rc2 = p.n > 3 ? record(p.e2, 3) : rc1;
+    if (!rc1 || !rp1 || !rp2 || !rc2) return 1;
+    float* cf = w.cfield.data();
+    float* pf = w.pfield.data();
+    if (p.n == 4)
       for (size_t q = 0; q < nn; ++q) cf[q] = rc1[q] - rc2[q];
     else
       std::copy(rc1, rc1 + nn, cf);
-    if (n >= 3)
+    if (p.n >= 3)
       for (size_t q = 0; q < nn; ++q) pf[q] = rp1[q] - rp2[q];
     else
       std::copy(rp1, rp1 + nn, pf);
-    products.build(cf, pf, nn, a.nx);
+    w.products.build(cf, pf, nn, a.nx);
 
     // Far-block skip: from the sixth wavenumber on, a block whose upper
     // corners are all at least 12 / k from the datum's electrodes adds nothing.
+    unsigned char* skip = w.skip.data();
     for (int q = 0; q < a.nblocks; ++q) {
       skip[q] = 0;
       if (a.kindex > 5) {
         float r;
-        const float inv = blockinvdist(n, cells.c0[q], cells.r0[q], cells.c1[q] + 1, X, a.Z, xc1, xc2, xp1, xp2, &r);
+        const float inv =
+            blockinvdist(p.n, cells.c0[q], cells.r0[q], cells.c1[q] + 1, X, a.Z, p.xc1, p.xc2, p.xp1, p.xp2, &r);
         skip[q] = !(static_cast<double>(inv) > a.k);
       }
     }
     double* contrib = jac.contributions(i);
-    cellsums(a, weights, products, cells, skip.data(), contrib);
+    cellsums(a, weights, w.products, cells, skip, contrib);
     for (int q = 0; q < a.nblocks; ++q) contrib[q] = skip[q] ? 0.0 : scale * contrib[q];
-    if (jac.datumdone(i) != 0) return 1;
+    return 0;
+  };
+
+  char line[320];
+  for (int i0 = 1; i0 <= a.mdata; i0 += kDatumStage) {
+    const int i1 = std::min(a.mdata, i0 + kDatumStage - 1);
+    const int rc = team->run(i1 - i0 + 1, [&](int64_t k, int slot) {
+      return datum(i0 + static_cast<int>(k), work[static_cast<size_t>(slot)]);
+    });
+    if (rc != 0) {
+      jacerrorbox(a.mainwnd, std::string("Error in reading file ") + (a.potpath ? a.potpath : ""));
+      return 1;
+    }
+    for (int i = i0; i <= i1; ++i) {
+      if ((i - 1) % 32 == 31) {
+        std::snprintf(line, sizeof line, filevariant ? "%s %d/%d d" : "%s %d/%d", a.statustext, i, a.mdata);
+        showstatus(line);
+      }
+      if (!filevariant && traceflag == 1 && a.kindex == 6) {
+        const DatumPlace p = place(i);
+        tracelogf(traceflag, "%4d  %4d,%4d,%4d,%4d %8.2f  %8.2f  %8.2f  %8.2f\nMinimum distance to blocks\n", i, p.e1,
+                  p.e2, p.q1, p.q2, p.xc1, p.xc2, p.xp1, p.xp2);
+      }
+      if (jac.datumdone(i) != 0) return 1;
+    }
   }
   return jac.close();
 }

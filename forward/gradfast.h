@@ -12,6 +12,10 @@
 
 #include "platform/types.h"
 
+namespace plat {
+class WorkerTeam;
+}
+
 // The raw Jacobian of the running modelling call, in one of three storage
 // modes (fdf):
 //   0  the caller's array, parameter-major: (datum i, parameter j), 1-based, at
@@ -60,11 +64,15 @@ struct GradFastArgs {
   int nblocks = 0;                    // Jacobian parameters (the extra one included)
   float lineoffset = 0.0f;            // equatorial dipole-dipole: offset of the potential line
   plat::Window mainwnd = nullptr;     // owner of message boxes
+  plat::WorkerTeam* team = nullptr;   // threads for the data (nullptr: the routine starts its own)
 };
 
 // Adds the contribution of one wavenumber. gradfast reads the records of each
 // datum's electrodes from potpath when usefile is 1; gradfastmem takes them
-// from fields. Result: 0; 1 when a work buffer cannot be had (a box with
+// from fields. The data's contributions are formed by the worker threads
+// (one thread when the records come from the file) and added to the raw
+// Jacobian in datum order, so that it does not depend on their number.
+// Result: 0; 1 when a work buffer cannot be had (a box with
 // "%d %d" or "gradfast error %d %d" and the sizes) or a work file cannot be
 // opened, read or written (a box naming the file); the Jacobian of the
 // earlier wavenumbers is then left as it was, as far as it was written.

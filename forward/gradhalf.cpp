@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/chunkio.h"
 #include "data/numeric.h"
@@ -18,6 +21,7 @@
 #include "lsq/engineservices.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
+#include "platform/workers.h"
 #include "settings/settings.h"
 
 namespace {
@@ -163,14 +167,15 @@ float halffactor(int earray, int a, float n, float dipolelen) {
   }
 }
 
-// The Jacobian values of every datum for the blocks of one layer.
+// The Jacobian values of the data first .. last for the blocks of one layer.
 //   F       pair-block matrix, element (used pair r, block l), 1-based, at (r - 1) + ldf (l - 1)
 //   pairs   size 4 mdata: used-pair numbers (C1P1, C2P1, C1P2, C2P2) of datum i at 4(i - 1)..
 //   value(i, l, v) receives each value (datum and block 1-based)
 template <class Sink>
-void composelayer(const HalfSpaceCall& c, const float* F, int ldf, int count, const int* pairs, Sink value) {
+void composelayer(const HalfSpaceCall& c, const float* F, int ldf, int count, const int* pairs, int first, int last,
+                  Sink value) {
   const int fam = family(c.earray);
-  for (int i = 1; i <= c.mdata; ++i) {
+  for (int i = first; i <= last; ++i) {
     const int a = c.spacing[i - 1];
     const float n = c.nfac[i - 1];
     float k = halffactor(c.earray, a, n, c.dipolelen);
@@ -213,6 +218,7 @@ class HalfSpace {
   int header();
   int pairs();
   int layer(int j, int firstblock, float f);
+  void blocksums(int j, int q, int e0, int count, float f);
 
   const HalfSpaceCall& c_;
   std::FILE* pd_ = nullptr;
@@ -224,8 +230,10 @@ class HalfSpace {
   int npairs_ = 0;  // P
   int nused_ = 0;   // U
   plat::WorkBuffer<int> seplist_, offsets_, usednum_, datapairs_;
-  plat::WorkBuffer<float> rec_, F_, layerbuf_;
+  plat::WorkBuffer<float> F_, layerbuf_;
+  plat::WorkBuffer<float> records_;  // the used records of a layer, reclen apart, in the order of seplist
   int ldf_ = 0;
+  std::unique_ptr<plat::WorkerTeam> team_;
 };
 
 int HalfSpace::header() {
@@ -348,7 +356,7 @@ int HalfSpace::run() {
   }
   ldf_ = filemode ? std::max(nused_, c_.mdata) : nused_;
   if (!F_.allocate(static_cast<size_t>(std::max(ldf_, 1)) * std::max(maxnb_, 1)) ||
-      !rec_.allocate(static_cast<size_t>(reclen_) + 1)) {
+      !records_.allocate(static_cast<size_t>(std::max(t_, 1)) * static_cast<size_t>(reclen_) + 1)) {
     box(c_.mainwnd, std::string("Insufficient memory.\n") + kFallback);
     return 1;
   }
@@ -364,6 +372,7 @@ int HalfSpace::run() {
 
   const int reduce = invset.reduceside;
   const float f = reduce <= 0 ? c_.botfactor : reduce == 2 ? 0.0f : 1.0f;
+  team_ = std::make_unique<plat::WorkerTeam>(plat::workerthreads());
   int firstblock = 1;
   for (int j = 1; j <= c_.nlayers; ++j) {
     if (int rc = layer(j, firstblock, f)) return rc;
@@ -372,51 +381,80 @@ int HalfSpace::run() {
   return 0;
 }
 
+// The block sums of layer j from record q of the layer (separation
+// seplist[q]) for the pairs whose left electrode is e0 .. e0 + count - 1.
+void HalfSpace::blocksums(int j, int q, int e0, int count, float f) {
+  const int s = seplist_[q];
+  const int nb = c_.nblay[j - 1];
+  const int reduce = invset.reduceside;
+  const float* rec = records_.data() + static_cast<size_t>(q) * reclen_;
+  const int* xb = c_.xblock + static_cast<size_t>(c_.ldxblock) * (j - 1);
+  for (int e = e0; e < e0 + count; ++e) {
+    const int r = usednum_[offsets_[q] + e];
+    if (r == 0) continue;
+    for (int l = 1; l <= nb; ++l) {
+      int m = xb[l - 1], b = xb[l];
+      if (reduce > 0 && nb > 1) {
+        const int width = reduce == 1 ? 3 : 1;
+        if (l == 1) m = b - width;
+        if (l == nb) b = m + width;
+      }
+      float v = cellsum(rec, reclen_, s, e, m, b);
+      if (j == c_.nlayers) v *= 1.0f + f;
+      F_[static_cast<size_t>(r - 1) + static_cast<size_t>(nused_) * (l - 1)] = v;
+    }
+  }
+}
+
 int HalfSpace::layer(int j, int firstblock, float f) {
   char line[96];
   std::snprintf(line, sizeof line, "Calculating partial derivatives for layer %d", j);
   showstatus(line);
   const int count = c_.nblay[j - 1];
-  const int reduce = invset.reduceside;
   const long skip = 4L * reclen_;
   auto readerror = [&](int code) {
     box(c_.mainwnd, format("Error %d in reading partial derivative file.\n", code) + kFallback);
     return 1;
   };
+  // The layer's records in file order, the used ones kept.
   int dummy = 0;
-  for (int s = 1; s <= c_.maxsep; ++s) {
+  for (int s = 1, q = 0; s <= c_.maxsep; ++s) {
     if (!c_.sepflags[s - 1]) {
       if (readpdw(dummy, skip, pd_, 2, nullptr, 0, dummy, dummy, reclen_, nullptr) != 0) return readerror(kSkipBefore);
       continue;
     }
-    if (readpdw(dummy, 0, pd_, 1, nullptr, 0, dummy, dummy, reclen_, rec_.data()) != 0) return readerror(kRecordRead);
-    const int q = static_cast<int>(std::find(seplist_.data(), seplist_.data() + t_, s) - seplist_.data());
-    for (int e = 1; e <= c_.iss - s; ++e) {
-      const int r = usednum_[offsets_[q] + e];
-      if (r == 0) continue;
-      for (int l = 1; l <= count; ++l) {
-        const int* xb = c_.xblock + static_cast<size_t>(c_.ldxblock) * (j - 1);
-        int m = xb[l - 1], b = xb[l];
-        if (reduce > 0 && count > 1) {
-          const int width = reduce == 1 ? 3 : 1;
-          if (l == 1) m = b - width;
-          if (l == count) b = m + width;
-        }
-        float v = cellsum(rec_.data(), reclen_, s, e, m, b);
-        if (j == c_.nlayers) v *= 1.0f + f;
-        F_[static_cast<size_t>(r - 1) + static_cast<size_t>(nused_) * (l - 1)] = v;
-      }
-    }
+    float* rec = records_.data() + static_cast<size_t>(q++) * reclen_;
+    if (readpdw(dummy, 0, pd_, 1, nullptr, 0, dummy, dummy, reclen_, rec) != 0) return readerror(kRecordRead);
   }
+  // Every pair of a record writes its own row of F: the worker threads take
+  // the records in pieces of kPairsPerItem pairs.
+  constexpr int kPairsPerItem = 64;
+  std::vector<std::pair<int, int>> items;  // record, first left electrode
+  for (int q = 0; q < t_; ++q)
+    for (int e = 1; e <= c_.iss - seplist_[q]; e += kPairsPerItem) items.emplace_back(q, e);
+  team_->run(static_cast<int64_t>(items.size()), [&](int64_t k, int) {
+    const auto [q, e] = items[static_cast<size_t>(k)];
+    blocksums(j, q, e, std::min(kPairsPerItem, c_.iss - seplist_[q] - e + 1), f);
+    return 0;
+  });
 
+  // The data's values, each datum on its own: the threads take them in pieces.
+  constexpr int kDataPerItem = 64;
+  auto compose = [&](auto sink) {
+    team_->run((c_.mdata + kDataPerItem - 1) / kDataPerItem, [&](int64_t k, int) {
+      const int first = static_cast<int>(k) * kDataPerItem + 1;
+      composelayer(c_, F_.data(), nused_, count, datapairs_.data(), first,
+                   std::min(c_.mdata, first + kDataPerItem - 1), sink);
+      return 0;
+    });
+  };
   if (!jf_) {
-    composelayer(c_, F_.data(), nused_, count, datapairs_.data(), [&](int i, int l, float v) {
+    compose([&](int i, int l, float v) {
       c_.jac[(static_cast<size_t>(firstblock - 1) + (l - 1)) * c_.mdata + i - 1] = v;
     });
   } else {
     float* buf = layerbuf_.data();
-    composelayer(c_, F_.data(), nused_, count, datapairs_.data(),
-                 [&](int i, int l, float v) { buf[static_cast<size_t>(i - 1) * count + l - 1] = v; });
+    compose([&](int i, int l, float v) { buf[static_cast<size_t>(i - 1) * count + l - 1] = v; });
     // The layer's block rows, in the pair-block matrix's storage, in one write.
     float* rows = F_.data();
     for (int l = 1; l <= count; ++l)

@@ -50,6 +50,9 @@ struct HalfSpaceCall {
   plat::Window mainwnd = nullptr;   // 30: owner of the message boxes
 };
 
+// The records of a layer are read first, then the pairs' block sums and the
+// data's values are shared among the worker threads (each value written by
+// one thread, the same whatever their number).
 // Results: 0 the Jacobian is complete (query mode: the number of 4-byte words
 // the computation needs); 1 a file, memory or read failure; 2 the data's
 // electrodes do not fit the uniform-spacing tables; 3 the support file's

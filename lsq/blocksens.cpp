@@ -1,6 +1,7 @@
 // Block sensitivities and uncertainties, and the range-limit damping weight.
 #include "lsq/blocksens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,16 +11,18 @@
 #include "lsq/floatio.h"
 #include "lsq/workfiles.h"
 #include "platform/memory.h"
+#include "platform/workers.h"
 
 namespace {
 
 constexpr float kUncertaintyCap = 4.606f;
 constexpr float kUncertaintyCapped = 4.605f;
 
+constexpr int64_t kRowsPerItem = 16;  // rows of a worker thread's item
+
 // Sensitivity and uncertainty of parameter i (0-based) from its row.
 void rowsens(const float* row, int mdata, int i, int n, float fmarqlast, const float* fval,
-             const int* frow, const int* fcol, float c, bool cap, int notransform, float* out,
-             float& total) {
+             const int* frow, const int* fcol, float c, bool cap, int notransform, float* out) {
   long double absum = 0.0L, squares = 0.0L;
   for (int j = 0; j < mdata; ++j) {
     const long double v = row[j];
@@ -36,7 +39,6 @@ void rowsens(const float* row, int mdata, int i, int n, float fmarqlast, const f
   if (notransform == 0) u = 100.0 * (std::exp(u) - 1.0);
   out[i] = s;
   out[n + i] = static_cast<float>(u);
-  total += s;
 }
 
 }  // namespace
@@ -55,9 +57,16 @@ int calblocksens(float fmarqlast, const float* fval, const int* frow, const int*
   if (whole.data()) {
     const int code = loadjacob(jacobianpath, whole.data(), mdata, n);
     if (code != 0) return code;
-    for (int i = 0; i < n; ++i)
-      rowsens(whole.data() + int64_t{i} * mdata, mdata, i, n, fmarqlast, fval, frow, fcol, c, true,
-              notransform, out, total);
+    // The rows are independent: the worker threads take them in blocks.
+    plat::WorkerTeam team(plat::workerthreads());
+    team.run((n + kRowsPerItem - 1) / kRowsPerItem, [&](int64_t item, int) {
+      const int first = static_cast<int>(item * kRowsPerItem);
+      const int last = static_cast<int>(std::min<int64_t>(n, first + kRowsPerItem));
+      for (int i = first; i < last; ++i)
+        rowsens(whole.data() + int64_t{i} * mdata, mdata, i, n, fmarqlast, fval, frow, fcol, c, true,
+                notransform, out);
+      return 0;
+    });
   } else {
     // Streamed: four rows per read, then the remaining rows one at a time.
     plat::WorkBuffer<float> rows(static_cast<size_t>(16) * mdata);
@@ -75,11 +84,13 @@ int calblocksens(float fmarqlast, const float* fval, const int* frow, const int*
       }
       for (int r = 0; r < count; ++r, ++i)
         rowsens(rows.data() + int64_t{r} * mdata, mdata, i, n, fmarqlast, fval, frow, fcol, c, cap,
-                notransform, out, total);
+                notransform, out);
     }
     std::fclose(f);
     if (!complete) return 1;
   }
+  // The total in the order of the rows, as one thread adds them.
+  for (int i = 0; i < n; ++i) total += out[i];
   const float mean = total / static_cast<float>(n);
   if (normalise == 1 && mean != 0.0f)
     for (int i = 0; i < n; ++i) out[i] /= mean;

@@ -11,7 +11,8 @@
 // percent, 100 (e^u - 1). meanout receives the mean sensitivity.
 //
 // The whole Jacobian is read at once when it fits in 5/6 of the free memory
-// budget, else streamed four rows at a time. With a mean of 0 (an all-zero
+// budget (its rows then shared among the worker threads, with the same
+// values), else streamed four rows at a time. With a mean of 0 (an all-zero
 // Jacobian) normalisation leaves the sensitivities as they are.
 // Results: 0 done; 1 mdata or n below 1 (mean 0), or the streamed path cannot
 // have its buffer, open the file or read all rows; 1 or 2 from loadjacob.

@@ -1,5 +1,8 @@
-// Extended-precision dot-product kernels of the normal equations and solvers.
+// Extended-precision dot products of the normal equations and solvers: the
+// long double sums, the scalar double-double sum and the packing of panels.
 #include "lsq/kernels.h"
+
+#include <cmath>
 
 double dotfloatsx(const float* a, const float* b, int64_t m) {
   long double s = 0.0L;
@@ -7,37 +10,31 @@ double dotfloatsx(const float* a, const float* b, int64_t m) {
   return static_cast<double>(s);
 }
 
-void dotrowsasm(int64_t m, const float* row, const float* rows, double* out, int64_t count) {
-  int64_t t = 0;
-  for (; t + 6 <= count; t += 6) {
-    const float* r0 = rows + t * m;
-    const float* r1 = r0 + m;
-    const float* r2 = r1 + m;
-    const float* r3 = r2 + m;
-    const float* r4 = r3 + m;
-    const float* r5 = r4 + m;
-    long double s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L, s4 = 0.0L, s5 = 0.0L;
-    for (int64_t l = 0; l < m; ++l) {
-      const long double x = row[l];
-      s0 += x * r0[l];
-      s1 += x * r1[l];
-      s2 += x * r2[l];
-      s3 += x * r3[l];
-      s4 += x * r4[l];
-      s5 += x * r5[l];
-    }
-    out[t] = static_cast<double>(s0);
-    out[t + 1] = static_cast<double>(s1);
-    out[t + 2] = static_cast<double>(s2);
-    out[t + 3] = static_cast<double>(s3);
-    out[t + 4] = static_cast<double>(s4);
-    out[t + 5] = static_cast<double>(s5);
-  }
-  for (; t < count; ++t) out[t] = dotfloatsx(row, rows + t * m, m);
-}
-
 double dotd(const double* a, const double* b, int64_t n) {
   long double s = 0.0L;
   for (int64_t l = 0; l < n; ++l) s += static_cast<long double>(a[l]) * b[l];
   return static_cast<double>(s);
+}
+
+double dotfloatsdd(const float* a, const float* b, int64_t m) {
+  // The operations of one lane of the tile kernel (lsq/dottilebody.h), in the
+  // same order: p exact, s = hi + p rounded, its error (hi - (s - z)) + (p - z)
+  // exact with z = s - hi, gathered in lo.
+  double hi = 0.0, lo = 0.0;
+  for (int64_t l = 0; l < m; ++l) {
+    const double p = static_cast<double>(a[l]) * static_cast<double>(b[l]);
+    const double s = hi + p;
+    const double z = s - hi;
+    lo += (hi - (s - z)) + (p - z);
+    hi = s;
+  }
+  return std::isfinite(hi) ? hi + lo : hi;
+}
+
+void dotpack(int64_t m, const float* rows, int64_t ld, int count, float* panel) {
+  for (int64_t l = 0; l < m; ++l) {
+    float* lanes = panel + l * kDotCols;
+    for (int c = 0; c < count; ++c) lanes[c] = rows[c * ld + l];
+    for (int c = count; c < kDotCols; ++c) lanes[c] = 0.0f;
+  }
 }

@@ -1,12 +1,14 @@
 // Normal equations in memory (storage levels 1 and 2).
 #include "lsq/normeq.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "lsq/dotteam.h"
 #include "lsq/engineservices.h"
-#include "lsq/kernels.h"
+#include "lsq/packed.h"
 #include "lsq/workfiles.h"
 #include "platform/memory.h"
 #include "settings/settings.h"
@@ -45,19 +47,28 @@ int calnormeq(const float* weights, int weighted, double* matrix, int n, const f
       for (int64_t j = 0; j < m; ++j) scaled[k * m + j] = weights[j] * jacobian[k * m + j];
     right = scaled.data();
   }
+  DotTeam team;
+  if (!team.start(m, kernel)) {
+    lsqbeep();
+    showstatus("Error in memory allocation. Press Q to continue.");
+    return 1;
+  }
 
-  double* out = matrix;  // start of packed row i
-  for (int i = 1; i <= n; ++i) {
-    if (i % 64 == 0 && progressstop(format, i, n)) return kStopped;
-    const float* row = jacobian + (i - 1) * m;
-    const float* rows = right + (i - 1) * m;
-    const int64_t count = n - i + 1;
-    if (kernel) {
-      dotrowsasm(m, row, rows, out, count);
-    } else {
-      for (int64_t t = 0; t < count; ++t) out[t] = dotfloatsx(row, rows + t * m, m);
-    }
-    out += count;
+  // Rows in blocks that end before each multiple of 64, where the progress
+  // line is shown and a stop request ends the call; the rows of a block are
+  // formed by all threads together.
+  for (int i0 = 1; i0 <= n;) {
+    if (i0 % 64 == 0 && progressstop(format, i0, n)) return kStopped;
+    const int i1 = std::min(n, (i0 / 64 + 1) * 64 - 1);
+    DotBlock b;
+    b.m = m;
+    b.left = jacobian + (i0 - 1) * m;
+    b.nleft = i1 - i0 + 1;
+    b.right = right + (i0 - 1) * m;
+    b.nright = n - i0 + 1;
+    b.shape = DotShape::upper;
+    team.run(b, [&](int64_t r, int64_t t, double v) { matrix[packedupper(i0 + r, i0 + t, n)] = v; });
+    i0 = i1 + 1;
   }
   scaled.reset();
   showstatus("Saving normal equations.");

@@ -25,14 +25,17 @@ enum LsqMethod : int {
 // Forms the packed upper triangle (by rows, n(n + 1)/2 float64) of J^T J, or of
 // J^T W J when weighted is non-zero (W = diag(weights), mdata float32), from the
 // parameter-major Jacobian (n x mdata float32), then saves it to hesspath.
-// Every element is a sum over the data in order, in extended precision, stored
-// as float64; the setting useasm chooses the kernel dotrowsasm, which gives the
-// same numbers as the plain loops. In the weighted form each w(j) J(k, j) is
-// rounded to float32 first.
+// Every element is a sum over the data in order, in extended precision
+// (double-double, lsq/kernels.h), stored as float64; the setting useasm chooses
+// the tile kernel, which gives the same numbers as the plain loops. In the
+// weighted form each w(j) J(k, j) is rounded to float32 first.
 //
+// The rows go in blocks ending before each multiple of 64, every block formed
+// by all the worker threads; the matrix does not depend on their number.
 // Before row i (1-based) is formed, when i is a multiple of 64, the progress line
 // is shown and a stop request ends the call.
 // Results: 0 formed and saved; 113 stopped (matrix incomplete, nothing saved);
-// 1 the weighted copy cannot be had (message after a beep); 1 or 2 from savehess.
+// 1 the weighted copy or the threads' panel buffers cannot be had (message
+// after a beep); 1 or 2 from savehess.
 int calnormeq(const float* weights, int weighted, double* matrix, int n, const float* jacobian,
               int mdata, const char* hesspath);

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "data/membudget.h"
+#include "data/progress.h"
 #include "data/resultcodes.h"
+#include "lsq/dotteam.h"
 #include "lsq/engineservices.h"
 #include "lsq/floatio.h"
-#include "lsq/kernels.h"
 #include "lsq/normeqdisk.h"
 #include "lsq/outofcore.h"
 #include "platform/memory.h"
@@ -56,8 +57,7 @@ int formpanels(const float* weights, int weighted, int n, int64_t m, const char*
   const int64_t p = normeqpanelrows(getmemlimit(), n, static_cast<int>(m));
   plat::WorkBuffer<float> a(static_cast<size_t>(p * m + 1)), b(static_cast<size_t>(p * m + 1));
   plat::WorkBuffer<double> out(static_cast<size_t>(p * n));
-  plat::WorkBuffer<double> column(static_cast<size_t>(p));
-  if (!a.ok() || !b.ok() || !out.ok() || !column.ok()) {
+  if (!a.ok() || !b.ok() || !out.ok()) {
     lsqmemoryerror();
     return 1;
   }
@@ -82,6 +82,15 @@ int formpanels(const float* weights, int weighted, int n, int64_t m, const char*
     return true;
   };
 
+  // Each piece of work is formed by all threads; the calling thread shows the
+  // progress line after each of its panels, as a single thread does row by row.
+  DotTeam team;
+  if (!team.start(m, true)) {
+    lsqmemoryerror();
+    return 1;
+  }
+  auto stopcode = [](bool stop) { return stop ? kStopped : 0; };
+
   const int64_t full = n / p;
   for (int64_t q = 0; q < full; ++q) {
     const int64_t i0 = q * p;
@@ -90,20 +99,36 @@ int formpanels(const float* weights, int weighted, int n, int64_t m, const char*
     if (!readpanel(i0, p)) return 1;
     const int64_t len = n - i0;  // values of the panel's first packed row
     // The panel's own triangle.
-    for (int64_t r = 0; r < p; ++r)
-      dotrowsasm(m, b.data() + r * m, a.data() + r * m, out.data() + panelrow(r, len), p - r);
+    DotBlock own;
+    own.m = m;
+    own.left = b.data();
+    own.nleft = p;
+    own.right = a.data();
+    own.nright = p;
+    own.shape = DotShape::upper;
+    team.run(own, [&](int64_t r, int64_t t, double v) { out[panelrow(r, len) + (t - r)] = v; });
     // Every later row against the panel rows, read in order p rows at a time.
-    for (int64_t c = i0 + p; c < n; ++c) {
-      const int64_t slot = (c - i0 - p) % p;
-      if (slot == 0) {
-        const int64_t rows = n - c < p ? n - c : p;
-        if (lsqreadfloats(stream, a.data(), rows * m) != rows * m) return 1;
-      }
-      if (progressquit("Calculating normal equations. - %% completed %5.1f  %d/%d", percent,
-                       static_cast<int>(c), n))
+    for (int64_t c0 = i0 + p; c0 < n; c0 += p) {
+      const int64_t rows = n - c0 < p ? n - c0 : p;
+      if (lsqreadfloats(stream, a.data(), rows * m) != rows * m) return 1;
+      if (progressquit("Calculating normal equations. - %% completed %5.1f  %d/%d", percent, static_cast<int>(c0),
+                       n))
         return kStopped;
-      dotrowsasm(m, a.data() + slot * m, b.data(), column.data(), p);
-      for (int64_t r = 0; r < p; ++r) out[panelrow(r, len) + (c - i0 - r)] = column[r];
+      DotBlock later;
+      later.m = m;
+      later.left = b.data();
+      later.nleft = p;
+      later.right = a.data();
+      later.nright = rows;
+      const int rc = team.run(
+          later, [&](int64_t r, int64_t t, double v) { out[panelrow(r, len) + (c0 + t - i0 - r)] = v; },
+          [&](int64_t done) {
+            if (done < 0) return stopcode(quitflag == 1);
+            const int c = static_cast<int>(c0 + later.panelend(done));
+            return stopcode(c < c0 + rows &&
+                            progressquit("Calculating normal equations. - %% completed %5.1f  %d/%d", percent, c, n));
+          });
+      if (rc != 0) return rc;
     }
     const int64_t values = panelrow(p, len);
     if (lsqwritedoubles(hess.f, out.data(), values) != values) return 1;
@@ -113,12 +138,24 @@ int formpanels(const float* weights, int weighted, int n, int64_t m, const char*
   const int64_t r0 = full * p, rest = n - r0;
   if (rest > 0) {
     if (!readpanel(r0, rest)) return 1;
-    for (int64_t r = 0; r < rest; ++r) {
-      if (progressquit("Calculating normal equations. - %% completed %5.1f",
-                       100.0 * static_cast<double>(r0 + r) / n))
-        return kStopped;
-      dotrowsasm(m, b.data() + r * m, a.data() + r * m, out.data() + panelrow(r, rest), rest - r);
-    }
+    if (progressquit("Calculating normal equations. - %% completed %5.1f", 100.0 * static_cast<double>(r0) / n))
+      return kStopped;
+    DotBlock tail;
+    tail.m = m;
+    tail.left = b.data();
+    tail.nleft = rest;
+    tail.right = a.data();
+    tail.nright = rest;
+    tail.shape = DotShape::upper;
+    const int rc = team.run(
+        tail, [&](int64_t r, int64_t t, double v) { out[panelrow(r, rest) + (t - r)] = v; },
+        [&](int64_t done) {
+          if (done < 0) return stopcode(quitflag == 1);
+          const int64_t r = tail.panelend(done);
+          return stopcode(r < rest && progressquit("Calculating normal equations. - %% completed %5.1f",
+                                                   100.0 * static_cast<double>(r0 + r) / n));
+        });
+    if (rc != 0) return rc;
     const int64_t values = panelrow(rest, rest);
     if (lsqwritedoubles(hess.f, out.data(), values) != values) return 1;
   }

@@ -10,7 +10,8 @@
 //                   the level-5 Cholesky solve reads.
 //
 // Every element is a dot product of two float32 rows over the mdata data,
-// summed in extended precision in the order of the data and stored as float64:
+// summed in extended precision in the order of the data and stored as float64
+// (each piece of work formed by all the worker threads, with the same result):
 // calnormeqbuf and calnormeqdisk give calnormeq's file byte for byte. In the
 // weighted form (weighted non-zero; weights are the mdata per-datum weights of
 // calrhs) element (i, k) is the unweighted row i times the row w(j) J(k, j),
@@ -27,6 +28,7 @@
 
 #include <cstdint>
 
+// Progress lines follow the work in panels of kDotCols rows.
 // Results: 0 done; 1 the HessianFile cannot be created, a buffer cannot be had
 // (message after a beep), the JacobianFile cannot be opened or read (weighted
 // form), or a write is short; 113 stopped at a progress point (every 32 rows).

@@ -5,9 +5,9 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "lsq/dotteam.h"
 #include "lsq/engineservices.h"
 #include "lsq/floatio.h"
-#include "lsq/kernels.h"
 #include "lsq/normeqdisk.h"
 #include "lsq/outofcore.h"
 #include "lsq/packed.h"
@@ -77,20 +77,42 @@ int formblocks(const float* weights, int weighted, int n, int64_t m, const char*
   if (!jac.open(jacobianpath, plat::kFileRead, plat::Disposition::openexisting)) return 1;
   if (weighted && !rj.open(rjpath, plat::kFileRead, plat::Disposition::openexisting)) return 1;
 
+  // Every piece is formed by all threads. Element (j, k), k <= j, is a sum
+  // over the data of products of row k and row j, and a product does not
+  // depend on the order of its factors: the blocks take the rows of k as
+  // left rows and the rows of j as right rows (panels), so that the progress
+  // line follows j. The calling thread shows it after each of its panels.
+  DotTeam team;
+  if (!team.start(m, true)) {
+    lsqmemoryerror();
+    return 1;
+  }
+  auto stopcode = [](bool stop) { return stop ? kStopped : 0; };
+
   // First block, formed in memory before the HessianFile is opened. Element
-  // (j, k), k <= j, is row k times row j; in the weighted form the unweighted
-  // row k times the weighted row j, which is calnormeq's product for (k, j).
+  // (j, k) is row k times row j; in the weighted form the unweighted row k
+  // times the weighted row j, which is calnormeq's product for (k, j).
   int64_t first = weighted ? c - 1 : 2 * (c - 1);
   if (first > n) first = n;
   if (!readrows(jac, blockrows, 0, first, m)) return 1;
   if (weighted && !readrows(rj, pairrows, 0, first, m)) return 1;
-  const float* unweighted = blockrows;
-  const float* right = weighted ? pairrows : blockrows;
-  for (int64_t j = 1; j <= first; ++j) {
-    if (progressquit("Calculating normal equations.. - %% completed %5.1f", 100.0 * static_cast<double>(j) / n))
-      return kStopped;
-    dotrowsasm(m, right + (j - 1) * m, unweighted, out.data() + packedlower(j, 1), j);
-  }
+  if (progressquit("Calculating normal equations.. - %% completed %5.1f", 100.0 / n)) return kStopped;
+  DotBlock head;
+  head.m = m;
+  head.left = blockrows;
+  head.nleft = first;
+  head.right = weighted ? pairrows : blockrows;
+  head.nright = first;
+  head.shape = DotShape::upper;
+  int rc = team.run(
+      head, [&](int64_t k, int64_t j, double v) { out[packedlower(j + 1, k + 1)] = v; },
+      [&](int64_t done) {
+        if (done < 0) return stopcode(quitflag == 1);
+        const int64_t j = head.panelend(done) + 1;
+        return stopcode(j <= first && progressquit("Calculating normal equations.. - %% completed %5.1f",
+                                                   100.0 * static_cast<double>(j) / n));
+      });
+  if (rc != 0) return rc;
   plat::File hess;
   if (!hess.open(hesspath, plat::kFileWrite, plat::Disposition::createalways, plat::kFileWriteThrough)) return 1;
   if (!writevalues(hess, out.data(), packedsize(first))) return 1;
@@ -114,10 +136,13 @@ int formblocks(const float* weights, int weighted, int n, int64_t m, const char*
                        static_cast<int>(q + 1), static_cast<int>(chunks)))
         return kStopped;
       if (!readrows(earlier, pairrows, m0 - 1, count, m)) return 1;
-      for (int64_t i = k0; i <= k1; ++i) {
-        if (quitflag == 1) return kStopped;
-        dotrowsasm(m, blockrows + (i - k0) * m, pairrows, out.data() + packedlower(i, m0) - base, count);
-      }
+      DotBlock chunk;
+      chunk.m = m;
+      chunk.left = pairrows;
+      chunk.nleft = count;
+      chunk.right = blockrows;
+      chunk.nright = height;
+      team.run(chunk, [&](int64_t k, int64_t i, double v) { out[packedlower(k0 + i, m0 + k) - base] = v; });
     }
 
     const float* own = blockrows;
@@ -125,12 +150,25 @@ int formblocks(const float* weights, int weighted, int n, int64_t m, const char*
       if (!readrows(rj, pairrows, k0 - 1, height, m)) return 1;
       own = pairrows;
     }
-    for (int64_t i = k0; i <= k1; ++i) {
-      if (progressquit("Calculating normal equations.. - %% completed %5.1f  %d/%dN", percent,
-                       static_cast<int>(i - k0), static_cast<int>(height)))
-        return kStopped;
-      dotrowsasm(m, blockrows + (i - k0) * m, own, out.data() + packedlower(i, k0) - base, i - k0 + 1);
-    }
+    if (progressquit("Calculating normal equations.. - %% completed %5.1f  %d/%dN", percent, 0,
+                     static_cast<int>(height)))
+      return kStopped;
+    DotBlock tri;
+    tri.m = m;
+    tri.left = own;
+    tri.nleft = height;
+    tri.right = blockrows;
+    tri.nright = height;
+    tri.shape = DotShape::upper;
+    rc = team.run(
+        tri, [&](int64_t k, int64_t i, double v) { out[packedlower(k0 + i, k0 + k) - base] = v; },
+        [&](int64_t done) {
+          if (done < 0) return stopcode(quitflag == 1);
+          const int64_t i = tri.panelend(done);
+          return stopcode(i < height && progressquit("Calculating normal equations.. - %% completed %5.1f  %d/%dN",
+                                                     percent, static_cast<int>(i), static_cast<int>(height)));
+        });
+    if (rc != 0) return rc;
     if (!writevalues(hess, out.data(), packedlower(k1 + 1, 1) - base)) return 1;
   }
   return hess.close() ? 0 : 1;

@@ -3,25 +3,29 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace plat {
 namespace {
-uint64_t g_totalmemory_override = 0;
-long g_fail_after = -1;  // -1: never fail
-long g_alloc_count = 0;
+// Atomic: worker threads of a computation allocate too.
+std::atomic<uint64_t> g_totalmemory_override{0};
+std::atomic<long> g_fail_after{-1};  // -1: never fail
+std::atomic<long> g_alloc_count{0};
 
 bool allocation_allowed() {
-  ++g_alloc_count;
-  if (g_fail_after < 0) return true;
-  if (g_fail_after == 0) return false;
-  --g_fail_after;
-  return true;
+  g_alloc_count.fetch_add(1, std::memory_order_relaxed);
+  long left = g_fail_after.load(std::memory_order_relaxed);
+  for (;;) {
+    if (left < 0) return true;
+    if (left == 0) return false;
+    if (g_fail_after.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return true;
+  }
 }
 }  // namespace
 
 uint64_t totalmemory() {
-  if (g_totalmemory_override) return g_totalmemory_override;
+  if (const uint64_t forced = g_totalmemory_override.load(std::memory_order_relaxed)) return forced;
   long pages = sysconf(_SC_PHYS_PAGES);
   long pagesize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pagesize <= 0) return 0;

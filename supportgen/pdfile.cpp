@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/memory.h"
+#include "platform/workers.h"
 #include "supportgen/supportgen.h"
 
 namespace {
@@ -84,10 +85,12 @@ int pdgenfile(int arraytype, int series, const char* path, const float* depths,
   const int reclen = maxelec + 30;
   const int nrec = pdgenrecordsperlayer(arraytype, maxelec);
 
-  plat::WorkBuffer<float> record(static_cast<size_t>(maxelec) + 31, true);  // value k at index k - 1
+  // The records of one layer, record j at (j - 1) * stride, value k at index k - 1.
+  const size_t stride = static_cast<size_t>(maxelec) + 31;
+  plat::WorkBuffer<float> records(stride * static_cast<size_t>(nrec), true);
   plat::WorkBuffer<double> pairs(kGaussPairsSize, true);
   plat::WorkBuffer<float> layerdepths(static_cast<size_t>(nlayers) + 1, true);  // d0..dNl, unit spacings
-  if (!record.ok() || !pairs.ok() || !layerdepths.ok()) return kPdgenNoMemory;
+  if (!records.ok() || !pairs.ok() || !layerdepths.ok()) return kPdgenNoMemory;
   gausspairs(weights, pairs.data());
   pdgenlayerdepths(depths, nlayers, series, layerdepths.data());
 
@@ -98,6 +101,10 @@ int pdgenfile(int arraytype, int series, const char* path, const float* depths,
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) return kPdgenCannotCreate;
 
+  plat::WorkerTeam team(plat::workerthreads());
+  const plat::WorkerTeam::Between computing = [&](int64_t) {
+    return progress.computing && progress.computing() ? static_cast<int>(kPdgenStopped) : 0;
+  };
   int result = kPdgenOk;
   if (pdgenwrite(nrec, 0, depths, nlayers, reclen, maxelec, nullptr, file) != 0) result = kPdgenShortWrite;
   for (int i = 1; i <= nlayers && result == kPdgenOk; ++i) {
@@ -105,9 +112,18 @@ int pdgenfile(int arraytype, int series, const char* path, const float* depths,
       result = kPdgenStopped;
       break;
     }
+    result = team.run(
+        nrec,
+        [&](int64_t r, int) {
+          pdgenrecord(layerdepths[i - 1], layerdepths[i], i, static_cast<int>(r) + 1, reclen, nodes, pairs.data(),
+                      records.data() + static_cast<size_t>(r) * stride);
+          return 0;
+        },
+        computing);
+    if (result != kPdgenOk) break;
     for (int j = 1; j <= nrec; ++j) {
-      pdgenrecord(layerdepths[i - 1], layerdepths[i], i, j, reclen, nodes, pairs.data(), record.data());
-      if (pdgenwrite(nrec, 1, depths, nlayers, reclen, maxelec, record.data(), file) != 0) {
+      const float* record = records.data() + static_cast<size_t>(j - 1) * stride;
+      if (pdgenwrite(nrec, 1, depths, nlayers, reclen, maxelec, record, file) != 0) {
         result = kPdgenShortWrite;
         break;
       }

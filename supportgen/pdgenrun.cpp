@@ -116,6 +116,7 @@ void pdgenrun(plat::Window w) {
         plat::setcursor(plat::Cursor::wait);
         return pdgenpump() != 0;
       };
+      progress.computing = progress.afterrecord;
       plat::setcursor(plat::Cursor::wait);
       const int result = pdgenonefile(spec, pdgen.progdir, pdgen.maxelec, pdgen.nodes.data(), pdgen.weights.data(),
                                       progress);

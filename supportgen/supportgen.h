@@ -144,6 +144,10 @@ struct PdgenProgress {
   std::function<bool(double percent)> layerstart;
   // Called after every record written; true when the user asked to stop.
   std::function<bool()> afterrecord;
+  // Called while the records of a layer are computed, on the calling thread:
+  // after each record it computed itself and about every 20 ms while it waits
+  // for the worker threads; true when the user asked to stop.
+  std::function<bool()> computing;
 };
 
 // Computes and writes one support file at path: the header with the depths
@@ -154,7 +158,10 @@ struct PdgenProgress {
 // The file is written under a temporary name beside path and renamed over
 // path when it is complete, so that an existing file at path is replaced only
 // by a complete one. On every result but kPdgenOk nothing new is left behind
-// and the file that was at path is untouched.
+// and the file that was at path is untouched. The records of a layer are
+// computed by the worker threads side by side (each record on its own) and
+// written in order by the calling thread, so the file does not depend on
+// their number.
 // Results: kPdgenOk, kPdgenStopped (a stop request from progress),
 // kPdgenCannotCreate, kPdgenShortWrite, kPdgenNoMemory.
 int pdgenfile(int arraytype, int series, const char* path, const float* depths,

@@ -14,6 +14,7 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "allocsweep.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "fdtestmesh.h"
@@ -25,6 +26,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/memory.h"
+#include "platform/workerthreads.h"
 #include "settings/settings.h"
 
 namespace {
@@ -301,31 +303,14 @@ TEST_F(CalresisRun, StopRequestReturns113AndLeavesNoWorkFiles) {
 TEST_F(CalresisRun, EveryFailedAllocationEndsWithACodeOrTheSameResults) {
   // Each allocation of a modelling call with the Jacobian fails in turn: the
   // call either reports a non-zero code, or falls back (another storage mode,
-  // no Jacobian) and still gives the reference values.
+  // no Jacobian) and still gives the reference values. One thread: the
+  // threads' own buffers are swept in the threaded tests.
+  servicestest::WorkerThreads one(1);
   fdsurvey::Line l = smallline(1);
   ASSERT_EQ(calresis(l.prepare(1)), 0);
   const std::vector<float> refres = l.appres;
   const std::vector<unsigned char> refjac = lsqtest::filebytes(l.jacpath);
-  int failures = 0;
-  for (long n = 0;; ++n) {
-    const long before = plat::workalloccount();
-    plat::failallocsafter(n);
-    FwdCall& c = l.prepare(1);
-    const int rc = calresis(c);
-    plat::failallocsafter(-1);
-    const bool allfit = plat::workalloccount() - before <= n;
-    if (rc != 0) {
-      ++failures;
-      EXPECT_NE(std::string(currentstatustext()), "") << n;
-    } else {
-      EXPECT_EQ(l.appres, refres) << n;
-      if (c.jacreq == 1) {
-        EXPECT_TRUE(lsqtest::filebytes(l.jacpath) == refjac) << n;
-      }
-    }
-    if (allfit) break;
-    ASSERT_LT(n, 400) << "no end to the allocations";
-  }
+  const int failures = fdsurvey::sweepallocations(l, refres, refjac, 400);
   EXPECT_GT(failures, 5);
 }
 
@@ -434,6 +419,7 @@ namespace {
 
 // ---- Esc during the run ---------------------------------------------------------------------------
 TEST_F(CalresisRun, EscDuringTheRunReturns113) {
+  servicestest::WorkerThreads one(1);  // the pumps of one thread, counted
   fdsurvey::Line l = smallline();
   std::fill(l.appres.begin(), l.appres.end(), -1.0f);
   // With the Jacobian a wavenumber pumps before its assembly, before its

@@ -1,11 +1,13 @@
 // The finite-element modelling call: element values against linear
 // triangles, the wavenumbers, the stop request, a singular matrix, failed
-// allocations and the equatorial dipole-dipole path.
+// allocations, the equatorial dipole-dipole path and the wavenumbers solved
+// side by side on several threads.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,9 +19,11 @@
 #include "forward/calresis.h"
 #include "forward/assemfem.h"
 #include "forward/calresisfem.h"
+#include "forward/femrun.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
+#include "platform/workerthreads.h"
 
 namespace {
 
@@ -122,6 +126,7 @@ class FemRunTest : public fdsurvey::ModellingTest {
 };
 
 TEST_F(FemRunTest, EscInTheSourceLoopReturns113AndWaits) {
+  servicestest::WorkerThreads one(1);  // the pumps of one thread, counted
   FemLine l = smallline();
   std::fill(l.appres.begin(), l.appres.end(), -1.0f);
   // Wavenumber 1 pumps before its assembly, before its factorisation, before
@@ -143,14 +148,19 @@ TEST_F(FemRunTest, EscInTheSourceLoopReturns113AndWaits) {
 TEST_F(FemRunTest, ZeroConductivitiesGiveTwoAfterTheirMessages) {
   FemLine l = smallline();
   std::fill(l.mesh.sigma.begin(), l.mesh.sigma.end(), 0.0f);
-  const uint32_t start = plat::tickcount();
-  EXPECT_EQ(calresisfem(l.prepare(0)), 2);
-  const std::vector<std::string> lines = statuslines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Error in calculating potential values!");
-  EXPECT_EQ(lines.back(), "Error 2 in calresfem2d");
-  EXPECT_GE(plat::tickcount() - start, 10000u);  // 2 s after the message, 8 s after the error line
-  EXPECT_EQ(plat::headless::entries(plat::EventKind::beep).size(), 3u);  // the pivot, the message, the end
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    servicestest::WorkerThreads use(threads);
+    plat::headless::cleartranscript();
+    const uint32_t start = plat::tickcount();
+    EXPECT_EQ(calresisfem(l.prepare(0)), 2);
+    const std::vector<std::string> lines = statuslines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Error in calculating potential values!");
+    EXPECT_EQ(lines.back(), "Error 2 in calresfem2d");
+    EXPECT_GE(plat::tickcount() - start, 10000u);  // 2 s after the message, 8 s after the error line
+    EXPECT_EQ(plat::headless::entries(plat::EventKind::beep).size(), 3u);  // the pivot, the message, the end
+  }
 }
 
 TEST_F(FemRunTest, EveryFailedAllocationEndsWithItsMessageAndACode) {
@@ -158,27 +168,31 @@ TEST_F(FemRunTest, EveryFailedAllocationEndsWithItsMessageAndACode) {
   ASSERT_EQ(calresisfem(l.prepare(0)), 0);
   const std::vector<float> ref = l.appres;
   int failures = 0;
-  for (long n = 0;; ++n) {
-    SCOPED_TRACE(n);
-    plat::headless::cleartranscript();
-    const long before = plat::workalloccount();
-    plat::failallocsafter(n);
-    const int rc = calresisfem(l.prepare(0));
-    plat::failallocsafter(-1);
-    const bool allfit = plat::workalloccount() - before <= n;
-    if (rc != 0) {
-      ++failures;
-      EXPECT_EQ(rc, 1);
-      const std::vector<std::string> lines = statuslines();
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "Insufficient memory!."), lines.end());
-      // The first allocation is calresisfem's own, before the modelling starts.
-      EXPECT_EQ(lines.back(), n == 0 ? "Insufficient memory!." : "Error 1 in calresfem2d");
-    } else {
-      EXPECT_EQ(l.appres, ref);
+  // One thread, then eight with the buffers of the wavenumbers beside the first.
+  for (int threads : {1, 8}) {
+    for (long n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, allocation " << n);
+      servicestest::WorkerThreads use(threads);
+      plat::headless::cleartranscript();
+      const long before = plat::workalloccount();
+      plat::failallocsafter(n);
+      const int rc = calresisfem(l.prepare(0));
+      plat::failallocsafter(-1);
+      const bool allfit = plat::workalloccount() - before <= n;
+      if (rc != 0) {
+        ++failures;
+        EXPECT_EQ(rc, 1);
+        const std::vector<std::string> lines = statuslines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Insufficient memory!."), lines.end());
+        // The first allocation is calresisfem's own, before the modelling starts.
+        EXPECT_EQ(lines.back(), n == 0 ? "Insufficient memory!." : "Error 1 in calresfem2d");
+      } else {
+        EXPECT_EQ(l.appres, ref);
+      }
+      EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
+      if (allfit) break;
+      ASSERT_LT(n, 100) << "no end to the allocations";
     }
-    EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
-    if (allfit) break;
-    ASSERT_LT(n, 100) << "no end to the allocations";
   }
   EXPECT_GT(failures, 10);
 }
@@ -214,6 +228,71 @@ TEST_F(FemRunTest, EquatorialDipoleDipoleOverAHalfSpace) {
     EXPECT_LT(err, 0.05) << "a " << l.data[i].a << " e " << l.data[i].e << ": " << l.appres[i];
   }
   std::printf("equatorial dipole-dipole, offset 1.5: worst relative error %.4f\n", worst);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- wavenumbers side by side -----------------------------------------------------------------------
+TEST_F(FemRunTest, OneTwoAndEightThreadsGiveTheSameValues) {
+  // Without the Jacobian the wavenumbers are solved side by side: in rounds
+  // of all threads, of 3 when the budget holds no more (a short last round),
+  // and with remote electrodes, whose solves fill a table of their own.
+  FemLine wenner = smallline();
+  FemLine pole = femsurvey::femline(12, 6, fdsurvey::alllevels(6, 12, 3, 4), 6, 1);
+  pole.remote = 1;
+  pole.remcx = -4.0f, pole.remcy = 10.0f, pole.rempx = 19.0f, pole.rempy = -15.0f;
+  pole.setmodel([](float x, float z) { return x > 4 && x < 7 && z < 2.0f ? 10.0f : 100.0f; });
+  pole.jacpath = tmp_.file("gradarra.dat");
+  const int64_t nn = int64_t{wenner.mesh.nx} * wenner.mesh.nz;
+  EXPECT_EQ(femwavesatonce(int64_t{1} << 40, 0, nn, wenner.mesh.nz, 8), 8);
+  EXPECT_EQ(femwavesatonce(3 * femwavebytes(nn, wenner.mesh.nz), 0, nn, wenner.mesh.nz, 8), 3);
+  EXPECT_EQ(femwavesatonce(3 * femwavebytes(nn, wenner.mesh.nz) - 1, 0, nn, wenner.mesh.nz, 8), 2);
+  EXPECT_EQ(femwavesatonce(int64_t{1} << 40, 0, nn, wenner.mesh.nz, 1), 1);
+  const struct {
+    const char* id;
+    FemLine* line;
+    int64_t limit;
+  } cases[] = {
+      {"Wenner", &wenner, int64_t{1} << 32},
+      {"Wenner, rounds of 3", &wenner, memused + 3 * femwavebytes(nn, wenner.mesh.nz)},
+      {"pole-dipole with remote electrodes", &pole, int64_t{1} << 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    memlimit = c.limit;
+    std::vector<float> ref;
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(threads);
+      servicestest::WorkerThreads use(threads);
+      std::fill(c.line->appres.begin(), c.line->appres.end(), 0.0f);
+      ASSERT_EQ(calresisfem(c.line->prepare(0)), 0);
+      if (threads == 1) ref = c.line->appres;
+      EXPECT_EQ(std::memcmp(c.line->appres.data(), ref.data(), ref.size() * 4), 0);
+    }
+  }
+}
+
+TEST_F(FemRunTest, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
+  FemLine l = smallline();
+  const int before = servicestest::processthreads();
+  for (int at : {1, 2}) {  // pump 2: the first wavenumber's, a wait's or the second round's
+    SCOPED_TRACE(at);
+    std::fill(l.appres.begin(), l.appres.end(), -1.0f);
+    {
+      servicestest::WorkerThreads use(8);
+      fdsurvey::EscAtPump esc(at);
+      ASSERT_TRUE(esc.ok());
+      EXPECT_EQ(calresisfem(l.prepare(0)), 113);
+      EXPECT_EQ(esc.textatesc().rfind("Finite-Element Modelling - ", 0), 0u) << esc.textatesc();
+    }
+    quitflag = 0;
+    EXPECT_EQ(std::string(currentstatustext()), "Error 113 in calresfem2d");
+    EXPECT_EQ(l.appres, std::vector<float>(l.mdata(), -1.0f)) << "no values after a stop";
+    EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
+    EXPECT_EQ(servicestest::settledthreads(before), before) << "every worker joined";
+  }
 }
 
 }  // namespace

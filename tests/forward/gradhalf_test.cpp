@@ -24,6 +24,7 @@
 #include "lsq/lsqtestutil.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
+#include "platform/workerthreads.h"
 #include "settings/settings.h"
 
 namespace {
@@ -276,6 +277,43 @@ TEST_F(GradhalfRun, FileModeWritesTheSameRowsAndKeepsALongerTail) {
   std::remove(hc.jacpath.c_str());
   ASSERT_EQ(gradhalf(hc.prepare(0, 4)), 0);
   EXPECT_EQ(lsqtest::filebytes(hc.jacpath).size(), inmemory.size() * 4);
+}
+
+TEST_F(GradhalfRun, OneTwoAndEightThreadsGiveTheSameRows) {
+  // 130 electrodes (records of more than 64 pairs) and some 2000 data.
+  SupportFile sf;
+  sf.maxelec = 150;
+  sf.reclen = 180;
+  sf.nrec = 30;
+  sf.depths = {0.0f, 0.5f, 1.0f, 1.55f, 2.155f, 2.82f, 3.55f};
+  HalfCase hc(5, 130, fdsurvey::alllevels(5, 130, 3, 6), 5);
+  hc.pdpath = tmp_.file("graddip.10");
+  hc.jacpath = tmp_.file("gradarra.dat");
+  sf.write(hc.pdpath);
+  ASSERT_GT(hc.mdata(), 1000);
+  std::vector<float> first;
+  std::vector<unsigned char> firstfile;
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    servicestest::WorkerThreads use(threads);
+    ASSERT_EQ(gradhalf(hc.prepare()), 0);
+    const std::vector<float> inmemory = hc.jac;
+    std::remove(hc.jacpath.c_str());
+    ASSERT_EQ(gradhalf(hc.prepare(0, 3)), 0);
+    if (threads == 1) {
+      first = inmemory;
+      firstfile = lsqtest::filebytes(hc.jacpath);
+      ASSERT_EQ(firstfile.size(), first.size() * 4);
+      EXPECT_EQ(std::memcmp(firstfile.data(), first.data(), firstfile.size()), 0) << "file and memory alike";
+    }
+    EXPECT_EQ(inmemory, first);
+    EXPECT_EQ(lsqtest::filebytes(hc.jacpath), firstfile);
+  }
+  // A few values against the tables, so that the rows are not all alike.
+  for (int i : {0, hc.mdata() / 2, hc.mdata() - 1}) {
+    const double e = expected(sf, hc, hc.data[i], 2, 60, 61, 4.0);
+    EXPECT_NEAR(first[static_cast<size_t>(hc.iss - 1 + 59) * hc.mdata() + i], e, 2e-5 * std::fabs(e) + 2e-4);
+  }
 }
 
 TEST_F(GradhalfRun, MemoryQueryCountsItsWordsAndWritesNothing) {

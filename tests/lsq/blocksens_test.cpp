@@ -11,6 +11,7 @@
 #include "data/membudget.h"
 #include "lsq/workfiles.h"
 #include "lsqtestutil.h"
+#include "platform/workerthreads.h"
 
 namespace {
 
@@ -59,6 +60,32 @@ TEST_F(LsqBlockSens, HandWorkedRowsOnBothPaths) {
     EXPECT_NEAR(out[n + 0], 100 * (std::exp(0.01) - 1), 1e-4);
     EXPECT_NEAR(out[n + 1], 9898.3, 0.1);
     EXPECT_NEAR(out[0], 7 / mean, 1e-5f);
+  }
+}
+
+TEST_F(LsqBlockSens, ThreadedRowsGiveTheStreamedValuesBitForBit) {
+  // 200 rows: several blocks of rows per thread, and a mean added in order.
+  const int n = 200, mdata = 70;
+  std::vector<float> jac = lsqtest::randomfloats(static_cast<size_t>(n) * mdata, 31);
+  for (size_t v = 0; v < jac.size(); v += 7) jac[v] *= 1e3f;
+  const std::string path = dir_.file("gradarra.dat");
+  ASSERT_EQ(savejacob(path.c_str(), jac.data(), mdata, n), 0);
+  const int empty[201] = {};
+  streamedpath();
+  std::vector<float> streamed(2 * n);
+  float streamedmean = 0;
+  ASSERT_EQ(calblocksens(0, nullptr, empty, nullptr, 1, 0, 0.05f, &streamedmean, path.c_str(), streamed.data(),
+                         mdata, n),
+            0);
+  wholepath();
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    servicestest::WorkerThreads use(threads);
+    std::vector<float> out(2 * n, -1);
+    float mean = 0;
+    ASSERT_EQ(calblocksens(0, nullptr, empty, nullptr, 1, 0, 0.05f, &mean, path.c_str(), out.data(), mdata, n), 0);
+    EXPECT_EQ(out, streamed);
+    EXPECT_EQ(mean, streamedmean);
   }
 }
 

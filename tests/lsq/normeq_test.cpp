@@ -1,18 +1,24 @@
 // Normal equations in memory: against a naive extended-precision J^T W J, the
-// kernel against the plain loops, progress and stop cadence, and failures.
+// kernel against the plain loops, the same bytes with any number of threads,
+// progress and stop cadence, a stop during a threaded build, and failures.
 #include "lsq/normeq.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data/escatpump.h"
 #include "data/progress.h"
+#include "lsq/dotteam.h"
 #include "lsq/kernels.h"
 #include "lsq/workfiles.h"
 #include "lsqtestutil.h"
+#include "platform/headless/headless.h"
 #include "platform/memory.h"
+#include "platform/workerthreads.h"
 #include "settings/settings.h"
 
 namespace {
@@ -25,17 +31,16 @@ class LsqNormalEquations : public ::testing::Test {
   TempFolder dir_;
 };
 
-// The packed upper triangle of J^T W J, each element a long double sum in order.
+// The packed upper triangle of J^T W J, each element the one-lane
+// double-double sum in order (itself checked against exact sums in
+// kernels_test.cpp).
 std::vector<double> naivenormal(const std::vector<float>& jac, const float* w, int n, int mdata) {
   std::vector<double> packed;
+  std::vector<float> right(mdata);
   for (int i = 0; i < n; ++i)
     for (int k = i; k < n; ++k) {
-      long double s = 0;
-      for (int j = 0; j < mdata; ++j) {
-        const float right = w ? w[j] * jac[k * mdata + j] : jac[k * mdata + j];
-        s += static_cast<long double>(jac[i * mdata + j]) * right;
-      }
-      packed.push_back(static_cast<double>(s));
+      for (int j = 0; j < mdata; ++j) right[j] = w ? w[j] * jac[k * mdata + j] : jac[k * mdata + j];
+      packed.push_back(dotfloatsdd(jac.data() + i * mdata, right.data(), mdata));
     }
   return packed;
 }
@@ -88,9 +93,39 @@ TEST_F(LsqNormalEquations, KernelHandlesMoreThanSixteenBitsOfRows) {
   const std::vector<float> rows = lsqtest::randomfloats(count, 3);
   const float row = 1.5f;
   std::vector<double> out(count, 0.0);
-  dotrowsasm(1, &row, rows.data(), out.data(), count);
+  DotBlock b;
+  b.m = 1;
+  b.left = &row;
+  b.nleft = 1;
+  b.right = rows.data();
+  b.nright = count;
+  DotTeam team;
+  ASSERT_TRUE(team.start(1, true));
+  team.run(b, [&](int64_t, int64_t t, double v) { out[t] = v; });
   for (int64_t t = 0; t < count; t += 9999) EXPECT_EQ(out[t], 1.5 * rows[t]) << "row " << t;
   EXPECT_EQ(out[count - 1], 1.5 * rows[count - 1]);
+}
+
+TEST_F(LsqNormalEquations, OneTwoAndEightThreadsGiveTheSameBytes) {
+  // 150 rows: three blocks of rows and panels of every fill.
+  const int n = 150, mdata = 90;
+  std::vector<float> jac = lsqtest::randomfloats(static_cast<size_t>(n) * mdata, 17);
+  for (size_t v = 0; v < jac.size(); v += 5) jac[v] *= 1e5f;
+  const std::vector<float> w = lsqtest::randomfloats(mdata, 18, 0.1f, 3.0f);
+  const std::string path = dir_.file("hessarra.dat");
+  for (int weighted : {0, 1})
+    for (int useasm : {0, 1}) {
+      SCOPED_TRACE(std::string(weighted ? "weighted" : "plain") + (useasm ? " kernel" : " loops"));
+      invset.useasm = useasm;
+      const std::vector<double> expect = naivenormal(jac, weighted ? w.data() : nullptr, n, mdata);
+      for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        servicestest::WorkerThreads use(threads);
+        std::vector<double> matrix(packedsize(n), -1.0);
+        ASSERT_EQ(calnormeq(w.data(), weighted, matrix.data(), n, jac.data(), mdata, path.c_str()), 0);
+        EXPECT_EQ(std::memcmp(matrix.data(), expect.data(), expect.size() * 8), 0);
+      }
+    }
 }
 
 TEST_F(LsqNormalEquations, StopIsCheckedEverySixtyFourRows) {
@@ -129,6 +164,26 @@ TEST_F(LsqNormalEquations, StopIsCheckedEverySixtyFourRows) {
   quitflag = 1;
   EXPECT_EQ(calnormeq(nullptr, 0, matrix.data(), 63, jac.data(), mdata, path.c_str()), 0);
   EXPECT_EQ(lsqtest::filebytes(path).size(), matrix.size() * 8);
+}
+
+TEST_F(LsqNormalEquations, EscDuringAThreadedBuildStopsAndJoinsTheWorkers) {
+  plat::headless::reset();
+  const int n = 200, mdata = 60;
+  const std::vector<float> jac = lsqtest::randomfloats(static_cast<size_t>(n) * mdata, 4);
+  const std::string path = dir_.file("hessarra.dat");
+  invset.useasm = 1;
+  const int before = servicestest::processthreads();
+  {
+    servicestest::WorkerThreads use(8);
+    servicestest::EscAtPump esc(1);
+    ASSERT_TRUE(esc.ok());
+    std::vector<double> matrix(packedsize(n));
+    EXPECT_EQ(calnormeq(nullptr, 0, matrix.data(), n, jac.data(), mdata, path.c_str()), 113);
+    EXPECT_EQ(esc.textatesc(), "Calculating normal equations 64/200");
+    EXPECT_EQ(esc.textatesc(), currentstatustext()) << "nothing shown after the stop";
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "nothing saved";
+  EXPECT_EQ(servicestest::settledthreads(before), before);
 }
 
 TEST_F(LsqNormalEquations, FailuresReturnTheirCodes) {

@@ -24,6 +24,7 @@
 #include "lsqtestutil.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
+#include "platform/workerthreads.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(LsqNormalEquationsOutOfCore, AllThreeWriteCalnormeqsMatrix) {
     int panellines = 0;
     for (const std::string& s : statuslines())
       if (s.rfind("Calculating normal equations. - % completed", 0) == 0 && s.find('/') == std::string::npos) ++panellines;
-    EXPECT_EQ(panellines, 11 + 4);
+    EXPECT_EQ(panellines, 11 + 1) << "one line per panel and one before the rows after them";
 
     // Level 5: the same values in the lower form, several blocks.
     setbudget(kUsed + kBlockFree, kUsed);
@@ -229,6 +230,7 @@ TEST_F(LsqNormalEquationsOutOfCore, SmallestOrdersUseTheSmallestHeights) {
 }
 
 TEST_F(LsqNormalEquationsOutOfCore, ProgressOfThePartsSmallCases) {
+  servicestest::WorkerThreads one(1);  // the lines of other threads' panels depend on timing
   // calnormeqbuf with n = 33: rows 1 to 32, then row 33, and one progress line.
   makejacobian(33, 20, 3);
   reference(0);
@@ -239,7 +241,8 @@ TEST_F(LsqNormalEquationsOutOfCore, ProgressOfThePartsSmallCases) {
   EXPECT_EQ(statuslines(), std::vector<std::string>{"Calculating normal equations 32/33"});
   EXPECT_EQ(filebytes(hesspath_), filebytes(refpath_));
 
-  // calnormeqdisk with n = 10 and a large budget: two panels of 5 rows.
+  // calnormeqdisk with n = 10 and a large budget: two panels of 5 rows; the
+  // later rows of a panel go in one piece (fewer than eight: one line).
   makejacobian(10, 20, 4);
   reference(0);
   setbudget(int64_t{1} << 30, 0);
@@ -248,14 +251,71 @@ TEST_F(LsqNormalEquationsOutOfCore, ProgressOfThePartsSmallCases) {
   const std::vector<std::string> expect = {
       "Calculating normal equations. - % completed   0.0",
       "Calculating normal equations. - % completed   0.0  5/10",
-      "Calculating normal equations. - % completed   0.0  6/10",
-      "Calculating normal equations. - % completed   0.0  7/10",
-      "Calculating normal equations. - % completed   0.0  8/10",
-      "Calculating normal equations. - % completed   0.0  9/10",
       "Calculating normal equations. - % completed  50.0",
   };
   EXPECT_EQ(statuslines(), expect);
   EXPECT_EQ(filebytes(hesspath_), filebytes(refpath_));
+
+  // With 40 rows in panels of 20, one thread shows a line after each eight of
+  // the later rows: 20, 28, 36.
+  makejacobian(40, 20, 5);
+  reference(0);
+  plat::headless::cleartranscript();
+  ASSERT_EQ(run(Routine::disk, 0), 0);
+  const std::vector<std::string> eights = {
+      "Calculating normal equations. - % completed   0.0",
+      "Calculating normal equations. - % completed   0.0  20/40",
+      "Calculating normal equations. - % completed   0.0  28/40",
+      "Calculating normal equations. - % completed   0.0  36/40",
+      "Calculating normal equations. - % completed  50.0",
+  };
+  EXPECT_EQ(statuslines(), eights);
+  EXPECT_EQ(filebytes(hesspath_), filebytes(refpath_));
+}
+
+TEST_F(LsqNormalEquationsOutOfCore, OneTwoAndEightThreadsWriteTheSameFiles) {
+  makejacobian(kN, kM, 23);
+  for (Routine r : {Routine::buf, Routine::disk, Routine::diskw})
+    for (int weighted : {0, 1}) {
+      SCOPED_TRACE(std::string(nameof(r)) + (weighted ? " weighted" : " plain"));
+      reference(weighted);
+      if (r == Routine::disk) setbudget(kPanelBudget, kUsed);
+      if (r == Routine::diskw) setbudget(kUsed + kBlockFree, kUsed);
+      std::vector<unsigned char> first;
+      for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        servicestest::WorkerThreads use(threads);
+        ASSERT_EQ(run(r, weighted), 0);
+        if (threads == 1) first = filebytes(hesspath_);
+        EXPECT_EQ(filebytes(hesspath_), first);
+      }
+      if (r != Routine::diskw) {
+        EXPECT_EQ(first, filebytes(refpath_)) << "calnormeq's matrix";
+      }
+      setbudget(int64_t{1} << 30, 0);
+    }
+}
+
+TEST_F(LsqNormalEquationsOutOfCore, EscDuringThreadedBuildsStopsAndJoinsTheWorkers) {
+  makejacobian(kN, kM, 24);
+  const int before = servicestest::processthreads();
+  for (Routine r : {Routine::disk, Routine::diskw})
+    for (int weighted : {0, 1}) {
+      SCOPED_TRACE(std::string(nameof(r)) + (weighted ? " weighted" : " plain"));
+      if (r == Routine::disk) setbudget(kPanelBudget, kUsed);
+      else setbudget(kUsed + kBlockFree, kUsed);
+      {
+        servicestest::WorkerThreads use(8);
+        servicestest::EscAtPump esc(3);
+        EXPECT_EQ(run(r, weighted), 113);
+        EXPECT_EQ(esc.textatesc(), currentstatustext()) << "nothing shown after the stop";
+        EXPECT_EQ(esc.textatesc().rfind("Calculating normal equations", 0), 0u) << esc.textatesc();
+      }
+      quitflag = 0;
+      EXPECT_EQ(rjexists(), r == Routine::diskw && weighted != 0) << "only the level-5 weighted copy stays";
+      std::filesystem::remove(rjscratchpath());
+      EXPECT_EQ(servicestest::settledthreads(before), before);
+    }
 }
 
 // A small case for the sweeps over every failure point: several panels and blocks.
@@ -373,6 +433,8 @@ TEST_F(LsqNormalEquationsFailures, StopEndsAtTheNextProgressPoint) {
       }
       // Count the pumps of a whole run, then press Esc in the first, a middle
       // and the last one: every stop gives 113 and nothing is shown after it.
+      // One thread: the pumps while the caller waits for others come by time.
+      servicestest::WorkerThreads one(1);
       int pumps = 0;
       {
         servicestest::EscAtPump count(0);

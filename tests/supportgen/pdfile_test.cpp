@@ -14,6 +14,7 @@
 #include "gausstables_helper.h"
 #include "pdreader.h"
 #include "platform/memory.h"
+#include "platform/workerthreads.h"
 #include "pointsens_reference.h"
 #include "supportgen/supportgen.h"
 
@@ -200,4 +201,46 @@ TEST_F(SupportgenFile, FailuresReturnTheirCodesAndLeaveNothingBehind) {
 TEST(SupportgenWrite, WriterRefusesAMissingFile) {
   const float depths[2] = {0, 1};
   EXPECT_EQ(pdgenwrite(1, 0, depths, 1, 31, 1, nullptr, nullptr), 1);
+}
+
+TEST_F(SupportgenFile, OneTwoAndEightThreadsWriteTheSameBytes) {
+  // Every file of the eight, with records that are not a multiple of any
+  // thread count (E - 1 = 20 for Wenner and pole-pole).
+  const int maxelec = 21;
+  for (const PdgenFileSpec& spec : pdgenfiles) {
+    SCOPED_TRACE(spec.name);
+    std::string first;
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(threads);
+      servicestest::WorkerThreads use(threads);
+      ASSERT_EQ(pdgenonefile(spec, dir.string(), maxelec, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+      const std::string bytes = contents(dir / spec.name);
+      if (threads == 1) first = bytes;
+      EXPECT_EQ(bytes.size(), static_cast<size_t>(pdgenfilesize(spec.arraytype, maxelec, kPdgenLayers)));
+      EXPECT_TRUE(bytes == first);
+    }
+  }
+}
+
+TEST_F(SupportgenFile, StopWhileEightThreadsComputeALayerJoinsThemAndKeepsTheOlderFile) {
+  const int before = servicestest::processthreads();
+  // The calling thread reports after each record it computed and while it
+  // waits; which records it takes depends on timing, but over 24 layers it
+  // reports at least three times.
+  for (int stopat : {1, 3}) {
+    SCOPED_TRACE(stopat);
+    putoldfile(dir / "gradwen.10");
+    {
+      servicestest::WorkerThreads use(8);
+      int calls = 0, written = 0;
+      PdgenProgress progress;
+      progress.afterrecord = [&] { ++written; return false; };
+      progress.computing = [&] { return ++calls == stopat; };
+      EXPECT_EQ(writewenner("gradwen.10", 40, progress), kPdgenStopped);
+      EXPECT_EQ(written % 39, 0) << "only whole layers are written";
+    }
+    EXPECT_TRUE(contents(dir / "gradwen.10") == "complete older file");
+    EXPECT_TRUE(folderholds({"gradwen.10"}));
+    EXPECT_EQ(servicestest::settledthreads(before), before);
+  }
 }
