@@ -109,6 +109,8 @@ void installframecommands() {
   installprogramcommands();
   installimportcommands();
   installfilecommands();
+  installreadcommands();
+  installinvertcommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------

@@ -1,0 +1,243 @@
+// The inversion command (501): the model set-up, the topography preparation and the driver dispatch, which the batch run and the layout and topography commands share.
+#include "frame/invertcommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "data/capacities.h"
+#include "data/ipconvert.h"
+#include "data/numeric.h"
+#include "data/paths.h"
+#include "data/progress.h"
+#include "data/pseudodepth.h"
+#include "data/reader.h"
+#include "data/tracelog.h"
+#include "forward/setmodel.h"
+#include "forward/topoprep.h"
+#include "frame/commands.h"
+#include "frame/readdata.h"
+#include "platform/memory.h"
+#include "platform/platform.h"
+
+InversionDrivers inversiondrivers;
+
+// ---- the drivers ----------------------------------------------------------------------------
+
+DriverChoice choosedriver(const SurveyData& s, int boreflag, const InversionSettings& set) {
+  if (boreflag != 0) return DriverChoice::deconbor4;
+  if (s.iptype == 0 && s.sipform <= 0 && s.cylflag == 0 && set.refmodel == 0) return DriverChoice::kalvrn7;
+  if (s.sipform > 0 || s.cylflag != 0 || set.refmodel != 0) return DriverChoice::deconsip;
+  // kalvrn8 has no time-lapse inversion: time-lapse IP data keep all their
+  // series with kalvrn7, which inverts the IP values in its own stage.
+  if (s.ntime >= 2) return DriverChoice::kalvrn7;
+  return DriverChoice::kalvrn8;
+}
+
+// ---- the model set-up -------------------------------------------------------------------------
+
+int sortedsetupsize(int mdata, int ntimes) {
+  const int n = std::max(mdata, 150);
+  return ntimes >= 2 ? n * ntimes : n;
+}
+
+namespace {
+
+// The sorted set-up of data with reverse pole-dipole points: the levels of
+// copies of the per-datum arrays, sorted by pseudodepth. The data set itself
+// keeps the order of the file, pseudodepths and geometric factors included,
+// so nothing read later by datum number is misaligned.
+int sortedsetup(SurveyData& s, plat::Window w) {
+  const int n = s.mdata;
+  const size_t size = static_cast<size_t>(sortedsetupsize(n, s.ntime));
+  plat::WorkBuffer<int> first(size), spac(size), perm(size), counts(size), itmp(size);
+  plat::WorkBuffer<float> nfac(size), key(size), gf(size), gftmp(size), values(size), vtmp(size), iptmp(size);
+  if (!first.ok() || !spac.ok() || !perm.ok() || !counts.ok() || !itmp.ok() || !nfac.ok() || !key.ok() ||
+      !gf.ok() || !gftmp.ok() || !values.ok() || !vtmp.ok() || !iptmp.ok()) {
+    // No layout on missing arrays.
+    msgbeep();
+    plat::messagebox(w, "Insufficient memory to use this option.", "Message", plat::kMbOk | plat::kMbIconWarning);
+    dataset.layoutstatus = 1;
+    return 1;
+  }
+  float table[kDoiBufferSize];
+  if (s.earray == kPoleDipole)
+    doitabpd(table);
+  else if (s.earray == kWennerSchlumberger)
+    doitabws(table);
+  else
+    doitabdd(table);
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    first[k] = s.firstelec[k];
+    spac[k] = s.spacunits[k];
+    nfac[k] = s.nfac[k];
+    gf[k] = s.gfactor[k];
+    values[k] = s.ares[k];
+    key[k] = round3(doifac(table, std::fabs(nfac[k])) * static_cast<float>(spac[k]));
+  }
+  LevelReport rep;
+  rep.batch = dataset.batchjobs > 0 ? 1 : 0;
+  int ypos = 8;
+  rep.ypos = &ypos;
+  rep.lineheight = mainframe.lineheight > 0 ? mainframe.lineheight : 16;
+  rep.owner = w;
+  rep.dc = mainframe.maindc;
+  const int nlev = sortlevels(1, gf.data(), gftmp.data(), 1, 0, capacities.maxlev, counts.data(), key.data(),
+                              perm.data(), n, itmp.data(), vtmp.data(), iptmp.data(), first.data(), spac.data(),
+                              nfac.data(), values.data(), nullptr, rep);
+  ModelDataSet d = modeldataset(s);
+  d.firstelec = first.data();
+  d.spac = spac.data();
+  d.nfac = nfac.data();
+  d.levcount = counts.data();
+  d.nlevels = nlev;
+  return layoutsurvey(s, d, w);
+}
+
+}  // namespace
+
+int modelsetup(plat::Window w) {
+  SurveyData& s = survey;
+  if (s.earray == kGeneralArray && s.earray2 == 0) {
+    dataset.layoutstatus = setmodelgen(modelgeom, invset, s.iss, s.psdmax);
+    return dataset.layoutstatus;
+  }
+  if (s.nreverse != 0) return sortedsetup(s, w);
+  return layoutsurvey(s, modeldataset(s), w);
+}
+
+// ---- the topography preparation ------------------------------------------------------------------
+
+void preparetopography(const SurveyData& s, InversionSettings& set, TopographyState& topo, std::vector<float>& elecx,
+                       std::vector<float>& elecz, plat::Window w) {
+  if (s.tflag != 0 && s.wkflag != 0) set.tcal = 3;
+  if (s.ntopo > 0 && set.tcal == 0) {
+    const int answer = plat::messagebox(w,
+                                        "Your data set has topography but\nfor some reason the topopgraphic\n"
+                                        "modelling option has been disabled.\nDo you want to incorporate the\n"
+                                        "topography in the inversion model?\nIf you do, click YES.",
+                                        "Quit batch routine?", plat::kMbYesNo | plat::kMbIconWarning);
+    if (answer == plat::kIdYes) set.tcal = 2;
+  }
+  if (set.tcal < 2 || set.tcal > 5) return;
+  topo.xtopow = topo.xtopo0;
+  topo.ztopow = topo.ztopo0;
+  elecx = topo.xelec0;
+  elecz = topo.zelec0;
+  set.usefem = 1;
+  // Water over topography is modelled as it stands; a trend needs two points.
+  const int n = std::min<int>(topo.ntopo0, static_cast<int>(topo.xtopow.size()));
+  const int iss = static_cast<int>(elecx.size());
+  if (set.tcal == 3 || n < 2) return;
+  topo.trendlevel = fittrend(topo.xtopow.data(), topo.ztopow.data(), n, topo.trendslope, set.toptrend);
+  remtrend(0, topo.trendx0, topo.trendz0, topo.trendangle, topo.trendlevel, topo.xtopow.data(), topo.ztopow.data(),
+           n, topo.trendslope, set.toptrend);
+  remtrend(1, topo.trendx0, topo.trendz0, topo.trendangle, topo.trendlevel, elecx.data(), elecz.data(),
+           iss, topo.trendslope, set.toptrend);
+}
+
+// ---- the driver dispatch ---------------------------------------------------------------------------
+
+namespace {
+
+InversionRun buildrun(plat::Window w) {
+  MainFrame& mf = mainframe;
+  InversionRun run;
+  run.data = &survey;
+  run.model = &modelgeom;
+  run.settings = invset;
+  const bool topographic = invset.tcal >= 2 && invset.tcal <= 5 && !dataset.elecxw.empty();
+  run.elecx = topographic ? dataset.elecxw.data() : survey.xelec.data();
+  run.elecz = topographic ? dataset.eleczw.data() : nullptr;
+  run.trendx0 = topostate.trendx0;
+  run.trendz0 = topostate.trendz0;
+  run.trendangle = topostate.trendangle;
+  run.datafile = mf.datafile;
+  run.jacfile = mf.workfiles.jacfile;
+  run.hessfile = mf.workfiles.hessfile;
+  run.jacnewfile = mf.workfiles.jacnewfile;
+  run.pdfile = dataset.pdfile.empty() ? std::string() : datafilepath(dataset.pdfile);
+  run.usesupport = dataset.usesupport;
+  run.resultfile = &mf.resultfile;
+  run.batchjobs = dataset.batchjobs;
+  run.charwidth = mf.avecharwidth > 0 ? mf.avecharwidth : 8;
+  run.hwnd = w;
+  run.hdc = mf.maindc;
+  run.senscomputed = &dataset.senscomputed;
+  return run;
+}
+
+void starttrace() {
+  if (traceflag != 1) return;
+  if (FILE* f = std::fopen(tracefile.c_str(), "w")) {
+    std::fputs("2D trace\n", f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+int dispatchdriver(plat::Window w) {
+  const DriverChoice choice = choosedriver(survey, dataset.boreflag, invset);
+  const std::function<int(InversionRun)>* driver = nullptr;
+  switch (choice) {
+    case DriverChoice::deconbor4: driver = &inversiondrivers.deconbor4; break;
+    case DriverChoice::kalvrn7: driver = &inversiondrivers.kalvrn7; break;
+    case DriverChoice::deconsip: driver = &inversiondrivers.deconsip; break;
+    case DriverChoice::kalvrn8: driver = &inversiondrivers.kalvrn8; break;
+  }
+  if (choice == DriverChoice::deconsip || choice == DriverChoice::kalvrn8) starttrace();
+  if (choice != DriverChoice::deconbor4) plat::setfocus(w);
+  int result = 0;
+  if (*driver) result = (*driver)(buildrun(w));
+  MainFrame& mf = mainframe;
+  if (!mf.resultfile.empty()) {
+    const PathParts parts = splitpath(mf.resultfile);
+    mf.outputdir = parts.drive + parts.folder;
+    mf.recentfile = mf.resultfile;
+  }
+  return result;
+}
+
+// ---- the command -----------------------------------------------------------------------------------
+
+void invertcommand(plat::Window w) {
+  MainFrame& mf = mainframe;
+  SurveyData& s = survey;
+  if (mf.dataok == 0 || mf.datacount == 0) {
+    plat::messagebox(w, "You must first read in a data file!", "Message", plat::kMbOk | plat::kMbIconInformation);
+    return;
+  }
+  if (s.repstate == 1) {
+    plat::messagebox(w,
+                     "Hello, your data sets has one or\nmore doubling of datum points!\n"
+                     "Please correct this before inverting the data.",
+                     "Message", plat::kMbOk | plat::kMbIconWarning);
+    return;
+  }
+  dataset.drawmode = 0;
+  if (dataset.boreflag != 0) {
+    // The borehole layout returns at once until the borehole drivers are built.
+  } else if (modelgeom.nblocks < 1) {
+    modelsetup(w);
+  }
+  if (dataset.layoutstatus != 0) {
+    plat::setcursor(plat::Cursor::arrow);
+    return;
+  }
+  if (dataset.boreflag == 0) {
+    if (s.cylflag != 0) {
+      if (setmodelcylhook) modelgeom.nlayers = setmodelcylhook(s, invset.firstlayer, invset.layerfactor);
+    } else {
+      preparetopography(s, invset, topostate, dataset.elecxw, dataset.eleczw, w);
+    }
+  }
+  plat::setcursor(plat::Cursor::wait);
+  mf.resultfile.clear();
+  dispatchdriver(w);
+  plat::setcursor(plat::Cursor::arrow);
+}
+
+void installinvertcommands() { setcommandhandler(501, &invertcommand); }

@@ -1,0 +1,68 @@
+// The inversion command (501) and its three pieces that other commands share: the model set-up, the topography preparation and the driver dispatch.
+//
+// Sections: 1 the drivers, 2 the shared pieces, 3 the command.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "data/survey.h"
+#include "frame/mainframe.h"
+#include "invert/drivers.h"
+#include "settings/settings.h"
+
+// ---- 1. the drivers ---------------------------------------------------------------------
+
+// The driver a data set goes to.
+enum class DriverChoice { kalvrn7, kalvrn8, deconsip, deconbor4 };
+
+// The first matching row: cross-borehole data to deconbor4; data without IP
+// values (not spectral IP, not a cylinder, no reference model) to kalvrn7;
+// spectral-IP data, cylinder data and a reference model to deconsip;
+// time-lapse data with IP values to kalvrn7 (its time-lapse inversion and
+// then its IP stage: kalvrn8 would keep only the first series); other data
+// with IP values to kalvrn8.
+DriverChoice choosedriver(const SurveyData& s, int boreflag, const InversionSettings& set);
+
+// The drivers the dispatch calls. The spectral-IP and borehole drivers are
+// empty until they are built: a data set that goes to one of them returns at
+// once. Tests replace any of them with a recorder.
+struct InversionDrivers {
+  std::function<int(InversionRun)> kalvrn7 = &::kalvrn7;
+  std::function<int(InversionRun)> kalvrn8 = &::kalvrn8;
+  std::function<int(InversionRun)> deconsip;
+  std::function<int(InversionRun)> deconbor4;
+};
+extern InversionDrivers inversiondrivers;
+
+// ---- 2. the shared pieces -------------------------------------------------------------------
+
+// Lays the model of the current surface data set out into modelgeom:
+// setmodelgen for general-array data without an arrangement, the sorted
+// set-up for data with reverse pole-dipole points, else Setmodel. Returns
+// the result, also kept in dataset.layoutstatus (0 laid out).
+int modelsetup(plat::Window w);
+
+// Entries of each work array of the sorted set-up for a data set of mdata
+// points and ntimes series: max(mdata, 150), times ntimes from two series on.
+int sortedsetupsize(int mdata, int ntimes);
+
+// Refreshes the working topography of topo and the working electrode
+// positions elecx, elecz from the kept copies of topo and removes the trend, for tcal 2 to 5 (3: water over
+// topography, no trend removal); asks whether to use the topography when
+// the data set has some and tcal is 0 (Yes: tcal 2). usefem becomes 1 with
+// topographic modelling.
+void preparetopography(const SurveyData& s, InversionSettings& set, TopographyState& topo, std::vector<float>& elecx,
+                       std::vector<float>& elecz, plat::Window w);
+
+// Builds the driver call of the current data set and calls the driver that
+// choosedriver names (the keyboard focus goes to w first, except for
+// borehole data). Afterwards a results file, when one was given, becomes
+// recentfile and its folder outputdir. Returns the driver's result (0 when
+// the driver is not there).
+int dispatchdriver(plat::Window w);
+
+// ---- 3. the command ---------------------------------------------------------------------------
+
+// "Least-squares inversion" (501).
+void invertcommand(plat::Window w);

@@ -1,0 +1,104 @@
+// The state of the current data set beside SurveyData, and the steps of the read-data command that adapt the settings to a freshly read data set.
+//
+// Sections: 1 the data set's state, 2 the settings adapted to the data, 3 the
+// topography and the layout of a read, 4 the seams, 5 the command.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/survey.h"
+#include "forward/modelgeometry.h"
+#include "forward/setmodel.h"
+#include "frame/mainframe.h"
+#include "settings/settings.h"
+
+// ---- 1. the data set's state ---------------------------------------------------------
+
+// Set by the read-data command; the inversion, display and layout commands
+// read it (the data set's dataok and datacount live in MainFrame).
+struct DataSetState {
+  float rangemin = 0, rangemax = 0;  // last range computed with rminmax: after a read, of the
+                                     // apparent resistivities, ohm.m
+  float spacemax = 0, spacemin = 0;  // largest and smallest |spacing| of a data level, unit spacings
+  int boreflag = 0;                  // 1 for a cross-borehole data set
+  std::string pdfile;                // the partial-derivative support file of the layer series
+  int usesupport = 0;                // 1 when the layer depths follow a support-file series
+  int layoutstatus = 0;              // last model layout: 0 laid out, non-zero no usable layout
+  int drawmode = 0;                  // what a layout draws: 0 nothing, 1 the blocks and datum points
+  int senscomputed = 0;              // non-zero while block sensitivities of the layout may be re-used
+  int tflagread = 0;                 // tflag of the data set as read
+  float eqdipole = 0;                // equatorial dipole length / unit spacing
+  int waterlayer = 0;                // water-layer option handed to the layout beside wkflag
+  int ntopo = 0;                     // model topography points the topography set-up returned
+  std::vector<float> scelecx;        // electrode positions along the transformed surface: 0 .. iss-1
+  int batchjobs = 0;                 // jobs of the running batch file, 0 outside batch runs
+  // Working electrode positions and elevations (iss entries each, as the
+  // kept copies of the topography), refreshed and freed of the trend at
+  // every inversion; the drivers receive them.
+  std::vector<float> elecxw, eleczw;
+};
+
+extern DataSetState dataset;
+
+// ---- 2. the settings adapted to the data ------------------------------------------------
+
+// Largest and smallest |spacing| of the data levels in unit spacings: the
+// spacing a of the standard arrays (halved for half-spacing data), the widest
+// electrode spread of general-array data. Both 0 without data.
+void levelspacings(const SurveyData& s, float& spacemax, float& spacemin);
+
+// The smallest |value| above 0 of the n values, starting from 1,000,000
+// (so never above it).
+float smallestpositive(const float* a, int n);
+
+// The settings a freshly read data set needs, in their order: time-lapse,
+// IP, water-layer, mesh and array adjustments, then the layer series with
+// the support file and the default depths (g.zd). Only raises what the data
+// need; nothing is lowered back for a later data set.
+void adjustfordata(const SurveyData& s, InversionSettings& set, DataSetState& ds, ModelGeometry& g);
+
+// The range tests of the apparent resistivities (absolute values) of the
+// first series: rangemin and rangemax; above 100 times jaciter becomes at
+// least 4; above 300 times (not for resistance values or cylinder data) the
+// damping is raised and filtertype set to 1. Returns the message to show
+// then, else an empty text.
+std::string checkvaluerange(const SurveyData& s, int datacount, InversionSettings& set, DataSetState& ds);
+
+// ---- 3. the topography and the layout of a read ----------------------------------------
+
+// The topography of an accepted surface data set with topography points:
+// setopomix for the general array (else the topography seam) fills the kept
+// and working copies of topo; toptrend and tcal follow the water layer
+// (tcal 3 with water, else 4). Returns the point count the set-up returned
+// (-1 when the list cannot serve the line: tcal and the copies stay).
+int readtopography(SurveyData& s, InversionSettings& set, TopographyState& topo);
+
+// Setmodel on the data set's levels d (the data set itself, or sorted copies
+// of its per-datum arrays) into modelgeom with invset, the support files of
+// the data folder and the layout drawing of dataset.drawmode; the result
+// (0 laid out) is also stored in dataset.layoutstatus.
+int layoutsurvey(const SurveyData& s, const ModelDataSet& d, plat::Window w);
+
+// ---- 4. the seams --------------------------------------------------------------------------
+
+// The topography set-up of the standard arrays, which the section drawing
+// provides (it copies the topography, gives every electrode its elevation
+// and fills the kept copies of topo); returns the point count, -1 when the
+// list cannot serve the line. While it is empty, standard-array topography
+// is set up by the general routine.
+using SetopoFn = std::function<int(SurveyData& s, InversionSettings& set, TopographyState& topo)>;
+extern SetopoFn setopohook;
+
+// The ring layout of a cylinder data set from the first layer's thickness
+// and the layer factor; returns the number of layers. While it is empty a
+// cylinder data set gets no layout (nlayers stays as it is).
+using CylinderLayoutFn = std::function<int(SurveyData& s, float firstlayer, float layerfactor)>;
+extern CylinderLayoutFn setmodelcylhook;
+
+// ---- 5. the read-data command ----------------------------------------------------------------
+
+// Reads the survey data file the user chooses and prepares the data set for
+// the later commands (commands 201 and 712).
+void readdatacommand(plat::Window w);

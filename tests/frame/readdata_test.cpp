@@ -1,0 +1,343 @@
+// The read-data command: the settings adapted to the data set, the support file of the layer series, the topography and layout of a read, and the state a cancelled or second read leaves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/capacities.h"
+#include "data/paths.h"
+#include "forward/modelgeometry.h"
+#include "data/budgetguard.h"
+#include "frame/commandfixture.h"
+#include "frame/invertcommand.h"
+#include "frame/readdata.h"
+#include "invert/drivers.h"
+#include "supportgen/gausstables_helper.h"
+#include "supportgen/supportgen.h"
+
+namespace frametest {
+namespace {
+
+// ---- settings adapted to the data (no window) ---------------------------------------------
+
+// A data set of 20 datum points whose apparent resistivities run from lo to hi.
+SurveyData withrange(float lo, float hi) {
+  SurveyData s;
+  s.mdata = 20;
+  s.ares.assign(20, 0.5f * (lo + hi));
+  s.ares[3] = lo;
+  s.ares[11] = hi;
+  return s;
+}
+
+TEST(ReadDataSettings, WideValueRangesRaiseTheJacobianIterationsAndTheDamping) {
+  struct Case {
+    const char* name;
+    float lo, hi;
+    int invvariable, cylflag;
+    bool message;  // the two-value message, filtertype and damping raised
+    int jaciter;
+  };
+  const Case cases[] = {
+      {"1 to 500", 1, 500, 0, 0, true, 4},
+      {"a negative minimum by magnitude", -1, 500, 0, 0, true, 4},
+      {"1 to 150", 1, 150, 0, 0, false, 4},
+      {"1 to 100", 1, 100, 0, 0, false, 2},
+      {"resistance values", 1, 500, 1, 0, false, 4},
+      {"cylinder data", 1, 500, 0, 1, false, 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SurveyData s = withrange(k.lo, k.hi);
+    s.cylflag = k.cylflag;
+    InversionSettings set;
+    set.invvariable = k.invvariable;
+    set.jaciter = 2;
+    set.dampinit = 0.1f;
+    set.dampmin = 0.01f;
+    DataSetState ds;
+    const std::string text = checkvaluerange(s, s.mdata, set, ds);
+    EXPECT_EQ(set.jaciter, k.jaciter);
+    EXPECT_EQ(!text.empty(), k.message);
+    EXPECT_EQ(set.filtertype, k.message ? 1 : 0);
+    EXPECT_FLOAT_EQ(set.dampinit, k.message ? 0.3f : 0.1f);
+    EXPECT_FLOAT_EQ(set.dampmin, k.message ? 0.03f : 0.01f);
+    if (k.message) {
+      char head[128];
+      std::snprintf(head, sizeof head, "Minimum and maximum apparent resistivity\nvalues are %.3f and 500.000.\n", k.lo);
+      EXPECT_EQ(text.substr(0, std::strlen(head)), head);
+    }
+  }
+  // Settings already above the raised values stay.
+  SurveyData s = withrange(1, 500);
+  InversionSettings set;
+  set.jaciter = 6;
+  set.dampinit = 0.5f;
+  DataSetState ds;
+  checkvaluerange(s, s.mdata, set, ds);
+  EXPECT_EQ(set.jaciter, 6);
+  EXPECT_FLOAT_EQ(set.dampinit, 0.5f);
+}
+
+TEST(ReadDataSettings, SmallestPositiveValueIgnoresZeroAndBelowAndNeverPassesTheStart) {
+  const float some[] = {0.0f, -0.25f, 3.0f, 2e6f};
+  EXPECT_FLOAT_EQ(smallestpositive(some, 4), 0.25f);
+  const float none[] = {0.0f, 0.0f};
+  EXPECT_FLOAT_EQ(smallestpositive(none, 2), 1000000.0f);
+  const float huge[] = {5e6f};
+  EXPECT_FLOAT_EQ(smallestpositive(huge, 1), 1000000.0f);
+}
+
+// A surface data set of the array code with iss electrodes and some data.
+SurveyData surface(int earray, int iss) {
+  SurveyData s;
+  s.earray = earray;
+  s.iss = iss;
+  s.mdata = 20;
+  s.unitspac = 1.0f;
+  return s;
+}
+
+TEST(ReadDataSettings, MeshNodesFollowTheElectrodeCountArrayAndHalfSpacing) {
+  struct Case {
+    const char* name;
+    int earray, iss, halfspac;
+    int nodesper;
+  };
+  const Case cases[] = {
+      {"75 electrodes", kWenner, 75, 0, 4},
+      {"76 electrodes", kWenner, 76, 0, 2},
+      {"dipole-dipole, many electrodes", kDipoleDipole, 200, 0, 4},
+      {"equatorial dipole, many electrodes", kEquatorialDipole, 200, 0, 4},
+      {"dipole-dipole with half spacing", kDipoleDipole, 30, 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SurveyData s = surface(k.earray, k.iss);
+    s.halfspac = k.halfspac;
+    InversionSettings set;
+    DataSetState ds;
+    ModelGeometry g;
+    adjustfordata(s, set, ds, g);
+    EXPECT_EQ(set.nodesper, k.nodesper);
+    EXPECT_EQ(set.dampdepthauto, k.halfspac);
+  }
+}
+
+TEST(ReadDataSettings, LayerSeriesAndSupportFileFollowTheLargestSpacing) {
+  struct Case {
+    const char* name;
+    int earray;
+    float spacemax;
+    int ntime;
+    int incrm;
+    float layerfactor;
+    const char* pdfile;
+  };
+  const Case cases[] = {
+      {"4.5 exactly", kWenner, 4.5f, 1, 0, 1.1f, "gradwen.10"},
+      {"4.51", kWenner, 4.51f, 1, 1, 1.25f, "gradwen.25"},
+      {"time-lapse keeps the 10 % series", kWenner, 8.0f, 3, 0, 1.1f, "gradwen.10"},
+      {"pole-dipole", kPoleDipole, 6.0f, 1, 1, 1.25f, "gradpdi.25"},
+      {"pole-pole", kPolePole, 2.0f, 1, 0, 1.1f, "gradtwo.10"},
+      {"dipole-dipole", kDipoleDipole, 2.0f, 1, 0, 1.1f, "graddip.10"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SurveyData s = surface(k.earray, 30);
+    s.ntime = k.ntime;
+    InversionSettings set;
+    set.incrm = 2;
+    DataSetState ds;
+    ds.spacemax = k.spacemax;
+    ModelGeometry g;
+    g.zd.assign(static_cast<size_t>(capacities.nlayersmax + 5), -1.0f);
+    adjustfordata(s, set, ds, g);
+    EXPECT_EQ(set.incrm, k.incrm);
+    EXPECT_FLOAT_EQ(set.layerfactor, k.layerfactor);
+    EXPECT_EQ(ds.pdfile, k.pdfile);
+    EXPECT_EQ(ds.usesupport, 1);
+    EXPECT_EQ(set.niter >= 6, k.ntime >= 2);
+    // The first layer is the first depth of the default series: half a
+    // spacing for the Wenner arrays (the others are scaled).
+    EXPECT_FLOAT_EQ(set.firstlayer, g.zd[1]);
+    if (k.earray == kWenner) {
+      EXPECT_FLOAT_EQ(set.firstlayer, 0.5f);
+    }
+  }
+}
+
+TEST(ReadDataSettings, IpAndWaterLayerDataSwitchTheirOptions) {
+  SurveyData s = surface(kWenner, 40);
+  s.ipflag = 1;
+  s.wkflag = 1;
+  InversionSettings set;
+  set.dampmin = 0.1f;
+  set.dampdepth = 1.0f;
+  DataSetState ds;
+  ModelGeometry g;
+  adjustfordata(s, set, ds, g);
+  EXPECT_EQ(set.jactype, 1);
+  EXPECT_EQ(set.samewidth, 1);  // fewer than 50 electrodes
+  EXPECT_EQ(set.optdamp, 1);
+  EXPECT_EQ(set.allowmore, 1);
+  EXPECT_FLOAT_EQ(set.dampmin, 0.03f);
+  EXPECT_EQ(set.robustmodel, 1);
+  EXPECT_FLOAT_EQ(set.modelcutoff, 0.02f);
+  EXPECT_FLOAT_EQ(set.dampdepth, 1.1f);
+  EXPECT_EQ(set.dataconstr, 1);
+}
+
+// ---- the command ------------------------------------------------------------------------
+
+class ReadDataCommand : public CommandFixture {
+ protected:
+  // The support files the layouts read, computed once for the suite (before
+  // any test points the temporary folder elsewhere) and copied into each
+  // test's data folder.
+  static void SetUpTestSuite() {
+    support = std::make_unique<servicestest::ScratchFolder>();
+    const pdref::GaussTables tables;
+    for (const PdgenFileSpec& spec : pdgenfiles) {
+      const std::string name = spec.name;
+      if (name == "gradwen.10" || name == "gradwen.25") {
+        EXPECT_EQ(pdgenonefile(spec, support->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+      }
+    }
+  }
+  static void TearDownTestSuite() { support.reset(); }
+  void SetUp() override {
+    CommandFixture::SetUp();
+    for (const char* name : {"gradwen.10", "gradwen.25"})
+      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+  }
+  void TearDown() override {
+    dataset = DataSetState{};
+    setopohook = nullptr;
+    CommandFixture::TearDown();
+  }
+  // Reads the file through the command (201 unless another id is given).
+  void read(const std::string& path, int id = 201) {
+    hl::cleartranscript();
+    hl::answerfiledialog(path);
+    command(id);
+  }
+  static std::string fixture(const std::string& name) { return std::string(KAL_FIXTURES_DIR) + "/" + name; }
+  std::string title() {
+    char buf[512] = {};
+    plat::getwindowtext(w, buf, sizeof buf);
+    return buf;
+  }
+
+  servicestest::BudgetGuard budget;
+  static std::unique_ptr<servicestest::ScratchFolder> support;
+};
+std::unique_ptr<servicestest::ScratchFolder> ReadDataCommand::support;
+
+TEST_F(ReadDataCommand, AcceptedFileIsLaidOutAndNamedAndCancelForgetsIt) {
+  // Work files of an earlier data set, which no later command may re-use.
+  spit(mainframe.workfiles.jacfile, "old Jacobian");
+  spit(mainframe.workfiles.hessfile, "old Hessian");
+  dataset.senscomputed = 1;
+  const std::string path = fixture("model_wenner.dat");
+  read(path);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  EXPECT_EQ(mainframe.datacount, survey.mdata);
+  EXPECT_GT(survey.mdata, 0);
+  EXPECT_EQ(mainframe.lastcmd, 201);
+  EXPECT_EQ(dataset.layoutstatus, 0) << hl::transcripttext();
+  EXPECT_GT(modelgeom.nblocks, 0);
+  EXPECT_EQ(dataset.senscomputed, 0);
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.jacfile.c_str()));
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.hessfile.c_str()));
+  EXPECT_EQ(title(), std::string(kProgramTitle) + " - " + path);
+  EXPECT_EQ(mainframe.recentfile, path);
+  EXPECT_EQ(mainframe.fileext, "*.dat");
+  EXPECT_EQ(mainframe.inputdir, std::string(KAL_FIXTURES_DIR) + "/");
+  EXPECT_GT(aresposmin, 0.0f);
+  EXPECT_LE(aresposmin, dataset.rangemin);
+
+  // The dialog cancelled: the data set is no longer current.
+  hl::cleartranscript();
+  command(201);
+  EXPECT_EQ(mainframe.dataok, 0);
+  EXPECT_EQ(mainframe.datacount, 0);
+  EXPECT_EQ(title(), kProgramTitle);
+  EXPECT_TRUE(boxtexts().empty());
+}
+
+TEST_F(ReadDataCommand, InstrumentImportRunsTheSameRead) {
+  read(fixture("model_wenner.dat"), 712);
+  EXPECT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  EXPECT_EQ(mainframe.lastcmd, 201);
+  EXPECT_GT(modelgeom.nblocks, 0);
+}
+
+TEST_F(ReadDataCommand, UnreadableFileIsReportedAndForgotten) {
+  read(fixture("cut_short.dat"));
+  EXPECT_EQ(mainframe.dataok, 0);
+  EXPECT_EQ(mainframe.datacount, 0);
+  const std::vector<std::string> boxes = boxtexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "There was an error in reading this file!");
+  EXPECT_EQ(title(), kProgramTitle);
+}
+
+TEST_F(ReadDataCommand, TopographySetsDampedDistortionOrTheWaterLayerModelling) {
+  // The topography list of a line of 24 Wenner data at unit spacing: a
+  // point at each of its 27 electrodes, the first electrode on the first.
+  std::string text = slurp(fixture("topo_xorder.dat"));
+  const std::string refused = "1\n3\n0.0,0.0\n10.0,1.0\n10.0,1.0\n1\n";
+  const size_t at = text.find(refused);
+  ASSERT_NE(at, std::string::npos);
+  std::string points = "1\n27\n";
+  for (int i = 0; i < 27; ++i) points += std::to_string(i) + ".0," + std::to_string(0.25 * i) + "\n";
+  text.replace(at, refused.size(), points + "1\n");
+  const std::string topo = home.file("topo_good.dat");
+  spit(topo, text);
+  invset.tcal = 0;
+  read(topo);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  EXPECT_EQ(invset.tcal, 4);
+  EXPECT_EQ(invset.toptrend, 1);
+  EXPECT_EQ(dataset.ntopo, topostate.ntopo0);
+  EXPECT_GE(topostate.ntopo0, 3);
+  ASSERT_EQ(topostate.zelec0.size(), static_cast<size_t>(survey.iss));
+
+  read(fixture("water_floating.dat"));
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  EXPECT_EQ(invset.tcal, 3);
+  EXPECT_EQ(invset.toptrend, 0);
+}
+
+TEST_F(ReadDataCommand, TwoInversionsLayTheModelOutOnce) {
+  int runs = 0;
+  inversiondrivers.kalvrn7 = [&runs](InversionRun run) {
+    ++runs;
+    EXPECT_GT(run.model->nblocks, 0);
+    return 1;
+  };
+  read(fixture("model_wenner.dat"));
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  // The read laid the model out; forgetting it makes the first inversion lay
+  // it out again, from the support file of the data folder.
+  modelgeom.nblocks = 0;
+  hl::cleartranscript();
+  command(501);
+  EXPECT_EQ(runs, 1) << hl::transcripttext();
+  EXPECT_GT(modelgeom.nblocks, 0);
+  // Without the support file a second layout would fail: the second
+  // inversion keeps the first layout.
+  std::filesystem::remove(home.file("gradwen.10"));
+  command(501);
+  EXPECT_EQ(runs, 2) << hl::transcripttext();
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  inversiondrivers = InversionDrivers{};
+}
+
+}  // namespace
+}  // namespace frametest
