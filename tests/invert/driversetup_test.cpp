@@ -253,7 +253,11 @@ TEST_F(DriverSetup, LaysOutTheSectionsAndTheLevelsOfTheObservedValues) {
     EXPECT_EQ(run.result, kSetupComplete);
     EXPECT_EQ(run.leftmargin, 68);  // 8 characters of 8 pixels and 4
     EXPECT_EQ(run.sectiongap, 16);
-    EXPECT_EQ(run.xspac, 0.0f);  // the section drawing's scale is not connected
+    // The scale of the section drawing: the line's intervals fill whole
+    // pixels within the client width less the margins.
+    EXPECT_GT(run.xspac, 0.0f);
+    EXPECT_NEAR(run.xspac * static_cast<float>(run.iss - 1), static_cast<float>(run.xlength), 0.01f);
+    EXPECT_LE(run.xlength, run.clientwidth - run.leftmargin - run.sectiongap);
     EXPECT_EQ(run.contouropt, tc.contouropt);
     EXPECT_EQ(invset.contouropt, 2);
     ASSERT_EQ(run.nlevels, 16);
