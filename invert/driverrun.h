@@ -93,6 +93,9 @@ struct DriverArrays {
   plat::WorkBuffer<float> elecwork;      // E + 1: electrode positions or elevations, first electrode first
   plat::WorkBuffer<float> meshshift;     // E x (L + 1): shift of each electrode at each layer
                                          // boundary of the distorted mesh (tcal 2, 4, 5)
+  plat::WorkBuffer<float> jacobian;      // m x n + 1, parameter-major: the Jacobian kept in memory
+                                         // (storage levels 1 and 2 only)
+  plat::WorkBuffer<double> normeq;       // n (n + 1) / 2 + 1: packed normal equations kept in memory
 };
 
 struct DriverRun {
@@ -157,6 +160,9 @@ struct DriverRun {
   DriverArrays a;
   int iter = 0;            // iterations started
   float rmslog = 0;        // misfit of the current model (a fraction)
+  float sumrt = 0;         // resistivity of the homogeneous starting model, ohm.m
+  int lsqmethod = 0;       // storage level of the least-squares solution, 1 (all in memory) .. 5
+  int jacinmemory = 0;     // 1: the Jacobian stays in memory while the normal equations are formed
   DriverRoad road = kRoadEnd;
   int result = kSetupIncomplete;  // what the driver returns
   uint32_t starttime = 0;  // tick count at the end of the set-up, ms

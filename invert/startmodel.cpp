@@ -1,0 +1,208 @@
+// The starting model of a run: the largest electrode separation, the
+// homogeneous starting resistivity with its misfit, the fixed regions and the
+// time-lapse constraint weights of the regions.
+#include <cmath>
+#include <vector>
+
+#include "data/numeric.h"
+#include "data/progress.h"
+#include "data/pseudodepth.h"
+#include "data/tracelog.h"
+#include "forward/clippoly.h"
+#include "invert/startmodel.h"
+#include "lsq/misfit.h"
+
+// ---- the largest separation -----------------------------------------------------------------
+int computesepmax(const SurveyData& s) {
+  if (s.mdata <= 0) return 0;
+  const size_t last = static_cast<size_t>(s.mdata - 1);
+  const float alast = static_cast<float>(s.spacunits[last]);
+  int sep = 0;
+  switch (s.earray) {
+    case kWenner: sep = iround(2.0f * alast); break;
+    case kWennerBeta:
+    case kWennerGamma: sep = iround(3.0f * alast); break;
+    default: sep = iround(alast); break;
+  }
+  if (s.earray == kDipoleDipole || s.earray == kPoleDipole || s.earray == kWennerSchlumberger) {
+    for (size_t i = 0; i < static_cast<size_t>(s.mdata); ++i) {
+      const float a = static_cast<float>(s.spacunits[i]);
+      const float n = s.nfac[i];
+      float span = (n + 1.0f) * a;                          // Wenner-Schlumberger
+      if (s.earray == kDipoleDipole) span = (n + 2.0f) * a;  // both dipoles and their gap
+      if (s.earray == kPoleDipole) span = (std::fabs(n) + 1.0f) * a;
+      if (iround(span) > sep) sep = iround(span);
+    }
+  }
+  return sep < s.iss - 1 ? sep : s.iss - 1;
+}
+
+void findsepmax(DriverRun& run) {
+  if (run.call.data->earray != kGeneralArray) run.sepmax = computesepmax(*run.call.data);
+}
+
+// ---- the homogeneous start -------------------------------------------------------------------
+namespace {
+
+// The value of datum i as the data file gave it (exact remote factors undone).
+float filevalue(const SurveyData& s, int i) { return s.ares[static_cast<size_t>(i)] / fileratio(s, i); }
+
+// Geometric mean of |file value| over the data; nonzero: only the data that are not 0.
+float geometricmean(const SurveyData& s, bool nonzero) {
+  double sum = 0;
+  int count = 0;
+  for (int i = 0; i < s.mdata; ++i) {
+    const float v = std::fabs(filevalue(s, i));
+    if (v == 0.0f && nonzero) continue;
+    sum += std::log(static_cast<double>(v));
+    ++count;
+  }
+  return count > 0 ? static_cast<float>(std::exp(sum / count)) : 1.0f;
+}
+
+}  // namespace
+
+void homogeneousstart(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  const int m = run.mdata;
+  const int inv = run.set.invvariable;
+  const bool ip = run.kind == DriverKind::ip;
+  run.sumrt = ip || inv == 2 ? geometricmean(s, !ip) : geometricmean(s, false);
+  float* calc = run.a.calc.data();
+  const float* d = s.ares.data();
+  double sum = 0;
+  for (int i = 0; i < m; ++i) {
+    if (inv == 2) {
+      calc[i] = run.sumrt;
+      const float w = run.a.dataweight.size() > 0 ? run.a.dataweight[static_cast<size_t>(i)] : 1.0f;
+      sum += std::fabs((d[i] - run.sumrt) * w);
+    } else {
+      calc[i] = run.sumrt * fileratio(s, i);
+      const double r = std::log(static_cast<double>(d[i]) / calc[i]);
+      sum += run.meanabs ? std::fabs(r) : r * r;
+    }
+  }
+  if (ip) {
+    std::vector<float> resid(static_cast<size_t>(m)), percent(static_cast<size_t>(m));
+    run.rmslog = calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, inv, run.meanabs, m,
+                        resid.data(), d, calc, percent.data());
+  } else if (m > 0) {
+    run.rmslog = static_cast<float>(run.meanabs ? sum / m : std::sqrt(sum / m));
+  }
+  setuptrace(run, "%s\nsumrt %.3f rmslog %.5f\nrm[0] %9.5f", s.title, run.sumrt, run.rmslog,
+             m > 0 ? calc[0] : 0.0f);
+  for (int b = 0; b < run.nblocks; ++b) run.a.model[static_cast<size_t>(b)] = run.sumrt;
+}
+
+// ---- the regions ------------------------------------------------------------------------------
+namespace {
+
+// The four corners of block k (1-based) of layer i (1-based), unit spacings,
+// in positive order.
+struct Quad {
+  float x[4], z[4];
+};
+Quad blockquad(const DriverRun& run, int k, int i) {
+  const SurveyData& s = *run.call.data;
+  const ModelGeometry& g = *run.call.model;
+  float left, right;
+  if (s.earray == kGeneralArray) {
+    left = xelecpos(g.xblockf.data(), k, i, g.stride, run.call.elecx, s.iss);
+    right = xelecpos(g.xblockf.data(), k + 1, i, g.stride, run.call.elecx, s.iss);
+  } else {
+    left = static_cast<float>(g.xblock[static_cast<size_t>(cmidx(k, i, g.stride))] - 1);
+    right = static_cast<float>(g.xblock[static_cast<size_t>(cmidx(k + 1, i, g.stride))] - 1);
+  }
+  const float top = g.zd[static_cast<size_t>(i - 1)], bottom = g.zd[static_cast<size_t>(i)];
+  Quad q{{left, right, right, left}, {top, top, bottom, bottom}};
+  polyorient(4, q.x, q.z);
+  return q;
+}
+
+// A region polygon in unit spacings, in positive order.
+struct Region {
+  std::vector<float> x, z;
+};
+Region makeregion(const float* fx, const float* fz, int nv, float xfirst, float unitspac) {
+  Region r;
+  for (int v = 0; v < nv; ++v) {
+    r.x.push_back((fx[v] - xfirst) / unitspac);
+    r.z.push_back(fz[v] / unitspac);
+  }
+  if (nv >= 3 && nv <= 8) polyorient(nv, r.x.data(), r.z.data());
+  return r;
+}
+
+// Share of the block's area inside the region (0 when nothing of area remains).
+float sharein(const Quad& q, const Region& r) {
+  const int nv = static_cast<int>(r.x.size());
+  float ox[16], oz[16];
+  const int nc = clippoly(1, nv, r.x.data(), r.z.data(), 4, q.x, q.z, ox, oz);
+  if (nc <= 2) return 0.0f;
+  const float area = polyarea(4, q.x, q.z);
+  return area > 0 ? polyarea(nc, ox, oz) / area : 0.0f;
+}
+
+// Calls visit(block index, quad) for every block in model order.
+template <class Visit>
+void eachblock(const DriverRun& run, Visit visit) {
+  const ModelGeometry& g = *run.call.model;
+  int b = 0;
+  for (int i = 1; i <= g.nlayers; ++i)
+    for (int k = 1; k <= g.nblay[static_cast<size_t>(i - 1)]; ++k, ++b) visit(b, blockquad(run, k, i));
+}
+
+}  // namespace
+
+void applyfixedregions(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  if (s.nregions <= 0) return;
+  msgbeep();
+  std::vector<Region> regions;
+  int first = 0;
+  for (int r = 0; r < s.nregions; ++r) {
+    const int nv = s.regnvert[static_cast<size_t>(r)];
+    regions.push_back(makeregion(&s.regx[static_cast<size_t>(first)], &s.regz[static_cast<size_t>(first)], nv,
+                                 s.xfirst, s.unitspac));
+    first += nv;
+  }
+  eachblock(run, [&](int b, const Quad& q) {
+    const size_t at = static_cast<size_t>(b);
+    double lnsum = 0, weight = 0, inside = 0;
+    for (int r = 0; r < s.nregions; ++r) {
+      const float f = sharein(q, regions[static_cast<size_t>(r)]);
+      if (f <= 0) continue;
+      lnsum += f * std::log(static_cast<double>(s.regres[static_cast<size_t>(r)]));
+      weight += f * s.regweight[static_cast<size_t>(r)];
+      inside += f;
+    }
+    if (inside <= 0) return;
+    const double rest = inside < 1 ? 1 - inside : 0;
+    lnsum += rest * std::log(static_cast<double>(run.a.model[at]));
+    weight += rest;
+    run.a.model[at] = static_cast<float>(std::exp(lnsum));
+    run.a.blockweight[at] = static_cast<float>(weight);
+  });
+}
+
+void applytimeweights(DriverRun& run) {
+  const InversionRun& c = run.call;
+  if (run.ntimes <= 1 || c.nregions <= 0) return;
+  msgbeep();
+  const SurveyData& s = *c.data;
+  std::vector<Region> regions;
+  int first = 0;
+  for (int r = 0; r < c.nregions; ++r) {
+    regions.push_back(makeregion(c.tlregx + first, c.tlregz + first, c.tlregnv[r], s.xfirst, s.unitspac));
+    first += c.tlregnv[r];
+  }
+  eachblock(run, [&](int b, const Quad& q) {
+    float w = c.tlweight;
+    for (int r = 0; r < c.nregions; ++r) {
+      const float f = sharein(q, regions[static_cast<size_t>(r)]);
+      if (f <= 0) continue;
+      w = f > 0.8f ? c.tlregweight[r] : w * (1 - f) + f * c.tlregweight[r];
+    }
+    run.a.tlblockweight[static_cast<size_t>(b)] = w;
+  });
+}
