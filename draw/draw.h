@@ -5,8 +5,7 @@
 // triangles, 6 the cell pass of the flood-fill method, 7 screen images,
 // 8 contour levels and the contour value file, 9 section scale, 10 the
 // contoured section, 11 the block model section, 12 the section set, 13 the
-// display cells of a block model, 14 iteration extraction, 15 the contoured
-// cross-borehole section.
+// display cells of a block model, 14 iteration extraction.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
