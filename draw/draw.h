@@ -6,7 +6,8 @@
 // 8 contour levels and the contour value file, 9 section scale, 10 the
 // contoured section, 11 the block model section, 12 the section set, 13
 // topography: set-up, trend plot, elevation axis and the contoured section
-// with topography.
+// with topography, 14 the display cells of a block model, 15 iteration
+// extraction.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -21,6 +22,7 @@
 
 #include "data/colourtable.h"
 #include "data/numeric.h"
+#include "forward/modelgeometry.h"
 #include "platform/platform.h"
 
 // ---- 1. display settings -------------------------------------------------------
@@ -897,3 +899,71 @@ struct TopoSection {
 // are message boxes. Returns 0 drawn, 9 given up after a second overflow, 1
 // no work storage (nothing drawn, nothing changed).
 int contourxyzt(TopoSection& s);
+
+// ---- 14. the display cells of a block model ----------------------------------------------
+
+// Every layer of the model g is cut into one cell per electrode interval
+// (columns 0 .. iss - 2, x in electrode intervals from the first electrode,
+// z the depths of zd). Blocks and cells run layer by layer from the top,
+// block by block and column by column from the left. A general-array model
+// (earray 11) takes its boundaries from g.xblockf, any other from g.xblock.
+//
+// Checks the geometry as a results file left it: in every layer the block
+// boundaries (rounded, for the general array) lie within 1 .. iss and never
+// fall. Result 0 with the table sizes, 64-bit: ncells = nlayers x (iss - 1)
+// cells, nrects blocks (sum of nblay); 1 when the geometry is refused.
+int checkblockgeometry(const ModelGeometry& g, int iss, int earray, int64_t* ncells, int64_t* nrects);
+
+// Fills the corner tables of the cells (xcell, zcell: 4 x ncells, corners
+// top-left, bottom-left, bottom-right, top-right) and the rectangles of the
+// blocks (xbrect: left, right; zbrect: top, bottom; 2 x nrects). A geometry
+// that checkblockgeometry refuses writes nothing and returns 1; else 0.
+int setblockxz(float* xcell, float* zcell, float* xbrect, float* zbrect, const ModelGeometry& g, int iss,
+               int earray);
+
+// Writes the value of each block (blockval, one per block in block order)
+// into every cell of the block (cellval, ncells entries). A refused
+// geometry writes nothing and returns 1; else 0.
+int resblocks(int earray, float* cellval, const float* blockval, const ModelGeometry& g, int iss);
+
+// ---- 15. iteration extraction ------------------------------------------------------------
+
+// The column stores of a display window: one column per stored iteration,
+// element (i, k) (1-based) at cmidx(i, k, ld); time series t (from 0) keeps
+// its iteration k in column t x iterstride + k.
+struct IterStores {
+  const float* model = nullptr;       // model values, nblocks rows used
+  const float* calculated = nullptr;  // calculated data, ndata rows used
+  int ld = 0;
+  int nblocks = 0;
+  int ndata = 0;
+  int niter = 0;                      // iterations of the first time series
+  const float* measured = nullptr;    // ndata values per time series, the first first
+  const float* itermisfit = nullptr;  // one per column: element t x iterstride + k - 1
+};
+
+// What readiter writes. Arrays hold one block per time series, the first
+// first (nblocks model values, ndata data values); the change arrays are
+// written for the later time series only.
+struct IterOutputs {
+  float* desaturation = nullptr;  // percentage desaturation (Archie), not written in difference mode
+  float* ratio = nullptr;         // 100 x ratio to the first series, or the difference
+  float* change = nullptr;        // percentage change, or the difference
+  float* model = nullptr;
+  float* calculated = nullptr;
+  float* misfit = nullptr;        // data misfits, percent (differences in difference mode)
+  float* itermisfit = nullptr;    // out: misfit of the chosen iteration and series
+  float* refmisfit = nullptr;     // out: misfit of the first series' reference iteration
+};
+
+// Picks the iteration to show (iteration 0: asks in ChooseIterBox, or
+// ChooseIterTimeBox for nseries > 1, and records lastiter, lastseries),
+// brings it into range and copies that iteration's model, calculated data
+// and misfits (resvalues selects the resistance misfit of one series). For
+// several series the first is taken at its last iteration when reflast is
+// set, and the later ones are compared with it; difference mode (IP) gives
+// differences instead of ratios and logarithmic misfits. Returns the
+// iteration shown; the series shown goes to chosenseries (from 0).
+int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
+             int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
+             plat::Window window);
