@@ -168,6 +168,10 @@ void initdc(DcObj& dc, Pixmap* target, WindowObj* w);
 void releasedcobjects(DcObj& dc);
 // Calls the window procedure with the call depth kept (for destruction inside it).
 LResult callproc(WindowObj* w, unsigned msg, WParam wp, LParam lp);
+// Sends the erase message now when an erase is pending and clears the
+// request; the region stays invalid for the paint that follows. True when the
+// procedure erased.
+bool erasependingbackground(WindowObj* w);
 // Removes every window at once without calling their procedures (a test's fresh start).
 void purgewindows();
 // Empties the queue and the timers and forgets key states and the end of input.

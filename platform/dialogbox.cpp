@@ -4,12 +4,14 @@
 // navigation, 4 scripted answers, 5 the modal loop, 6 entry points.
 //
 // Order of what a dialog procedure receives: kMsgInitDialog, then one paint
-// (after the controls have painted, so that it can draw into them), then
+// (after the controls have painted, so that it can draw into them, and with
+// the dialog's face already erased), then
 // commands. Enter sends command 1 (or the id of the focused or default push
 // button) and Esc command 2; neither closes the dialog: only enddialog does.
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core.h"
 #include "platform/dialogui.h"
 #include "platform/modalui.h"
 
@@ -53,6 +55,12 @@ void endwithcancel(ActiveDialog* d) {
 LResult dialogproc(Window w, unsigned msg, WParam wp, LParam lp) {
   ActiveDialog* d = activeof(w);
   if (!d || !d->begun) return defwindowproc(w, msg, wp, lp);
+  // The face is erased before the procedure paints: a procedure that waits
+  // inside its paint (without calling beginpaint) shows a filled dialog.
+  if (msg == kMsgPaint) {
+    if (WindowObj* o = livewindow(w)) erasependingbackground(o);
+    if (!livewindow(w)) return 0;
+  }
   intptr_t r = d->proc ? d->proc(w, msg, wp, lp) : 0;
   switch (msg) {
     case kMsgPaint:

@@ -66,6 +66,12 @@ bool updatewindow(Window win) {
   return true;
 }
 
+bool erasependingbackground(WindowObj* w) {
+  if (!w->invalid || !w->erase) return false;
+  w->erase = false;
+  return callproc(w, kMsgEraseBkgnd, reinterpret_cast<WParam>(&w->dc), 0) != 0;
+}
+
 Dc beginpaint(Window win, PaintInfo* pi) {
   WindowObj* w = livewindow(win);
   if (!w) return nullptr;
@@ -73,8 +79,7 @@ Dc beginpaint(Window win, PaintInfo* pi) {
   info.dc = &w->dc;
   info.paint = w->invalid ? w->invalidrect : Rect{};
   if (w->invalid && w->erase) {
-    w->erase = false;
-    info.erase = callproc(w, kMsgEraseBkgnd, reinterpret_cast<WParam>(&w->dc), 0) == 0;
+    info.erase = !erasependingbackground(w);
     if (!livewindow(w)) return nullptr;
   }
   clearinvalid(w);

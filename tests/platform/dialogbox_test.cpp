@@ -340,6 +340,32 @@ TEST_F(PlatUiDialog, DrawingIntoAStaticFrameOnTheFirstPaintStays) {
   EXPECT_EQ(after, red);
 }
 
+// A procedure that reads (or shows) its face inside its paint, before any
+// beginpaint, sees it already erased: on the first paint and on a repaint
+// asked with erase over a face drawn red.
+TEST_F(PlatUiDialog, FaceIsErasedBeforeTheProcedurePaints) {
+  headless::answerdialog("TESTBAREBOX", DialogAnswer{});
+  const Colour red = rgb(255, 0, 0);
+  std::vector<Colour> atpaint;
+  Colour painted = 0;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    if (msg == kMsgPaint) atpaint.push_back(headless::pixel(dlg, 125, 2));
+    if (msg == kMsgCommand && loword(wp) == kOtherDefault) {
+      Brush b = createsolidbrush(red);
+      fillrect(getdc(dlg), Rect{120, 0, 130, 6}, b);
+      deleteobject(b);
+      painted = headless::pixel(dlg, 125, 2);
+      invalidaterect(dlg, nullptr, true);
+      updatewindow(dlg);
+      enddialog(dlg, 1);
+    }
+    return 0;
+  };
+  EXPECT_EQ(dialogbox("TESTBAREBOX", main, uitest::recordingproc, 0), 1);
+  EXPECT_EQ(painted, red);
+  EXPECT_EQ(atpaint, (std::vector<Colour>{ui::kFace, ui::kFace}));
+}
+
 TEST_F(PlatUiDialog, NestedDialogsInsideAPumpingComputation) {
   DialogAnswer outer;
   outer.clicks = {kApplyId};
