@@ -105,7 +105,7 @@ TEST_F(Topography, DisabledModellingAsksAndEachAnswerIsKept) {
 
 // ---- the driver dispatch ------------------------------------------------------------------------
 
-class Dispatch : public CommandFixture {
+class DriverDispatch : public CommandFixture {
  protected:
   void SetUp() override {
     CommandFixture::SetUp();
@@ -136,7 +136,7 @@ class Dispatch : public CommandFixture {
   int saved = 0;
 };
 
-TEST_F(Dispatch, EachKindOfDataSetGoesToItsDriver) {
+TEST_F(DriverDispatch, EachKindOfDataSetGoesToItsDriver) {
   struct Case {
     const char* name;
     int iptype, ntime, sipform, cylflag, refmodel, boreflag;
@@ -168,7 +168,7 @@ TEST_F(Dispatch, EachKindOfDataSetGoesToItsDriver) {
   }
 }
 
-TEST_F(Dispatch, ResultsFileBecomesTheRecentFileAndItsFolderTheOutputFolder) {
+TEST_F(DriverDispatch, ResultsFileBecomesTheRecentFileAndItsFolderTheOutputFolder) {
   mainframe.outputdir = "/earlier/";
   mainframe.recentfile = "/earlier/data.dat";
   mainframe.resultfile.clear();
@@ -181,7 +181,7 @@ TEST_F(Dispatch, ResultsFileBecomesTheRecentFileAndItsFolderTheOutputFolder) {
   EXPECT_EQ(mainframe.recentfile, resultpath);
 }
 
-TEST_F(Dispatch, InversionWithoutDataIsRefused) {
+TEST_F(DriverDispatch, InversionWithoutDataIsRefused) {
   mainframe.dataok = 0;
   mainframe.datacount = 0;
   command(501);
