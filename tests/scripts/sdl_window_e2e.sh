@@ -26,7 +26,7 @@ if [ "${3:-}" != inner ]; then
   done
   [ -x "$build/platui_e2e" ] || fail "$build/platui_e2e was not built (is libsdl2-dev installed?)"
   [ -x "$build/vorandel" ] || fail "$build/vorandel was not built"
-  exec timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$src" inner
+  exec timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$build" "$src" inner
 fi
 
 work=$(mktemp -d)
