@@ -1,0 +1,5 @@
+// The quasi-Newton path between iterations.
+#include "data/resultcodes.h"
+#include "invert/stages.h"
+
+int quasinewtonupdate(DriverRun&) { return kOk; }

@@ -1,0 +1,54 @@
+// The stages of a surface driver after its set-up, in the order the drivers
+// call them:
+//
+//   if (driversetup(run) == kOk && startstage(run) == kOk) {
+//     iterate(run);      // iterations: step, end of iteration, update between them
+//     ...                // later series of a time-lapse set, the IP stage
+//     finishrun(run);    // final report, sensitivities of the final model, trailer
+//   }
+//   return driverexit(run);
+//
+// Every stage works on the run state alone (invert/driverrun.h). A stage that
+// ends the run sets run.road and returns; stages that give a result give kOk
+// (0) to go on and 1 when the run ends there. State that several stages share
+// is a member of DriverRun (or an array of DriverArrays, taken through
+// commit()); a stage's own temporaries stay in its file.
+#pragma once
+
+#include "invert/driverrun.h"
+
+// ---- 1. starting model and first Jacobian (startstage.cpp) --------------------------------
+// Plotting positions and the initial display, sepmax, the starting values,
+// fixed regions and time weights, the storage level, the flatness filter, the
+// first Jacobian (from the support files or by forward modelling), the
+// sensitivity-only run, the first right-hand side and normal equations, and
+// the data part of the results file.
+int startstage(DriverRun& run);
+
+// ---- 2. one resistivity iteration (iterstep.cpp) --------------------------------------------
+// The solve by storage level, the clamp, the forward modelling of the new
+// model, its misfit, the optimised-damping trial, the shortened step and the
+// line search. kOk when the iteration's new model stands.
+int iterationstep(DriverRun& run);
+
+// ---- 3. the iterations and the end of each (iterloop.cpp, enditeration.cpp) -----------------
+// The loop of iterations: iterationstep, enditeration and updatejacobian
+// until the limit, convergence, an answer, the Next key, a stop or an error.
+void iterate(DriverRun& run);
+// The end of an iteration: display, results block, questions, model checks,
+// redraw and damping. kOk to go on iterating, 1 when the iterations end
+// (run.road tells whether the run ends with them).
+int enditeration(DriverRun& run);
+
+// ---- 4. the Jacobian and normal equations between iterations (jacupdate.cpp, jacupdateqn.cpp)
+// The path chosen by jacmode: the recalculated Jacobian and normal equations,
+// or the quasi-Newton update; then jacmode of the next iteration.
+int updatejacobian(DriverRun& run);
+// The quasi-Newton update of the Jacobian and the correction of the stored
+// normal equations, in memory or out of core.
+int quasinewtonupdate(DriverRun& run);
+
+// ---- 5. the end of the run (finishrun.cpp) -------------------------------------------------
+// Final report, block sensitivities of the final model and the trailer of
+// the results file; nothing on the error road.
+void finishrun(DriverRun& run);
