@@ -168,6 +168,19 @@ struct DriverRun {
   uint32_t starttime = 0;  // tick count at the end of the set-up, ms
   int textrow = 12;        // y of the next progress line on the main window, pixels
   int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
+
+  // the iteration step (iterstep.cpp). It also keeps, from its start to the
+  // next step: a.modelwork the model of the start of the iteration (ohm.m),
+  // a.calcwork its calculated values, a.dmodel the change of ln(resistivity)
+  // that made the new model, and the residuals of the new model in the
+  // first mdata values of a.resid.
+  float fmarqlast = 0;     // fmarq at the start of the iteration
+  float rmspre = 0;        // rmslog at the start of the iteration (a fraction)
+  float rmspercent = 0;    // misfit of the current model in percent; -1 when a calculated value was not positive
+  int filtertypesaved = 0; // the filtertype setting while iteration 1 runs with 0 (put back at the end of
+                           // every iteration)
+  float linestep = 1.0f;   // step length s of the line search: the current model is a.modelwork x
+                           // exp(s x a.dmodel); 1 when no line search changed the model
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------
