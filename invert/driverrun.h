@@ -181,6 +181,19 @@ struct DriverRun {
   int nosupport = 0;       // 1: the support files cannot be used (the first Jacobian is modelled)
   int maxlen = 0;          // length of the longest array of the data, unit spacings (1: general array)
   int filtercap = 0;       // positions of the flatness filter in use after its build: stored entries + 2
+
+  // the iteration step (iterstep.cpp). It also keeps, from its start to the
+  // next step: a.modelwork the model of the start of the iteration (ohm.m),
+  // a.calcwork its calculated values, a.dmodel the change of ln(resistivity)
+  // that made the new model, and the residuals of the new model in the
+  // first mdata values of a.resid.
+  float fmarqlast = 0;     // fmarq at the start of the iteration
+  float rmspre = 0;        // rmslog at the start of the iteration (a fraction)
+  float rmspercent = 0;    // misfit of the current model in percent; -1 when a calculated value was not positive
+  int filtertypesaved = 0; // the filtertype setting while iteration 1 runs with 0 (put back at the end of
+                           // every iteration)
+  float linestep = 1.0f;   // step length s of the line search: the current model is a.modelwork x
+                           // exp(s x a.dmodel); 1 when no line search changed the model
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------
