@@ -33,8 +33,9 @@ int plotpositions(DriverRun& run) {
 
   // The sections reach from the shallower of the first pseudodepth and the
   // first layer boundary down to the deeper of the last ones.
+  const float lastlayer = g.zd[static_cast<size_t>(run.nlayers)];
   run.depthtop = m > 0 ? std::min(z[0], g.zd[1]) : g.zd[1];
-  run.depthbottom = m > 0 ? std::max(z[m - 1], g.zd[static_cast<size_t>(run.nlayers)]) : g.zd[static_cast<size_t>(run.nlayers)];
+  run.depthbottom = m > 0 ? std::max(z[m - 1], lastlayer) : lastlayer;
   const int room = run.clientheight - 16 * (run.textheight + 1);
   run.depthscale = room > 0 ? run.depthbottom * 3.0f * run.xspac / static_cast<float>(room) : 1.0f;
   return kOk;

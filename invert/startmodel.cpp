@@ -119,7 +119,9 @@ void homogeneousstart(DriverRun& run, float water) {
   double sum = 0;
   for (int i = 0; i < m; ++i) {
     if (resistance) {
-      calc[i] = run.sumrt * run.a.resfactor[static_cast<size_t>(i)] / s.unitspac;
+      const size_t at = static_cast<size_t>(i);
+      const float factor = run.a.resfactor.size() > at ? run.a.resfactor[at] : 0.0f;
+      calc[i] = run.sumrt * factor / s.unitspac;
       sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
     } else if (inv == 2) {
       calc[i] = run.sumrt;

@@ -149,3 +149,47 @@ TEST_F(StartModelTest, TimeLapseRegionWeights) {
 }
 
 }  // namespace
+
+namespace {
+
+// Water layer: the start is the geometric mean of the data under the
+// factors of electrodes at the water depth h, K / Ks, with K = 4 pi / S from
+// the image terms 1/r + 1/sqrt(r^2 + 4 h^2) of the four Wenner pairs.
+float wennerratio(float a, float h) {
+  auto t = [h](double r) { return 1.0 / r + 1.0 / std::sqrt(r * r + 4.0 * h * h); };
+  const double S = 2.0 * (t(a) - t(2.0 * a));
+  return static_cast<float>((4.0 * M_PI / S) / (2.0 * M_PI * a));
+}
+
+TEST_F(StartModelTest, WaterLayerDataStartFromTheirConvertedMean) {
+  for (int wk : {1, 2}) {
+    SCOPED_TRACE(wk);
+    for (int i = 0; i < line.s.mdata; ++i) line.s.ares[static_cast<size_t>(i)] = 40.0f + static_cast<float>(i);
+    const std::vector<float> before(line.s.ares.begin(), line.s.ares.begin() + line.s.mdata);
+    line.s.wkflag = wk;
+    DriverRun& run = start();
+    ASSERT_TRUE(commit(run, run.a.waterdepth, static_cast<size_t>(run.iss) + 1));
+    for (int e = 0; e <= run.iss; ++e) run.a.waterdepth[static_cast<size_t>(e)] = 0.7f;
+    const float value = waterstart(run);
+    double converted = 0, plain = 0;
+    for (int i = 0; i < run.mdata; ++i) {
+      const float r = wennerratio(static_cast<float>(line.s.spacunits[static_cast<size_t>(i)]), 0.7f);
+      converted += std::log(before[static_cast<size_t>(i)] * r) / run.mdata;
+      plain += std::log(before[static_cast<size_t>(i)]) / run.mdata;
+      // Flag 2: the data themselves are divided by the factor for good.
+      EXPECT_NEAR(line.s.ares[static_cast<size_t>(i)], wk == 1 ? before[static_cast<size_t>(i)]
+                                                               : before[static_cast<size_t>(i)] / r,
+                  1e-3f * before[static_cast<size_t>(i)]);
+    }
+    EXPECT_NEAR(value, std::exp(wk == 1 ? converted : plain), 1e-3 * value);
+    EXPECT_EQ(run.wkflag, 1);
+    // The water value replaces the data's own mean as the start.
+    homogeneousstart(run, value);
+    EXPECT_FLOAT_EQ(run.sumrt, value);
+    EXPECT_FLOAT_EQ(run.a.model[0], value);
+    driverexit(run);
+    run_.reset();
+  }
+}
+
+}  // namespace

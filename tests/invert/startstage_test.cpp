@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/escatpump.h"
 #include "forward/layerdepths.h"
 #include "invert/drivertestutil.h"
 #include "invert/stages.h"
@@ -534,25 +533,85 @@ TEST_F(StartStage, FailedRightHandSideIsReportedByRun) {
 }
 
 // ---- stops ------------------------------------------------------------------------------------------
-TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
-  // The pumps of a whole run, then a stop in the last of them (after the
-  // normal equations) and in the first.
-  int pumps = 0;
-  {
-    servicestest::EscAtPump count(0);
-    ASSERT_TRUE(count.ok());
-    EXPECT_EQ(kalvrn7(batch()), kSetupComplete);
-    pumps = count.pumps();
+// A window that presses Esc in the first pump after the status line begins
+// with the text it is told (the pumps of a whole run vary with the threads).
+class EscAtStatus {
+ public:
+  explicit EscAtStatus(const char* prefix) {
+    state() = State{prefix, false};
+    static const bool registered = [] {
+      plat::WindowClass wc;
+      wc.name = "EscAtStatusTest";
+      wc.proc = &proc;
+      return plat::registerclass(wc);
+    }();
+    EXPECT_TRUE(registered);
+    w_ = plat::createwindow("EscAtStatusTest", "esc", plat::kStyleOverlappedWindow, plat::kUseDefault,
+                            plat::kUseDefault, plat::kUseDefault, plat::kUseDefault);
+    plat::showwindow(w_, plat::kShowNormal);  // hidden windows take no keys
+    plat::setfocus(w_);
+    hl::dispatchpending();
+    plat::postmessage(w_, plat::kMsgUser, 0, 0);
   }
-  EXPECT_GT(plat::filesize(out.file("job.inv").c_str()), 0);  // the data part of a run not stopped
-  for (int at : {pumps, 1}) {
-    SCOPED_TRACE(at);
-    hl::cleartranscript();
+  ~EscAtStatus() {
+    state().pressed = true;
+    if (w_) plat::destroywindow(w_);
+    hl::dispatchpending();
+  }
+  EscAtStatus(const EscAtStatus&) = delete;
+  EscAtStatus& operator=(const EscAtStatus&) = delete;
+  bool pressed() const { return state().pressed; }
+
+ private:
+  struct State {
+    std::string prefix;
+    bool pressed = false;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static plat::LResult proc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
+    if (msg != plat::kMsgUser) return plat::defwindowproc(w, msg, wp, lp);
+    State& s = state();
+    if (s.pressed) return 0;
+    if (std::string(currentstatustext()).rfind(s.prefix, 0) == 0) {
+      s.pressed = true;
+      hl::presskey(plat::kKeyEscape);
+    } else {
+      // A timer message ends this pump; the next pump sees this message again.
+      plat::postmessage(w, plat::kMsgTimer, 0, 0);
+      plat::postmessage(w, plat::kMsgUser, 0, 0);
+    }
+    return 0;
+  }
+  plat::Window w_ = nullptr;
+};
+
+TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
+  struct Case {
+    const char* what;
+    const char* status;  // Esc in the first pump under this status line
+    int jactype;         // 0: quasi-Newton from the start, so storage level 1
+    bool finalreport;    // the stop after the normal equations reports the starting model
+  };
+  const Case cases[] = {
+      {"before the first Jacobian", "Calculating flatness filter", 2, false},
+      {"while the normal equations are read back (level 2)", "Calculating normal equations.", 2, false},
+      {"once the normal equations are formed (level 1)", "Calculating normal equations.", 0, true},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    invset.jactype = tc.jactype;
+    InversionRun c = batch();
     std::filesystem::remove(out.file("job.inv"));
-    servicestest::EscAtPump esc(at);
-    DriverRun& run = setup(batch());
+    hl::cleartranscript();
+    EscAtStatus esc(tc.status);
+    DriverRun& run = setup(c);
     EXPECT_EQ(startstage(run), 1);
+    EXPECT_TRUE(esc.pressed());
     EXPECT_EQ(run.road, kRoadStop);
+    EXPECT_EQ(run.lsqmethod, tc.jactype == 0 ? 1 : 2);
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Inversion terminated by user!");
@@ -560,10 +619,14 @@ TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
     // Nothing in the results file: no data part, no trailer.
     EXPECT_EQ(plat::filesize(out.file("job.inv").c_str()), 0);
     const std::string status = currentstatustext();
-    if (at == pumps) {
-      EXPECT_NE(status.find("Final Iteration 0"), std::string::npos) << status;
-    }
+    EXPECT_EQ(status.rfind("Final Iteration 0 : RMS Error", 0) == 0, tc.finalreport) << status;
   }
+  // Without a stop the same run writes its data part.
+  invset.jactype = 0;
+  DriverRun& run = setup(batch());
+  EXPECT_EQ(startstage(run), kOk);
+  EXPECT_EQ(run.lsqmethod, 1);
+  EXPECT_GT(plat::filesize(out.file("job.inv").c_str()), 0);
 }
 
 }  // namespace
