@@ -265,7 +265,8 @@ void countcommitted(DriverRun& run, int64_t bytes);
 // The report of a work array that cannot be had (beep and box); ends the run
 // on the error road.
 int arraysmissing(DriverRun& run);
-// A trace line of the set-up: written by kalvrn7 only, while traceflag is 1.
+// A trace line of the set-up and of the iteration step: written by kalvrn7
+// only, while traceflag is 1.
 void setuptrace(const DriverRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A program-wide setting this run changes for good: written into invset and
 // into the run's copy.

@@ -8,7 +8,6 @@
 // no check of the calculated values, a trial without the floor test that
 // never lowers the floor, and no trace lines.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
@@ -62,16 +61,6 @@ void applychange(int n, const float* saved, const float* change, float scale, fl
   for (int i = 0; i < n; ++i) model[i] = saved[i] * std::exp(scale * change[i]);
 }
 
-void steptrace(const DriverRun& run, const char* format, ...) {
-  if (run.kind != DriverKind::resistivity || traceflag != 1) return;
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  tracelog(line, traceflag);
-}
-
 namespace {
 
 // ---- 1. small pieces -------------------------------------------------------------------------
@@ -86,7 +75,7 @@ void rmsstatus(const DriverRun& run, const char* format, bool traced) {
   char text[96];
   std::snprintf(text, sizeof text, format, run.iter, static_cast<double>(100.0f * run.rmslog));
   showstatus(text);
-  if (traced) steptrace(run, "%s\n", text);
+  if (traced) setuptrace(run, "%s\n", text);
 }
 
 float geometricmean(int n, const float* model) {
@@ -201,7 +190,7 @@ int loadnormeq(DriverRun& run) {
 int solve(DriverRun& run, float fmarq, float* dx, bool main) {
   const InversionSettings& c = run.set;
   DriverArrays& a = run.a;
-  if (main) steptrace(run, "kalvrn7 1.8a\n");
+  if (main) setuptrace(run, "kalvrn7 1.8a\n");
   const bool texts7 = main && kalvrn7(run);
   showstatus(texts7 ? "Solving least-squares equation." : "Solving resistivity least-squares equation.");
 
@@ -243,13 +232,13 @@ int solve(DriverRun& run, float fmarq, float* dx, bool main) {
     if (texts7) showstatus("Solving least-squares equation....");
     rc = lsqcholdisk(s, run.call.hessfile.c_str(), run.call.hwnd);
   }
-  if (main) steptrace(run, "kalvrn7 1.8b\n");
+  if (main) setuptrace(run, "kalvrn7 1.8b\n");
   if (texts7) showstatus("End solving least-squares equation.");
   // The factor is of no further use: the HessianFile keeps the matrix.
   release(run, a.normeq);
   if (stoprequested() || rc == kStopped) return userstop(run);
   if (rc != 0) return solverfailed(run);
-  if (main) steptrace(run, "kalvrn7 1.8b1\n");
+  if (main) setuptrace(run, "kalvrn7 1.8b1\n");
   return kOk;
 }
 
@@ -285,11 +274,11 @@ int checkvalues(DriverRun& run) {
 // The clamped change applied to the model, its forward modelling and misfit.
 int update(DriverRun& run) {
   DriverArrays& a = run.a;
-  steptrace(run, "kalvrn7 1.8b2\n");
+  setuptrace(run, "kalvrn7 1.8b2\n");
   clampchange(run.nblocks, a.dmodel.data(), run.logchangelimit);
-  steptrace(run, "kalvrn7 1.8b3\n");
+  setuptrace(run, "kalvrn7 1.8b3\n");
   applychange(run.nblocks, a.modelwork.data(), a.dmodel.data(), 1.0f, a.model.data());
-  steptrace(run, "kalvrn7 1.8b4\n");
+  setuptrace(run, "kalvrn7 1.8b4\n");
   if (stepforward(run, a.model.data(), a.calc.data()) != kOk) {
     backtostart(run);
     return 1;
@@ -356,7 +345,7 @@ int trial(DriverRun& run) {
 // ---- 6. the shortened step -------------------------------------------------------------------------
 int shortenedstep(DriverRun& run) {
   DriverArrays& a = run.a;
-  steptrace(run, "iter %d gold\n", run.iter);
+  setuptrace(run, "iter %d gold\n", run.iter);
   for (int i = 0; i < run.nblocks; ++i) a.dmodel[static_cast<size_t>(i)] *= kGoldenRatio;
   applychange(run.nblocks, a.modelwork.data(), a.dmodel.data(), 1.0f, a.model.data());
   if (stepforward(run, a.model.data(), a.calc.data()) != kOk) {

@@ -32,8 +32,6 @@ void applychange(int n, const float* saved, const float* change, float scale, fl
 int userstop(DriverRun& run);
 // A user stop asked for (quitflag, or the pump reports Esc or Q).
 bool stoprequested();
-// The trace line of the step (kalvrn7 with tracing on).
-void steptrace(const DriverRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- the line search ------------------------------------------------------------------------
 // Rows of the Jacobian read at once for the free memory given:

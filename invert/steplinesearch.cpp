@@ -48,7 +48,7 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
   std::vector<double> sum(static_cast<size_t>(m), 0.0);
   plat::WorkBuffer<float> buf;
   if (run.lsqmethod <= 2 && buf.allocate(static_cast<size_t>(m) * static_cast<size_t>(n), false)) {
-    steptrace(run, "iter %d min rds\n", run.iter);
+    setuptrace(run, "iter %d min rds\n", run.iter);
     if (loadjacob(run.call.jacfile.c_str(), buf.data(), m, n) != 0) {  // loadjacob reported it
       run.road = kRoadError;
       return 1;
@@ -107,22 +107,22 @@ void lineresiduals(const DriverRun& run, const float* calc, float* r) {
 int linesearch(DriverRun& run) {
   const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
   DriverArrays& a = run.a;
-  steptrace(run, "iter %d min\n", run.iter);
+  setuptrace(run, "iter %d min\n", run.iter);
   const float rmsbefore = run.rmslog;
   const float percentbefore = run.rmspercent;
   std::vector<float> r0(m), r1(m), t(m), keptcalc(a.calc.data(), a.calc.data() + m);
   lineresiduals(run, a.calcwork.data(), r0.data());
   lineresiduals(run, a.calc.data(), r1.data());
-  steptrace(run, "iter %d min rds\n", run.iter);
+  setuptrace(run, "iter %d min rds\n", run.iter);
   if (jacobianproduct(run, a.dmodel.data(), t.data()) != kOk) return 1;
 
   float x0 = 0.0f, x1 = 1.0f, x2 = 0.0f, f0 = 0.0f, f1 = 0.0f, f2 = 0.0f;
-  steptrace(run, "iter %d min mnbrak\n", run.iter);
+  setuptrace(run, "iter %d min mnbrak\n", run.iter);
   mnbrak(&x0, &x1, &x2, &f0, &f1, &f2, run.mdata, r0.data(), r1.data(), t.data());
-  steptrace(run, "iter %d min brent\n", run.iter);
+  setuptrace(run, "iter %d min brent\n", run.iter);
   float s = 1.0f;
   const float p = brent(x0, x1, x2, 0.01f, &s, run.mdata, r0.data(), r1.data(), t.data());
-  steptrace(run, "iter %d min end brent\n", run.iter);
+  setuptrace(run, "iter %d min end brent\n", run.iter);
 
   LineStepCase c;
   c.s = s;
@@ -159,7 +159,7 @@ int linesearch(DriverRun& run) {
     }
     if (!modelled) return 1;  // a stop or a failure, with the model of the step kept
   }
-  steptrace(run, "iter %d min free mem\n", run.iter);
+  setuptrace(run, "iter %d min free mem\n", run.iter);
   return kOk;
 }
 

@@ -642,3 +642,36 @@ TEST_F(IterStep, Kalvrn8ChecksNoCalculatedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the trace ---------------------------------------------------------------------------------------------
+TEST_F(IterStep, Kalvrn7TracesTheStepInOrderAndKalvrn8NotAtAll) {
+  for (DriverKind kind : {DriverKind::resistivity, DriverKind::ip}) {
+    if (run_) driverexit(*run_);
+    DriverRun& run = begin(kind, 1, twolayer);
+    run.set.optdamp = 0;
+    tracefile = work.file(kind == DriverKind::ip ? "trace8.txt" : "trace7.txt");
+    traceflag = 1;
+    script([&](FwdCall& c, int k) {
+      answer(c, k == 0 ? 1.01f : 1.001f);
+      return 0;
+    });
+    ASSERT_EQ(iterationstep(run), kOk);
+    traceflag = 0;
+    std::ifstream f(tracefile);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    if (kind == DriverKind::ip) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    const std::vector<std::string> want = {
+        "kalvrn7 1.8a",  "kalvrn7 1.8b",  "kalvrn7 1.8b1", "kalvrn7 1.8b2",      "kalvrn7 1.8b3",
+        "kalvrn7 1.8b4", "Iteration 1 : RMS Error   1.00", "iter 1 min",         "iter 1 min rds",
+        "iter 1 min rds", "iter 1 min mnbrak", "iter 1 min brent", "iter 1 min end brent", "iter 1 min free mem"};
+    EXPECT_EQ(lines, want);
+  }
+}
+
+}  // namespace
