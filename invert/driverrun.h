@@ -168,6 +168,9 @@ struct DriverRun {
   uint32_t starttime = 0;  // tick count at the end of the set-up, ms
   int textrow = 12;        // y of the next progress line on the main window, pixels
   int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
+
+  // the jacmode schedule between iterations
+  int firstjacmode = -1;   // jacmode of iteration 1 (-1 until iteration 1 has ended)
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------
