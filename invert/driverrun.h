@@ -96,6 +96,10 @@ struct DriverArrays {
   plat::WorkBuffer<float> jacobian;      // m x n + 1, parameter-major: the Jacobian kept in memory
                                          // (storage levels 1 and 2 only)
   plat::WorkBuffer<double> normeq;       // n (n + 1) / 2 + 1: packed normal equations kept in memory
+
+  // the starting model and first Jacobian
+  plat::WorkBuffer<float> plotpos;       // 2 m: plotting x of each datum, then its pseudodepth (unit spacings)
+  plat::WorkBuffer<float> blockpos;      // 2 n: plotting x of each block, then its depth (unit spacings)
 };
 
 struct DriverRun {
@@ -168,6 +172,28 @@ struct DriverRun {
   uint32_t starttime = 0;  // tick count at the end of the set-up, ms
   int textrow = 12;        // y of the next progress line on the main window, pixels
   int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
+
+  // the starting model and first Jacobian
+  float depthtop = 0;      // depth range of the sections: the shallower of the first pseudodepth and
+  float depthbottom = 0;   //   the first layer boundary, the deeper of the last ones, unit spacings
+  float depthscale = 1;    // depth scale of the sections (deepest depth x 3 x xspac over the drawing
+                           //   height left for them), pixels per unit spacing
+  int nosupport = 0;       // 1: the support files cannot be used (the first Jacobian is modelled)
+  int maxlen = 0;          // length of the longest array of the data, unit spacings (1: general array)
+  int filtercap = 0;       // positions of the flatness filter in use after its build: stored entries + 2
+
+  // the iteration step (iterstep.cpp). It also keeps, from its start to the
+  // next step: a.modelwork the model of the start of the iteration (ohm.m),
+  // a.calcwork its calculated values, a.dmodel the change of ln(resistivity)
+  // that made the new model, and the residuals of the new model in the
+  // first mdata values of a.resid.
+  float fmarqlast = 0;     // fmarq at the start of the iteration
+  float rmspre = 0;        // rmslog at the start of the iteration (a fraction)
+  float rmspercent = 0;    // misfit of the current model in percent; -1 when a calculated value was not positive
+  int filtertypesaved = 0; // the filtertype setting while iteration 1 runs with 0 (put back at the end of
+                           // every iteration)
+  float linestep = 1.0f;   // step length s of the line search: the current model is a.modelwork x
+                           // exp(s x a.dmodel); 1 when no line search changed the model
 
   // the jacmode schedule between iterations
   int firstjacmode = -1;   // jacmode of iteration 1 (-1 until iteration 1 has ended)
