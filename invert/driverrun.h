@@ -194,6 +194,9 @@ struct DriverRun {
                            // every iteration)
   float linestep = 1.0f;   // step length s of the line search: the current model is a.modelwork x
                            // exp(s x a.dmodel); 1 when no line search changed the model
+
+  // the jacmode schedule between iterations
+  int firstjacmode = -1;   // jacmode of iteration 1 (-1 until iteration 1 has ended)
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------

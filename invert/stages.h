@@ -45,8 +45,21 @@ int enditeration(DriverRun& run);
 // or the quasi-Newton update; then jacmode of the next iteration.
 int updatejacobian(DriverRun& run);
 // The quasi-Newton update of the Jacobian and the correction of the stored
-// normal equations, in memory or out of core.
+// normal equations, in memory or out of core (kalvrn7, jacmode 0). kOk with
+// the Jacobian, the right-hand side and the normal equations of the next solve
+// in place for its storage level; 1 when the run ends (run.road kRoadError,
+// the failure reported). Reads the model and the calculated values now (model,
+// calc) and at the start of the iteration (modelwork, calcwork) and the
+// residuals (resid); an iteration that left the model as it was updates
+// nothing and only forms the right-hand side again.
 int quasinewtonupdate(DriverRun& run);
+// The jacmode of the next iteration (jacschedule.cpp), for kalvrn7: called
+// once at the end of every iteration, after the Jacobian step (or where it
+// would be), with run.iter the iteration just ended. jacmode becomes 0 after
+// iteration jaciter when it was 2 and there is no water layer; with the
+// restart option 1 after iteration jacrestartiter and 0 again after the next
+// one, unless iteration 1 recalculated its Jacobian.
+void schedulejacmode(DriverRun& run);
 
 // ---- 5. the end of the run (finishrun.cpp) -------------------------------------------------
 // Final report, block sensitivities of the final model and the trailer of

@@ -11,7 +11,7 @@
 int qnupdate(char* msg, size_t msgsize, double scale, double* s, double* a, double* b, double* y,
              float* weights, float cutoff, int robust, const char* jacobianpath, int n, int mdata,
              float* jacobian, const float* residual, double* rhs, int64_t freebytes,
-             plat::Window window) {
+             plat::Window window, int* rhscode) {
   const int loaded = loadjacob(jacobianpath, jacobian, mdata, n);
   if (loaded != 0) return loaded;
   auto jac = [&](int i, int j) -> float& { return jacobian[static_cast<int64_t>(i) * mdata + j]; };
@@ -39,7 +39,8 @@ int qnupdate(char* msg, size_t msgsize, double scale, double* s, double* a, doub
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < mdata; ++j) jac(i, j) = static_cast<float>(y[j] * s[i] + jac(i, j));
 
-  calrhs(weights, cutoff, robust, jacobianpath, n, mdata, jacobian, residual, rhs, freebytes);
+  const int formed = calrhs(weights, cutoff, robust, jacobianpath, n, mdata, jacobian, residual, rhs, freebytes);
+  if (rhscode) *rhscode = formed;
   if (!secant) return 0;
 
   const int saved = savejacob(jacobianpath, jacobian, mdata, n);

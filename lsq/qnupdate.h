@@ -29,7 +29,9 @@
 // (caption "Error Message", owned by window), whose text is formatted into msg
 // (msgsize bytes); the updated Jacobian and the right-hand side are then in
 // memory, and the file is empty or partly written.
+// rhscode, when given, receives the result of calrhs (0 formed; 1 failed, after
+// its message; untouched when the Jacobian could not be loaded).
 int qnupdate(char* msg, size_t msgsize, double scale, double* s, double* a, double* b, double* y,
              float* weights, float cutoff, int robust, const char* jacobianpath, int n, int mdata,
              float* jacobian, const float* residual, double* rhs, int64_t freebytes,
-             plat::Window window);
+             plat::Window window, int* rhscode = nullptr);

@@ -12,9 +12,15 @@ namespace {
 std::atomic<uint64_t> g_totalmemory_override{0};
 std::atomic<long> g_fail_after{-1};  // -1: never fail
 std::atomic<long> g_alloc_count{0};
+std::atomic<long> g_fail_one{-1};    // -1: no single failure pending
 
 bool allocation_allowed() {
   g_alloc_count.fetch_add(1, std::memory_order_relaxed);
+  for (long one = g_fail_one.load(std::memory_order_relaxed); one >= 0;)
+    if (g_fail_one.compare_exchange_weak(one, one - 1, std::memory_order_relaxed)) {
+      if (one == 0) return false;
+      break;
+    }
   long left = g_fail_after.load(std::memory_order_relaxed);
   for (;;) {
     if (left < 0) return true;
@@ -46,6 +52,7 @@ void workfree(void* p) { std::free(p); }
 
 void settotalmemory(uint64_t bytes) { g_totalmemory_override = bytes; }
 void failallocsafter(long n) { g_fail_after = n; }
+void failonealloc(long n) { g_fail_one = n; }
 long workalloccount() { return g_alloc_count; }
 
 }  // namespace plat

@@ -25,6 +25,9 @@ void workfree(void* p);
 // failallocsafter(-1) is called.
 void settotalmemory(uint64_t bytes);
 void failallocsafter(long n);
+// failonealloc(n) makes only the allocation n calls from now (0: the next one)
+// fail; failonealloc(-1) cancels it.
+void failonealloc(long n);
 // Number of workalloc/workcalloc calls since start (for tests of failure paths).
 long workalloccount();
 
