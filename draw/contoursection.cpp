@@ -166,16 +166,7 @@ int legend(const ContourSection& s, const Layout& L, plat::Dc hdc) {
   if (!omega) {
     writetext(hdc, ux, liney, unit);
   } else {
-    // "Resistivity in ", the Omega sign in the symbol font, ".m".
-    const std::string head = "Resistivity in ";
-    writetext(hdc, ux, liney, head);
-    int x = ux + sectiontext::textwidth(hdc, head);
-    plat::Font text = dispset.symbolfont ? plat::selectobject(hdc, dispset.symbolfont) : nullptr;
-    const std::string sign(1, dispset.omegachar);
-    writetext(hdc, x, liney - dispset.omegashift, sign);
-    x += sectiontext::textwidth(hdc, sign);
-    if (text) plat::selectobject(hdc, text);
-    writetext(hdc, x, liney, ".m");
+    sectiontext::writeohmmetre(hdc, ux, liney);
   }
   return liney + L.ch + 1;
 }

@@ -7,7 +7,8 @@
 // contoured section, 11 the block model section, 12 the section set, 13
 // topography: set-up, trend plot, elevation axis and the contoured section
 // with topography, 14 the display cells of a block model, 15 iteration
-// extraction.
+// extraction, 16 sections of quadrilateral blocks, cylinder sections and
+// Cole-Cole sections.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -967,3 +968,167 @@ struct IterOutputs {
 int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
              int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
              plat::Window window);
+
+// ---- 16. sections of quadrilateral blocks, cylinder and Cole-Cole sections -------------------
+// Models whose blocks are not a grid under a line of surface electrodes (the
+// cross-borehole and cylinder models) are drawn block by block from their
+// corners. Corners and electrodes are in unit electrode spacings unless a
+// field says otherwise; arrays are 0-based and owned by the caller.
+
+// What secscale measured besides the scale.
+struct SecScale {
+  int top = 0;           // top margin: 4.5 character heights
+  int left = 0;          // left x of the section, centred in the window
+  int width = 0;         // section width, pixels
+  int charwidth = 0, charheight = 0;      // of the font selected in hdc
+  int clientwidth = 0, clientheight = 0;  // absolute client size
+};
+// Pixels per unit for a section over xmin..xmax and zmin..zmax: half the
+// client width less both margins and a character width, or less when the
+// depth range would not fit the client height less 15 character heights
+// (plus 16 pixels). A range of 0 counts as 1.
+float secscale(float zmin, float zmax, float xmin, float xmax, int leftmargin, int rightmargin, SecScale& out,
+               plat::Window hwnd, plat::Dc hdc);
+
+// Points of one kind (electrodes): n of them at (x[i], z[i]).
+struct PointSet {
+  int n = 0;
+  const float* x = nullptr;
+  const float* z = nullptr;
+};
+
+// Centring types of the colour bar (QuadSection::centring).
+enum : int { kBarCentred = 1, kBarTwoRows = 2 };
+
+// A section of quadrilateral blocks.
+struct QuadSection {
+  int outline = 0;       // non-zero: block outlines only, no colour bar and no iteration line
+  int abserr = 0;        // 1: the iteration line says "Abs. error"
+  int centring = 0;      // 1 section and colour bar centred; 2 bar from the section's left edge in two
+                         // rows; other values bar from x = 24
+  PointSet electrodes[3];  // surface electrodes (at least one), then two more sets (may be empty)
+  int corners = 4;       // per block: 2 a rectangle by two opposite corners (top left, bottom right);
+                         // 3 or 4 a polygon (4: top left, bottom left, bottom right, top right)
+  const char* title = "";    // centred at the top of the window
+  int topline = 0;       // 1: the top edge drawn again with pen 28
+  int plainerror = 0;    // 1: the error without " %", and the caller's unit text always
+  int iteration = 0;
+  float rms = 0;
+  const char* caption = "";   // under the section
+  const char* unittext = "";  // unit text of the colour bar
+  int colourbar = 1;     // 1: the colour bar, its labels, unit text and spacing note
+  int conductivity = 0;  // 1: coloured by 1/value, bar labels of the levels times 1000
+  int nlevels = 0;       // at most kMaxLevels
+  const float* levels = nullptr;
+  const float* values = nullptr;  // nblocks
+  float xfirst = 0;      // x of the first electrode, metres
+  float spacing = 1;     // unit electrode spacing, metres
+  int nlayers = 0;
+  const int* blocksperlayer = nullptr;  // nlayers
+  int nblocks = 0;
+  const float* cornerx = nullptr;  // corners per block, nblocks x corners, z downward
+  const float* cornerz = nullptr;
+  int left = 0, top = 0;  // the section is drawn half a character height above top
+  float scale = 1;       // pixels per unit across; downward scale / vexag when vexag > 0 and not 1
+  float vexag = 1;
+  plat::Window hwnd = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;  // tool set (kToolCount)
+  const plat::Pen* pens = nullptr;
+};
+// Draws the section with the title, blocks (class brushes; in colour mode 2
+// outlined by pen 24 and without electrodes), electrode circles, frame,
+// colour bar, distance axis along the top, iteration line and the depth axis
+// on both sides. *nexty (may be null) receives the first free y below the
+// texts. Nothing is drawn without surface electrodes or blocks. Returns
+// kSectionDrawn, or kSectionNoStorage (nothing drawn).
+int plotbhsec(const QuadSection& s, int* nexty);
+
+// A cross-borehole section: the quadrilateral section (electrodes[0] the
+// surface electrodes; the other sets are not drawn) with fixed regions,
+// borehole electrodes and surface topography.
+struct BoreholeSection {
+  QuadSection section;
+  int nregions = 0;
+  const int* regioncorners = nullptr;  // nregions: corners of each region
+  const float* regionx = nullptr;      // region corners one region after the other, metres
+  const float* regionz = nullptr;
+  int topography = 0;                  // 1: the ground through the surface electrodes is the top edge
+  float zref = 0;                      // z of depth 0 for the depth labels
+  const float* labelx = nullptr;       // per surface electrode: the x its label shows
+  int nboreholes = 0;
+  const int* headelectrode = nullptr;  // per borehole: 1-based number of the surface electrode at its top
+  const int* perborehole = nullptr;    // per borehole: its electrodes
+  const float* boreholex = nullptr;    // borehole electrodes one borehole after the other
+  const float* boreholextopo = nullptr;  // the same x corrected for topography
+  const float* boreholez = nullptr;    // downward, in the frame of the head electrode
+};
+// As plotbhsec; surface electrodes stand at their z upward, the depth axis
+// reads "Elevation" with topography, and while abserror is set the
+// iteration line reads "Abs. error". Writes its stages to the trace log.
+int plotsectionsbor4(const BoreholeSection& s, int* nexty);
+
+// A cylinder section: rings of annular-sector blocks (the outer ring first,
+// 2 ne blocks a ring) around the axis at (0, 0), z upward.
+struct CylSection {
+  const char* maintitle = "";
+  int fillstyle = 1;       // 1: each block filled; other values contoured by triangles between block centres
+  const char* caption = "";  // under the colour bar
+  int abserr = 0;
+  int iteration = 0;       // above 0: the section label and the iteration line
+  float error = 0;
+  const char* label = "";  // section label above the section
+  int nelectrodes = 0;     // ne
+  int nrings = 0;          // nr
+  const float* markx = nullptr;  // electrode marks: ne pairs of points (x0, x1), (z0, z1)
+  const float* markz = nullptr;
+  int nblocks = 0;
+  const float* cornerx = nullptr;  // 8 slots per block
+  const float* cornerz = nullptr;
+  const int* ncorners = nullptr;   // corners used of each block's 8
+  const float* values = nullptr;   // nblocks
+  int nlevels = 0;                 // at most kMaxLevels
+  const float* levels = nullptr;
+  int clientwidth = 0;
+  int height = 0;          // height available below top
+  int charwidth = 0, charheight = 0;
+  int penflag = 0;         // 1: fill style 1 outlines each block in its class pen
+  int top = 0;
+  plat::Window hwnd = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;
+  const plat::Pen* pens = nullptr;
+};
+// Where plotcyl put things, for the caller to answer clicks (may be null each).
+struct CylPixels {
+  float* interval = nullptr;  // pixels per electrode interval along the circumference
+  int* cornerx = nullptr;     // 8 slots per block
+  int* cornery = nullptr;
+  int* boxx = nullptr;        // 4 corners per colour box (top left, top right, bottom right, bottom left)
+  int* boxy = nullptr;
+};
+// Draws the section (dispset.filltype is 2 while contoured and restored
+// afterwards), the electrode marks, the iteration line and a colour bar of
+// one box per level. Returns the y below the drawing: top + section height
+// + 2 character heights; top when nothing could be drawn (no height range,
+// too few blocks for the rings, no work storage).
+int plotcyl(const CylSection& s, const CylPixels& out);
+
+// Three Cole-Cole sections of a line one below the other under one title.
+struct SipSections {
+  const char* maintitle = "";
+  const char* titles[3] = {"", "", ""};
+  const char* units[3] = {"", "", ""};
+  float* levels[3] = {nullptr, nullptr, nullptr};  // replaced after an overflow, as contourxyz does
+  const float* values[3] = {nullptr, nullptr, nullptr};
+  int top = 0;
+  int halfgap = 0;         // sections stand 2 x halfgap below the texts of the one above
+  ContourSection line;     // everything else the three sections share (kind, texts and values are set here)
+  plat::Font startfont = nullptr;  // selected first
+  plat::Font endfont = nullptr;    // selected at the end
+};
+// Draws the three sections with contourxyz: the first two without, the
+// third with the iteration line; the third as IP. *nexty (may be null)
+// receives the first free y below the third. Returns the first result of
+// contourxyz that is not kSectionDrawn (the sections below are not drawn).
+int plotsip(const SipSections& s, int* nexty);

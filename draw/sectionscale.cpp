@@ -1,4 +1,4 @@
-// calxspac: the horizontal scale that all sections of a display share.
+// calxspac: the horizontal scale that all sections of a display share; secscale: that of a section of quadrilateral blocks.
 #include <cmath>
 
 #include "data/numeric.h"
@@ -43,5 +43,32 @@ float calxspac(int inspacings, int arraytype, int general, const float* xelec, f
               static_cast<double>(span), static_cast<double>(out.xspac));
     tracelogf(traceflag, "xspac %.1f xlength %d\n", static_cast<double>(out.xspac), out.xlength);
   }
+  return scale;
+}
+
+float secscale(float zmin, float zmax, float xmin, float xmax, int leftmargin, int rightmargin, SecScale& out,
+               plat::Window hwnd, plat::Dc hdc) {
+  plat::Rect client;
+  plat::getclientrect(hwnd, &client);
+  out.clientwidth = std::abs(client.width());
+  out.clientheight = std::abs(client.height());
+  plat::TextMetrics tm;
+  plat::gettextmetrics(hdc, &tm);
+  const int cw = tm.avecharwidth, ch = tm.height;
+  out.charwidth = cw;
+  out.charheight = ch;
+
+  // The section takes at most half of the width, and no more depth than the
+  // texts above and below it leave.
+  const float available = static_cast<float>(out.clientwidth - leftmargin - rightmargin - cw);
+  float xrange = std::fabs(xmax - xmin);
+  if (!(xrange > 0)) xrange = 1;
+  float scale = 0.5f * available / xrange;
+  out.top = 4 * ch + ch / 2;
+  const float height = static_cast<float>(out.clientheight - 15 * ch + 16);
+  const float zrange = zmax - zmin;
+  if (zrange > 0 && zrange * scale > height) scale = height / zrange;
+  out.width = iround((xmax - xmin) * scale);
+  out.left = (out.clientwidth - out.width) / 2;
   return scale;
 }

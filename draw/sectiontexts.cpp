@@ -17,6 +17,19 @@ int textwidth(plat::Dc hdc, const std::string& text) {
   return plat::gettextextent(hdc, text.c_str(), static_cast<int>(text.size())).cx;
 }
 
+int writeohmmetre(plat::Dc hdc, int x, int y) {
+  const std::string head = "Resistivity in ";
+  writetext(hdc, x, y, head);
+  x += textwidth(hdc, head);
+  const plat::Font text = dispset.symbolfont ? plat::selectobject(hdc, dispset.symbolfont) : nullptr;
+  const std::string sign(1, dispset.omegachar);
+  writetext(hdc, x, y - dispset.omegashift, sign);
+  x += textwidth(hdc, sign);
+  if (text) plat::selectobject(hdc, text);
+  writetext(hdc, x, y, ".m");
+  return x + textwidth(hdc, ".m");
+}
+
 std::string metrelabel(float value) {
   char buf[32];
   numlabel(buf, value, std::fabs(value) >= 100 ? 0 : 1);
@@ -42,24 +55,32 @@ void tick(plat::Dc hdc, int x, int y0, int y1) {
 
 void distanceaxis(const DistanceAxis& a, plat::Dc hdc, const plat::Pen* pens) {
   plat::selectobject(hdc, pens[kBlackPenIndex]);
-  const int step = labelstep(a.nelectrodes);
+  const int step = a.step > 0 ? a.step : labelstep(a.nelectrodes);
   const int rightlimit = a.left + a.width + a.cw - 7;  // labels end before this
   const int writelimit = a.left + a.width + a.cw - 8;  // and are written only when they end before this
-  const int y = a.top - 7 - a.ch;
   int lastend = a.left - 1;
   bool first = true;
   for (int i = 0; i < a.nelectrodes; ++i) {
     const float p = a.pos ? a.pos[i] : static_cast<float>(i);
     const int x = a.left + iround(a.xspac * p);
+    const int top = a.ticktop ? a.ticktop[i] : a.top;
+    const int y = top - 7 - a.ch;
     if (i % step != 0) {
-      const bool shortick = a.blockrule ? (i % 2 == 0 || iround(a.xspac) > 1)
-                                        : (a.xspac > 2 || i == a.nelectrodes - 1);
-      if (shortick) tick(hdc, x, a.top - 1, a.top - 4);
+      const bool shortick = a.everytick || (a.blockrule ? (i % 2 == 0 || iround(a.xspac) > 1)
+                                                        : (a.xspac > 2 || i == a.nelectrodes - 1));
+      if (shortick) tick(hdc, x, top - 1, top - 4);
       continue;
     }
-    tick(hdc, x, a.top - 1, a.top - 6);
+    tick(hdc, x, top - 1, top - 6);
     const float m = a.metres ? a.metres[i] : a.xfirst + static_cast<float>(i) * a.spacing;
-    const std::string label = metrelabel(m);
+    std::string label;
+    if (a.decimals) {
+      char buf[32];
+      numlabel(buf, m, a.decimals(m));
+      label = buf;
+    } else {
+      label = metrelabel(m);
+    }
     const int len = static_cast<int>(label.size()) * a.cw;
     int lx = x - len / 2;
     if (lx + len > rightlimit) lx = rightlimit - len;
@@ -76,7 +97,8 @@ void distanceaxis(const DistanceAxis& a, plat::Dc hdc, const plat::Pen* pens) {
     lastend = lx + len;
   }
   const int mx = std::min(std::max(a.left + a.width, lastend), writelimit);
-  writetext(hdc, mx, a.top - 8 - a.ch, "m.");
+  const int mtop = a.ticktop && a.nelectrodes > 0 ? a.ticktop[a.nelectrodes - 1] : a.top;
+  writetext(hdc, mx, mtop - 8 - a.ch, "m.");
 }
 
 std::string titleline(int iteration, float misfit, int iptype, int abserr, bool fineip) {
@@ -103,9 +125,9 @@ std::string titleline(int iteration, float misfit, int iptype, int abserr, bool 
 
 void legendboxes(const LegendBar& b, int nlevels, plat::Dc hdc, const plat::Brush* brushes, const plat::Pen* pens) {
   plat::selectobject(hdc, pens[kBlackPenIndex]);
-  for (int k = 0; k <= nlevels && k < kToolCount; ++k) {
+  for (int k = std::max(b.first, 0); k <= b.lastbox(nlevels) && k < kToolCount; ++k) {
     plat::selectobject(hdc, brushes[k]);
-    const int x = b.x0 + k * b.pitch;
+    const int x = b.x0 + (k - b.first) * b.pitch;
     plat::rectangle(hdc, x, b.y0, x + b.width, b.y1);
   }
 }
@@ -113,6 +135,7 @@ void legendboxes(const LegendBar& b, int nlevels, plat::Dc hdc, const plat::Brus
 void legendlabels(const LegendBar& b, int nlevels, const float* levels, float scale, int (*ndec)(float, float),
                   plat::Dc hdc) {
   for (int k = 1; k <= nlevels; k += 2) {
+    if (k - 1 < b.first || k - 1 > b.lastbox(nlevels)) continue;
     const float shown = levels[k - 1] * scale;
     char buf[32];
     const int len = numlabel(buf, shown, ndec(levels[k - 1], shown));

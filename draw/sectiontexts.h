@@ -11,6 +11,10 @@ namespace sectiontext {
 void writetext(plat::Dc hdc, int x, int y, const std::string& text);
 // Width of text in the font selected in hdc, pixels.
 int textwidth(plat::Dc hdc, const std::string& text);
+// "Resistivity in ", the Omega sign of dispset (omegachar in symbolfont,
+// raised by omegashift) and ".m" from (x, y), the rest in the font selected
+// in hdc. Returns the x after the text.
+int writeohmmetre(plat::Dc hdc, int x, int y);
 // A position or depth label in metres: no decimals from 100 on, else one.
 std::string metrelabel(float value);
 
@@ -29,6 +33,10 @@ struct DistanceAxis {
   bool blockrule = false;  // short ticks: block sections tick even electrodes always and odd ones when
                            // the scale rounds above 1 pixel; contoured ones when xspac > 2 or at the last
   int labelgap = 0;        // a label starting less than this after the previous one is skipped
+  bool everytick = false;  // a short tick at every electrode (overrides blockrule)
+  int step = 0;            // electrodes from one label to the next; 0: labelstep
+  int (*decimals)(float metres) = nullptr;  // decimals of a label; null: those of metrelabel
+  const int* ticktop = nullptr;  // per electrode: the y its tick hangs from (ground lines); null: top
 };
 void distanceaxis(const DistanceAxis& a, plat::Dc hdc, const plat::Pen* pens);
 // Every how many electrodes a position is labelled.
@@ -40,18 +48,23 @@ int labelstep(int nelectrodes);
 // fineip is set, else one decimal (two below 2).
 std::string titleline(int iteration, float misfit, int iptype, int abserr, bool fineip);
 
-// The boxes of the legend: box k (0-based, one per class 0..nlevels) at
-// x0 + k * pitch, width pixels wide, from y0 to y1 (exclusive), in the class
-// brush outlined by pen 24.
+// The boxes of the legend: box k (0-based, one per class first..nlevels, or
+// first..last when last is not negative) at x0 + (k - first) * pitch, width
+// pixels wide, from y0 to y1 (exclusive), in the class brush outlined by pen
+// 24. A legend in two rows is two bars, the second starting at the class
+// after the last of the first.
 struct LegendBar {
   int x0 = 24, width = 25, pitch = 32, y0 = 0, y1 = 0;
-  int right(int k) const { return x0 + k * pitch + width; }  // right edge of box k
-  int end(int nboxes) const { return x0 + nboxes * pitch; }  // x after the last box
+  int first = 0, last = -1;
+  int right(int k) const { return x0 + (k - first) * pitch + width; }  // right edge of box k
+  int end(int nboxes) const { return x0 + nboxes * pitch; }            // x after the last box
+  int lastbox(int nlevels) const { return last < 0 ? nlevels : last; }
 };
 void legendboxes(const LegendBar& b, int nlevels, plat::Dc hdc, const plat::Brush* brushes, const plat::Pen* pens);
 // Labels under every second level from the first: level k (1-based) of
 // levels times scale, with ndec(level, scaled) decimals, at the right edge of
-// box k - 1 less 4 pixels a character plus 8, one pixel below the boxes.
+// box k - 1 less 4 pixels a character plus 8, one pixel below the boxes;
+// only under the boxes of the bar.
 void legendlabels(const LegendBar& b, int nlevels, const float* levels, float scale, int (*ndec)(float, float),
                   plat::Dc hdc);
 // "Unit electrode spacing %.1f m." ("%.2f" below 1 m).
