@@ -74,7 +74,7 @@ void prepare(SurveyData& s, plat::Window w) {
     invset.firstlayer = 0.5f;
     invset.layerfactor = 1.025f;
     if (setmodelcylhook) modelgeom.nlayers = setmodelcylhook(s, invset.firstlayer, invset.layerfactor);
-  } else if (s.nbore > 0 || s.earray == kCrossBorehole) {
+  } else if (boreholedata(s)) {
     // Borehole data sets are laid out by the borehole commands.
     dataset.boreflag = 1;
     invset.filtertype = 1;
@@ -122,6 +122,7 @@ void readdata(plat::Window w) {
     forgetworkfiles();
     s.ipflag = 0;
     dataset.layoutstatus = 0;
+    dataset.scmap = ScMap{};
 
     ReadContext ctx;
     ctx.owner = w;
