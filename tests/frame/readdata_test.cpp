@@ -15,9 +15,8 @@
 #include "frame/commandfixture.h"
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
+#include "frame/supportfiles.h"
 #include "invert/drivers.h"
-#include "supportgen/gausstables_helper.h"
-#include "supportgen/supportgen.h"
 
 namespace frametest {
 namespace {
@@ -201,18 +200,12 @@ class ReadDataCommand : public CommandFixture {
   // test's data folder.
   static void SetUpTestSuite() {
     support = std::make_unique<servicestest::ScratchFolder>();
-    const pdref::GaussTables tables;
-    for (const PdgenFileSpec& spec : pdgenfiles) {
-      const std::string name = spec.name;
-      if (name == "gradwen.10" || name == "gradwen.25" || name == "gradpdi.10") {
-        EXPECT_EQ(pdgenonefile(spec, support->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-      }
-    }
+    writesupportfiles(support->path());
   }
   static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
     CommandFixture::SetUp();
-    for (const char* name : {"gradwen.10", "gradwen.25", "gradpdi.10"})
+    for (const char* name : kSupportFiles)
       std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
   }
   void TearDown() override {
