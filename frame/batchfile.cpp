@@ -57,6 +57,10 @@ bool nextbegins(const BatchFile& f, char upper) {
 int onlyzeroone(int v) { return v == 0 || v == 1 ? v : 0; }
 void atleast(float& v, float low) { if (v < low) v = low; }
 void atmost(float& v, float high) { if (v > high) v = high; }
+void within(float& v, float low, float high) {
+  atleast(v, low);
+  atmost(v, high);
+}
 
 std::string trimmed(std::string s) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) == 255; };
@@ -81,12 +85,10 @@ void blockb(BatchFile& f, InversionSettings& set) {
   }
   set.dataconstr = yes2(labelledline(f));
   set.datacutoff = number(f);
-  atleast(set.datacutoff, 0.001f);
-  atmost(set.datacutoff, 10.0f);
+  within(set.datacutoff, 0.001f, 10.0f);
   set.robustmodel = yes2(labelledline(f));
   set.modelcutoff = number(f);
-  atleast(set.modelcutoff, 0.0001f);
-  atmost(set.modelcutoff, 10.0f);
+  within(set.modelcutoff, 0.0001f, 10.0f);
   set.allowmore = yes2(labelledline(f));
   if (set.robustmodel == 1) set.allowmore = 1;
   if (yes2(labelledline(f))) {
@@ -114,19 +116,16 @@ void blockd(BatchFile& f, InversionSettings& set) {
   set.blockwidth = std::clamp(labelledint(f), 1, 7);
   set.samewidth = onlyzeroone(labelledint(f));
   set.rmslimit = labelled(f);
-  atleast(set.rmslimit, 0.1f);
-  atmost(set.rmslimit, 30.0f);
+  within(set.rmslimit, 0.1f, 30.0f);
   const int variable = labelledint(f);
   set.invvariable = variable >= 0 && variable <= 2 ? variable : 0;
   set.ipmethod = onlyzeroone(labelledint(f));
   set.ipauto = onlyzeroone(labelledint(f));
   set.ipdamp = labelled(f);
-  atleast(set.ipdamp, 0.01f);
-  atmost(set.ipdamp, 1.0f);
+  within(set.ipdamp, 0.01f, 1.0f);
   set.ipdampauto = onlyzeroone(labelledint(f));
   set.borecutoff = labelled(f);
-  atleast(set.borecutoff, 0.00065f);
-  atmost(set.borecutoff, 0.02f);
+  within(set.borecutoff, 0.00065f, 0.02f);
   set.boremodel = onlyzeroone(labelledint(f));
 }
 
@@ -141,14 +140,11 @@ void blocke(BatchFile& f, InversionSettings& set) {
 
 void blockf(BatchFile& f, InversionSettings& set) {
   set.timeweight = labelled(f);
-  atleast(set.timeweight, 0.5f);
-  atmost(set.timeweight, 10.0f);
+  within(set.timeweight, 0.5f, 10.0f);
   set.blockratio = labelled(f);
-  atleast(set.blockratio, 1.0f);
-  atmost(set.blockratio, 100.0f);
+  within(set.blockratio, 1.0f, 100.0f);
   set.depthfactor = labelled(f);
-  atleast(set.depthfactor, 1.0f);
-  atmost(set.depthfactor, 5.0f);
+  within(set.depthfactor, 1.0f, 5.0f);
   set.roundpos = onlyzeroone(labelledint(f));
   set.autoswitch = onlyzeroone(labelledint(f));
   const int restart = labelledint(f);
@@ -189,18 +185,15 @@ void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
   atmost(set.dampinit, 0.4f);
   atleast(set.dampinit, 0.05f);
   set.dampmin = number(f);
-  atleast(set.dampmin, 0.005f);
-  atmost(set.dampmin, 0.1f);
+  within(set.dampmin, 0.005f, 0.1f);
   const std::string search = lineitem(f);
   set.linesearch = first(search, 'S') ? 1 : first(search, 'N') ? 0 : 2;
   set.convlimit = number(f);
   if (set.convlimit < 0) set.convlimit = 1.0f;
-  atleast(set.convlimit, 0.1f);
-  atmost(set.convlimit, 20.0f);
+  within(set.convlimit, 0.1f, 20.0f);
   set.lsrmschange = number(f);
   if (set.lsrmschange < 0) set.lsrmschange = 0.2f;
-  atleast(set.lsrmschange, 0.01f);
-  atmost(set.lsrmschange, 2.0f);
+  within(set.lsrmschange, 0.01f, 2.0f);
   set.niter = integer(f);
   if (set.niter < 1) set.niter = 5;
   if (set.niter > 20) set.niter = 20;

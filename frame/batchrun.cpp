@@ -111,15 +111,7 @@ void transformation(const SurveyData& s, InversionSettings& set, plat::Window w)
 // The borehole job: the options of cross-borehole data, the layout with its
 // datum-count check and the borehole driver.
 void boreholejob(plat::Window w) {
-  InversionSettings& set = invset;
-  dataset.boreflag = 1;
-  set.filtertype = 1;
-  set.usefem = 1;
-  set.jactype = 1;
-  set.nodesper = 4;
-  if (set.dampmin > 0.01f) set.dampmin = 0.01f;
-  set.dataconstr = 1;
-  set.allowmore = 1;
+  boreholesettings(invset, dataset);
   if (boreholelayout(w) == 0) calldriver(DriverChoice::deconbor4, w);
 }
 
@@ -267,7 +259,10 @@ JobEnd jobend(int jobs, Lines& out, plat::Window w) {
   delayms(1000);
   trace("bth 10.03\n");
   trace("bth 10.1\n");
-  if (pumpmsg() != 0 && more) {
+  const bool stop = pumpmsg() != 0;
+  // A close of the program waits for the routine: no further job starts.
+  if (closedeferred()) return JobEnd::stop;
+  if (stop && more) {
     trace("bth 10.11\n");
     if (mf.batchline == 1) {
       out.put("Quitting from command line batch routine");

@@ -76,15 +76,8 @@ void prepare(SurveyData& s, plat::Window w) {
     if (setmodelcylhook) modelgeom.nlayers = setmodelcylhook(s, invset.firstlayer, invset.layerfactor);
   } else if (boreholedata(s)) {
     // Borehole data sets are laid out by the borehole commands.
-    dataset.boreflag = 1;
-    invset.filtertype = 1;
-    invset.usefem = 1;
-    invset.jactype = 1;
-    invset.nodesper = 4;
-    if (invset.dampmin > 0.01f) invset.dampmin = 0.01f;
-    invset.dataconstr = 1;
+    boreholesettings(invset, dataset);
     invset.toptrend = 0;
-    invset.allowmore = 1;
   } else {
     dataset.scelecx.resize(static_cast<size_t>(s.iss));
     for (int i = 0; i < s.iss; ++i) dataset.scelecx[static_cast<size_t>(i)] = static_cast<float>(i);

@@ -58,6 +58,17 @@ void atmost(float& v, float high) { v = std::min(v, high); }
 
 bool boreholedata(const SurveyData& s) { return s.nbore > 0 || s.earray == kCrossBorehole; }
 
+void boreholesettings(InversionSettings& set, DataSetState& ds) {
+  ds.boreflag = 1;
+  set.filtertype = 1;
+  set.usefem = 1;
+  set.jactype = 1;
+  set.nodesper = 4;
+  atmost(set.dampmin, 0.01f);
+  set.dataconstr = 1;
+  set.allowmore = 1;
+}
+
 void adjustfordata(const SurveyData& s, InversionSettings& set, DataSetState& ds, ModelGeometry& g) {
   const bool timelapse = s.ntime >= 2;
   if (timelapse) {

@@ -85,6 +85,12 @@ int topographysetup(SurveyData& s, InversionSettings& set, TopographyState& topo
 // True for a cross-borehole data set (electrodes in boreholes).
 bool boreholedata(const SurveyData& s);
 
+// The options of a cross-borehole data set: boreflag, direct smoothing,
+// finite elements, a Jacobian every iteration, 4 nodes per spacing, the
+// minimum damping lowered to 0.01, the robust data constraint and more
+// blocks than data allowed.
+void boreholesettings(InversionSettings& set, DataSetState& ds);
+
 // The topography of a standard-array line (not the general array): the
 // topography list with horizontal x and every electrode's position and
 // elevation on it, into the kept and working copies of topo. The line's
