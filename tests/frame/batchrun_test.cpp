@@ -25,17 +25,10 @@ std::string job(const std::string& title, const std::string& data, const std::st
          topography + "\nLinear\nRecalculate\n" + after;
 }
 
-class BatchRun : public CommandFixture {
+class BatchRun : public SupportedCommandFixture {
  protected:
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    writesupportfiles(support->path());
-  }
-  static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
-    CommandFixture::SetUp();
-    for (const char* name : kSupportFiles)
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+    SupportedCommandFixture::SetUp();
     batchcommand = nullptr;  // command 508 runs the batch routine itself
     inversiondrivers.kalvrn7 = [this](InversionRun run) { return record("kalvrn7", run); };
     inversiondrivers.kalvrn8 = [this](InversionRun run) { return record("kalvrn8", run); };
@@ -47,7 +40,7 @@ class BatchRun : public CommandFixture {
     dataset = DataSetState{};
     batchstate = BatchState{};
     mainframe.batchline = 0;
-    CommandFixture::TearDown();
+    SupportedCommandFixture::TearDown();
   }
   struct Call {
     std::string driver, resultfile;
@@ -81,9 +74,7 @@ class BatchRun : public CommandFixture {
   servicestest::BudgetGuard budget;
   std::vector<Call> calls;
   int stopafter = 0;  // the driver call after which Q is pressed (0: never)
-  static std::unique_ptr<servicestest::ScratchFolder> support;
 };
-std::unique_ptr<servicestest::ScratchFolder> BatchRun::support;
 
 TEST_F(BatchRun, AMissingDataFileIsReportedAndTheNextJobRuns) {
   runmenu("2\n" + job("Job one", "nosuch.dat", "one.inv") + job("Job two", fixture("model_wenner.dat"), "two.inv"));

@@ -193,24 +193,11 @@ TEST(ReadDataSettings, IpAndWaterLayerDataSwitchTheirOptions) {
 
 // ---- the command ------------------------------------------------------------------------
 
-class ReadDataCommand : public CommandFixture {
+class ReadDataCommand : public SupportedCommandFixture {
  protected:
-  // The support files the layouts read, computed once for the suite (before
-  // any test points the temporary folder elsewhere) and copied into each
-  // test's data folder.
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    writesupportfiles(support->path());
-  }
-  static void TearDownTestSuite() { support.reset(); }
-  void SetUp() override {
-    CommandFixture::SetUp();
-    for (const char* name : kSupportFiles)
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
-  }
   void TearDown() override {
     dataset = DataSetState{};
-    CommandFixture::TearDown();
+    SupportedCommandFixture::TearDown();
   }
   // Reads the file through the command (201 unless another id is given).
   void read(const std::string& path, int id = 201) {
@@ -226,9 +213,7 @@ class ReadDataCommand : public CommandFixture {
   }
 
   servicestest::BudgetGuard budget;
-  static std::unique_ptr<servicestest::ScratchFolder> support;
 };
-std::unique_ptr<servicestest::ScratchFolder> ReadDataCommand::support;
 
 TEST_F(ReadDataCommand, AcceptedFileIsLaidOutAndNamedAndCancelForgetsIt) {
   // Work files of an earlier data set, which no later command may re-use.

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "data/paths.h"
+#include "frame/commandfixture.h"
 #include "supportgen/gausstables_helper.h"
 #include "supportgen/supportgen.h"
 
@@ -23,5 +27,26 @@ inline void writesupportfiles(const std::string& folder) {
 }
 
 inline constexpr const char* kSupportFiles[] = {"gradwen.10", "gradwen.25", "gradpdi.10"};
+
+// The command fixture with the support files in the data folder: computed
+// once for the suite (before any test points the temporary folder
+// elsewhere) and copied into each test's data folder.
+class SupportedCommandFixture : public CommandFixture {
+ protected:
+  static void SetUpTestSuite() {
+    support() = std::make_unique<servicestest::ScratchFolder>();
+    writesupportfiles(support()->path());
+  }
+  static void TearDownTestSuite() { support().reset(); }
+  void SetUp() override {
+    CommandFixture::SetUp();
+    for (const char* name : kSupportFiles)
+      std::filesystem::copy_file(joinpath(support()->path(), name), home.file(name));
+  }
+  static std::unique_ptr<servicestest::ScratchFolder>& support() {
+    static std::unique_ptr<servicestest::ScratchFolder> folder;
+    return folder;
+  }
+};
 
 }  // namespace frametest
