@@ -99,9 +99,7 @@ bool setcommandhandler(int id, CommandHandler h) {
 
 CommandHandler commandhandler(int id) {
   auto it = handlers().find(id);
-  if (it != handlers().end()) return it->second;
-  // The batch run may still install itself through its own slot.
-  return id == kCmdBatch ? batchcommand : nullptr;
+  return it != handlers().end() ? it->second : nullptr;
 }
 
 void installframecommands() {
@@ -111,6 +109,7 @@ void installframecommands() {
   installfilecommands();
   installreadcommands();
   installinvertcommands();
+  installbatchcommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------

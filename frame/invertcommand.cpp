@@ -18,7 +18,9 @@
 #include "forward/topoprep.h"
 #include "frame/commands.h"
 #include "frame/readdata.h"
+#include "frame/sctransform.h"
 #include "platform/memory.h"
+#include "settings/dialogs.h"
 #include "platform/platform.h"
 
 InversionDrivers inversiondrivers;
@@ -108,10 +110,58 @@ int modelsetup(plat::Window w) {
   return layoutsurvey(s, modeldataset(s), w);
 }
 
+int boreholelayout(plat::Window w) {
+  SurveyData& s = survey;
+  InversionSettings& set = invset;
+  // Until the borehole layout is there, the data set keeps the layout it has.
+  const int result = setmodelbor4hook ? setmodelbor4hook(s, set.boremodel) : 0;
+  dataset.layoutstatus = result;
+  if ((s.mdata < modelgeom.nblocks && set.allowmore == 0) || capacities.maxdatamem < modelgeom.nblocks ||
+      result == 1) {
+    msgbeep();
+    dataset.layoutstatus = 1;
+    const char* text = "Insufficient number of datum points!";
+    if (set.boremodel == 1) {
+      text = "Insufficient number of datum\npoints for halfsize option!";
+      set.boremodel = 0;
+    }
+    plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
+  }
+  return dataset.layoutstatus;
+}
+
 // ---- the topography preparation ------------------------------------------------------------------
 
+ScOutcome scforinversion(InversionSettings& set, TopographyState& topo, std::vector<float>& elecx,
+                         std::vector<float>& elecz, ScMap& map, plat::Window w, bool foreground) {
+  const ScOutcome r = sctransform(set, topo, elecx, elecz, map, dataset.scelecx, foreground);
+  switch (r) {
+    case ScOutcome::done: break;
+    case ScOutcome::outside:
+      msgbeep();
+      plat::setcursor(plat::Cursor::arrow);
+      plat::messagebox(w, kScOutsideText, "Error Message", plat::kMbOk | plat::kMbIconWarning);
+      break;
+    case ScOutcome::notincreasing:
+      if (foreground) {
+        std::string advice;
+        topoerrmsg(w, advice);
+      } else {
+        msgline1 = std::string("KALVORIN ver. ") + kMajorVersion;
+        msgline2 = "Batch file option";
+        msgline3 = "Error in topography corrections.";
+        showmessagedialog(w);
+      }
+      break;
+    case ScOutcome::nofit: break;  // fitsc has reported it
+  }
+  // Without a map the grid is distorted uniformly instead.
+  if (r != ScOutcome::done) set.tcal = 2;
+  return r;
+}
+
 void preparetopography(const SurveyData& s, InversionSettings& set, TopographyState& topo, std::vector<float>& elecx,
-                       std::vector<float>& elecz, plat::Window w) {
+                       std::vector<float>& elecz, ScMap& map, plat::Window w) {
   if (s.tflag != 0 && s.wkflag != 0) set.tcal = 3;
   if (s.ntopo > 0 && set.tcal == 0) {
     const int answer = plat::messagebox(w,
@@ -121,21 +171,20 @@ void preparetopography(const SurveyData& s, InversionSettings& set, TopographySt
                                         "Quit batch routine?", plat::kMbYesNo | plat::kMbIconWarning);
     if (answer == plat::kIdYes) set.tcal = 2;
   }
+  // The Schwarz-Christoffel methods need the map of the topography as it is
+  // now; it is made anew from the kept copies, like the working copies.
+  map = ScMap{};
+  if ((set.tcal == 1 || set.tcal == 5) && topo.ntopo0 >= 2) {
+    if (scforinversion(set, topo, elecx, elecz, map, w, true) == ScOutcome::done) set.usefem = 1;
+  }
   if (set.tcal < 2 || set.tcal > 5) return;
   topo.xtopow = topo.xtopo0;
   topo.ztopow = topo.ztopo0;
   elecx = topo.xelec0;
   elecz = topo.zelec0;
   set.usefem = 1;
-  // Water over topography is modelled as it stands; a trend needs two points.
-  const int n = std::min<int>(topo.ntopo0, static_cast<int>(topo.xtopow.size()));
-  const int iss = static_cast<int>(elecx.size());
-  if (set.tcal == 3 || n < 2) return;
-  topo.trendlevel = fittrend(topo.xtopow.data(), topo.ztopow.data(), n, topo.trendslope, set.toptrend);
-  remtrend(0, topo.trendx0, topo.trendz0, topo.trendangle, topo.trendlevel, topo.xtopow.data(), topo.ztopow.data(),
-           n, topo.trendslope, set.toptrend);
-  remtrend(1, topo.trendx0, topo.trendz0, topo.trendangle, topo.trendlevel, elecx.data(), elecz.data(),
-           iss, topo.trendslope, set.toptrend);
+  // Water over topography is modelled as it stands.
+  if (set.tcal != 3) removetrend(set, topo, elecx, elecz);
 }
 
 // ---- the driver dispatch ---------------------------------------------------------------------------
@@ -151,6 +200,9 @@ InversionRun buildrun(plat::Window w) {
   const bool topographic = invset.tcal >= 2 && invset.tcal <= 5 && !dataset.elecxw.empty();
   run.elecx = topographic ? dataset.elecxw.data() : survey.xelec.data();
   run.elecz = topographic ? dataset.eleczw.data() : nullptr;
+  const int iss = survey.iss;
+  const bool mapped = invset.tcal == 1 || invset.tcal == 5;
+  run.scmap = mapped && static_cast<int>(dataset.scmap.elec.size()) == iss ? &dataset.scmap : nullptr;
   run.trendx0 = topostate.trendx0;
   run.trendz0 = topostate.trendz0;
   run.trendangle = topostate.trendangle;
@@ -179,8 +231,7 @@ void starttrace() {
 
 }  // namespace
 
-int dispatchdriver(plat::Window w) {
-  const DriverChoice choice = choosedriver(survey, dataset.boreflag, invset);
+int calldriver(DriverChoice choice, plat::Window w) {
   const std::function<int(InversionRun)>* driver = nullptr;
   switch (choice) {
     case DriverChoice::deconbor4: driver = &inversiondrivers.deconbor4; break;
@@ -188,10 +239,14 @@ int dispatchdriver(plat::Window w) {
     case DriverChoice::deconsip: driver = &inversiondrivers.deconsip; break;
     case DriverChoice::kalvrn8: driver = &inversiondrivers.kalvrn8; break;
   }
-  if (choice == DriverChoice::deconsip || choice == DriverChoice::kalvrn8) starttrace();
   if (choice != DriverChoice::deconbor4) plat::setfocus(w);
-  int result = 0;
-  if (*driver) result = (*driver)(buildrun(w));
+  return *driver ? (*driver)(buildrun(w)) : 0;
+}
+
+int dispatchdriver(plat::Window w) {
+  const DriverChoice choice = choosedriver(survey, dataset.boreflag, invset);
+  if (choice == DriverChoice::deconsip || choice == DriverChoice::kalvrn8) starttrace();
+  const int result = calldriver(choice, w);
   MainFrame& mf = mainframe;
   if (!mf.resultfile.empty()) {
     const PathParts parts = splitpath(mf.resultfile);
@@ -219,7 +274,7 @@ void invertcommand(plat::Window w) {
   }
   dataset.drawmode = 0;
   if (dataset.boreflag != 0) {
-    // The borehole layout returns at once until the borehole drivers are built.
+    boreholelayout(w);
   } else if (modelgeom.nblocks < 1) {
     modelsetup(w);
   }
@@ -231,7 +286,7 @@ void invertcommand(plat::Window w) {
     if (s.cylflag != 0) {
       if (setmodelcylhook) modelgeom.nlayers = setmodelcylhook(s, invset.firstlayer, invset.layerfactor);
     } else {
-      preparetopography(s, invset, topostate, dataset.elecxw, dataset.eleczw, w);
+      preparetopography(s, invset, topostate, dataset.elecxw, dataset.eleczw, dataset.scmap, w);
     }
   }
   plat::setcursor(plat::Cursor::wait);

@@ -8,6 +8,7 @@
 
 #include "data/survey.h"
 #include "frame/mainframe.h"
+#include "frame/sctransform.h"
 #include "invert/drivers.h"
 #include "settings/settings.h"
 
@@ -47,13 +48,31 @@ int modelsetup(plat::Window w);
 // points and ntimes series: max(mdata, 150), times ntimes from two series on.
 int sortedsetupsize(int mdata, int ntimes);
 
+// Lays a cross-borehole data set out anew (setmodelbor4hook) and checks the
+// datum count: too few datum points for the blocks (allowmore 0), more
+// blocks than the memory's datum capacity, or a failed layout give the
+// message ("...for halfsize option!" with boremodel 1, which is then
+// cleared) and layoutstatus 1. Returns layoutstatus.
+int boreholelayout(plat::Window w);
+
 // Refreshes the working topography of topo and the working electrode
-// positions elecx, elecz from the kept copies of topo and removes the trend, for tcal 2 to 5 (3: water over
-// topography, no trend removal); asks whether to use the topography when
-// the data set has some and tcal is 0 (Yes: tcal 2). usefem becomes 1 with
+// positions elecx, elecz from the kept copies and removes the trend, for
+// tcal 2 to 5 (3: water over topography, no trend removal); asks whether to
+// use the topography when the data set has some and tcal is 0 (Yes: tcal
+// 2). For tcal 1 and 5 the Schwarz-Christoffel map is made into map first
+// (scforinversion); it is cleared otherwise. usefem becomes 1 with
 // topographic modelling.
 void preparetopography(const SurveyData& s, InversionSettings& set, TopographyState& topo, std::vector<float>& elecx,
-                       std::vector<float>& elecz, plat::Window w);
+                       std::vector<float>& elecz, ScMap& map, plat::Window w);
+
+// The Schwarz-Christoffel map of the topography for an inversion (sctransform
+// with the electrodes' progress on the status line when foreground), and its
+// failures: an electrode beyond the topography gets a beep and the box
+// kScOutsideText; positions that do not increase get the advice of
+// topoerrmsg when foreground, else the message dialog of a batch job. After
+// any failure tcal is 2.
+ScOutcome scforinversion(InversionSettings& set, TopographyState& topo, std::vector<float>& elecx,
+                         std::vector<float>& elecz, ScMap& map, plat::Window w, bool foreground);
 
 // Builds the driver call of the current data set and calls the driver that
 // choosedriver names (the keyboard focus goes to w first, except for
@@ -61,6 +80,11 @@ void preparetopography(const SurveyData& s, InversionSettings& set, TopographySt
 // recentfile and its folder outputdir. Returns the driver's result (0 when
 // the driver is not there).
 int dispatchdriver(plat::Window w);
+
+// Builds the driver call of the current data set and calls the driver c
+// (the keyboard focus goes to w first, except for borehole data). Returns
+// the driver's result (0 when the driver is not there).
+int calldriver(DriverChoice c, plat::Window w);
 
 // ---- 3. the command ---------------------------------------------------------------------------
 

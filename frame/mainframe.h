@@ -134,6 +134,8 @@ inline constexpr const char* kMainMenu = "Alteration";                // its men
 // The main window's title, which every results file repeats; the read-data
 // command appends " - " and the data file's name.
 inline constexpr const char* kProgramTitle = "KALVORIN ver. 1.0 for Linux";
+// The major version number, which some notices name alone.
+inline constexpr const char* kMajorVersion = "1";
 
 // The program: registers the window classes, keeps the command line and the
 // program folder, creates the main window maximised and runs the message loop
@@ -164,9 +166,9 @@ enum : int {
   kCmdRunProgram = 700,  // run a program: the paint after it starts the program named in msgline1
 };
 
-// The batch run of command 508, taken when no handler is installed for 508
-// through setcommandhandler (frame/commands.h); while both are null the
-// command does nothing.
+// A stand-in for the batch routine of command 508 (frame/batchrun.h), which
+// tests put here to see the run start; while it is null command 508 runs the
+// batch routine itself.
 using FrameCommand = void (*)(plat::Window w);
 extern FrameCommand batchcommand;
 

@@ -74,17 +74,10 @@ void prepare(SurveyData& s, plat::Window w) {
     invset.firstlayer = 0.5f;
     invset.layerfactor = 1.025f;
     if (setmodelcylhook) modelgeom.nlayers = setmodelcylhook(s, invset.firstlayer, invset.layerfactor);
-  } else if (s.nbore > 0 || s.earray == kCrossBorehole) {
+  } else if (boreholedata(s)) {
     // Borehole data sets are laid out by the borehole commands.
-    dataset.boreflag = 1;
-    invset.filtertype = 1;
-    invset.usefem = 1;
-    invset.jactype = 1;
-    invset.nodesper = 4;
-    if (invset.dampmin > 0.01f) invset.dampmin = 0.01f;
-    invset.dataconstr = 1;
+    boreholesettings(invset, dataset);
     invset.toptrend = 0;
-    invset.allowmore = 1;
   } else {
     dataset.scelecx.resize(static_cast<size_t>(s.iss));
     for (int i = 0; i < s.iss; ++i) dataset.scelecx[static_cast<size_t>(i)] = static_cast<float>(i);
@@ -122,6 +115,7 @@ void readdata(plat::Window w) {
     forgetworkfiles();
     s.ipflag = 0;
     dataset.layoutstatus = 0;
+    dataset.scmap = ScMap{};
 
     ReadContext ctx;
     ctx.owner = w;

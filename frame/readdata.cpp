@@ -8,14 +8,15 @@
 #include "data/capacities.h"
 #include "data/numeric.h"
 #include "data/tracelog.h"
+#include "draw/draw.h"
 #include "forward/layerdepths.h"
 #include "forward/setmodel.h"
 #include "platform/platform.h"
 #include "forward/topoprep.h"
 
 DataSetState dataset;
-SetopoFn setopohook;
 CylinderLayoutFn setmodelcylhook;
+BoreholeLayoutFn setmodelbor4hook;
 
 // ---- settings adapted to the data ----------------------------------------------------------
 
@@ -53,9 +54,20 @@ void atleast(int32_t& v, int low) { v = std::max(v, static_cast<int32_t>(low)); 
 void atleast(float& v, float low) { v = std::max(v, low); }
 void atmost(float& v, float high) { v = std::min(v, high); }
 
-bool hasboreholes(const SurveyData& s) { return s.nbore > 0 || s.earray == kCrossBorehole; }
-
 }  // namespace
+
+bool boreholedata(const SurveyData& s) { return s.nbore > 0 || s.earray == kCrossBorehole; }
+
+void boreholesettings(InversionSettings& set, DataSetState& ds) {
+  ds.boreflag = 1;
+  set.filtertype = 1;
+  set.usefem = 1;
+  set.jactype = 1;
+  set.nodesper = 4;
+  atmost(set.dampmin, 0.01f);
+  set.dataconstr = 1;
+  set.allowmore = 1;
+}
 
 void adjustfordata(const SurveyData& s, InversionSettings& set, DataSetState& ds, ModelGeometry& g) {
   const bool timelapse = s.ntime >= 2;
@@ -111,7 +123,7 @@ void adjustfordata(const SurveyData& s, InversionSettings& set, DataSetState& ds
     set.allowmore = 1;
     atleast(set.dampinit, 0.5f);
     atleast(set.dampmin, 0.05f);
-  } else if (hasboreholes(s) || s.earray == kGeneralArray) {
+  } else if (boreholedata(s) || s.earray == kGeneralArray) {
     if (s.earray == kGeneralArray && s.earray2 == 0) {
       set.incrm = 2;
       set.layerfactor = 1.1f;
@@ -173,6 +185,17 @@ void tracepoints(const SurveyData& s) {
   }
 }
 
+// The kept copies of a topography set-up, which are also the first working copies.
+void keeptopography(const ModelTopo& mt, int n, int iss, TopographyState& topo) {
+  topo.ntopo0 = n;
+  topo.xtopo0.assign(mt.xcopy.begin(), mt.xcopy.begin() + n);
+  topo.ztopo0.assign(mt.zcopy.begin(), mt.zcopy.begin() + n);
+  topo.xelec0.assign(mt.elecxcopy.begin(), mt.elecxcopy.begin() + iss);
+  topo.zelec0.assign(mt.eleczcopy.begin(), mt.eleczcopy.begin() + iss);
+  topo.xtopow = topo.xtopo0;
+  topo.ztopow = topo.ztopo0;
+}
+
 // setopomix into the model topography arrays, whose kept copies become topo's.
 int generaltopography(SurveyData& s, InversionSettings& set, TopographyState& topo) {
   const bool trace = traceflag == 1;
@@ -188,13 +211,7 @@ int generaltopography(SurveyData& s, InversionSettings& set, TopographyState& to
   const int n = setopomix(s.wkflag, s.xfirst, s.unitspac, s.iss, s.tflag, s.xtelec1, s.ntopo, s.xtopo.data(),
                           s.ztopo.data(), s.wdres.empty() ? nullptr : s.wdres.data(), topocap, nullptr, mt);
   if (n < 0) return n;
-  topo.ntopo0 = n;
-  topo.xtopo0.assign(mt.xcopy.begin(), mt.xcopy.begin() + n);
-  topo.ztopo0.assign(mt.zcopy.begin(), mt.zcopy.begin() + n);
-  topo.xelec0.assign(mt.elecxcopy.begin(), mt.elecxcopy.begin() + s.iss);
-  topo.zelec0.assign(mt.eleczcopy.begin(), mt.eleczcopy.begin() + s.iss);
-  topo.xtopow = topo.xtopo0;
-  topo.ztopow = topo.ztopo0;
+  keeptopography(mt, n, s.iss, topo);
   if (trace) {
     std::snprintf(line, sizeof line, "after setopomix xelec tcal %d\n", set.tcal);
     tracelog(line, 1);
@@ -211,9 +228,26 @@ int generaltopography(SurveyData& s, InversionSettings& set, TopographyState& to
 
 }  // namespace
 
+int surfacetopography(const SurveyData& s, TopographyState& topo) {
+  if (s.iss < 0 || s.ntopo > static_cast<int>(s.xtopo.size()) || s.ntopo > static_cast<int>(s.ztopo.size())) return -1;
+  ModelTopo mt;
+  mt.allocate(std::max(s.ntopo, s.iss));
+  const bool water = static_cast<int>(s.wdres.size()) >= s.ntopo;
+  // The line's electrodes are counted from its own first electrode.
+  const int n = setopo(s.wkflag, water ? s.wdres.data() : nullptr, s.unitspac, s.xtelec1, 1, s.iss, s.ntopo, s.tflag,
+                       s.xtopo.data(), s.ztopo.data(), mt);
+  if (n < 0) return n;
+  keeptopography(mt, n, s.iss, topo);
+  return n;
+}
+
+int topographysetup(SurveyData& s, InversionSettings& set, TopographyState& topo) {
+  return s.earray != kGeneralArray ? surfacetopography(s, topo) : generaltopography(s, set, topo);
+}
+
 int readtopography(SurveyData& s, InversionSettings& set, TopographyState& topo) {
   set.tcal = 0;
-  const int n = (s.earray != kGeneralArray && setopohook) ? setopohook(s, set, topo) : generaltopography(s, set, topo);
+  const int n = topographysetup(s, set, topo);
   if (n < 0) return n;
   const bool water = s.wkflag != 0;
   set.toptrend = water ? 0 : 1;

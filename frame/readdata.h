@@ -10,6 +10,7 @@
 
 #include "data/survey.h"
 #include "forward/modelgeometry.h"
+#include "forward/scmap.h"
 #include "forward/setmodel.h"
 #include "frame/mainframe.h"
 #include "settings/settings.h"
@@ -38,6 +39,9 @@ struct DataSetState {
   // kept copies of the topography), refreshed and freed of the trend at
   // every inversion; the drivers receive them.
   std::vector<float> elecxw, eleczw;
+  // The Schwarz-Christoffel map of the working topography (tcal 1 and 5),
+  // made anew before every inversion that uses it; empty otherwise.
+  ScMap scmap;
 };
 
 extern DataSetState dataset;
@@ -69,11 +73,30 @@ std::string checkvaluerange(const SurveyData& s, int datacount, InversionSetting
 // ---- 3. the topography and the layout of a read ----------------------------------------
 
 // The topography of an accepted surface data set with topography points:
-// setopomix for the general array (else the topography seam) fills the kept
+// setopomix for the general array, else surfacetopography, fills the kept
 // and working copies of topo; toptrend and tcal follow the water layer
 // (tcal 3 with water, else 4). Returns the point count the set-up returned
 // (-1 when the list cannot serve the line: tcal and the copies stay).
 int readtopography(SurveyData& s, InversionSettings& set, TopographyState& topo);
+
+// The set-up alone of readtopography, which leaves tcal and toptrend as they are.
+int topographysetup(SurveyData& s, InversionSettings& set, TopographyState& topo);
+
+// True for a cross-borehole data set (electrodes in boreholes).
+bool boreholedata(const SurveyData& s);
+
+// The options of a cross-borehole data set: boreflag, direct smoothing,
+// finite elements, a Jacobian every iteration, 4 nodes per spacing, the
+// minimum damping lowered to 0.01, the robust data constraint and more
+// blocks than data allowed.
+void boreholesettings(InversionSettings& set, DataSetState& ds);
+
+// The topography of a standard-array line (not the general array): the
+// topography list with horizontal x and every electrode's position and
+// elevation on it, into the kept and working copies of topo. The line's
+// electrodes are numbered from its first one. Returns the model topography
+// points, -1 with topo unchanged when the list cannot serve the line.
+int surfacetopography(const SurveyData& s, TopographyState& topo);
 
 // Setmodel on the data set's levels d (the data set itself, or sorted copies
 // of its per-datum arrays) into modelgeom with invset, the support files of
@@ -83,19 +106,18 @@ int layoutsurvey(const SurveyData& s, const ModelDataSet& d, plat::Window w);
 
 // ---- 4. the seams --------------------------------------------------------------------------
 
-// The topography set-up of the standard arrays, which the section drawing
-// provides (it copies the topography, gives every electrode its elevation
-// and fills the kept copies of topo); returns the point count, -1 when the
-// list cannot serve the line. While it is empty, standard-array topography
-// is set up by the general routine.
-using SetopoFn = std::function<int(SurveyData& s, InversionSettings& set, TopographyState& topo)>;
-extern SetopoFn setopohook;
-
 // The ring layout of a cylinder data set from the first layer's thickness
 // and the layer factor; returns the number of layers. While it is empty a
 // cylinder data set gets no layout (nlayers stays as it is).
 using CylinderLayoutFn = std::function<int(SurveyData& s, float firstlayer, float layerfactor)>;
 extern CylinderLayoutFn setmodelcylhook;
+
+// The layout of a cross-borehole data set from the boreholes' electrode
+// tables into modelgeom, with the half-size model when boremodel is 1;
+// returns 0 laid out, 1 no layout. While it is empty a borehole data set
+// keeps the layout it has.
+using BoreholeLayoutFn = std::function<int(SurveyData& s, int boremodel)>;
+extern BoreholeLayoutFn setmodelbor4hook;
 
 // ---- 5. the read-data command ----------------------------------------------------------------
 

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "data/capacities.h"
 #include "forward/modelgeometry.h"
+#include "forward/scmap.h"
 #include "frame/commandfixture.h"
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
+#include "frame/sctransform.h"
 
 namespace frametest {
 namespace {
@@ -41,6 +44,7 @@ class Topography : public CommandFixture {
   SurveyData s;
   InversionSettings set;
   std::vector<float> ex, ez;  // the working electrode positions
+  ScMap map;
   void SetUp() override {
     CommandFixture::SetUp();
     s.ntopo = 5;
@@ -52,7 +56,7 @@ class Topography : public CommandFixture {
 TEST_F(Topography, TrendIsRemovedFromTheKeptCopiesAtEveryInversion) {
   TopographyState t = slope();
   set.tcal = 4;
-  preparetopography(s, set, t, ex, ez, w);
+  preparetopography(s, set, t, ex, ez, map, w);
   const std::vector<float> first = ez;
   // A straight slope rotated onto its own trend lies flat at the origin's level.
   for (size_t i = 0; i < t.ztopow.size(); ++i) EXPECT_NEAR(t.ztopow[i], t.ztopow[0], 1e-4f) << i;
@@ -60,7 +64,7 @@ TEST_F(Topography, TrendIsRemovedFromTheKeptCopiesAtEveryInversion) {
   // The distance along the slope is kept by the rotation.
   EXPECT_NEAR(t.xtopow[4] - t.xtopow[0], std::hypot(16.0f, 8.0f), 1e-3f);
   EXPECT_EQ(set.usefem, 1);
-  preparetopography(s, set, t, ex, ez, w);
+  preparetopography(s, set, t, ex, ez, map, w);
   EXPECT_EQ(ez, first);  // never from already rotated values
   EXPECT_FLOAT_EQ(t.zelec0[4], 18.0f);
   EXPECT_TRUE(boxtexts().empty());
@@ -70,7 +74,7 @@ TEST_F(Topography, WaterOverTopographyIsModelledWithoutRotation) {
   TopographyState t = slope();
   s.wkflag = 1;
   set.tcal = 0;
-  preparetopography(s, set, t, ex, ez, w);
+  preparetopography(s, set, t, ex, ez, map, w);
   EXPECT_EQ(set.tcal, 3);
   EXPECT_EQ(set.usefem, 1);
   EXPECT_EQ(ez, t.zelec0);
@@ -86,7 +90,7 @@ TEST_F(Topography, DisabledModellingAsksAndEachAnswerIsKept) {
     set.usefem = 0;
     hl::cleartranscript();
     hl::answermessagebox(answer);
-    preparetopography(s, set, t, ex, ez, w);
+    preparetopography(s, set, t, ex, ez, map, w);
     const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Quit batch routine?");
@@ -101,6 +105,78 @@ TEST_F(Topography, DisabledModellingAsksAndEachAnswerIsKept) {
       EXPECT_NEAR(t.trendangle, std::atan(0.5f), 1e-5f);
     }
   }
+}
+
+// Kept copies of a hill of 13 points from x = 0 to 24, last point first as
+// the topography set-up keeps them, with electrodes every 2 from x0 to x1.
+TopographyState hill(float x0, float x1) {
+  TopographyState t;
+  for (int i = 12; i >= 0; --i) {
+    const float x = 2.0f * static_cast<float>(i);
+    t.xtopo0.push_back(x);
+    t.ztopo0.push_back(20.0f + 3.0f * std::exp(-0.02f * (x - 12.0f) * (x - 12.0f)) + 0.1f * x);
+  }
+  t.ntopo0 = 13;
+  for (float x = x1; x >= x0 - 1e-3f; x -= 2.0f) {
+    t.xelec0.push_back(x);
+    t.zelec0.push_back(20.0f + 3.0f * std::exp(-0.02f * (x - 12.0f) * (x - 12.0f)) + 0.1f * x);
+  }
+  return t;
+}
+
+TEST_F(Topography, SchwarzChristoffelMethodsMapTheElectrodesFirst) {
+  for (int tcal : {5, 1}) {
+    SCOPED_TRACE(tcal);
+    TopographyState t = hill(2, 22);
+    set.tcal = tcal;
+    set.usefem = 0;
+    preparetopography(s, set, t, ex, ez, map, w);
+    EXPECT_EQ(set.tcal, tcal);
+    EXPECT_EQ(set.usefem, 1);
+    const int iss = static_cast<int>(t.xelec0.size());
+    ASSERT_EQ(map.elec.size(), static_cast<size_t>(iss));
+    ASSERT_EQ(map.elecnorm.size(), static_cast<size_t>(iss));
+    EXPECT_FLOAT_EQ(map.elecnorm.front(), 0.0f);
+    EXPECT_NEAR(map.elecnorm.back(), static_cast<float>(iss - 1), 1e-4f);
+    // The map takes each electrode's transformed position back onto the
+    // electrode on the trend-free ground.
+    for (int i = 0; i < iss; ++i) {
+      float z = 0;
+      const float x = invsc(map.elec[static_cast<size_t>(i)], 0.0f, map.x.data(), map.wx.data(), map.wy.data(),
+                            map.ang.data(), map.ax, map.ay, map.ntopo, z);
+      EXPECT_NEAR(x, ex[static_cast<size_t>(i)], 0.05f) << i;
+      EXPECT_NEAR(z, ez[static_cast<size_t>(i)], 0.05f) << i;
+      if (i > 0) {
+        EXPECT_GT(map.elecnorm[static_cast<size_t>(i)], map.elecnorm[static_cast<size_t>(i - 1)]);
+      }
+    }
+    EXPECT_EQ(dataset.scelecx, map.elecnorm);
+    EXPECT_TRUE(boxtexts().empty());
+  }
+  // Other methods take no map.
+  TopographyState t = hill(2, 22);
+  set.tcal = 4;
+  preparetopography(s, set, t, ex, ez, map, w);
+  EXPECT_TRUE(map.elec.empty());
+  dataset = DataSetState{};
+}
+
+TEST_F(Topography, ElectrodeBeyondTheTopographyFallsBackToTheUniformGrid) {
+  TopographyState t = hill(2, 30);
+  set.tcal = 5;
+  set.usefem = 0;
+  preparetopography(s, set, t, ex, ez, map, w);
+  const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kScOutsideText);
+  EXPECT_EQ(boxes[0].caption, "Error Message");
+  EXPECT_EQ(set.tcal, 2);
+  EXPECT_EQ(set.usefem, 1);
+  EXPECT_TRUE(map.elec.empty());
+  // The uniform grid still inverts with the trend removed from the kept copies.
+  ASSERT_EQ(ez.size(), t.zelec0.size());
+  EXPECT_NE(t.trendangle, 0.0f);
+  dataset = DataSetState{};
 }
 
 // ---- the driver dispatch ------------------------------------------------------------------------
@@ -179,6 +255,85 @@ TEST_F(DriverDispatch, ResultsFileBecomesTheRecentFileAndItsFolderTheOutputFolde
   dispatchdriver(w);
   EXPECT_EQ(mainframe.outputdir, "/survey/line 3/");
   EXPECT_EQ(mainframe.recentfile, resultpath);
+}
+
+TEST_F(DriverDispatch, OnlyTheSchwarzChristoffelMethodsReceiveTheMap) {
+  const int iss = survey.iss;
+  survey.iss = 4;
+  dataset.scmap.elec.assign(4, 1.0f);
+  const ScMap* seen = nullptr;
+  inversiondrivers.kalvrn7 = [&seen](InversionRun run) {
+    seen = run.scmap;
+    return 1;
+  };
+  for (int tcal : {0, 1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(tcal);
+    invset.tcal = tcal;
+    seen = nullptr;
+    dispatchdriver(w);
+    EXPECT_EQ(seen, tcal == 1 || tcal == 5 ? &dataset.scmap : nullptr);
+  }
+  // A map of another line is not handed over.
+  survey.iss = 5;
+  invset.tcal = 5;
+  dispatchdriver(w);
+  EXPECT_EQ(seen, nullptr);
+  survey.iss = iss;
+  invset.tcal = 0;
+}
+
+// The datum-count check of a borehole layout, the layout replaced by a
+// recorder that lays out a given number of blocks.
+TEST_F(DriverDispatch, BoreholeLayoutNeedsEnoughDatumPoints) {
+  struct Case {
+    const char* name;
+    int allowmore, boremodel, nblocks, result;
+    const char* box;  // nullptr: inverted
+  };
+  const Case cases[] = {
+      {"half-size model, too few data", 0, 1, 40, 0, "Insufficient number of datum\npoints for halfsize option!"},
+      {"standard model, too few data", 0, 0, 40, 0, "Insufficient number of datum points!"},
+      {"more blocks allowed", 1, 1, 40, 0, nullptr},
+      {"enough data", 0, 0, 25, 0, nullptr},
+      {"failed layout", 1, 0, 25, 1, "Insufficient number of datum points!"},
+  };
+  const SurveyData keptsurvey = survey;
+  const ModelGeometry keptmodel = modelgeom;
+  int layouts = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    setmodelbor4hook = [&k, &layouts](SurveyData&, int) {
+      ++layouts;
+      modelgeom.nblocks = k.nblocks;
+      return k.result;
+    };
+    mainframe.dataok = 1;
+    mainframe.datacount = survey.mdata = 30;
+    survey.repstate = 0;
+    dataset.boreflag = 1;
+    invset.allowmore = k.allowmore;
+    invset.boremodel = k.boremodel;
+    called.clear();
+    hl::cleartranscript();
+    command(501);
+    if (k.box) {
+      EXPECT_TRUE(called.empty());
+      EXPECT_EQ(boxtexts(), std::vector<std::string>{k.box});
+      EXPECT_EQ(dataset.layoutstatus, 1);
+      EXPECT_EQ(invset.boremodel, 0);
+    } else {
+      EXPECT_EQ(called, std::vector<std::string>{"deconbor4"});
+      EXPECT_TRUE(boxtexts().empty());
+      EXPECT_EQ(invset.boremodel, k.boremodel);
+    }
+  }
+  // Borehole data are laid out anew at every inversion.
+  EXPECT_EQ(layouts, 5);
+  setmodelbor4hook = nullptr;
+  survey = keptsurvey;
+  modelgeom = keptmodel;
+  invset.allowmore = 0;
+  invset.boremodel = 0;
 }
 
 TEST_F(DriverDispatch, InversionWithoutDataIsRefused) {

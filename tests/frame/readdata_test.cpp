@@ -15,9 +15,8 @@
 #include "frame/commandfixture.h"
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
+#include "frame/supportfiles.h"
 #include "invert/drivers.h"
-#include "supportgen/gausstables_helper.h"
-#include "supportgen/supportgen.h"
 
 namespace frametest {
 namespace {
@@ -194,31 +193,11 @@ TEST(ReadDataSettings, IpAndWaterLayerDataSwitchTheirOptions) {
 
 // ---- the command ------------------------------------------------------------------------
 
-class ReadDataCommand : public CommandFixture {
+class ReadDataCommand : public SupportedCommandFixture {
  protected:
-  // The support files the layouts read, computed once for the suite (before
-  // any test points the temporary folder elsewhere) and copied into each
-  // test's data folder.
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    const pdref::GaussTables tables;
-    for (const PdgenFileSpec& spec : pdgenfiles) {
-      const std::string name = spec.name;
-      if (name == "gradwen.10" || name == "gradwen.25") {
-        EXPECT_EQ(pdgenonefile(spec, support->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-      }
-    }
-  }
-  static void TearDownTestSuite() { support.reset(); }
-  void SetUp() override {
-    CommandFixture::SetUp();
-    for (const char* name : {"gradwen.10", "gradwen.25"})
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
-  }
   void TearDown() override {
     dataset = DataSetState{};
-    setopohook = nullptr;
-    CommandFixture::TearDown();
+    SupportedCommandFixture::TearDown();
   }
   // Reads the file through the command (201 unless another id is given).
   void read(const std::string& path, int id = 201) {
@@ -234,9 +213,7 @@ class ReadDataCommand : public CommandFixture {
   }
 
   servicestest::BudgetGuard budget;
-  static std::unique_ptr<servicestest::ScratchFolder> support;
 };
-std::unique_ptr<servicestest::ScratchFolder> ReadDataCommand::support;
 
 TEST_F(ReadDataCommand, AcceptedFileIsLaidOutAndNamedAndCancelForgetsIt) {
   // Work files of an earlier data set, which no later command may re-use.
@@ -307,6 +284,11 @@ TEST_F(ReadDataCommand, TopographySetsDampedDistortionOrTheWaterLayerModelling) 
   EXPECT_EQ(dataset.ntopo, topostate.ntopo0);
   EXPECT_GE(topostate.ntopo0, 3);
   ASSERT_EQ(topostate.zelec0.size(), static_cast<size_t>(survey.iss));
+  // Every electrode stands on its own point of the list, last electrode first.
+  for (int k = 0; k < survey.iss; ++k) {
+    EXPECT_FLOAT_EQ(topostate.zelec0[static_cast<size_t>(k)], 0.25f * static_cast<float>(survey.iss - 1 - k)) << k;
+    EXPECT_FLOAT_EQ(topostate.xelec0[static_cast<size_t>(k)], static_cast<float>(survey.iss - 1 - k)) << k;
+  }
 
   read(fixture("water_floating.dat"));
   ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
@@ -336,6 +318,60 @@ TEST_F(ReadDataCommand, TwoInversionsLayTheModelOutOnce) {
   command(501);
   EXPECT_EQ(runs, 2) << hl::transcripttext();
   EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  inversiondrivers = InversionDrivers{};
+}
+
+// A pole-dipole line of 120 data, half of them with the pole on the right
+// (negative n factors), on 30 electrodes at unit spacing.
+std::string reversepoledipole() {
+  std::string text = "Reverse pole-dipole\n1.0\n6\n120\n0\n0\n";
+  for (int n : {1, 2, 3, -1, -2, -3})
+    for (int i = 0; i < 20; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%d.0,1.0,%d,%.2f\n", 5 + i, n, 100.0 + 2.0 * i + n);
+      text += line;
+    }
+  return text + "0\n0\n0\n0\n0\n";
+}
+
+TEST_F(ReadDataCommand, ReversePoleDipoleDataAreLaidOutFromSortedCopies) {
+  const std::string path = home.file("reverse_pd.dat");
+  spit(path, reversepoledipole());
+  read(path);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  ASSERT_GT(survey.nreverse, 0);
+  EXPECT_EQ(modelgeom.nblocks, 0);  // no layout at the read
+  const size_t n = static_cast<size_t>(survey.mdata);
+  const std::vector<float> depth(survey.psdepth.begin(), survey.psdepth.begin() + static_cast<long>(n));
+  const std::vector<float> factors(survey.gfactor.begin(), survey.gfactor.begin() + static_cast<long>(2 * n));
+  const std::vector<float> values(survey.ares.begin(), survey.ares.begin() + static_cast<long>(n));
+  int runs = 0;
+  inversiondrivers.kalvrn7 = [&runs](InversionRun run) {
+    ++runs;
+    EXPECT_GT(run.model->nblocks, 0);
+    return 1;
+  };
+
+  // No work arrays: the memory message and neither layout nor inversion.
+  hl::cleartranscript();
+  plat::failallocsafter(0);
+  command(501);
+  plat::failallocsafter(-1);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Insufficient memory to use this option."});
+  EXPECT_EQ(dataset.layoutstatus, 1);
+  EXPECT_EQ(modelgeom.nblocks, 0);
+
+  hl::cleartranscript();
+  command(501);
+  EXPECT_EQ(runs, 1) << hl::transcripttext();
+  EXPECT_EQ(dataset.layoutstatus, 0);
+  EXPECT_GT(modelgeom.nblocks, 0);
+  // The levels came from sorted copies: the data set keeps its own order, so
+  // the pseudodepths and geometric factors still belong to their data.
+  EXPECT_EQ(std::vector<float>(survey.psdepth.begin(), survey.psdepth.begin() + static_cast<long>(n)), depth);
+  EXPECT_EQ(std::vector<float>(survey.gfactor.begin(), survey.gfactor.begin() + static_cast<long>(2 * n)), factors);
+  EXPECT_EQ(std::vector<float>(survey.ares.begin(), survey.ares.begin() + static_cast<long>(n)), values);
   inversiondrivers = InversionDrivers{};
 }
 

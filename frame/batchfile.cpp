@@ -1,0 +1,342 @@
+// The batch file parser: the job count, the items and optional blocks of one job with their rules, and the echo of a job's settings.
+#include "frame/batchfile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "data/textscan.h"
+
+namespace {
+
+// A line item whole, however long: a file name is never cut. Its bytes are
+// kept as they stand, a zero byte included.
+std::string lineitem(BatchFile& f) {
+  int from = f.cursor;
+  while (from < f.end && (f.buf[static_cast<size_t>(from)] <= 32 || f.buf[static_cast<size_t>(from)] == 255)) ++from;
+  int to = from;
+  while (to < f.end && f.buf[static_cast<size_t>(to)] != 13 && f.buf[static_cast<size_t>(to)] != 10) ++to;
+  std::vector<char> out(static_cast<size_t>(to - from) + 2, 0);
+  const int n = readline(f.buf.data(), out.data(), f.cursor, f.end, static_cast<int>(out.size()));
+  return std::string(out.data(), static_cast<size_t>(n));
+}
+
+float number(BatchFile& f) { return static_cast<float>(readfloat(f.buf.data(), f.cursor, f.end)); }
+int integer(BatchFile& f) { return readint(f.buf.data(), f.cursor, f.end); }
+
+// A label line, skipped, then the value.
+float labelled(BatchFile& f) {
+  lineitem(f);
+  return number(f);
+}
+int labelledint(BatchFile& f) {
+  lineitem(f);
+  return integer(f);
+}
+std::string labelledline(BatchFile& f) {
+  lineitem(f);
+  return lineitem(f);
+}
+
+bool first(const std::string& s, char upper) { return !s.empty() && (s[0] == upper || s[0] == upper + 32); }
+// Yes when the first character is Y, y or 1.
+int yes(const std::string& s) { return !s.empty() && (s[0] == 'Y' || s[0] == 'y' || s[0] == '1') ? 1 : 0; }
+// Yes when the first or the second character is Y or y ("nY" is Yes).
+int yes2(const std::string& s) {
+  auto y = [&](size_t i) { return s.size() > i && (s[i] == 'Y' || s[i] == 'y'); };
+  return y(0) || y(1) ? 1 : 0;
+}
+
+// The first letter of the next non-blank line, the cursor left where it is.
+bool nextbegins(const BatchFile& f, char upper) {
+  int peek = f.cursor;
+  char out[4] = {};
+  readline(f.buf.data(), out, peek, f.end, sizeof out);
+  return out[0] == upper || out[0] == upper + 32;
+}
+
+int onlyzeroone(int v) { return v == 0 || v == 1 ? v : 0; }
+void atleast(float& v, float low) { if (v < low) v = low; }
+void atmost(float& v, float high) { if (v > high) v = high; }
+void within(float& v, float low, float high) {
+  atleast(v, low);
+  atmost(v, high);
+}
+
+std::string trimmed(std::string s) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) == 255; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t k = 0;
+  while (k < s.size() && blank(s[k])) ++k;
+  return s.substr(k);
+}
+
+void blockb(BatchFile& f, InversionSettings& set) {
+  set.dampdepth = labelled(f);
+  const int type = labelledint(f);
+  if (type == 3) {
+    set.tcal = 4;
+    set.usefem = 1;
+  } else if (type == 4) {
+    set.tcal = 5;
+    set.usefem = 1;
+  } else {
+    set.tcal = type;
+    if (type >= 2) set.usefem = 1;
+  }
+  set.dataconstr = yes2(labelledline(f));
+  set.datacutoff = number(f);
+  within(set.datacutoff, 0.001f, 10.0f);
+  set.robustmodel = yes2(labelledline(f));
+  set.modelcutoff = number(f);
+  within(set.modelcutoff, 0.0001f, 10.0f);
+  set.allowmore = yes2(labelledline(f));
+  if (set.robustmodel == 1) set.allowmore = 1;
+  if (yes2(labelledline(f))) {
+    set.extmod = 1;
+    set.allowmore = 1;
+  } else {
+    set.extmod = 0;
+  }
+  set.reduceside = yes2(labelledline(f));
+  set.meshtype = std::clamp(labelledint(f), 0, 2);
+  if (set.meshtype >= 1 && set.nodesper == 2) set.nodesper = 4;
+  set.optdamp = yes2(labelledline(f));
+}
+
+void blockc(BatchFile& f, InversionSettings& set) {
+  set.firstlayer = labelled(f);
+  set.layerfactor = labelled(f);
+  set.timeconstr = labelledint(f);
+  set.timemethod = labelledint(f);
+}
+
+void blockd(BatchFile& f, InversionSettings& set) {
+  set.usefem = labelledint(f);
+  if (set.tcal >= 2) set.usefem = 1;
+  set.blockwidth = std::clamp(labelledint(f), 1, 7);
+  set.samewidth = onlyzeroone(labelledint(f));
+  set.rmslimit = labelled(f);
+  within(set.rmslimit, 0.1f, 30.0f);
+  const int variable = labelledint(f);
+  set.invvariable = variable >= 0 && variable <= 2 ? variable : 0;
+  set.ipmethod = onlyzeroone(labelledint(f));
+  set.ipauto = onlyzeroone(labelledint(f));
+  set.ipdamp = labelled(f);
+  within(set.ipdamp, 0.01f, 1.0f);
+  set.ipdampauto = onlyzeroone(labelledint(f));
+  set.borecutoff = labelled(f);
+  within(set.borecutoff, 0.00065f, 0.02f);
+  set.boremodel = onlyzeroone(labelledint(f));
+}
+
+void blocke(BatchFile& f, InversionSettings& set) {
+  set.limitres = onlyzeroone(labelledint(f));
+  set.upperlimit = labelled(f);
+  atleast(set.upperlimit, 3.0f);
+  set.lowerlimit = labelled(f);
+  atmost(set.lowerlimit, 0.3333f);
+  set.reftype = onlyzeroone(labelledint(f));
+}
+
+void blockf(BatchFile& f, InversionSettings& set) {
+  set.timeweight = labelled(f);
+  within(set.timeweight, 0.5f, 10.0f);
+  set.blockratio = labelled(f);
+  within(set.blockratio, 1.0f, 100.0f);
+  set.depthfactor = labelled(f);
+  within(set.depthfactor, 1.0f, 5.0f);
+  set.roundpos = onlyzeroone(labelledint(f));
+  set.autoswitch = onlyzeroone(labelledint(f));
+  const int restart = labelledint(f);
+  if (restart >= 1 && restart <= 19) {
+    set.jacrestartiter = restart;
+    set.jacrestart = 1;
+  } else {
+    set.jacrestart = 0;
+  }
+  if (set.jactype == 1) set.jacrestart = 0;
+  set.cgflag = onlyzeroone(labelledint(f));
+  labelledint(f);  // a flag of the file that nothing uses
+}
+
+}  // namespace
+
+BatchFile batchfromtext(const std::string& text) {
+  BatchFile f;
+  f.buf.assign(text.begin(), text.end());
+  f.end = static_cast<int>(text.size());
+  f.buf.resize(f.buf.size() + 4, 0);
+  return f;
+}
+
+int readjobcount(BatchFile& f) { return integer(f); }
+
+bool BatchJob::namesok() const {
+  return datafile.find('\0') == std::string::npos && resultfile.find('\0') == std::string::npos;
+}
+
+void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
+  lineitem(f);  // the job's own line
+  job.datafile = trimmed(lineitem(f));
+  job.resultfile = trimmed(lineitem(f));
+  job.blocks = 0;
+
+  set.dampinit = number(f);
+  atmost(set.dampinit, 0.4f);
+  atleast(set.dampinit, 0.05f);
+  set.dampmin = number(f);
+  within(set.dampmin, 0.005f, 0.1f);
+  const std::string search = lineitem(f);
+  set.linesearch = first(search, 'S') ? 1 : first(search, 'N') ? 0 : 2;
+  set.convlimit = number(f);
+  if (set.convlimit < 0) set.convlimit = 1.0f;
+  within(set.convlimit, 0.1f, 20.0f);
+  set.lsrmschange = number(f);
+  if (set.lsrmschange < 0) set.lsrmschange = 0.2f;
+  within(set.lsrmschange, 0.01f, 2.0f);
+  set.niter = integer(f);
+  if (set.niter < 1) set.niter = 5;
+  if (set.niter > 20) set.niter = 20;
+  set.vhratio = number(f);
+  if (set.vhratio < 0) set.vhratio = 1.0f;
+  if (set.vhratio < 0.25f) set.vhratio = 0.5f;
+  if (set.vhratio > 4.0f) set.vhratio = 2.0f;
+  const int layers = integer(f);
+  set.incrm = layers == 10 ? 0 : layers == 25 ? 1 : 2;
+  set.nodesper = integer(f);
+  if (set.nodesper != 2 && set.nodesper != 4) set.nodesper = 2;
+  set.filtertype = yes(lineitem(f));
+  set.topreduce = yes(lineitem(f));
+  if (yes(lineitem(f))) {
+    set.topomodel = 1;
+    set.usefem = 1;
+    set.tcal = 2;
+  } else {
+    set.topomodel = 0;
+    set.tcal = 0;
+  }
+  const std::string trend = lineitem(f);
+  set.toptrend = first(trend, 'A') ? 0 : first(trend, 'L') ? 1 : 2;
+  const std::string jacobian = lineitem(f);
+  set.jactype = first(jacobian, 'Q') ? 0 : first(jacobian, 'R') ? 1 : 2;
+
+  void (*const blocks[])(BatchFile&, InversionSettings&) = {blockb, blockc, blockd, blocke, blockf};
+  const char letters[] = {'I', 'T', 'U', 'L', 'T'};
+  for (int b = 0; b < 5 && nextbegins(f, letters[b]); ++b) {
+    blocks[b](f, set);
+    job.blocks = b + 1;
+  }
+}
+
+// ---- the echo --------------------------------------------------------------------------------------
+
+namespace {
+
+const char* pick(bool c, const char* yes, const char* no) { return c ? yes : no; }
+
+}  // namespace
+
+std::vector<std::string> batchecho(const BatchJob& job, const InversionSettings& set, int ibatch) {
+  std::vector<std::string> l;
+  l.push_back(strf("Batch file job %d", ibatch + 1));
+  l.push_back("Name of input data file is " + job.datafile);
+  l.push_back("Name of output data file is " + job.resultfile);
+  l.push_back(strf("Damping factors -  Initial %4.2f   Minimum %4.2f", set.dampinit, set.dampmin));
+  l.push_back(strf("Vertical/horizontal flatness filter ratio is %6.2f.", set.vhratio));
+  l.push_back(set.linesearch == 1   ? "Line search is sometimes used."
+              : set.linesearch == 0 ? "Line search is never used."
+                                    : "Line search is always used.");
+  l.push_back(strf("Number of iterations is %d.", set.niter));
+  l.push_back(strf("Minimum change in RMS error for line search is %6.2f %%.", set.lsrmschange));
+  l.push_back(strf("Convergence limit for relative change in RMS is %6.2f %%.", set.convlimit));
+  l.push_back(strf("Number of nodes per electrode spacing is %d.", set.nodesper));
+  l.push_back(pick(set.filtertype == 1, "Flatness filter is used directly on model resistivity values.",
+                   "Flatness filter is not used directly on model resistivity values."));
+  l.push_back(pick(set.topreduce == 1, "Number of topographical datum points is reduced.",
+                   "Number of topographical datum points is not reduced."));
+  l.push_back(pick(set.topomodel == 1, "Topographical modeling is to be carried out.",
+                   "Topographical modeling is not to be carried out."));
+  l.push_back(set.toptrend == 0   ? "Average topographical trend to be removed."
+              : set.toptrend == 1 ? "Least-squares linear topographical trend to be removed."
+                                  : "End-to-end linear topographical trend to be removed.");
+  l.push_back(set.jactype == 0   ? "Quasi-Newton method is used to estimate Jacobian matrix."
+              : set.jactype == 1 ? "Jacobian matrix is recalculated after each iteration."
+                                 : "Jacobian matrix is recalculated for first 2 iterations.");
+  if (job.blocks >= 1) {
+    l.push_back(strf("Increase of damping factor with depth %.2f", set.dampdepth));
+    switch (set.tcal) {
+      case 1: l.push_back("Schwartz-Christoffel method used for topographic corrections"); break;
+      case 2:
+      case 3: l.push_back("Finite-element topographic modelling method with uniformly distorted grid used"); break;
+      case 4: l.push_back("Finite-element topographic modelling method with damped distorted grid used"); break;
+      case 5: l.push_back("Finite-element topographic modelling method with inverse S-C trans. grid used"); break;
+      default: l.push_back("Topographic corrections not carried out"); break;
+    }
+    l.push_back(set.dataconstr == 1 ? strf("Robust data constrain used with cutoff factor of %.3f.", set.datacutoff)
+                                    : std::string("Robust data constrain not used."));
+    l.push_back(set.robustmodel == 1
+                    ? strf("Robust model constrain used with cutoff factor of %.3f.", set.modelcutoff)
+                    : std::string("Robust model constrain not used."));
+    l.push_back(pick(set.allowmore == 1, "Number of model blocks can exceed number of datum points.",
+                     "Number of model blocks cannot exceed number of datum points."));
+    l.push_back(pick(set.reduceside != 0, "Effect of side blocks is reduced.", "Effect of side blocks is not reduced."));
+    l.push_back(set.meshtype == 0   ? "Standard mesh used."
+                : set.meshtype == 1 ? "Fine mesh used."
+                                    : "Finest mesh used.");
+    l.push_back(pick(set.optdamp == 1, "Damping factor is optimsed in each iteration.",
+                     "Damping factor is not optimsed in each iteration."));
+  }
+  if (job.blocks >= 2) {
+    l.push_back(strf("Thickness of first model layer is %.3f.", set.firstlayer));
+    l.push_back(strf("Factor to increase thickness of model layer with depth is %.3f.", set.layerfactor));
+    static const char* const constraint[] = {
+        "No inter-model constrain is used in time-lapse inversion.",
+        "Standard least-squares damping constrain is used in time-lapse inversion.",
+        "Least-squares smoothness constrain is used in time-lapse inversion.",
+        "Robust smoothness constrain is used in time-lapse inversion.",
+    };
+    if (set.timeconstr >= 0 && set.timeconstr <= 3) l.push_back(constraint[set.timeconstr]);
+    l.push_back(pick(set.timemethod == 1, "Sequential time-lapse inversion is used.",
+                     "Simultaneous time-lapse inversion is used."));
+  }
+  if (job.blocks >= 3) {
+    l.push_back(pick(set.usefem == 1, "Finite element method is used", "Finite difference method is used"));
+    l.push_back(strf("Width of blocks used is %d times the unit electrode spacing", set.blockwidth));
+    l.push_back(pick(set.samewidth == 1, "All models blocks must have the same width",
+                     "Models blocks can have different widths"));
+    l.push_back(strf("RMS convergence limit is %.1f percent", set.rmslimit));
+    l.push_back(set.invvariable == 1   ? "Resistance values are used for the inversion"
+                : set.invvariable == 2 ? "Apparent resistivity values are used for the inversion"
+                                       : "Logarithm of apparent resistivity values are used for the inversion");
+    // 1 is the sequential method, as the drivers, the IP dialog and the
+    // inversion-parameters file read it.
+    l.push_back(pick(set.ipmethod == 1, "Resistivity/IP data are inverted sequentially",
+                     "Resistivity/IP data  are inverted concurrently"));
+    l.push_back(pick(set.ipauto == 1, "Proceed automatically in sequential IP inversion",
+                     "Do not proceed automatically in sequential IP inversion"));
+    l.push_back(strf("IP damping factor is %.4f", set.ipdamp));
+    l.push_back(pick(set.ipdampauto == 1, "Automatic IP damping factor used", "Automatic IP damping factor is not used"));
+    l.push_back(strf("Cutoff factor for borehole data is %.5f", set.borecutoff));
+    l.push_back(pick(set.boremodel == 1, "Cross-borehole model with smaller blocks is used.",
+                     "Standard cross-borehole model is used."));
+  }
+  if (job.blocks >= 4) {
+    l.push_back(pick(set.limitres == 1, "Range of resistivity values are limited.", "Resistivity values are not limited."));
+    l.push_back(strf("Upper resistivity cutoff limit is %.5f", set.upperlimit));
+    l.push_back(strf("Lower resistivity cutoff limit is %.5f", set.lowerlimit));
+    l.push_back(pick(set.reftype == 1, "First iteration resistivity uesd.", "Average resistivity used."));
+  }
+  if (job.blocks >= 5) {
+    l.push_back(strf("Time constrain weight is %.2f", set.timeweight));
+    l.push_back(strf("Ratio of maximum number of model blocks to data points is %.2f", set.blockratio));
+    l.push_back(strf("Factor to increase model depth range is %.2f", set.depthfactor));
+    l.push_back(pick(set.roundpos == 1, "Position of electrodes are rounded to nearest unit electrode spacing.",
+                     "Position of electrodes are not rounded to nearest unit electrode spacing."));
+    l.push_back(pick(set.autoswitch == 1, "Position of electrodes for dipole-dipole array are automatically switched",
+                     "Position of electrodes for dipole-dipole array are not automatically switched"));
+    l.push_back(set.jacrestart == 1
+                    ? strf("Calcuation of Jacobian matrix is restarted at iteration %d.", set.jacrestartiter)
+                    : std::string("Recalcuation of Jacobian matrix is not restarted in quasi-Newton steps."));
+  }
+  return l;
+}

@@ -1,0 +1,62 @@
+// The batch file: a count of jobs, then per job the data file, the results file and the inversion settings, read with a cursor through the whole file held in memory.
+//
+// Sections: 1 the file and its cursor, 2 one job, 3 the echo of a job's settings.
+//
+// Items are taken with the text scanners: a line item is the next non-blank
+// line, a number item the next number after any other characters (so a label
+// without digits, signs or points may stand before it). After the seventeen
+// items of a job up to five optional blocks follow, each recognised by the
+// first letter of the next non-blank line (B "I", C "T", D "U", E "L", F "T"),
+// each reached only through the blocks before it. A consequence that files
+// rely on and that is kept: when a job ends without its optional blocks and
+// the next job's first line begins with one of those letters, that line is
+// read as a block of this job.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+// ---- 1. the file and its cursor -------------------------------------------------------
+
+struct BatchFile {
+  std::vector<unsigned char> buf;  // the file's bytes (and 4 zero bytes after them)
+  int end = 0;                     // bytes of the file in buf
+  int cursor = 0;                  // 0-based position of the next item
+};
+
+// Largest number of jobs of one batch file; a larger count is cut to it.
+inline constexpr int kMaxBatchJobs = 150;
+
+// The file's bytes as a batch file with the cursor at its start.
+BatchFile batchfromtext(const std::string& text);
+
+// The first item of the file: the number of jobs as written (the caller
+// cuts it to kMaxBatchJobs; below 1 no job runs).
+int readjobcount(BatchFile& f);
+
+// ---- 2. one job -------------------------------------------------------------------------------
+
+// What a job's items gave beside the settings.
+struct BatchJob {
+  std::string datafile;    // the input data file, whole, blanks trimmed at both ends
+  std::string resultfile;  // the output results file, likewise
+  int blocks = 0;          // optional blocks read: 0 none, 1 B, 2 B and C, ... 5 B to F
+  // False when a name holds a zero byte, which no file name can: the job
+  // cannot be run under that name.
+  bool namesok() const;
+};
+
+// Reads one job at the cursor into job and set: A1 to A17 with their rules,
+// then the optional blocks present. Settings the job does not read stay as
+// they are. Never reads beyond f.end: items past the end read as empty lines
+// and zero numbers, which the rules turn into their fallbacks.
+void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job);
+
+// ---- 3. the echo of a job's settings ----------------------------------------------------------
+
+// The lines that show a job's settings before it runs: the job number
+// (ibatch + 1), the file names, the settings of A4 to A17, then those of
+// each optional block the job read.
+std::vector<std::string> batchecho(const BatchJob& job, const InversionSettings& set, int ibatch);

@@ -1,0 +1,366 @@
+// The batch routine: the batch file read whole, then for every job its settings, the data file read in batch mode, the layer series, the topography, the layout and the driver, with the progress written on the main window.
+#include "frame/batchrun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/capacities.h"
+#include "data/filedialogs.h"
+#include "data/progress.h"
+#include "data/reader.h"
+#include "data/textscan.h"
+#include "data/tracelog.h"
+#include "draw/draw.h"
+#include "forward/layerdepths.h"
+#include "frame/batchfile.h"
+#include "frame/commands.h"
+#include "frame/mainframe.h"
+#include "frame/readdata.h"
+#include "frame/sctransform.h"
+#include "invert/drivers.h"
+#include "platform/platform.h"
+#include "settings/dialogs.h"
+
+BatchState batchstate;
+
+DriverChoice batchdriver(const SurveyData& s) {
+  return s.iptype != 0 && s.ntime < 2 ? DriverChoice::kalvrn8 : DriverChoice::kalvrn7;
+}
+
+namespace {
+
+void trace(const std::string& line) {
+  if (traceflag == 1) tracelog(line.c_str(), 1);
+}
+
+// Text lines on the main window, from y = 8 down.
+struct Lines {
+  plat::Window w;
+  int y = 8;
+  void restart() { y = 8; }
+  void put(const std::string& text) {
+    plat::textout(mainframe.maindc, 8, y, text.c_str());
+    y += mainframe.lineheight > 0 ? mainframe.lineheight : 16;
+  }
+};
+
+// The self-closing message dialog with its three lines.
+void notice(plat::Window w, const std::string& a, const std::string& b, const std::string& c) {
+  msgline1 = a;
+  msgline2 = b;
+  msgline3 = c;
+  showmessagedialog(w);
+}
+
+// Lines are drawn when the user looks at the main window, or always in a
+// command-line run; otherwise the message dialog tells.
+bool drawn(plat::Window w) { return plat::getforegroundwindow() == w || mainframe.batchline == 1; }
+
+// The layer series of a job: a user-defined series that cannot serve falls
+// back to the 10 % series, or to the 25 % series for a long spread.
+void layerseries(const SurveyData& s, InversionSettings& set) {
+  dataset.usesupport = 1;
+  if (set.incrm == 2) {
+    if (set.firstlayer < 0.25f || set.layerfactor < 1.0f) {
+      set.incrm = 0;
+      const bool levelled = s.earray == kDipoleDipole || s.earray == kPoleDipole || s.earray == kWennerSchlumberger;
+      bool longspread = false;
+      if (levelled) {
+        longspread = s.nlevels > 12;
+      } else if (s.mdata >= 1 && s.spacunits[0] != 0) {
+        longspread = s.spacunits[static_cast<size_t>(s.mdata - 1)] / s.spacunits[0] >= 12;
+      }
+      if (longspread) set.incrm = 1;
+    } else {
+      std::vector<float>& zd = modelgeom.zd;
+      const size_t top = std::min(zd.size(), static_cast<size_t>(capacities.nlayersmax) + 1);
+      if (top >= 2) {
+        zd[0] = 0;
+        zd[1] = set.firstlayer;
+        for (size_t i = 2; i < top; ++i) zd[i] = zd[i - 1] + set.layerfactor * (zd[i - 1] - zd[i - 2]);
+      }
+    }
+  }
+  if (set.incrm != 2) {
+    if (!modelgeom.zd.empty()) setdepths(set.incrm, s.earray, modelgeom.zd.data(), capacities.nlayersmax);
+    dataset.pdfile = supportfilename(s.earray, set.incrm);
+  }
+}
+
+// The Schwarz-Christoffel transformation of a job (tcal 1 and 5).
+void transformation(const SurveyData& s, InversionSettings& set, plat::Window w) {
+  TopographyState& topo = topostate;
+  const bool foreground = plat::getforegroundwindow() == w;
+  if (foreground) {
+    // The topography before and after its trend, the trend removed from the kept copies.
+    topo.xtopow = topo.xtopo0;
+    topo.ztopow = topo.ztopo0;
+    dataset.elecxw = topo.xelec0;
+    dataset.eleczw = topo.zelec0;
+    removetrend(set, topo, dataset.elecxw, dataset.eleczw);
+    clearpaint(w);
+    plottrend(s.title, topo.ntopo0, topo.xtopo0.data(), topo.ztopo0.data(), topo.ntopo0, topo.xtopow.data(),
+              topo.ztopow.data(), s.unitspac, set.toptrend, w, mainframe.maindc);
+    plat::setcursor(plat::Cursor::wait);
+  }
+  scforinversion(set, topo, dataset.elecxw, dataset.eleczw, dataset.scmap, w, foreground);
+}
+
+// The borehole job: the options of cross-borehole data, the layout with its
+// datum-count check and the borehole driver.
+void boreholejob(plat::Window w) {
+  boreholesettings(invset, dataset);
+  if (boreholelayout(w) == 0) calldriver(DriverChoice::deconbor4, w);
+}
+
+enum class JobEnd { next, stop };
+
+// One job from the cursor of f; jobstart moves to the next job.
+void runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
+  MainFrame& mf = mainframe;
+  SurveyData& s = survey;
+  InversionSettings& set = invset;
+  f.cursor = jobstart;
+  clearpaint(w);
+  out.restart();
+  BatchJob job;
+  readbatchjob(f, set, job);
+  mf.datafile = job.datafile;
+  mf.resultfile = job.resultfile;
+  set.contouropt = 2;
+  plat::setfocus(w);
+
+  if (drawn(w)) {
+    for (const std::string& line : batchecho(job, set, mf.ibatch)) out.put(line);
+    plat::setfocus(w);
+    wait5s();
+    clearpaint(w);
+  } else {
+    notice(w, kProgramTitle, strf("Batch file job %d", mf.ibatch + 1), "Job will start in a few seconds...");
+  }
+
+  jobstart = f.cursor;
+  trace(strf("bth 1 ibatch %d", mf.ibatch));
+  out.restart();
+  dataset.scmap = ScMap{};
+  int accepted = 0;
+  if (job.namesok()) {
+    ReadContext ctx;
+    ctx.owner = w;
+    ctx.dc = mf.maindc;
+    ctx.batch = dataset.batchjobs;
+    ctx.ypos = out.y;
+    ctx.lineheight = mf.lineheight > 0 ? mf.lineheight : 16;
+    ctx.inputdir = mf.inputdir;
+    accepted = kalv5w(mf.datafile.c_str(), ctx);
+  }
+  if (accepted == 1) {
+    dataset.boreflag = boreholedata(s) ? 1 : 0;
+    if (s.halfspac == 1 && set.meshtype == 0) set.nodesper = 2;
+    if (s.tflag == 0) set.tcal = 0;
+    dataset.eqdipole = s.unitspac > 0 ? s.dipolelen / s.unitspac : 0;
+    trace("bth 2\n");
+  } else {
+    s.mdata = 0;
+  }
+  if (accepted != 1 || s.mdata < 1 || dataset.boreflag == 1) {
+    msgbeep();
+    if (accepted == 1 && dataset.boreflag == 1) {
+      boreholejob(w);
+    } else {
+      notice(w, "Batch File Error Message!",
+             accepted == 1 ? "Error in the data format for the file" : "The following file could not be located!",
+             mf.datafile);
+    }
+    return;
+  }
+
+  // A surface data set.
+  delayms(2200);
+  trace("bth 3");
+  // The kept copies always belong to this data set, whatever the job's
+  // topography options: water over topography is modelled from them even
+  // without topography modelling.
+  if (s.ntopo >= 1) dataset.ntopo = topographysetup(s, set, topostate);
+  trace("bth 4");
+  layerseries(s, set);
+  if (s.tflag != 0 && s.wkflag != 0) {
+    set.tcal = 3;
+    set.usefem = 1;
+  }
+  dataset.scelecx.resize(static_cast<size_t>(std::max(s.iss, 0)));
+  for (int i = 0; i < s.iss; ++i) dataset.scelecx[static_cast<size_t>(i)] = static_cast<float>(i);
+  topostate.trendx0 = topostate.trendz0 = topostate.trendangle = 0;
+  mf.datacount = s.mdata;
+  trace("bth 5");
+  if (mf.datacount >= 1) aresposmin = smallestpositive(s.ares.data(), s.mdata);
+
+  if (set.topomodel == 1 && s.ntopo > 0) {
+    if (set.tcal == 1 || set.tcal == 5) {
+      transformation(s, set, w);
+    } else if (set.tcal != 2 && set.tcal != 4) {
+      set.tcal = 2;
+    }
+  }
+  trace("bth 6");
+
+  dataset.drawmode = 0;
+  modelsetup(w);
+  trace("bth 7\n");
+  if (dataset.layoutstatus != 0) {
+    mf.recentfile = mf.datafile;
+    return;
+  }
+  if (set.jactype == 0 && s.earray == kEquatorialDipole) {
+    set.jaciter = 20;
+    set.jactype = 2;
+  }
+  if (plat::getforegroundwindow() == w) clearpaint(w);
+  if (s.tflag != 0 && s.wkflag != 0) set.tcal = 3;
+  trace("bth 7.1\n");
+  if (set.tcal == 2 || set.tcal == 3 || set.tcal == 4) {
+    topostate.xtopow = topostate.xtopo0;
+    topostate.ztopow = topostate.ztopo0;
+    dataset.elecxw = topostate.xelec0;
+    dataset.eleczw = topostate.zelec0;
+    set.usefem = 1;
+  }
+  trace("bth 7.2\n");
+  if (set.tcal == 2 || set.tcal == 4) removetrend(set, topostate, dataset.elecxw, dataset.eleczw);
+  trace("bth 7.3\n");
+  const std::string caption = std::string(kProgramTitle) + " - " + mf.datafile;
+  plat::setwindowtext(w, caption.c_str());
+  trace("bth 8\n");
+  calldriver(batchdriver(s), w);
+  mf.recentfile = mf.datafile;
+}
+
+// The end of a job: its notice, then the chance to stop. Returns stop when
+// the run is to end now.
+JobEnd jobend(int jobs, Lines& out, plat::Window w) {
+  MainFrame& mf = mainframe;
+  delayms(200);
+  clearpaint(w);
+  trace("bth 9\n");
+  out.restart();
+  const bool more = mf.ibatch + 1 < jobs;
+  out.put(strf("Batch file job %d completed.", mf.ibatch + 1));
+  if (more) {
+    out.put("To stop the batch file routine, press Q.");
+    out.put("Otherwise next data set will be processed");
+  } else {
+    out.put("The program will now exit from this routine.");
+    out.put("Wait a few seconds ....");
+  }
+  trace(strf("bth 10 batchline %d ibatch %d\n", mf.batchline, mf.ibatch));
+  trace("bth 10.02\n");
+  delayms(1000);
+  trace("bth 10.03\n");
+  trace("bth 10.1\n");
+  const bool stop = pumpmsg() != 0;
+  // A close of the program waits for the routine: no further job starts.
+  if (closedeferred()) return JobEnd::stop;
+  if (stop && more) {
+    trace("bth 10.11\n");
+    if (mf.batchline == 1) {
+      out.put("Quitting from command line batch routine");
+      return JobEnd::stop;
+    }
+    const int answer = plat::messagebox(w,
+                                        "Do you wish to quit from the batch file inversion routine?\n"
+                                        "Please click YES to quit, or NO to continue.",
+                                        "Quit batch routine?", plat::kMbYesNo | plat::kMbIconWarning);
+    if (answer == plat::kIdYes) return JobEnd::stop;
+  }
+  quitflag = 0;
+  trace(strf("bth 11 ibatch %d\n", mf.ibatch));
+  return JobEnd::next;
+}
+
+}  // namespace
+
+void batchroutine(plat::Window w) {
+  MainFrame& mf = mainframe;
+  BatchState& b = batchstate;
+  if (!mf.inputdir.empty()) plat::setcurrentfolder(mf.inputdir.c_str());
+  Lines out{w};
+  BatchFile f;
+  bool run = true;  // false: straight to the end (step 23) without the closing pause
+
+  std::string path;
+  bool chosen = true;
+  if (mf.batchline == 1) {
+    path = mf.cmdlinepath.empty() ? mf.cmdline : mf.cmdlinepath;
+    b.batchactive = 1;
+  } else {
+    path = "*.bth";
+    std::string title = "Enter batch file name";
+    chosen = openfiledlg(w, path, title, 9) != 0;
+    b.batchactive = chosen ? 1 : 0;
+  }
+  if (chosen) {
+    trace("bth 0.0\n");
+    b.batchpath = path;
+    int64_t size = 0;
+    const int read = readwholefile(path.c_str(), f.buf, f.end, size);
+    if (read == 1) {
+      // A file that cannot be opened ends the routine without a word.
+      chosen = false;
+    } else {
+      trace("bth 0.1\n");
+      out.put(strf("Processing batch file %s.", b.batchpath.c_str()));
+      if (read != 0) {
+        msgbeep();
+        if (drawn(w))
+          plat::textout(mf.maindc, 8, 8, "Insufficient memory!  ");
+        else
+          notice(w, kProgramTitle, "Batch file option.", "Error - Insufficient memory.");
+        run = false;
+      }
+    }
+  }
+  if (chosen && run) {
+    f.cursor = 0;
+    int jobs = readjobcount(f);
+    dataset.batchjobs = jobs;
+    out.restart();
+    if (drawn(w)) {
+      out.put(strf("Batch file is %s", b.batchpath.c_str()));
+      out.put(strf("The program will now invert %d data files.", jobs));
+      out.put("Press Q now if you wish to stop this batch routine.");
+      delayms(3000);
+    } else {
+      notice(w, kProgramTitle, "Batch file option.", strf("Number of files to invert is %d.", jobs));
+    }
+    if (pumpmsg() != 0) {
+      run = false;
+    } else {
+      jobs = std::min(jobs, kMaxBatchJobs);
+      dataset.batchjobs = jobs;
+      int jobstart = f.cursor;
+      for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
+        runjob(f, jobstart, out, w);
+        if (jobend(jobs, out, w) == JobEnd::stop) {
+          run = false;
+          break;
+        }
+      }
+    }
+  }
+  if (run) {
+    plat::setcursor(plat::Cursor::arrow);
+    b.batchactive = 0;
+    delayms(2000);
+  }
+  quitflag = 0;
+  plat::setwindowtext(w, kProgramTitle);
+  clearpaint(w);
+  if (mf.batchline == 1) plat::sendmessage(w, plat::kMsgClose, 0, 0);
+}
+
+// Command 508 runs the batch routine, or the stand-in a test put in its place.
+void batchcommandentry(plat::Window w) { (batchcommand ? batchcommand : &batchroutine)(w); }
+
+void installbatchcommands() { setcommandhandler(kCmdBatch, &batchcommandentry); }

@@ -1,0 +1,287 @@
+// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, and the echo of the settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/textscan.h"
+#include "frame/batchfile.h"
+
+namespace frametest {
+namespace {
+
+// The seventeen items of a job; any one can be replaced.
+std::vector<std::string> jobitems() {
+  return {"Job one",  "line1.dat", "line1.inv", "0.16", "0.01",    "Sometimes", "5",          "0.5", "6",
+          "1.0",      "10",        "4",         "Yes",  "No",      "No",        "Average",    "Recalculate"};
+}
+std::string text(const std::vector<std::string>& items) {
+  std::string t;
+  for (const std::string& i : items) t += i + "\n";
+  return t;
+}
+std::string blockb(const char* type, const char* dataconstr) {
+  return std::string("Increase of damping factor with depth\n1.05\nType of topographic modelling\n") + type +
+         "\nRobust data constraint\n" + dataconstr +
+         "\n0.05\nRobust model constraint\nno\n0.01\nAllow more blocks\nno\nExtended model\nno\n"
+         "Reduce side blocks\nyes\nType of mesh\n1\nOptimise damping factor\nyes\n";
+}
+const char* const kBlockC = "Thickness of first layer\n0.4\nFactor\n1.15\nTime constraint\n2\nTime method\n1\n";
+const char* const kBlockD =
+    "Use finite element\n0\nBlock width\n9\nSame width\n1\nRMS limit\n40\nInversion variable\n3\n"
+    "IP method\n1\nIP auto\n1\nIP damping\n0.001\nIP damping auto\n2\nBorehole cutoff\n0.5\nBorehole model\n1\n";
+const char* const kBlockE = "Limit resistivity\n1\nUpper limit\n2\nLower limit\n0.5\nReference\n1\n";
+std::string blockf(const char* restart) {
+  return std::string("Time weight\n20\nBlock ratio\n0.5\nDepth range\n3\nRound positions\n1\nSwitch\n7\n") +
+         "Jacobian restart\n" + restart + "\nSolver flag\n1\nFlag\n1\n";
+}
+
+BatchJob readone(const std::string& t, InversionSettings& set) {
+  BatchFile f = batchfromtext(t);
+  BatchJob job;
+  readbatchjob(f, set, job);
+  return job;
+}
+
+TEST(BatchFileParser, EveryItemOfAJobFollowsItsRule) {
+  using Get = std::function<double(const InversionSettings&)>;
+  struct Case {
+    int item;  // index in jobitems (A1 is 0)
+    const char* value;
+    Get get;
+    double want;
+  };
+  const Get dampinit = [](const InversionSettings& s) { return s.dampinit; };
+  const Get dampmin = [](const InversionSettings& s) { return s.dampmin; };
+  const Get search = [](const InversionSettings& s) { return s.linesearch; };
+  const Get conv = [](const InversionSettings& s) { return s.convlimit; };
+  const Get rmschange = [](const InversionSettings& s) { return s.lsrmschange; };
+  const Get niter = [](const InversionSettings& s) { return s.niter; };
+  const Get vh = [](const InversionSettings& s) { return s.vhratio; };
+  const Get incrm = [](const InversionSettings& s) { return s.incrm; };
+  const Get nodes = [](const InversionSettings& s) { return s.nodesper; };
+  const Get filter = [](const InversionSettings& s) { return s.filtertype; };
+  const Get reduce = [](const InversionSettings& s) { return s.topreduce; };
+  const Get topo = [](const InversionSettings& s) { return s.topomodel * 100 + s.usefem * 10 + s.tcal; };
+  const Get trend = [](const InversionSettings& s) { return s.toptrend; };
+  const Get jac = [](const InversionSettings& s) { return s.jactype; };
+  const Case cases[] = {
+      {3, "0.6", dampinit, 0.4},   {3, "0.01", dampinit, 0.05},  {3, "0.2", dampinit, 0.2},
+      {4, "0.001", dampmin, 0.005}, {4, "0.5", dampmin, 0.1},
+      {5, "sometimes", search, 1}, {5, "Never", search, 0},       {5, "always", search, 2}, {5, "maybe", search, 2},
+      {6, "-3", conv, 1.0},        {6, "0.05", conv, 0.1},        {6, "30", conv, 20},
+      {7, "-1", rmschange, 0.2},   {7, "0.001", rmschange, 0.01}, {7, "5", rmschange, 2},
+      {8, "0", niter, 5},          {8, "25", niter, 20},          {8, "7", niter, 7},
+      {9, "3.0", vh, 3.0},         {9, "5.0", vh, 2.0},           {9, "0.2", vh, 0.5},      {9, "-1", vh, 1.0},
+      {10, "25", incrm, 1},        {10, "15", incrm, 2},          {10, "10", incrm, 0},
+      {11, "3", nodes, 2},         {11, "4", nodes, 4},
+      {12, "1", filter, 1},        {12, "yes", filter, 1},        {12, "no", filter, 0},    {12, "0", filter, 0},
+      {13, "Yes", reduce, 1},      {13, "nY", reduce, 0},
+      {14, "yes", topo, 112},      {14, "no", topo, 0},
+      {15, "A", trend, 0},         {15, "least-squares", trend, 1}, {15, "Line", trend, 1}, {15, "end", trend, 2},
+      {16, "Quasi-Newton", jac, 0}, {16, "r", jac, 1},            {16, "first 2", jac, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.item + 1) + " " + k.value);
+    std::vector<std::string> items = jobitems();
+    items[static_cast<size_t>(k.item)] = k.value;
+    InversionSettings set;
+    readone(text(items), set);
+    EXPECT_NEAR(k.get(set), k.want, 1e-6);
+  }
+  // Labels without digits, signs or points may stand before number items;
+  // file names are trimmed at both ends.
+  std::vector<std::string> items = jobitems();
+  items[1] = "  my line.dat  ";
+  items[3] = "Initial damping factor\n0.2";
+  InversionSettings set;
+  const BatchJob job = readone(text(items), set);
+  EXPECT_EQ(job.datafile, "my line.dat");
+  EXPECT_EQ(job.resultfile, "line1.inv");
+  EXPECT_FLOAT_EQ(set.dampinit, 0.2f);
+  EXPECT_EQ(job.blocks, 0);
+}
+
+TEST(BatchFileParser, OptionalBlocksAreFoundByTheirLetterAndOnlyInOrder) {
+  struct Case {
+    const char* name;
+    std::string after;  // what follows the seventeen items
+    int blocks;
+    int tcal, usefem;
+  };
+  const Case cases[] = {
+      {"B2 3", blockb("3", "nY"), 1, 4, 1},
+      {"B2 4", blockb("4", "nY"), 1, 5, 1},
+      {"B2 2", blockb("2", "nY"), 1, 2, 1},
+      // D1 asks for finite differences, but the topography modelling of B2 needs elements.
+      {"B to F", blockb("2", "nY") + kBlockC + kBlockD + kBlockE + blockf("5"), 5, 2, 1},
+      // Block D cannot be reached without B and C: its line is the next job's first.
+      {"D alone", kBlockD, 0, 0, 0},
+      {"next job beginning with J", "Job two\n", 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> items = jobitems();
+    items[11] = "2";  // nodes per spacing, which a finer mesh raises
+    InversionSettings set;
+    set.usefem = 0;
+    BatchFile f = batchfromtext(text(items) + k.after);
+    BatchJob job;
+    readbatchjob(f, set, job);
+    EXPECT_EQ(job.blocks, k.blocks);
+    EXPECT_EQ(set.tcal, k.tcal);
+    EXPECT_EQ(set.usefem, k.usefem);
+    if (k.blocks == 0) {
+      // The cursor stops before the line that follows.
+      char next[64] = {};
+      readline(f.buf.data(), next, f.cursor, f.end, sizeof next);
+      EXPECT_EQ(std::string(next), k.after.substr(0, k.after.find('\n')));
+      continue;
+    }
+    EXPECT_FLOAT_EQ(set.dampdepth, 1.05f);
+    EXPECT_EQ(set.dataconstr, 1);  // "nY" is Yes
+    EXPECT_FLOAT_EQ(set.datacutoff, 0.05f);
+    EXPECT_EQ(set.robustmodel, 0);
+    EXPECT_EQ(set.reduceside, 1);
+    EXPECT_EQ(set.meshtype, 1);
+    EXPECT_EQ(set.nodesper, 4);  // a finer mesh raises 2 to 4
+    EXPECT_EQ(set.optdamp, 1);
+    if (k.blocks < 5) continue;
+    EXPECT_FLOAT_EQ(set.firstlayer, 0.4f);
+    EXPECT_EQ(set.timemethod, 1);
+    EXPECT_EQ(set.usefem, 1);
+    EXPECT_EQ(set.blockwidth, 7);
+    EXPECT_EQ(set.samewidth, 1);
+    EXPECT_FLOAT_EQ(set.rmslimit, 30.0f);
+    EXPECT_EQ(set.invvariable, 0);
+    EXPECT_EQ(set.ipmethod, 1);
+    EXPECT_FLOAT_EQ(set.ipdamp, 0.01f);
+    EXPECT_EQ(set.ipdampauto, 0);
+    EXPECT_FLOAT_EQ(set.borecutoff, 0.02f);
+    EXPECT_EQ(set.boremodel, 1);
+    EXPECT_EQ(set.limitres, 1);
+    EXPECT_FLOAT_EQ(set.upperlimit, 3.0f);
+    EXPECT_FLOAT_EQ(set.lowerlimit, 0.3333f);
+    EXPECT_FLOAT_EQ(set.timeweight, 10.0f);
+    EXPECT_FLOAT_EQ(set.blockratio, 1.0f);
+    EXPECT_FLOAT_EQ(set.depthfactor, 3.0f);
+    EXPECT_EQ(set.autoswitch, 0);
+    EXPECT_EQ(set.jacrestart, 0);  // A17 recalculates every iteration (jactype 1)
+    EXPECT_EQ(set.cgflag, 1);
+  }
+}
+
+TEST(BatchFileParser, JacobianRestartFollowsItsIterationAndTheJacobianType) {
+  struct Case {
+    const char* restart;
+    const char* jacobian;
+    int jacrestart;
+  };
+  const Case cases[] = {{"5", "Quasi", 1}, {"20", "Quasi", 0}, {"0", "Quasi", 0}, {"5", "Recalculate", 0}};
+  const std::string before = blockb("1", "no") + kBlockC + kBlockD + kBlockE;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.restart) + " " + k.jacobian);
+    std::vector<std::string> items = jobitems();
+    items[16] = k.jacobian;
+    InversionSettings set;
+    readone(text(items) + before + blockf(k.restart), set);
+    EXPECT_EQ(set.jacrestart, k.jacrestart);
+    if (k.jacrestart == 1) {
+      EXPECT_EQ(set.jacrestartiter, 5);
+    }
+  }
+}
+
+TEST(BatchFileParser, ItemsPastTheEndTakeTheirFallbacks) {
+  InversionSettings set;
+  set.dampdepth = 1.3f;
+  BatchFile f = batchfromtext("");
+  EXPECT_EQ(readjobcount(f), 0);
+  BatchJob job;
+  readbatchjob(f, set, job);
+  EXPECT_EQ(job.datafile, "");
+  EXPECT_FLOAT_EQ(set.dampinit, 0.05f);
+  EXPECT_FLOAT_EQ(set.dampmin, 0.005f);
+  EXPECT_EQ(set.linesearch, 2);
+  EXPECT_FLOAT_EQ(set.convlimit, 0.1f);
+  EXPECT_FLOAT_EQ(set.lsrmschange, 0.01f);
+  EXPECT_EQ(set.niter, 5);
+  EXPECT_FLOAT_EQ(set.vhratio, 0.5f);
+  EXPECT_EQ(set.incrm, 2);
+  EXPECT_EQ(set.nodesper, 2);
+  EXPECT_EQ(set.tcal, 0);
+  EXPECT_EQ(set.toptrend, 2);
+  EXPECT_EQ(set.jactype, 2);
+  EXPECT_EQ(job.blocks, 0);
+  EXPECT_FLOAT_EQ(set.dampdepth, 1.3f);  // no block: untouched
+}
+
+TEST(BatchFileParser, AJobWithoutBlocksKeepsTheBlockValuesOfTheJobBefore) {
+  std::vector<std::string> second = jobitems();
+  second[0] = "Job two";
+  second[1] = "line2.dat";
+  second[2] = "line2.inv";
+  BatchFile f = batchfromtext("2\n" + text(jobitems()) + blockb("3", "yes") + text(second));
+  EXPECT_EQ(readjobcount(f), 2);
+  InversionSettings set;
+  BatchJob job;
+  readbatchjob(f, set, job);
+  EXPECT_EQ(job.blocks, 1);
+  readbatchjob(f, set, job);
+  EXPECT_EQ(job.datafile, "line2.dat");
+  EXPECT_EQ(job.blocks, 0);
+  EXPECT_FLOAT_EQ(set.dampdepth, 1.05f);
+  EXPECT_EQ(set.tcal, 0);  // A15 of job two sets it again
+  EXPECT_EQ(set.dataconstr, 1);
+}
+
+TEST(BatchFileParser, ANextJobBeginningWithABlockLetterIsReadAsABlock) {
+  // Kept as files have it: the first line of job two begins with "I", so
+  // job one takes it (and what follows) as its block B.
+  std::vector<std::string> second = jobitems();
+  second[0] = "Inverted line two";
+  BatchFile f = batchfromtext(text(jobitems()) + text(second));
+  InversionSettings set;
+  BatchJob job;
+  readbatchjob(f, set, job);
+  EXPECT_EQ(job.blocks, 1);
+}
+
+TEST(BatchFileParser, LongNamesAreKeptWhole) {
+  std::vector<std::string> items = jobitems();
+  items[1] = "/data/" + std::string(300, 'd') + ".dat";
+  items[2] = std::string(200, 'r') + ".inv";
+  InversionSettings set;
+  const BatchJob job = readone(text(items), set);
+  EXPECT_EQ(job.datafile, items[1]);
+  EXPECT_EQ(job.resultfile, items[2]);
+  EXPECT_TRUE(job.namesok());
+  EXPECT_FLOAT_EQ(set.dampinit, 0.16f);  // the items after the names are where they were
+  items[1] = std::string("a\0b.dat", 7);
+  EXPECT_FALSE(readone(text(items), set).namesok());
+}
+
+TEST(BatchFileParser, EchoShowsTheSettingsOfTheBlocksRead) {
+  InversionSettings set;
+  const BatchJob job = readone(text(jobitems()) + blockb("4", "no") + kBlockC + kBlockD + kBlockE + blockf("5"), set);
+  const std::vector<std::string> lines = batchecho(job, set, 2);
+  auto has = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_EQ(lines.front(), "Batch file job 3");
+  EXPECT_TRUE(has("Name of input data file is line1.dat"));
+  EXPECT_TRUE(has("Damping factors -  Initial 0.16   Minimum 0.01"));
+  EXPECT_TRUE(has("Minimum change in RMS error for line search is   0.50 %."));
+  EXPECT_TRUE(has("Line search is sometimes used."));
+  EXPECT_TRUE(has("Finite-element topographic modelling method with inverse S-C trans. grid used"));
+  EXPECT_TRUE(has("Least-squares smoothness constrain is used in time-lapse inversion."));
+  // ipmethod 1 is the sequential method everywhere else in the program.
+  EXPECT_TRUE(has("Resistivity/IP data are inverted sequentially"));
+  EXPECT_TRUE(has("Recalcuation of Jacobian matrix is not restarted in quasi-Newton steps."));
+  // Without blocks only the seventeen items are echoed.
+  InversionSettings plain;
+  EXPECT_EQ(batchecho(readone(text(jobitems()), plain), plain, 0).size(), 15u);
+}
+
+}  // namespace
+}  // namespace frametest

@@ -1,0 +1,195 @@
+// The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, and the Schwarz-Christoffel set-up of a job.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/budgetguard.h"
+#include "data/paths.h"
+#include "frame/batchrun.h"
+#include "frame/commandfixture.h"
+#include "frame/readdata.h"
+#include "frame/sctransform.h"
+#include "frame/supportfiles.h"
+
+namespace frametest {
+namespace {
+
+// The seventeen items of a job reading data and writing results, with the
+// topography modelling answer and the text that follows the items.
+std::string job(const std::string& title, const std::string& data, const std::string& results,
+                const char* topography = "No", const std::string& after = "") {
+  return title + "\n" + data + "\n" + results + "\n0.16\n0.01\nSometimes\n5\n0.5\n3\n1.0\n10\n4\nYes\nNo\n" +
+         topography + "\nLinear\nRecalculate\n" + after;
+}
+
+class BatchRun : public SupportedCommandFixture {
+ protected:
+  void SetUp() override {
+    SupportedCommandFixture::SetUp();
+    batchcommand = nullptr;  // command 508 runs the batch routine itself
+    inversiondrivers.kalvrn7 = [this](InversionRun run) { return record("kalvrn7", run); };
+    inversiondrivers.kalvrn8 = [this](InversionRun run) { return record("kalvrn8", run); };
+    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
+    plat::setforegroundwindow(w);
+  }
+  void TearDown() override {
+    inversiondrivers = InversionDrivers{};
+    dataset = DataSetState{};
+    batchstate = BatchState{};
+    mainframe.batchline = 0;
+    SupportedCommandFixture::TearDown();
+  }
+  struct Call {
+    std::string driver, resultfile;
+    int batchjobs, tcal;
+  };
+  int record(const char* driver, const InversionRun& run) {
+    calls.push_back({driver, run.resultfile ? *run.resultfile : "", run.batchjobs, run.settings.tcal});
+    if (stopafter == static_cast<int>(calls.size())) plat::postmessage(w, plat::kMsgChar, 'Q', 0);
+    return 1;
+  }
+  // Runs the batch file text from the menu (the open dialog answered with it).
+  void runmenu(const std::string& text) {
+    const std::string path = home.file("jobs.bth");
+    spit(path, text);
+    hl::cleartranscript();
+    hl::answerfiledialog(path);
+    command(508);
+  }
+  static std::string fixture(const std::string& name) { return std::string(KAL_FIXTURES_DIR) + "/" + name; }
+  static bool drew(const std::string& text) {
+    for (const std::string& t : hl::texts(plat::EventKind::text))
+      if (t == text) return true;
+    return false;
+  }
+  std::string title() {
+    char buf[512] = {};
+    plat::getwindowtext(w, buf, sizeof buf);
+    return buf;
+  }
+
+  servicestest::BudgetGuard budget;
+  std::vector<Call> calls;
+  int stopafter = 0;  // the driver call after which Q is pressed (0: never)
+};
+
+TEST_F(BatchRun, AMissingDataFileIsReportedAndTheNextJobRuns) {
+  runmenu("2\n" + job("Job one", "nosuch.dat", "one.inv") + job("Job two", fixture("model_wenner.dat"), "two.inv"));
+  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(calls[0].driver, "kalvrn7");
+  EXPECT_EQ(calls[0].resultfile, "two.inv");
+  EXPECT_EQ(calls[0].batchjobs, 2);
+  EXPECT_TRUE(drew("Batch file job 1")) << hl::transcripttext();
+  EXPECT_TRUE(drew("Name of input data file is nosuch.dat"));
+  EXPECT_TRUE(drew("Batch File Error Message!")) << hl::transcripttext();
+  EXPECT_TRUE(drew("The following file could not be located!"));
+  EXPECT_TRUE(drew("Batch file job 2 completed."));
+  EXPECT_TRUE(drew("The program will now exit from this routine."));
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  EXPECT_EQ(mainframe.recentfile, fixture("model_wenner.dat"));
+  EXPECT_EQ(dataset.batchjobs, 2);
+  EXPECT_EQ(batchstate.batchactive, 0);
+  EXPECT_EQ(title(), kProgramTitle);
+  // The settings of the jobs stay.
+  EXPECT_EQ(invset.niter, 3);
+  EXPECT_EQ(invset.toptrend, 1);
+  EXPECT_TRUE(plat::iswindow(w));  // a menu run leaves the program open
+}
+
+TEST_F(BatchRun, QBetweenJobsAsksFromTheMenuButNotAtTheLastJob) {
+  const std::string data = fixture("model_wenner.dat");
+  const std::string two = "2\n" + job("Job one", data, "one.inv") + job("Job two", data, "two.inv");
+  struct Case {
+    const char* name;
+    std::string text;
+    int answer;
+    size_t runs;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"No goes on", two, plat::kIdNo, 2, 1},
+      {"Yes stops", two, plat::kIdYes, 1, 1},
+      {"the last job does not ask", "1\n" + job("Job one", data, "one.inv"), plat::kIdYes, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    calls.clear();
+    stopafter = 1;
+    hl::answermessagebox(k.answer);
+    runmenu(k.text);
+    EXPECT_EQ(calls.size(), k.runs) << hl::transcripttext();
+    const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+    ASSERT_EQ(boxes.size(), k.boxes);
+    if (k.boxes == 1) {
+      EXPECT_EQ(boxes[0].caption, "Quit batch routine?");
+      EXPECT_EQ(boxes[0].text,
+                "Do you wish to quit from the batch file inversion routine?\n"
+                "Please click YES to quit, or NO to continue.");
+    }
+  }
+}
+
+// The data files are named relative to the input folder, which the
+// command-line run makes current.
+TEST_F(BatchRun, ACommandLineRunStopsAtQWithoutAskingAndClosesTheProgram) {
+  const std::string path = home.file("line jobs.bth");
+  spit(path, "2\n" + job("Job one", "model_wenner.dat", "one.inv") + job("Job two", "model_wenner.dat", "two.inv"));
+  mainframe.batchline = 1;
+  mainframe.cmdlinepath = path;
+  stopafter = 1;
+  hl::cleartranscript();
+  command(508);
+  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(calls[0].resultfile, "one.inv");
+  EXPECT_EQ(mainframe.recentfile, "model_wenner.dat");
+  EXPECT_TRUE(drew("Quitting from command line batch routine")) << hl::transcripttext();
+  EXPECT_TRUE(boxtexts().empty());
+  hl::dispatchpending();
+  EXPECT_FALSE(plat::iswindow(w));
+}
+
+TEST_F(BatchRun, JobCountsOutsideTheLimitsRunNoJobOrAtMost150) {
+  runmenu("0\n" + job("Job one", fixture("model_wenner.dat"), "one.inv"));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(drew("The program will now invert 0 data files."));
+  // 151 jobs are cut to 150 (the run is stopped after the first).
+  stopafter = 1;
+  hl::answermessagebox(plat::kIdYes);
+  runmenu("151\n" + job("Job one", fixture("model_wenner.dat"), "one.inv"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].batchjobs, 150);
+  EXPECT_EQ(dataset.batchjobs, 150);
+}
+
+TEST_F(BatchRun, AnElectrodeOutsideTheTopographyFallsBackToTheUniformGrid) {
+  // The line of 27 electrodes with a topography list that ends at the
+  // twenty-first: the last electrodes lie beyond it.
+  std::string text = slurp(fixture("topo_xorder.dat"));
+  const std::string refused = "1\n3\n0.0,0.0\n10.0,1.0\n10.0,1.0\n1\n";
+  const size_t at = text.find(refused);
+  ASSERT_NE(at, std::string::npos);
+  std::string points = "1\n21\n";
+  for (int i = 0; i < 21; ++i) points += std::to_string(i) + ".0," + std::to_string(0.25 * i * (i % 3)) + "\n";
+  text.replace(at, refused.size(), points + "1\n");
+  spit(home.file("short topo.dat"), text);
+  const std::string blockb =
+      "Increase of damping factor with depth\n1.05\nType of topographic modelling\n4\n"
+      "Robust data constraint\nno\n0.05\nRobust model constraint\nno\n0.01\nAllow more blocks\nno\n"
+      "Extended model\nno\nReduce side blocks\nno\nType of mesh\n0\nOptimise damping factor\nno\n";
+  runmenu("1\n" + job("Job one", home.file("short topo.dat"), "one.inv", "Yes", blockb));
+  const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(boxes[0].text, kScOutsideText);
+  EXPECT_EQ(boxes[0].caption, "Error Message");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].tcal, 2);
+  EXPECT_EQ(invset.tcal, 2);
+  EXPECT_EQ(invset.usefem, 1);
+  EXPECT_TRUE(dataset.scmap.elec.empty());
+}
+
+}  // namespace
+}  // namespace frametest
