@@ -68,6 +68,7 @@ void installimportcommands();   // 711, 714 to 717, 719, 720
 void installfilecommands();     // 205, 552, 553, 601 to 603, 700, 901, 1040, 1380, 1420
 void installreadcommands();     // 201, 712
 void installinvertcommands();   // 501
+void installsettingscommands();  // the settings dialogs of the menus, 411 and 414
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 

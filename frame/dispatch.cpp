@@ -111,6 +111,7 @@ void installframecommands() {
   installfilecommands();
   installreadcommands();
   installinvertcommands();
+  installsettingscommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------
