@@ -69,6 +69,10 @@ void installfilecommands();     // 205, 552, 553, 601 to 603, 700, 901, 1040, 13
 void installreadcommands();     // 201, 712
 void installinvertcommands();   // 501
 void installsettingscommands();  // the settings dialogs of the menus, 411 and 414
+void installparametercommands();  // 416, 417, 1240
+void installcollatecommand();     // 2000
+void installtopographycommands();  // 523, 541, 543
+void installdisplaycommands();    // 519, 2519
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 
@@ -178,6 +182,11 @@ enum : int {
 // when the letter names no candidate or the candidate refuses a test file;
 // nothing changes then.
 bool changebufferfolder(char letter);
+
+// The display windows 519 and 2519 opened last (nullptr before the first,
+// or when one could not be created); a handle may name a window since closed.
+plat::Window displaywindow();
+plat::Window cylinderwindow();
 
 // The fonts of the main window made anew from dispset.fontchoice and
 // fontbold for the main window's present client height.

@@ -112,6 +112,10 @@ void installframecommands() {
   installreadcommands();
   installinvertcommands();
   installsettingscommands();
+  installparametercommands();
+  installcollatecommand();
+  installtopographycommands();
+  installdisplaycommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------
