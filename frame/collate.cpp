@@ -336,6 +336,12 @@ void collate(plat::Window w, const std::string& listfile) {
   int filesread = 0, code = 0;
   const bool complete = collectlines(w, list, data, filesread, code);
   dataset.batchjobs = 0;
+  // The data set in memory is now the last line read, without the layout,
+  // topography and settings a read prepares: it must be read again before
+  // any command works on it.
+  mf.dataok = 0;
+  mf.datacount = 0;
+  plat::setwindowtext(w, kProgramTitle);
   if (!complete) return;
   mf.datafile = list.output;
   warn(w, strf("Number of files read is %d.\nTotal number of data points is %lld.\nOutput 3D file is %s.\n"

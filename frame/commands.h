@@ -73,6 +73,7 @@ void installparametercommands();  // 416, 417, 1240
 void installcollatecommand();     // 2000
 void installtopographycommands();  // 523, 541, 543
 void installdisplaycommands();    // 519, 2519
+void installeditcommands();       // 301, 302, 304, 307, 308
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 
@@ -187,6 +188,11 @@ bool changebufferfolder(char letter);
 // or when one could not be created); a handle may name a window since closed.
 plat::Window displaywindow();
 plat::Window cylinderwindow();
+// The edit and splice windows 301 and 302 opened last, and the datum points
+// of the data set when the splice window opened.
+plat::Window editwindow();
+plat::Window splicewindow();
+int splicestartmdata();
 
 // The fonts of the main window made anew from dispset.fontchoice and
 // fontbold for the main window's present client height.

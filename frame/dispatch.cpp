@@ -116,6 +116,7 @@ void installframecommands() {
   installcollatecommand();
   installtopographycommands();
   installdisplaycommands();
+  installeditcommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------

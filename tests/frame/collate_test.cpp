@@ -159,6 +159,8 @@ class Collation : public CommandFixture {
 TEST_F(Collation, ParallelLinesAlongXGiveAUniformGrid) {
   const auto d = wennerfile(in("w.dat"));
   const std::vector<Line> lines = {{in("w.dat"), 0, 0, 0, 0}, {in("w.dat"), 0, 10, 0, 0}, {in("w.dat"), 0, 20, 0, 0}};
+  mainframe.dataok = 1;  // a data set read before
+  mainframe.datacount = 30;
   run(listtext(lines, out()));
   const std::string text = slurp(out());
   EXPECT_EQ(text, expected(lines, {d, d, d}, 1, true)) << hl::transcripttext();
@@ -169,6 +171,10 @@ TEST_F(Collation, ParallelLinesAlongXGiveAUniformGrid) {
                           ".\nThe program will now create the 3D data file.");
   EXPECT_EQ(boxes[1], "The data was saved into the file\n" + out() + ".");
   EXPECT_EQ(mainframe.datafile, out());
+  // The last line read is not a prepared data set: it must be read again.
+  hl::cleartranscript();
+  command(501);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"You must first read in a data file!"});
 }
 
 TEST_F(Collation, LinesAlongYAndBackwardsFollowTheirDirectionAndSense) {
