@@ -184,6 +184,12 @@ enum : int {
 // nothing changes then.
 bool changebufferfolder(char letter);
 
+// A pop-up window that takes over the main window (display, edit and splice
+// windows): owned by w, at its place and of its size, 8 pixels smaller in
+// each direction in which w still has the size measured at the first paint,
+// so that the pop-up stays on the screen. nullptr when it cannot be created.
+plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string& title);
+
 // The display windows 519 and 2519 opened last (nullptr before the first,
 // or when one could not be created); a handle may name a window since closed.
 plat::Window displaywindow();

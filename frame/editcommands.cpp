@@ -24,19 +24,6 @@ constexpr const char* kNotBorehole = "Hello, this option is not relevant\nfor cr
 
 // ---- 1. the edit and splice windows ------------------------------------------------------------
 
-// A pop-up that takes over the main window, at the main window's place; 8
-// pixels smaller in each direction the main window still has from the first paint.
-plat::Window openpopup(plat::Window w, const char* cls, const std::string& title) {
-  const MainFrame& mf = mainframe;
-  plat::Rect r;
-  plat::getwindowrect(w, &r);
-  int width = r.width(), height = r.height();
-  if (width == mf.windowwidth) width -= 8;
-  if (height == mf.windowheight) height -= 8;
-  const unsigned style = plat::kStylePopup | plat::kStyleVisible | plat::kStyleOverlappedWindow;
-  return plat::createwindow(cls, title.c_str(), style, r.left, r.top, width, height, w);
-}
-
 plat::Window g_editwnd = nullptr;
 plat::Window g_splicewnd = nullptr;
 int g_splicemdata = 0;  // datum points when the splice window opened
@@ -54,7 +41,7 @@ void exterminate(plat::Window w) {
                   "Hello, this option is not relevant for\na general array data set. To get rid\nof bad datum points, "
                   "carry out a\ntrial inversion and then use the\n'RMS Error Statistics' option with\nthe 'Display' "
                   "window.");
-  g_editwnd = openpopup(w, "EditWindow", plat::windowtext(w));
+  g_editwnd = openpopupwindow(w, "EditWindow", plat::windowtext(w));
 }
 
 void splice(plat::Window w) {
@@ -69,7 +56,7 @@ void splice(plat::Window w) {
                   "splicing the data.");
   mainframe.splicekept = 0;
   g_splicemdata = s.mdata;
-  g_splicewnd = openpopup(w, "SpliceWindow", std::string(kProgramTitle) + "- Splice Large Data Set Window");
+  g_splicewnd = openpopupwindow(w, "SpliceWindow", std::string(kProgramTitle) + "- Splice Large Data Set Window");
 }
 
 // ---- 2. the first electrode -----------------------------------------------------------------------

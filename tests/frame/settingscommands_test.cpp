@@ -47,16 +47,6 @@ class SettingsCommands : public CommandFixture {
     a.press = press;
     return a;
   }
-  // Non-white pixels on a coarse grid of the client area.
-  int drawnpixels() const {
-    plat::Rect r;
-    plat::getclientrect(w, &r);
-    int n = 0;
-    for (int y = 0; y < r.height(); y += 3)
-      for (int x = 0; x < r.width(); x += 3)
-        if (hl::pixel(w, x, y) != plat::rgb(255, 255, 255)) ++n;
-    return n;
-  }
 
   lsqtest::SettingsGuard guard;
   int earray = 0, nblocks = 0, mdata = 0;

@@ -67,15 +67,6 @@ class TopoCommands : public CommandFixture {
       if (s == text) return true;
     return false;
   }
-  int drawnpixels() const {
-    plat::Rect r;
-    plat::getclientrect(w, &r);
-    int n = 0;
-    for (int y = 0; y < r.height(); y += 3)
-      for (int x = 0; x < r.width(); x += 3)
-        if (hl::pixel(w, x, y) != plat::rgb(255, 255, 255)) ++n;
-    return n;
-  }
   static plat::DialogAnswer ok(std::vector<int> clicks = {}) {
     plat::DialogAnswer a;
     a.clicks = std::move(clicks);
