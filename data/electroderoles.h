@@ -3,6 +3,16 @@
 // of its potential electrodes.
 #pragma once
 
+// The electrodes of one datum of a standard array (internal code earray;
+// first electrode f, 1-based; spacing a in electrode intervals; n factor n):
+// 1-based electrode numbers, 0 for an electrode the array lacks (C2 of the
+// pole arrays, P2 of pole-pole), and their count (2, 3 or 4).
+struct DatumElectrodes {
+  int c1 = 0, c2 = 0, p1 = 0, p2 = 0;
+  int count = 4;
+};
+DatumElectrodes standardelectrodes(int earray, int f, int a, float n);
+
 // Marks used[e - 1] = 1 for every electrode e (1..iss) that a datum uses and
 // 0 for the others. Per datum: first electrode firstelec (1-based), spacing
 // spac (electrode intervals) and n factor nfac; general array (earray 11):

@@ -69,6 +69,12 @@ void installfilecommands();     // 205, 552, 553, 601 to 603, 700, 901, 1040, 13
 void installreadcommands();     // 201, 712
 void installinvertcommands();   // 501
 void installbatchcommands();    // 508
+void installsettingscommands();  // the settings dialogs of the menus, 411 and 414
+void installparametercommands();  // 416, 417, 1240
+void installcollatecommand();     // 2000
+void installtopographycommands();  // 523, 541, 543
+void installdisplaycommands();    // 519, 2519
+void installeditcommands();       // 301, 302, 304, 307, 308
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 
@@ -178,6 +184,22 @@ enum : int {
 // when the letter names no candidate or the candidate refuses a test file;
 // nothing changes then.
 bool changebufferfolder(char letter);
+
+// A pop-up window that takes over the main window (display, edit and splice
+// windows): owned by w, at its place and of its size, 8 pixels smaller in
+// each direction in which w still has the size measured at the first paint,
+// so that the pop-up stays on the screen. nullptr when it cannot be created.
+plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string& title);
+
+// The display windows 519 and 2519 opened last (nullptr before the first,
+// or when one could not be created); a handle may name a window since closed.
+plat::Window displaywindow();
+plat::Window cylinderwindow();
+// The edit and splice windows 301 and 302 opened last, and the datum points
+// of the data set when the splice window opened.
+plat::Window editwindow();
+plat::Window splicewindow();
+int splicestartmdata();
 
 // The fonts of the main window made anew from dispset.fontchoice and
 // fontbold for the main window's present client height.

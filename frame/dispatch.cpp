@@ -110,6 +110,12 @@ void installframecommands() {
   installreadcommands();
   installinvertcommands();
   installbatchcommands();
+  installsettingscommands();
+  installparametercommands();
+  installcollatecommand();
+  installtopographycommands();
+  installdisplaycommands();
+  installeditcommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------

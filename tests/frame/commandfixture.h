@@ -53,6 +53,17 @@ class CommandFixture : public PaintFixture {
     return argvs;
   }
 
+  // Non-white pixels of the main window on a grid of every third pixel.
+  int drawnpixels() const {
+    plat::Rect r;
+    plat::getclientrect(w, &r);
+    int n = 0;
+    for (int y = 0; y < r.height(); y += 3)
+      for (int x = 0; x < r.width(); x += 3)
+        if (hl::pixel(w, x, y) != plat::rgb(255, 255, 255)) ++n;
+    return n;
+  }
+
   plat::Window w = nullptr;
 };
 

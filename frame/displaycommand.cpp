@@ -1,0 +1,57 @@
+// The display commands: the Display Sections Window (519) or, for cylinder data, the cylindrical one, and the cylindrical window for any data set (2519).
+#include <algorithm>
+#include <string>
+
+#include "data/survey.h"
+#include "data/tracelog.h"
+#include "draw/draw.h"
+#include "frame/commands.h"
+#include "frame/mainframe.h"
+#include "platform/platform.h"
+
+namespace {
+
+plat::Window g_displaywnd = nullptr;  // the last Display Sections Window opened
+plat::Window g_cylinderwnd = nullptr;  // the last Display Cylindrical Sections Window opened
+
+}  // namespace
+
+plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string& title) {
+  const MainFrame& mf = mainframe;
+  plat::Rect r;
+  plat::getwindowrect(w, &r);
+  int width = r.width(), height = r.height();
+  if (width == mf.windowwidth) width -= 8;
+  if (height == mf.windowheight) height -= 8;
+  const unsigned style = plat::kStylePopup | plat::kStyleVisible | plat::kStyleOverlappedWindow;
+  return plat::createwindow(cls, title.c_str(), style, r.left, r.top, width, height, w);
+}
+
+namespace {
+
+// The display window may change the colours: the main frame keeps a copy of
+// its colour table, and the next paint after 519 rebuilds its palette, pens
+// and brushes.
+void opendisplay(plat::Window w, bool cylinder) {
+  std::copy(dispset.colourtable, dispset.colourtable + kToolCount, dispset.savedcolours);
+  const std::string title =
+      std::string(kProgramTitle) + (cylinder ? " - Display Cylindrical Sections Window" : " - Display Sections Window");
+  (cylinder ? g_cylinderwnd : g_displaywnd) = openpopupwindow(w, cylinder ? "ChildWind2" : "DisplayWindow", title);
+}
+
+void showresults(plat::Window w) { opendisplay(w, survey.cylflag != 0); }
+
+void showsipresults(plat::Window w) {
+  tracelog("Start display sip\n", traceflag);
+  opendisplay(w, true);
+}
+
+}  // namespace
+
+plat::Window displaywindow() { return g_displaywnd; }
+plat::Window cylinderwindow() { return g_cylinderwnd; }
+
+void installdisplaycommands() {
+  setcommandhandler(kCmdDisplay, &showresults);
+  setcommandhandler(2519, &showsipresults);
+}
