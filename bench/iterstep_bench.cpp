@@ -22,7 +22,7 @@
 #include "frame/mainframe.h"
 #include "invert/driverrun.h"
 #include "invert/iterstep.h"
-#include "invert/runforward.h"
+#include "invert/runmodelling.h"
 #include "invert/stages.h"
 #include "invert/startmodel.h"
 #include "lsq/flatfilter.h"
@@ -131,10 +131,12 @@ StepCase& stepcase() {
       const float x1 = std::min(c.g.xblockf[static_cast<size_t>(cmidx(j + 1, k, c.g.stride))], 96.0f);
       blocks[static_cast<size_t>(b)] = truth(0.5f * (x0 + x1) - 1.0f, 0.5f * (c.g.zd[k - 1] + c.g.zd[k]));
     }
-  forwardmodel(run, blocks.data(), c.s.ares.data());
+  int jacreq = 0;
+  modelblocks(run, blocks.data(), jacreq, c.s.ares.data());
   homogeneousstart(run);
   std::vector<float> modelled(static_cast<size_t>(m));
-  forwardmodel(run, run.a.model.data(), modelled.data(), 1);
+  jacreq = 1;
+  modelblocks(run, run.a.model.data(), jacreq, modelled.data());
   run.rmslog = calrms(nullptr, 0, run.meanabs, m, run.a.resid.data(), c.s.ares.data(), run.a.calc.data(),
                       &run.rmspercent);
   int fcap = 6 * n;

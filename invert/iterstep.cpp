@@ -18,7 +18,7 @@
 #include "forward/calresis.h"
 #include "frame/mainframe.h"
 #include "invert/iterstep.h"
-#include "invert/runforward.h"
+#include "invert/runmodelling.h"
 #include "invert/stages.h"
 #include "lsq/choldisk.h"
 #include "lsq/flatfilter.h"
@@ -48,7 +48,8 @@ int userstop(DriverRun& run) {
 bool stoprequested() { return quitflag != 0 || pumpmsg() != 0; }
 
 int stepforward(DriverRun& run, const float* model, float* calc) {
-  const int rc = forwardmodel(run, model, calc);
+  int jacreq = 0;
+  const int rc = modelblocks(run, model, jacreq, calc);
   if (rc == 0) return kOk;
   if (rc == kStopped) return userstop(run);
   msgbeep();

@@ -7,6 +7,8 @@
 #include "forward/calresisfem.h"
 #include "forward/mapxczl.h"
 
+std::function<int(FwdCall&)> forwardhook;
+
 FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* appres) {
   SurveyData& s = *run.call.data;
   const ModelGeometry& g = *run.call.model;
@@ -66,7 +68,7 @@ int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appre
   mapxczl(run.mesh, *run.call.model, blockres, run.iss, s.earray, run.set.boremodel, run.wkflag, welecres.data(),
           s.rwater, s.wabove);
   FwdCall c = runfwdcall(run, blockres, jacreq, appres);
-  const int rc = run.set.usefem ? calresisfem(c) : calresis(c);
+  const int rc = forwardhook ? forwardhook(c) : run.set.usefem ? calresisfem(c) : calresis(c);
   jacreq = c.jacreq;
   return rc;
 }

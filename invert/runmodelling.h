@@ -4,8 +4,17 @@
 // finite elements when the run uses them.
 #pragma once
 
+#include <functional>
+
 #include "forward/calresis.h"
 #include "invert/driverrun.h"
+
+// The modelling call itself, which tests replace to make the modelling give
+// chosen values or results. Empty: calresisfem with usefem set, else
+// calresis. The record holds the block resistivities (blockres, nblocks) and
+// receives the values in appres (mdata); the result is the modelling's (0,
+// 113 stopped, another value a failure).
+extern std::function<int(FwdCall&)> forwardhook;
 
 // The common call of the modelling for the run's data, mesh and block
 // resistivities blockres (nblocks), with the calculated values going to

@@ -17,7 +17,7 @@
 #include "forward/calresis.h"
 #include "invert/drivertestutil.h"
 #include "invert/iterstep.h"
-#include "invert/runforward.h"
+#include "invert/runmodelling.h"
 #include "invert/stages.h"
 #include "invert/startmodel.h"
 #include "lsq/flatfilter.h"
@@ -39,6 +39,11 @@ using drivertest::ScratchFolder;
 // Two layers: 100 ohm.m in the top model layer, 20 ohm.m below it.
 float twolayer(int block) { return block < 4 ? 100.0f : 20.0f; }
 float uniform(int) { return 100.0f; }
+
+// The forward modelling of blocks into calc, with the Jacobian when jacreq is 1.
+int modelled(DriverRun& run, const float* blocks, float* calc, int jacreq = 0) {
+  return modelblocks(run, blocks, jacreq, calc);
+}
 
 class IterStep : public DriverTest {
  protected:
@@ -73,16 +78,16 @@ class IterStep : public DriverTest {
     truemodel.resize(static_cast<size_t>(n));
     for (int b = 0; b < n; ++b) truemodel[static_cast<size_t>(b)] = truth(b);
     observed.assign(static_cast<size_t>(m), 0.0f);
-    EXPECT_EQ(forwardmodel(run, truemodel.data(), observed.data()), 0);
+    EXPECT_EQ(modelled(run, truemodel.data(), observed.data()), 0);
     std::copy(observed.begin(), observed.end(), line.s.ares.begin());
     homogeneousstart(run);
 
     // The Jacobian of the homogeneous start by forward modelling; the
     // logarithmic inversion of a standard array on a flat line keeps the
     // homogeneous model's own values beside it unless asked otherwise.
-    std::vector<float> modelled(static_cast<size_t>(m));
-    EXPECT_EQ(forwardmodel(run, run.a.model.data(), modelled.data(), 1), 0);
-    if (modelledstart) std::copy(modelled.begin(), modelled.end(), run.a.calc.data());
+    std::vector<float> startcalc(static_cast<size_t>(m));
+    EXPECT_EQ(modelled(run, run.a.model.data(), startcalc.data(), 1), 0);
+    if (modelledstart) std::copy(startcalc.begin(), startcalc.end(), run.a.calc.data());
     run.rmslog = calrms(nullptr, 0, run.meanabs, m, run.a.resid.data(), observed.data(), run.a.calc.data(),
                         &run.rmspercent);
     ModelGeometry& g = line.g;
@@ -167,7 +172,7 @@ TEST_F(IterStep, FirstIterationLowersTheMisfitAndMovesTowardTheTruthAtEveryLevel
     EXPECT_LT(modelerror(run.a.model.data()), 0.8 * before);
     // The misfit and residuals are those of the model that stands.
     std::vector<float> calc(static_cast<size_t>(run.mdata)), resid(calc.size());
-    ASSERT_EQ(forwardmodel(run, run.a.model.data(), calc.data()), 0);
+    ASSERT_EQ(modelled(run, run.a.model.data(), calc.data()), 0);
     float percent;
     EXPECT_NEAR(calrms(nullptr, 0, 0, run.mdata, resid.data(), observed.data(), calc.data(), &percent), run.rmslog,
                 1e-6f);
