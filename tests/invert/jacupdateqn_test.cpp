@@ -235,18 +235,15 @@ TEST_F(QnPath, FailuresEndTheRunThroughTheErrorExit) {
   }
   {
     SCOPED_TRACE("savejacob fails: the box of the update alone");
-    auto probe = preparedrun(1);
-    std::vector<float> scratch(static_cast<size_t>(n) * m);
-    const long before = chunkcallcount();
-    ASSERT_EQ(loadjacob(probe->call.jacfile.c_str(), scratch.data(), m, n), 0);
+    // The small Jacobian loads in one piece; the save after it moves nothing.
     auto run = preparedrun(1);
-    chunkfailafter(chunkcallcount() - before);
+    chunkfailafter(1);
     EXPECT_EQ(quasinewtonupdate(*run), 1);
     chunkfailafter(-1);
     EXPECT_EQ(run->road, kRoadError);
     const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].text, "Error 1 in saving Jacobian matrix after QN update!");
+    ASSERT_EQ(b.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(b[0].text, "Error 1 in saving Jacobian matrix after QN update!") << hl::transcripttext();
   }
 }
 
