@@ -6,6 +6,7 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "draw/sectionfill.h"
 #include "draw/topolayout.h"
 
 namespace {
@@ -24,20 +25,6 @@ int cellcapacity(int n) {
 void warn(plat::Window w, const char* text) {
   msgbeep();
   plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
-}
-
-// Levels that follow the values when the chosen ones cut the section into
-// more cells than the list holds.
-void automaticlevels(const TopoSection& s, const float* values) {
-  float vmax = 0;
-  const float vmin = rminmax(s.npoints, values, vmax);
-  if (vmin > 0) {
-    float level = vmin > 50 ? 50.0f : vmin > 10 ? 10.0f : vmin > 1 ? 1.0f : 0.1f;
-    const float factor = std::sqrt(s.colourmode == kBlackWhiteMode ? 3.0f : 2.0f);
-    for (int i = 0; i < s.nlevels; ++i, level *= factor) s.levels[i] = level;
-  } else {
-    colorlim(s.nlevels, s.levels, kLinearLevels, vmax * 2.0f, vmin * 0.5f, s.w);
-  }
 }
 
 // The four inner corners of the section rectangle.
@@ -276,7 +263,7 @@ int contourxyzt(TopoSection& s) {
 
   int status = 0;
   if (!drawsection(s, l, wk)) {
-    automaticlevels(s, wk.values.data());
+    sectionfill::overflowlevels(s.npoints, wk.values.data(), s.nlevels, s.levels, s.colourmode == kBlackWhiteMode, s.w);
     clearpaint(s.w);
     if (!drawsection(s, l, wk)) {
       clearpaint(s.w);

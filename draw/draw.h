@@ -7,7 +7,7 @@
 // contoured section, 11 the block model section, 12 the section set, 13
 // topography: set-up, trend plot, elevation axis and the contoured section
 // with topography, 14 the display cells of a block model, 15 iteration
-// extraction.
+// extraction, 16 the contoured cross-borehole section.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -967,3 +967,78 @@ struct IterOutputs {
 int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
              int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
              plat::Window window);
+
+// ---- 16. the contoured cross-borehole section ----------------------------------------------
+
+// A model of quadrilateral blocks in nrows layers of ncols columns, contoured
+// through the block centres, with the surface electrodes (ticks and
+// distance labels along the top), the borehole electrodes, a depth (or
+// elevation) scale on both sides, the title line and the colour scale.
+// Positions are in unit electrode spacings, z positive downwards. Arrays are
+// 0-based and owned by the caller; none is changed except levels, which an
+// overflow replaces.
+struct BoreholeSection {
+  const char* title = "";      // centred at the top of the window
+  const char* caption = "";    // under the colour scale
+  int contlines = 0;           // 1: contour lines stay in the picture
+  int layout = 1;              // 1 the only section (centred); 2 one of two (at left)
+  int iteration = 0;
+  float misfit = 0;            // shown as it is
+  int percent = 0;             // 0: " %" follows the misfit
+  int conductivity = 0;        // 1: values shown as 1/value, levels are conductivities
+
+  // Surface electrodes, nsurface entries each.
+  int nsurface = 0;
+  const float* sx = nullptr;     // x
+  const float* sz = nullptr;     // z (with topography: the height term of the ground line)
+  const float* sdist = nullptr;  // distance written at the labelled electrodes (plotmodsec)
+  // Boreholes: borehole b has nbelec[b] electrodes and stands at the surface
+  // electrode heads[b] (1-based); the electrodes of all boreholes follow one
+  // another in bx, bxtopo and bz. plotmodsec2 draws two boreholes: nbelec[0]
+  // electrodes in bx, bz and nbelec[1] in bx2, bz2.
+  int nboreholes = 0;
+  const int* heads = nullptr;
+  const int* nbelec = nullptr;
+  const float* bx = nullptr;       // x for a flat surface
+  const float* bxtopo = nullptr;   // x with topography
+  const float* bz = nullptr;
+  const float* bx2 = nullptr;
+  const float* bz2 = nullptr;
+  int topography = 0;              // above 0: ground line, elevation scale, "Elevation"
+  float refelev = 0;               // elevation labels are (refelev - z) x spacing
+
+  // Scale and placing.
+  float hscale = 1, vscale = 1;    // pixels per unit spacing
+  float xmax = 0, xmin = 0, zmax = 0, zmin = 0;  // extent; the largest values are widened to the points
+  int top = 0;                     // K: pixel row of the section top
+  int left = 0;                    // X0 in layout 2
+
+  // The grid: centre (r, c) at r x ncols + c.
+  int nrows = 0, ncols = 0;
+  const float* cx = nullptr;
+  const float* cz = nullptr;
+  const float* values = nullptr;
+  int nlevels = 0;
+  float* levels = nullptr;         // ascending, at most kMaxLevels
+  int colourmode = kColourMode;
+  float xfirst = 0;                // x of the first electrode, metres
+  float spacing = 1;               // unit electrode spacing, metres
+
+  plat::Window hwnd = nullptr;     // client width; cleared before a redraw after an overflow
+  plat::Dc hdc = nullptr;          // the text font selected
+  const plat::Brush* brushes = nullptr;  // tool set, kToolCount each
+  const plat::Pen* pens = nullptr;
+};
+
+// Draws the section in the display window by dispset.filltype. Sets
+// dispset.linemode (and bordercol2 in the black-and-white modes); restores
+// filltype and the polygon fill mode. On an overflow of the segment list the
+// levels are replaced by automatic ones, the window is cleared and the
+// section drawn again once. Returns kSectionDrawn, kSectionNoStorage (nothing
+// drawn) or kSectionAbandoned (a second overflow).
+int plotmodsec(const BoreholeSection& s);
+// The same for the cylinder window: two boreholes, a flat surface, distance
+// labels from the surface electrode x, always "RMS error", and a segment
+// capacity of 10,000.
+int plotmodsec2(const BoreholeSection& s);
+
