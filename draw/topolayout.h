@@ -14,6 +14,12 @@ struct Layout {
   int cw = 0, ch = 0;
   const int* ex = nullptr;  // drawn electrode positions (nelec)
   const int* ey = nullptr;
+  // Conductivity legends: the factor of the labels and the text after the
+  // legend title; a factor of 0 stands for 1000 and " x 0.001".
+  float legendscale = 0;
+  const char* legendsuffix = nullptr;
+  int groundticks = 0;      // 1: the ground line and a tick at every electrode
+  int waterbrush = 3;       // brush of the water band above the electrodes
 };
 
 // Titles and the error line.

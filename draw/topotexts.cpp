@@ -45,7 +45,7 @@ void drawtitles(const TopoSection& s, const Layout& l) {
 
 int drawlegend(const TopoSection& s, const Layout& l) {
   const int n = s.nlevels;
-  const float mult = s.conductivity == 1 ? 1000.0f : 1.0f;
+  const float mult = s.conductivity != 1 ? 1.0f : l.legendscale > 0 ? l.legendscale : 1000.0f;
   const int ybox = s.top + l.height + (s.clientheight >= 501 ? 20 : 10);
   const int hbox = s.clientheight > 770 ? 15 : 10;
   plat::selectobject(s.hdc, s.pens[kBlackPenIndex]);
@@ -82,7 +82,7 @@ int drawlegend(const TopoSection& s, const Layout& l) {
     plat::textout(s.hdc, x + womega, y0, ".m");
   } else {
     std::string t = s.legendtitle ? s.legendtitle : "";
-    if (s.conductivity == 1) t += " x 0.001";
+    if (s.conductivity == 1) t += l.legendsuffix ? l.legendsuffix : " x 0.001";
     plat::textout(s.hdc, centre - textwidth(s.hdc, t.c_str()) / 2, y0, t.c_str());
   }
   return y0;
