@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kWaterBandBrush = 28;
 
-void warn(plat::Window w, const char* text) {
-  msgbeep();
-  plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
-}
-
 // The factor of the legend labels of a conductivity section and the text
 // after its title: a power of ten that brings the middle of the levels to 1
 // or above ("x0.01" for 100).
@@ -103,16 +98,8 @@ int blocksxyzt(BlockTopoSection& b) {
   l.sz = b.vexag > 0 && b.vexag != 1.0f ? l.sx / b.vexag : l.sx;
   l.width = std::max(w0, iround((l.xmax - l.xmin) * l.sx) + 2);
   l.height = static_cast<int>((l.dmax - l.dmin) * l.sz);
-  if (b.left + l.width > b.clientwidth - 9 && (b.info == 0 || b.nsections == 1))
-    warn(b.w, "If the sections do not fit into the screen,\nplease change the horizontal display\nscaling factor.");
-  if (8 * ch + l.height > b.clientheight && b.nsections < 2) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "The present vertical display scaling\nfactor is %.2f. If part of the section\ndisplayed falls "
-                  "outside the display\nwindow you should reduce this value.",
-                  l.sz / l.sx);
-    warn(b.w, buf);
-  }
+  if (b.left + l.width > b.clientwidth - 9 && (b.info == 0 || b.nsections == 1)) topo::widthwarning(b.w);
+  if (8 * ch + l.height > b.clientheight && b.nsections < 2) topo::heightwarning(b.w, l.sz / l.sx);
   const int top = b.top + ch - ch / 2;  // half a character height lower
   for (int i = 0; i < ncorner; ++i) {
     px[i] = b.left + iround((b.cornx[i] - l.xmin) * l.sx);

@@ -179,6 +179,19 @@ int cellfills(ContourLists& lists, float retrythick, plat::Dc hdc, const plat::B
   return nretry;
 }
 
+void segmentsinclass(const ContourLists& lists, int levelshift, bool colour, plat::Dc hdc, const plat::Pen* pens) {
+  for (int k = 0; k < lists.nseg; ++k) {
+    const int cls = std::clamp(lists.seglevel[k] - levelshift, 0, kToolCount - 1);
+    if (colour) {
+      plat::selectobject(hdc, pens[cls]);
+      drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
+    } else {
+      dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
+               dispset.patterns[std::min(cls, kMaxPatterns - 1)], hdc);
+    }
+  }
+}
+
 }  // namespace sectionfill
 
 int cellpass(ContourLists& lists, int nlevels, const float* levels, const SectionPoints& pts, plat::Dc hdc,

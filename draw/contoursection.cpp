@@ -281,18 +281,7 @@ void finishflood(const ContourSection& s, const Layout& L, ContourLists& lists, 
     const plat::Point corners[4] = {{l + 1, t + 1}, {r - 1, t + 1}, {l + 1, b - 2}, {r - 1, b - 2}};
     for (const plat::Point& p : corners) plat::floodfill(hdc, p.x, p.y, plat::kBlack, plat::FloodType::border);
   }
-  if (s.contlines == 0) {
-    for (int k = 0; k < lists.nseg; ++k) {
-      const int cls = std::clamp(lists.seglevel[k], 0, kToolCount - 1);
-      if (colour) {
-        plat::selectobject(hdc, s.pens[cls]);
-        drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
-      } else {
-        dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
-                 dispset.patterns[std::min(cls, kMaxPatterns - 1)], hdc);
-      }
-    }
-  }
+  if (s.contlines == 0) sectionfill::segmentsinclass(lists, 0, colour, hdc, s.pens);
   outlinesec(L.x, L.y, L.rowstart, L.nrows, L.n, 2, s.colourmode, hdc, s.pens);
 }
 

@@ -22,11 +22,6 @@ int cellcapacity(int n) {
   return static_cast<int>(std::clamp<int64_t>(c, 5000, INT32_MAX - 300));
 }
 
-void warn(plat::Window w, const char* text) {
-  msgbeep();
-  plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
-}
-
 // The four inner corners of the section rectangle.
 void innercorners(const TopoSection& s, const Layout& l, plat::Point c[4]) {
   c[0] = {s.left + 1, s.top + 1};
@@ -139,18 +134,7 @@ bool drawsection(TopoSection& s, Layout& l, Work& wk) {
         plat::floodfill(hdc, c.x, c.y, plat::kBlack, plat::FloodType::border);
 
     // Contour lines left out are drawn over in the colour of the class below them.
-    if (s.contlines == 0) {
-      for (int k = 0; k < lists.nseg; ++k) {
-        const int level = std::clamp(lists.seglevel[k] - 1, 0, kToolCount - 1);
-        if (mode == kColourMode || mode == kGreyMode) {
-          plat::selectobject(hdc, s.pens[level]);
-          drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
-        } else {
-          dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
-                   dispset.patterns[std::min(level, kMaxPatterns - 1)], hdc);
-        }
-      }
-    }
+    if (s.contlines == 0) sectionfill::segmentsinclass(lists, 1, mode == kColourMode || mode == kGreyMode, hdc, s.pens);
     dispset.linemode = 1;
     frame(s, l, kWhitePenIndex);
     outline(2);
@@ -229,16 +213,8 @@ int contourxyzt(TopoSection& s) {
   l.sz = s.vexag > 0 && s.vexag != 1.0f ? l.sx / s.vexag : l.sx;
   l.height = static_cast<int>((l.dmax - l.dmin) * l.sz);
 
-  if (s.left + l.width > s.clientwidth - 9 && (s.info == 0 || s.nsections <= 1))
-    warn(s.w, "If the sections do not fit into the screen,\nplease change the horizontal display\nscaling factor.");
-  if (s.top + l.height + 10 * l.ch > s.clientheight && s.nsections <= 1) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "The present vertical display scaling\nfactor is %.2f. If part of the section\ndisplayed falls "
-                  "outside the display\nwindow you should reduce this value.",
-                  l.sz / l.sx);
-    warn(s.w, buf);
-  }
+  if (s.left + l.width > s.clientwidth - 9 && (s.info == 0 || s.nsections <= 1)) topo::widthwarning(s.w);
+  if (s.top + l.height + 10 * l.ch > s.clientheight && s.nsections <= 1) topo::heightwarning(s.w, l.sz / l.sx);
 
   // Drawn and flat pixel positions; row starts 1-based.
   for (int i = 0; i < np; ++i) {

@@ -419,16 +419,7 @@ bool drawonce(const BoreholeSection& s, Variant var, const Place& p, Work& wk) {
       if (plat::getpixel(hdc, c.x, c.y) != plat::kWhite)
         plat::floodfill(hdc, c.x, c.y, dispset.bordercol1, plat::FloodType::border);
     if (s.contlines == 0) {
-      for (int k = 0; k < lists.nseg; ++k) {
-        const int cls = std::clamp(lists.seglevel[k], 0, kToolCount - 1);
-        if (colour) {
-          plat::selectobject(hdc, s.pens[cls]);
-          drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
-        } else {
-          dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
-                   dispset.patterns[std::min(cls, kMaxPatterns - 1)], hdc);
-        }
-      }
+      sectionfill::segmentsinclass(lists, 0, colour, hdc, s.pens);
       dispset.linemode = 1;
     }
     plat::selectobject(hdc, s.pens[kPlainBrush]);

@@ -11,6 +11,11 @@ namespace sectionfill {
 // retry list (lists.retry, up to lists.retrycap). Returns the cells put on it.
 int cellfills(ContourLists& lists, float retrythick, plat::Dc hdc, const plat::Brush* brushes, const FillFrame& f);
 
+// Draws every segment of the lists over in the class just below its level
+// (seglevel less levelshift, counted from 0): with the pen of the class in
+// colour and grey modes (colour set), else dashed in the pattern of the class.
+void segmentsinclass(const ContourLists& lists, int levelshift, bool colour, plat::Dc hdc, const plat::Pen* pens);
+
 // Levels that follow the values (n of them, 0-based) when the chosen ones cut
 // a section into more pieces than its lists hold: ratios of sqrt 2 (sqrt 3
 // when sqrt3 is set) from a round value below the smallest value, or nlevels

@@ -22,6 +22,10 @@ struct Layout {
   int waterbrush = 3;       // brush of the water band above the electrodes
 };
 
+// The warnings of a section wider or taller than the window (message boxes
+// after a beep); factor is the vertical display factor shown.
+void widthwarning(plat::Window w);
+void heightwarning(plat::Window w, float factor);
 // Titles and the error line.
 void drawtitles(const TopoSection& s, const Layout& l);
 // The legend of the classes; returns the y of its title line.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/numeric.h"
+#include "data/progress.h"
 #include "draw/topolayout.h"
 
 namespace topo {
@@ -26,7 +27,25 @@ int legenddecimals(float shown) {
 
 int textwidth(plat::Dc hdc, const char* t) { return plat::gettextextent(hdc, t).cx; }
 
+void warn(plat::Window w, const char* text) {
+  msgbeep();
+  plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
 }  // namespace
+
+void widthwarning(plat::Window w) {
+  warn(w, "If the sections do not fit into the screen,\nplease change the horizontal display\nscaling factor.");
+}
+
+void heightwarning(plat::Window w, float factor) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "The present vertical display scaling\nfactor is %.2f. If part of the section\ndisplayed falls "
+                "outside the display\nwindow you should reduce this value.",
+                static_cast<double>(factor));
+  warn(w, buf);
+}
 
 void drawtitles(const TopoSection& s, const Layout& l) {
   const std::string title = std::string(s.maintitle ? s.maintitle : "").substr(0, 70);
