@@ -3,6 +3,7 @@
 
 #include "data/numeric.h"
 #include "draw/draw.h"
+#include "draw/sectionfill.h"
 
 namespace {
 
@@ -132,10 +133,9 @@ void flooddatum(int nlevels, int x, int y, float value, const float* levels, pla
     for (int px = x - 1; px <= x + 1; ++px) fillat(px, py, cls, hdc, brushes, f);
 }
 
-int cellpass(ContourLists& lists, int nlevels, const float* levels, const SectionPoints& pts, plat::Dc hdc,
-             const plat::Brush* brushes, const FillFrame& f) {
-  // Cells to try again, in the lists' storage: without it nothing is drawn.
-  if (!lists.ready) return 1;
+namespace sectionfill {
+
+int cellfills(ContourLists& lists, float retrythick, plat::Dc hdc, const plat::Brush* brushes, const FillFrame& f) {
   int* retry = lists.retry;
   const int retrycap = lists.retrycap;
   int nretry = 0;
@@ -174,8 +174,33 @@ int cellpass(ContourLists& lists, int nlevels, const float* levels, const Sectio
         }
       }
     }
-    if ((!filled || (thick > 0 && thick <= kThin)) && nretry < retrycap) retry[nretry++] = k;
+    if ((!filled || (thick > 0 && thick <= retrythick)) && nretry < retrycap) retry[nretry++] = k;
   }
+  return nretry;
+}
+
+void segmentsinclass(const ContourLists& lists, int levelshift, bool colour, plat::Dc hdc, const plat::Pen* pens) {
+  for (int k = 0; k < lists.nseg; ++k) {
+    const int cls = std::clamp(lists.seglevel[k] - levelshift, 0, kToolCount - 1);
+    if (colour) {
+      plat::selectobject(hdc, pens[cls]);
+      drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
+    } else {
+      dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
+               dispset.patterns[std::min(cls, kMaxPatterns - 1)], hdc);
+    }
+  }
+}
+
+}  // namespace sectionfill
+
+int cellpass(ContourLists& lists, int nlevels, const float* levels, const SectionPoints& pts, plat::Dc hdc,
+             const plat::Brush* brushes, const FillFrame& f) {
+  // Cells to try again, in the lists' storage: without it nothing is drawn.
+  if (!lists.ready) return 1;
+  const int nretry = sectionfill::cellfills(lists, kThin, hdc, brushes, f);
+  const int* retry = lists.retry;
+  int x[4], y[4];
   for (int r = 0; r < nretry; ++r) {
     const int k = retry[r];
     const int n = lists.cellcorners[k - 1];

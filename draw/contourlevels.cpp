@@ -9,6 +9,7 @@
 #include "data/progress.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
+#include "draw/sectionfill.h"
 #include "frame/mainframe.h"
 #include "settings/dialogs.h"
 
@@ -169,3 +170,19 @@ int choosecontour(float vmin, float vmax, float* levels, int colourmode, plat::W
     return 0;
   }
 }
+
+namespace sectionfill {
+
+void overflowlevels(int n, const float* values, int nlevels, float* levels, bool sqrt3, plat::Window owner) {
+  float largest = 0;
+  const float smallest = rminmax(n, values, largest);
+  if (!(smallest > 0)) {
+    colorlim(nlevels, levels, kLinearLevels, smallest * 0.5f, largest * 2.0f, owner);
+    return;
+  }
+  float level = smallest > 50 ? 50.0f : smallest > 10 ? 10.0f : smallest > 1 ? 1.0f : 0.1f;
+  const float ratio = std::sqrt(sqrt3 ? 3.0f : 2.0f);
+  for (int k = 0; k < nlevels; ++k, level *= ratio) levels[k] = level;
+}
+
+}  // namespace sectionfill

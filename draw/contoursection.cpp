@@ -13,6 +13,7 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "draw/draw.h"
+#include "draw/sectionfill.h"
 #include "draw/sectiontexts.h"
 #include "frame/mainframe.h"
 
@@ -271,18 +272,7 @@ void finishflood(const ContourSection& s, const Layout& L, ContourLists& lists, 
     const plat::Point corners[4] = {{l + 1, t + 1}, {r - 1, t + 1}, {l + 1, b - 2}, {r - 1, b - 2}};
     for (const plat::Point& p : corners) plat::floodfill(hdc, p.x, p.y, plat::kBlack, plat::FloodType::border);
   }
-  if (s.contlines == 0) {
-    for (int k = 0; k < lists.nseg; ++k) {
-      const int cls = std::clamp(lists.seglevel[k], 0, kToolCount - 1);
-      if (colour) {
-        plat::selectobject(hdc, s.pens[cls]);
-        drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
-      } else {
-        dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
-                 dispset.patterns[std::min(cls, kMaxPatterns - 1)], hdc);
-      }
-    }
-  }
+  if (s.contlines == 0) sectionfill::segmentsinclass(lists, 0, colour, hdc, s.pens);
   outlinesec(L.x, L.y, L.rowstart, L.nrows, L.n, 2, s.colourmode, hdc, s.pens);
 }
 
@@ -400,25 +390,6 @@ bool drawsection(const ContourSection& s, const Layout& L, ContourLists& lists, 
   return true;
 }
 
-// Levels that a section of these values cannot overflow easily: ratios of
-// sqrt 2 (sqrt 3 in the black-and-white modes) from a round value below the
-// smallest, or linear levels when values of 0 or below leave no ratio.
-void automaticlevels(const ContourSection& s, const Layout& L) {
-  float largest = 0;
-  const float smallest = rminmax(L.n, L.v, largest);
-  if (!(smallest > 0)) {
-    colorlim(s.nlevels, s.levels, kLinearLevels, smallest * 0.5f, largest * 2.0f, s.hwnd);
-    return;
-  }
-  float level = smallest > 50 ? 50.0f : smallest > 10 ? 10.0f : smallest > 1 ? 1.0f : 0.1f;
-  const bool bw = s.colourmode == kBlackWhiteMode || s.colourmode == kHalftoneMode;
-  const float ratio = std::sqrt(bw ? 3.0f : 2.0f);
-  for (int k = 0; k < s.nlevels; ++k) {
-    s.levels[k] = level;
-    level *= ratio;
-  }
-}
-
 }  // namespace
 
 int contourxyz(const ContourSection& s, int* nexty) {
@@ -470,7 +441,8 @@ int contourxyz(const ContourSection& s, int* nexty) {
         break;
       }
       if (attempt == 0) {
-        automaticlevels(s, L);
+        const bool bw = s.colourmode == kBlackWhiteMode || s.colourmode == kHalftoneMode;
+        sectionfill::overflowlevels(L.n, L.v, s.nlevels, s.levels, bw, s.hwnd);
         if (s.hwnd) clearpaint(s.hwnd);
       }
     }

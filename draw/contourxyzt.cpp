@@ -6,6 +6,7 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "draw/sectionfill.h"
 #include "draw/topolayout.h"
 
 namespace {
@@ -19,25 +20,6 @@ constexpr int kSectionBrush = 21;  // prefill of the black-and-white and halfton
 int cellcapacity(int n) {
   const int64_t c = n > 3000 ? 9 * int64_t{n} + 1000 : 18 * int64_t{n} + 1000;
   return static_cast<int>(std::clamp<int64_t>(c, 5000, INT32_MAX - 300));
-}
-
-void warn(plat::Window w, const char* text) {
-  msgbeep();
-  plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
-}
-
-// Levels that follow the values when the chosen ones cut the section into
-// more cells than the list holds.
-void automaticlevels(const TopoSection& s, const float* values) {
-  float vmax = 0;
-  const float vmin = rminmax(s.npoints, values, vmax);
-  if (vmin > 0) {
-    float level = vmin > 50 ? 50.0f : vmin > 10 ? 10.0f : vmin > 1 ? 1.0f : 0.1f;
-    const float factor = std::sqrt(s.colourmode == kBlackWhiteMode ? 3.0f : 2.0f);
-    for (int i = 0; i < s.nlevels; ++i, level *= factor) s.levels[i] = level;
-  } else {
-    colorlim(s.nlevels, s.levels, kLinearLevels, vmax * 2.0f, vmin * 0.5f, s.w);
-  }
 }
 
 // The four inner corners of the section rectangle.
@@ -152,18 +134,7 @@ bool drawsection(TopoSection& s, Layout& l, Work& wk) {
         plat::floodfill(hdc, c.x, c.y, plat::kBlack, plat::FloodType::border);
 
     // Contour lines left out are drawn over in the colour of the class below them.
-    if (s.contlines == 0) {
-      for (int k = 0; k < lists.nseg; ++k) {
-        const int level = std::clamp(lists.seglevel[k] - 1, 0, kToolCount - 1);
-        if (mode == kColourMode || mode == kGreyMode) {
-          plat::selectobject(hdc, s.pens[level]);
-          drawline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k], hdc);
-        } else {
-          dashline(lists.segx1[k], lists.segy1[k], lists.segx2[k], lists.segy2[k],
-                   dispset.patterns[std::min(level, kMaxPatterns - 1)], hdc);
-        }
-      }
-    }
+    if (s.contlines == 0) sectionfill::segmentsinclass(lists, 1, mode == kColourMode || mode == kGreyMode, hdc, s.pens);
     dispset.linemode = 1;
     frame(s, l, kWhitePenIndex);
     outline(2);
@@ -242,16 +213,8 @@ int contourxyzt(TopoSection& s) {
   l.sz = s.vexag > 0 && s.vexag != 1.0f ? l.sx / s.vexag : l.sx;
   l.height = static_cast<int>((l.dmax - l.dmin) * l.sz);
 
-  if (s.left + l.width > s.clientwidth - 9 && (s.info == 0 || s.nsections <= 1))
-    warn(s.w, "If the sections do not fit into the screen,\nplease change the horizontal display\nscaling factor.");
-  if (s.top + l.height + 10 * l.ch > s.clientheight && s.nsections <= 1) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "The present vertical display scaling\nfactor is %.2f. If part of the section\ndisplayed falls "
-                  "outside the display\nwindow you should reduce this value.",
-                  l.sz / l.sx);
-    warn(s.w, buf);
-  }
+  if (s.left + l.width > s.clientwidth - 9 && (s.info == 0 || s.nsections <= 1)) topo::widthwarning(s.w);
+  if (s.top + l.height + 10 * l.ch > s.clientheight && s.nsections <= 1) topo::heightwarning(s.w, l.sz / l.sx);
 
   // Drawn and flat pixel positions; row starts 1-based.
   for (int i = 0; i < np; ++i) {
@@ -276,7 +239,7 @@ int contourxyzt(TopoSection& s) {
 
   int status = 0;
   if (!drawsection(s, l, wk)) {
-    automaticlevels(s, wk.values.data());
+    sectionfill::overflowlevels(s.npoints, wk.values.data(), s.nlevels, s.levels, s.colourmode == kBlackWhiteMode, s.w);
     clearpaint(s.w);
     if (!drawsection(s, l, wk)) {
       clearpaint(s.w);

@@ -8,7 +8,8 @@
 // topography: set-up, trend plot, elevation axis and the contoured section
 // with topography, 14 the display cells of a block model, 15 iteration
 // extraction, 16 sections of quadrilateral blocks, cylinder sections and
-// Cole-Cole sections.
+// Cole-Cole sections, 17 the contoured cross-borehole section, 18 the model
+// section with topography.
 //
 // Drawing goes straight into a window's device context in client pixels,
 // x to the right and y downward. Colours are 0x00BBGGRR; the tools address
@@ -1132,3 +1133,222 @@ struct SipSections {
 // receives the first free y below the third. Returns the first result of
 // contourxyz that is not kSectionDrawn (the sections below are not drawn).
 int plotsip(const SipSections& s, int* nexty);
+
+// ---- 17. the contoured cross-borehole section ----------------------------------------------
+
+// A model of quadrilateral blocks in nrows layers of ncols columns, contoured
+// through the block centres, with the surface electrodes (ticks and
+// distance labels along the top), the borehole electrodes, a depth (or
+// elevation) scale on both sides, the title line and the colour scale.
+// Positions are in unit electrode spacings, z positive downwards. Arrays are
+// 0-based and owned by the caller; none is changed except levels, which an
+// overflow replaces.
+struct ContourBoreholeSection {
+  const char* title = "";      // centred at the top of the window
+  const char* caption = "";    // under the colour scale
+  int contlines = 0;           // 1: contour lines stay in the picture
+  int layout = 1;              // 1 the only section (centred); 2 one of two (at left)
+  int iteration = 0;
+  float misfit = 0;            // shown as it is
+  int percent = 0;             // 0: " %" follows the misfit
+  int conductivity = 0;        // 1: values shown as 1/value, levels are conductivities
+
+  // Surface electrodes, nsurface entries each.
+  int nsurface = 0;
+  const float* sx = nullptr;     // x
+  const float* sz = nullptr;     // z (with topography: the height term of the ground line)
+  const float* sdist = nullptr;  // distance written at the labelled electrodes (plotmodsec)
+  // Boreholes: borehole b has nbelec[b] electrodes and stands at the surface
+  // electrode heads[b] (1-based); the electrodes of all boreholes follow one
+  // another in bx, bxtopo and bz. plotmodsec2 draws two boreholes: nbelec[0]
+  // electrodes in bx, bz and nbelec[1] in bx2, bz2.
+  int nboreholes = 0;
+  const int* heads = nullptr;
+  const int* nbelec = nullptr;
+  const float* bx = nullptr;       // x for a flat surface
+  const float* bxtopo = nullptr;   // x with topography
+  const float* bz = nullptr;
+  const float* bx2 = nullptr;
+  const float* bz2 = nullptr;
+  int topography = 0;              // above 0: ground line, elevation scale, "Elevation"
+  float refelev = 0;               // elevation labels are (refelev - z) x spacing
+
+  // Scale and placing.
+  float hscale = 1, vscale = 1;    // pixels per unit spacing
+  float xmax = 0, xmin = 0, zmax = 0, zmin = 0;  // extent; the largest values are widened to the points
+  int top = 0;                     // K: pixel row of the section top
+  int left = 0;                    // X0 in layout 2
+
+  // The grid: centre (r, c) at r x ncols + c.
+  int nrows = 0, ncols = 0;
+  const float* cx = nullptr;
+  const float* cz = nullptr;
+  const float* values = nullptr;
+  int nlevels = 0;
+  float* levels = nullptr;         // ascending, at most kMaxLevels
+  int colourmode = kColourMode;
+  float xfirst = 0;                // x of the first electrode, metres
+  float spacing = 1;               // unit electrode spacing, metres
+
+  plat::Window hwnd = nullptr;     // client width; cleared before a redraw after an overflow
+  plat::Dc hdc = nullptr;          // the text font selected
+  const plat::Brush* brushes = nullptr;  // tool set, kToolCount each
+  const plat::Pen* pens = nullptr;
+};
+
+// Draws the section in the display window by dispset.filltype. Sets
+// dispset.linemode (and bordercol2 in the black-and-white modes); restores
+// filltype and the polygon fill mode. On an overflow of the segment list the
+// levels are replaced by automatic ones, the window is cleared and the
+// section drawn again once. Returns kSectionDrawn, kSectionNoStorage (nothing
+// drawn) or kSectionAbandoned (a second overflow).
+int plotmodsec(const ContourBoreholeSection& s);
+// The same for the cylinder window: two boreholes, a flat surface, distance
+// labels from the surface electrode x, always "RMS error", and a segment
+// capacity of 10,000.
+int plotmodsec2(const ContourBoreholeSection& s);
+
+// ---- 18. the model section with topography ---------------------------------------------------
+
+// Rotates the n points (x, z) about the origin by angle radians (x' = x cos
+// - z sin, z' = x sin + z cos) when angle is not exactly 0, then adds shiftx
+// to every x and shiftz to every z.
+void rotxy(float shiftx, float shiftz, float angle, float* x, float* z, int n);
+
+// The maps plotst carries the flat model with; a null member stands for the
+// forward modelling's invsc or interplin (forward/scmap.h, forward/fwdmesh.h).
+struct TopoMaps {
+  float (*invsc)(float u, float v, const float* x, const float* wx, const float* wy, const float* ang, float ax,
+                 float ay, int n, float& zout) = nullptr;
+  float (*interplin)(int m, const float* t, int j, float x, const float* values) = nullptr;
+};
+
+// A model section with topography drawn as cells (blocksxyzt): cells whose
+// corners are already in true x and elevation, in the colours of their
+// classes, with titles, legend, ground, information lines and elevation axis.
+struct BlockTopoSection {
+  const char* maintitle = "";     // at most 70 characters shown
+  const char* sectiontitle = "";  // " with topography" is appended
+  const char* legendtitle = "";   // a conductivity section's gets " x0.01" and the like
+  int abserr = 0;                 // 0 "RMS error", else "Abs. error"
+  float errvalue = 0;
+  int iteration = 0;
+  int iptype = 0;                 // 0 resistivity: " %" after the error
+  int conductivity = 0;           // 1: the levels are conductivities; the cells are classed by 1/value
+  int nsections = 1;
+  int info = 0;                   // 1: scale, exaggeration and electrode lines
+  int legend = 1;
+  int wkflag = 0, wsurface = 0;   // water layer, as for TopoSection
+  float wlevel = 0;
+  // Electrodes (nelec, first electrode first).
+  int nelec = 0;
+  const float* xelec = nullptr;   // true x
+  float* zelec = nullptr;         // elevation: negated on entry, restored before return
+  const float* xlabel = nullptr;  // x written at each electrode when scalefit is 0
+  int scalefit = 1;
+  float xfirst = 0, unitspac = 1;
+  // Cells, four corners each in the order of setblockxz.
+  int nlayers = 0;
+  int ncells = 0;
+  const float* values = nullptr;  // ncells: resistivity (or IP) of each cell
+  const float* cornx = nullptr;   // 4 x ncells true x
+  float* cornz = nullptr;         // 4 x ncells elevation: negated on entry, restored before return
+  int nlevels = 0;
+  float* levels = nullptr;        // ascending; read only
+  int colourmode = kColourMode;
+  int left = 0, top = 0;          // margins; the section is drawn half a character height lower
+  float* xscale = nullptr;        // in/out: pixels per unit spacing
+  float vexag = 0;                // inverted vertical factor: above 0 and not 1, vertical scale = horizontal / vexag
+  int clientwidth = 0, clientheight = 0;
+  int* nexty = nullptr;           // out: y below the information lines (the legend title line without them)
+  plat::Window w = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;
+  const plat::Pen* pens = nullptr;
+  plat::Font textfont = nullptr;
+};
+// Returns 0 drawn, 1 nothing drawn (no work storage or nothing to draw).
+int blocksxyzt(BlockTopoSection& b);
+
+// Everything plotst reads and writes. Arrays are 0-based.
+struct TopoModel {
+  // What is drawn.
+  const char* maintitle = "";
+  int abserr = 0;
+  float errvalue = 0;
+  int iteration = 0;
+  int contlines = 0;
+  int iptype = 0;                 // 0 resistivity; 2 metal factor; 3 percent frequency effect; else chargeability
+  const char* ipunit = "";        // appended to an IP section's legend title
+  int conductivity = 0;
+  int info = 0;
+  int markpoints = 0;
+  int earray = 0;                 // 11: the electrode working tables are reversed (unless tcal is 3)
+  // Water layer.
+  int wkflag = 0, wsurface = 0;
+  float rwater = 0, wlevel = 0;
+  // Electrodes, iss of them, first electrode first.
+  int iss = 0;
+  const float* xelec = nullptr;   // true x
+  const float* zelec = nullptr;   // elevation
+  float* xwork = nullptr;         // iss + 1: copied, extrapolated, rotated on every call
+  float* zwork = nullptr;         // iss + 1: afterwards the elevations (contoured) or their negatives (blocks)
+  const float* topox = nullptr;   // iss: topography x at the electrodes (labels the electrodes)
+  const float* topoz = nullptr;   // iss: topography elevation at the electrodes (traced only)
+  float xfirst = 0;
+  float unitspac = 1;             // R: depths in unit spacings times R are taken from elevations
+  int scalefit = 1;
+  // The topographic modelling of the inversion.
+  int tcal = 0;                   // 1 Schwarz-Christoffel, 2 uniform and 4 damped distorted grid, 5 both
+  const float* prevertex = nullptr;  // map of the topography (ScMap): nvert entries each
+  const float* vertx = nullptr;
+  const float* verty = nullptr;
+  const float* ang = nullptr;
+  float ax = 0, ay = 0;
+  int nvert = 0;
+  const float* flatelec = nullptr;   // iss: half-plane x of every electrode
+  float depthdiv = 1;                // depths are divided by it in the half-plane
+  const float* distortion = nullptr; // iss rows of nlayers + 1 offsets (electrode by electrode), then the nlayers + 1 depths
+  float shiftx = 0, shiftz = 0, angle = 0;  // rotxy of the transformed model
+  const TopoMaps* maps = nullptr;
+  // The flat model: layer points (nlayers runs of rowcount[l] points, npoints
+  // in all) and cells (nlayers x (iss - 1), corners as setblockxz makes them).
+  int nlayers = 0;
+  const int* rowcount = nullptr;
+  int npoints = 0;
+  const float* pos = nullptr;        // position number: electrode intervals from the first electrode
+  const float* depth = nullptr;      // unit spacings
+  const float* ptvalues = nullptr;
+  float* ptx = nullptr;              // out: true x and elevation of every layer point
+  float* ptz = nullptr;
+  const float* xcell = nullptr;      // 4 per cell
+  const float* zcell = nullptr;
+  const float* cellval = nullptr;
+  float* cornx = nullptr;            // out: true x and elevation of every cell corner
+  float* cornz = nullptr;
+  int* transformed = nullptr;        // in/out: 1 while ptx .. cornz hold this model
+  // Classes and layout.
+  int nlevels = 0;
+  float* levels = nullptr;
+  int colourmode = kColourMode;
+  int top = 0;                       // raised to at least 5 character heights
+  float* xscale = nullptr;           // in/out
+  float vexag = 0;                   // inverted vertical factor
+  int charwidth = 0, charheight = 0;
+  int clientwidth = 0, clientheight = 0;
+  int* nexty = nullptr;              // out
+  plat::Window hwnd = nullptr;
+  plat::Dc hdc = nullptr;
+  const plat::Brush* brushes = nullptr;
+  const plat::Pen* pens = nullptr;
+  plat::Font exitfont = nullptr;     // selected back at the end
+  plat::Font textfont = nullptr;     // selected for drawing
+};
+
+// Carries the flat model into true x and elevation once while *transformed
+// is 0 (by Schwarz-Christoffel for tcal 1, by the electrodes and the
+// distortion table for 2, 4 and 5, by the electrodes otherwise), turns it by
+// rotxy, and draws it contoured (dispset.modeldisplay 0, contourxyzt) or as
+// cells (blocksxyzt). Returns *transformed; without work storage nothing is
+// drawn or changed.
+int plotst(TopoModel& m);

@@ -46,7 +46,7 @@ void waterabove(const TopoSection& s, const Layout& l) {
   drawline(x0, ytop, x1, ytop, s.hdc);
   drawline(x0, ytop, x0, l.ey[0], s.hdc);
   drawline(x1, ytop, x1, l.ey[n - 1], s.hdc);
-  plat::selectobject(s.hdc, s.brushes[kWaterBrush]);
+  plat::selectobject(s.hdc, s.brushes[l.waterbrush]);
   plat::floodfill(s.hdc, (x0 + x1) / 2, ytop + 1, plat::kBlack, plat::FloodType::border);
   plat::selectobject(s.hdc, s.pens[kWhitePenIndex]);
   drawline(x0, ytop, x1, ytop, s.hdc);
@@ -89,7 +89,7 @@ void drawground(const TopoSection& s, const Layout& l) {
   if ((n - 1) % 8 == 0) tick(hdc, l.ex[n - 1], l.ey[n - 1], 5);
   int px = l.ex[n - 1], py = l.ey[n - 1];
   for (int k = n - 2; k >= 0; --k) {
-    if (k % 4 == 0 || l.width >= 2 * n || l.xscale > 2.0f) {
+    if (l.groundticks == 1 || k % 4 == 0 || l.width >= 2 * n || l.xscale > 2.0f) {
       drawline(px, py, l.ex[k], l.ey[k], hdc);
       tick(hdc, l.ex[k], l.ey[k], 2);
       px = l.ex[k];

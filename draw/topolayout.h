@@ -14,8 +14,18 @@ struct Layout {
   int cw = 0, ch = 0;
   const int* ex = nullptr;  // drawn electrode positions (nelec)
   const int* ey = nullptr;
+  // Conductivity legends: the factor of the labels and the text after the
+  // legend title; a factor of 0 stands for 1000 and " x 0.001".
+  float legendscale = 0;
+  const char* legendsuffix = nullptr;
+  int groundticks = 0;      // 1: the ground line and a tick at every electrode
+  int waterbrush = 3;       // brush of the water band above the electrodes
 };
 
+// The warnings of a section wider or taller than the window (message boxes
+// after a beep); factor is the vertical display factor shown.
+void widthwarning(plat::Window w);
+void heightwarning(plat::Window w, float factor);
 // Titles and the error line.
 void drawtitles(const TopoSection& s, const Layout& l);
 // The legend of the classes; returns the y of its title line.

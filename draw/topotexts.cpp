@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/numeric.h"
+#include "data/progress.h"
 #include "draw/topolayout.h"
 
 namespace topo {
@@ -26,7 +27,25 @@ int legenddecimals(float shown) {
 
 int textwidth(plat::Dc hdc, const char* t) { return plat::gettextextent(hdc, t).cx; }
 
+void warn(plat::Window w, const char* text) {
+  msgbeep();
+  plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
 }  // namespace
+
+void widthwarning(plat::Window w) {
+  warn(w, "If the sections do not fit into the screen,\nplease change the horizontal display\nscaling factor.");
+}
+
+void heightwarning(plat::Window w, float factor) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "The present vertical display scaling\nfactor is %.2f. If part of the section\ndisplayed falls "
+                "outside the display\nwindow you should reduce this value.",
+                static_cast<double>(factor));
+  warn(w, buf);
+}
 
 void drawtitles(const TopoSection& s, const Layout& l) {
   const std::string title = std::string(s.maintitle ? s.maintitle : "").substr(0, 70);
@@ -45,7 +64,7 @@ void drawtitles(const TopoSection& s, const Layout& l) {
 
 int drawlegend(const TopoSection& s, const Layout& l) {
   const int n = s.nlevels;
-  const float mult = s.conductivity == 1 ? 1000.0f : 1.0f;
+  const float mult = s.conductivity != 1 ? 1.0f : l.legendscale > 0 ? l.legendscale : 1000.0f;
   const int ybox = s.top + l.height + (s.clientheight >= 501 ? 20 : 10);
   const int hbox = s.clientheight > 770 ? 15 : 10;
   plat::selectobject(s.hdc, s.pens[kBlackPenIndex]);
@@ -82,7 +101,7 @@ int drawlegend(const TopoSection& s, const Layout& l) {
     plat::textout(s.hdc, x + womega, y0, ".m");
   } else {
     std::string t = s.legendtitle ? s.legendtitle : "";
-    if (s.conductivity == 1) t += " x 0.001";
+    if (s.conductivity == 1) t += l.legendsuffix ? l.legendsuffix : " x 0.001";
     plat::textout(s.hdc, centre - textwidth(s.hdc, t.c_str()) / 2, y0, t.c_str());
   }
   return y0;

@@ -121,6 +121,9 @@ TEST_F(ReadIter, SeveralSeriesAskForIterationAndSeries) {
       {"2", "3", 1, 2, 2, 6},
       {"50", "9", 0, 5, 2, 5},   // iteration past the later series' 5, series past the last
       {"4", "1", 0, 4, 0, 4},
+      // With reflast a first-series choice is not reduced to its own 6
+      // iterations, yet never reaches past the 6 any series holds.
+      {"50", "1", 1, 6, 0, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.iter) + " " + c.series + " " + std::to_string(c.reflast));
