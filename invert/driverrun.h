@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "forward/fwdmesh.h"
@@ -168,6 +169,21 @@ struct DriverRun {
   uint32_t starttime = 0;  // tick count at the end of the set-up, ms
   int textrow = 12;        // y of the next progress line on the main window, pixels
   int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
+
+  // The end of an iteration, the update between iterations and the end of the run.
+  float rmspre = 0;        // misfit at the start of the iteration (that of the previous model), fraction
+  float fmarqlast = 0;     // damping factor of the last results block (the final block sensitivities)
+  int questionasked = 0;   // 1 when a question was shown at the end of the iteration and not yet redrawn
+  int iterfiltertype = 0;  // filtertype at the start of the iteration, put back at its end
+  uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms
+  int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
+  float avgsens = 0;       // average of the block sensitivities of the final model
+  std::array<float, 64> iterrms{};  // 1-based by iteration: misfit of each iteration, fraction
+  // Draws the sections of the current model into the cleared main window
+  // (plotsections with the arguments, levels and value conversions of the
+  // initial display); the IP sections when ipsections is true. Empty: no
+  // sections are drawn.
+  std::function<void(bool ipsections)> drawsections;
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------
