@@ -201,13 +201,7 @@ class ReadDataCommand : public CommandFixture {
   // test's data folder.
   static void SetUpTestSuite() {
     support = std::make_unique<servicestest::ScratchFolder>();
-    const pdref::GaussTables tables;
-    for (const PdgenFileSpec& spec : pdgenfiles) {
-      const std::string name = spec.name;
-      if (name == "gradwen.10" || name == "gradwen.25") {
-        EXPECT_EQ(pdgenonefile(spec, support->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-      }
-    }
+    EXPECT_TRUE(pdref::writewennerfiles(support->path(), 40));
   }
   static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
