@@ -174,7 +174,8 @@ struct DriverRun {
   float rmspre = 0;        // misfit at the start of the iteration (that of the previous model), fraction
   float fmarqlast = 0;     // damping factor of the last results block (the final block sensitivities)
   int questionasked = 0;   // 1 when a question was shown at the end of the iteration and not yet redrawn
-  int iterfiltertype = 0;  // filtertype at the start of the iteration, put back at its end
+  int filtertypesaved = 0; // filtertype at the start of the iteration (iteration 1 runs with 0), put
+                           // back at its end
   uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms
   int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
   float avgsens = 0;       // average of the block sensitivities of the final model

@@ -17,6 +17,15 @@
 
 namespace {
 
+// The stop check between steps: the box "Inversion terminated by user!" and
+// the stop road when the user asked to stop.
+bool stopped(DriverRun& run) {
+  if (!quitflag && !pumpmsg()) return false;
+  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
+  run.road = kRoadStop;
+  return true;
+}
+
 bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
 std::string misfitline(const DriverRun& run) {
@@ -160,18 +169,9 @@ void progressline(DriverRun& run, const char* text) {
   run.textrow += height > 0 ? height : 16;
 }
 
-bool userstop(DriverRun& run) {
-  if (!quitflag && !pumpmsg()) return false;
-  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
-  return true;
-}
-
 int enditeration(DriverRun& run) {
   showiteration(run);
-  if (userstop(run)) {
-    run.road = kRoadStop;
-    return 1;
-  }
+  if (stopped(run)) return 1;
   recorditeration(run);
   if (writeblock(run) != kOk) return 1;
 
@@ -187,12 +187,9 @@ int enditeration(DriverRun& run) {
   const bool next = run.kind == DriverKind::ip || run.iter < run.set.niter;
   if (next && updatejacobian(run) != kOk) return 1;
 
-  if (userstop(run)) {
-    run.road = kRoadStop;
-    return 1;
-  }
+  if (stopped(run)) return 1;
   lowerdamping(run);
-  run.set.filtertype = run.iterfiltertype;
+  run.set.filtertype = run.filtertypesaved;
   if (nextflag) return 1;
   return run.iter < run.set.niter ? kOk : 1;
 }

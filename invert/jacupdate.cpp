@@ -69,6 +69,7 @@ int formnormeq(DriverRun& run, float* jacobian, const float* weights, int weight
   return code;
 }
 
+// The box of a stop request, and the road the run takes after it.
 int stopped(DriverRun& run, DriverRoad road) {
   plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
   run.road = road;
@@ -127,10 +128,9 @@ int recalculatenormeq(DriverRun& run) {
   }
   release(run, run.a.jacobian);
   trace(run, "kalvrn7 free gr\n");
-  if (seven && userstop(run)) {
-    run.road = kRoadError;
-    return 1;
-  }
+  // A stop noticed here ends the run as a failure of this step does,
+  // without the trailer.
+  if (seven && (quitflag || pumpmsg())) return stopped(run, kRoadError);
 
   // Levels 2 and 3 solve from the matrix in memory. When that memory cannot
   // be had the run goes on at level 4, whose solve reads the same file.

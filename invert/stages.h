@@ -44,9 +44,6 @@ int enditeration(DriverRun& run);
 // stop checking for the rest of the run), else a contrast above 60000 asks
 // whether to quit. kOk to go on, 1 when the user ends the iterations.
 int checkmodel(DriverRun& run);
-// The stop check between steps: when quitflag is set or the pump reports a
-// stop, the box "Inversion terminated by user!" and true.
-bool userstop(DriverRun& run);
 // A progress line on the main window at x = 8, y = run.textrow; textrow
 // moves down by one text line.
 void progressline(DriverRun& run, const char* text);

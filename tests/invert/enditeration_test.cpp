@@ -205,7 +205,7 @@ TEST_F(EndIteration, LowersTheDampingToItsFloor) {
     run.fmarq = c.fmarq;
     run.dampfloor = c.floor;
     run.set.dampmin = c.dampmin;
-    run.set.filtertype = run.iterfiltertype = c.filtertype;
+    run.set.filtertype = run.filtertypesaved = c.filtertype;
     run.set.convlimit = 0.5f;  // 1 percent is no convergence
     if (c.kind == DriverKind::ip) {
       ASSERT_EQ(std::rename(run.call.jacnewfile.c_str(), run.call.jacfile.c_str()), 0);
@@ -217,7 +217,7 @@ TEST_F(EndIteration, LowersTheDampingToItsFloor) {
 
 TEST_F(EndIteration, FirstIterationUsesFiltertypeZeroAndPutsTheSettingBack) {
   DriverRun& run = prepare(DriverKind::resistivity, 1, 5, 0.2f, 0.1f);
-  run.iterfiltertype = 1;
+  run.filtertypesaved = 1;
   run.set.filtertype = 0;  // as the first iteration's step uses it
   run.jacmode = 2;
   run.set.jactype = 2;
