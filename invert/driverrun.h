@@ -97,6 +97,10 @@ struct DriverArrays {
   plat::WorkBuffer<float> jacobian;      // m x n + 1, parameter-major: the Jacobian kept in memory
                                          // (storage levels 1 and 2 only)
   plat::WorkBuffer<double> normeq;       // n (n + 1) / 2 + 1: packed normal equations kept in memory
+
+  // the starting model and first Jacobian
+  plat::WorkBuffer<float> plotpos;       // 2 m: plotting x of each datum, then its pseudodepth (unit spacings)
+  plat::WorkBuffer<float> blockpos;      // 2 n: plotting x of each block, then its depth (unit spacings)
 };
 
 struct DriverRun {
@@ -169,6 +173,15 @@ struct DriverRun {
   uint32_t starttime = 0;  // tick count at the end of the set-up, ms
   int textrow = 12;        // y of the next progress line on the main window, pixels
   int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
+
+  // the starting model and first Jacobian
+  float depthtop = 0;      // depth range of the sections: the shallower of the first pseudodepth and
+  float depthbottom = 0;   //   the first layer boundary, the deeper of the last ones, unit spacings
+  float depthscale = 1;    // depth scale of the sections (deepest depth x 3 x xspac over the drawing
+                           //   height left for them), pixels per unit spacing
+  int nosupport = 0;       // 1: the support files cannot be used (the first Jacobian is modelled)
+  int maxlen = 0;          // length of the longest array of the data, unit spacings (1: general array)
+  int filtercap = 0;       // positions of the flatness filter in use after its build: stored entries + 2
 
   // The end of an iteration, the update between iterations and the end of the run.
   float rmspre = 0;        // misfit at the start of the iteration (that of the previous model), fraction

@@ -11,20 +11,12 @@
 #include "data/textscan.h"
 #include "draw/draw.h"
 #include "invert/resultsfile.h"
+#include "invert/startmodel.h"
 #include "invert/stages.h"
 #include "platform/platform.h"
 #include "settings/questions.h"
 
 namespace {
-
-// The stop check between steps: the box "Inversion terminated by user!" and
-// the stop road when the user asked to stop.
-bool stopped(DriverRun& run) {
-  if (!quitflag && !pumpmsg()) return false;
-  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
-  run.road = kRoadStop;
-  return true;
-}
 
 bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
@@ -171,7 +163,7 @@ void progressline(DriverRun& run, const char* text) {
 
 int enditeration(DriverRun& run) {
   showiteration(run);
-  if (stopped(run)) return 1;
+  if (stopcheck(run) != kOk) return 1;
   recorditeration(run);
   if (writeblock(run) != kOk) return 1;
 
@@ -187,7 +179,7 @@ int enditeration(DriverRun& run) {
   const bool next = run.kind == DriverKind::ip || run.iter < run.set.niter;
   if (next && updatejacobian(run) != kOk) return 1;
 
-  if (stopped(run)) return 1;
+  if (stopcheck(run) != kOk) return 1;
   lowerdamping(run);
   run.set.filtertype = run.filtertypesaved;
   if (nextflag) return 1;

@@ -8,6 +8,7 @@
 #include "data/progress.h"
 #include "data/pseudodepth.h"
 #include "data/tracelog.h"
+#include "forward/calgeofac.h"
 #include "forward/clippoly.h"
 #include "invert/startmodel.h"
 #include "lsq/misfit.h"
@@ -60,19 +61,67 @@ float geometricmean(const SurveyData& s, bool nonzero) {
   return count > 0 ? static_cast<float>(std::exp(sum / count)) : 1.0f;
 }
 
+// Geometric mean of |v| over count values (1 when there are none).
+float geometricmean(const float* v, int count) {
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += std::log(std::fabs(static_cast<double>(v[i])));
+  return count > 0 ? static_cast<float>(std::exp(sum / count)) : 1.0f;
+}
+
+// calgeofac over the run's data in the given mode: sfac receives the factors
+// of the resistance mode, second the per-datum results.
+float geofactors(DriverRun& run, int mode, int wkflag, float* sfac, float* second) {
+  SurveyData& s = *run.call.data;
+  return calgeofac(mode, sfac, s.nelec.data(), s.xc1.data(), s.zc1.data(), s.xc2.data(), s.zc2.data(), s.xp1.data(),
+                   s.zp1.data(), s.xp2.data(), s.zp2.data(), wkflag, second, run.a.waterdepth.data(), s.ares.data(),
+                   run.mdata, s.firstelec.data(), s.spacunits.data(), s.nfac.data(), s.earray,
+                   s.dipolelen / s.unitspac);
+}
+
 }  // namespace
 
-void homogeneousstart(DriverRun& run) {
+float waterstart(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  const int m = run.mdata;
+  std::vector<float> sfac(static_cast<size_t>(m)), second(static_cast<size_t>(m));
+  if (run.kind == DriverKind::resistivity && run.set.invvariable == 1) {
+    // Resistances: the factors turn the homogeneous value into resistances;
+    // without water the electrodes sit just below the surface.
+    if (run.wkflag == 0)
+      for (int i = 0; i < run.iss; ++i) run.a.waterdepth[static_cast<size_t>(i)] = 0.00001f;
+    float* factors = run.a.resfactor.size() > 0 ? run.a.resfactor.data() : sfac.data();
+    return geofactors(run, 1, run.wkflag, factors, second.data());
+  }
+  if (run.wkflag == 0) return 0.0f;
+  const bool converted = run.wkflag == 1 || (run.wkflag == 3 && run.kind == DriverKind::resistivity);
+  if (converted) {
+    geofactors(run, 0, run.wkflag, sfac.data(), second.data());
+    return geometricmean(second.data(), m);
+  }
+  // The data are divided by the factor of the water layer here and count as
+  // surface data from now on.
+  const float value = geometricmean(s.ares.data(), m);
+  geofactors(run, 0, run.wkflag, sfac.data(), second.data());
+  run.wkflag = 1;
+  return value;
+}
+
+void homogeneousstart(DriverRun& run, float water) {
   const SurveyData& s = *run.call.data;
   const int m = run.mdata;
   const int inv = run.set.invvariable;
   const bool ip = run.kind == DriverKind::ip;
+  const bool resistance = !ip && inv == 1;
   run.sumrt = ip || inv == 2 ? geometricmean(s, !ip) : geometricmean(s, false);
+  if (resistance || (water > 0 && (ip || inv == 0))) run.sumrt = water;
   float* calc = run.a.calc.data();
   const float* d = s.ares.data();
   double sum = 0;
   for (int i = 0; i < m; ++i) {
-    if (inv == 2) {
+    if (resistance) {
+      calc[i] = run.sumrt * run.a.resfactor[static_cast<size_t>(i)] / s.unitspac;
+      sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
+    } else if (inv == 2) {
       calc[i] = run.sumrt;
       const float w = run.a.dataweight.size() > 0 ? run.a.dataweight[static_cast<size_t>(i)] : 1.0f;
       sum += std::fabs((d[i] - run.sumrt) * w);
@@ -91,6 +140,7 @@ void homogeneousstart(DriverRun& run) {
   }
   setuptrace(run, "%s\nsumrt %.3f rmslog %.5f\nrm[0] %9.5f", s.title, run.sumrt, run.rmslog,
              m > 0 ? calc[0] : 0.0f);
+  if (water > 0 && !resistance) run.sumrt = water;
   for (int b = 0; b < run.nblocks; ++b) run.a.model[static_cast<size_t>(b)] = run.sumrt;
 }
 

@@ -1,8 +1,12 @@
 // The stage between a driver's set-up and its first iteration: the largest
 // electrode separation, the homogeneous starting model and its misfit, the
-// fixed regions, and the storage level of the least-squares solution.
+// fixed regions, the storage level of the least-squares solution, the
+// flatness filter, the first Jacobian with its right-hand side, and the
+// first normal equations. startstage (invert/stages.h) runs them in order.
 //
-// Sections: 1 the storage level, 2 the starting model.
+// Sections: 1 the storage level, 2 the starting model, 3 the display before
+// the inversion, 4 the first Jacobian, 5 the filter and the first normal
+// equations.
 //
 // Each step works on the run state (invert/driverrun.h); a step with a result
 // gives kOk when done and 1 when the run ends there (the cause reported and
@@ -64,10 +68,22 @@ int lsqmethod(DriverRun& run, int64_t tablesize);
 void findsepmax(DriverRun& run);
 int computesepmax(const SurveyData& s);
 
+// The starting value of water-layer and resistance data (0 when the data
+// set has neither): resistances (kalvrn7 with invvariable 1) take the
+// geometric mean of their apparent resistivities under the factors of
+// calgeofac, which also fill run.a.resfactor; water-layer data the geometric
+// mean of the data converted by the water layer's factors, or of the data
+// themselves, which are then divided by those factors for good (the run's
+// water flag becomes 1).
+float waterstart(DriverRun& run);
+
 // The homogeneous starting resistivity (run.sumrt) and its misfit
 // (run.rmslog) against the first series, with the calculated values in
-// run.a.calc. Every model block starts at sumrt (run.a.model).
-void homogeneousstart(DriverRun& run);
+// run.a.calc. water is the value of waterstart: resistance data start at it,
+// water-layer data take it in place of the data's own mean (inverting
+// apparent resistivities, only after the misfit). Every model block starts
+// at sumrt (run.a.model).
+void homogeneousstart(DriverRun& run, float water = 0.0f);
 
 // Blocks of the fixed regions: the starting value of a block partly inside a
 // region becomes the area-weighted geometric mean of the region's and its own
@@ -78,3 +94,59 @@ void applyfixedregions(DriverRun& run);
 // The time-lapse constraint weight of each block (run.a.tlblockweight) from
 // the regions of the call.
 void applytimeweights(DriverRun& run);
+
+// ---- 3. the display before the inversion -------------------------------------------------
+// Plotting x and pseudodepth of every datum (run.a.plotpos, copied to the
+// call's plotpos) and of every block (run.a.blockpos), the depth range of the
+// sections and their depth scale. 1 when the arrays cannot be had.
+int plotpositions(DriverRun& run);
+// The measured pseudosection when sections are shown, else the line
+// "Inverting data set <title>..." on the main window; behind another window
+// the status line "Inverting data set <title>.".
+void initialdisplay(DriverRun& run);
+
+// ---- 4. the first Jacobian ---------------------------------------------------------------
+// The run ends on a stop request: "Inversion terminated by user!", the stop
+// road, 1. kOk when the user did not ask to stop.
+int stopcheck(DriverRun& run);
+
+// Size in floats of the support-file tables that the half-space Jacobian
+// needs (its counting call), or 2 m when the support files are not used.
+// kalvrn7 ends the run (1) when the data do not fit the support files; when
+// the file cannot be used run.nosupport is set and the run goes on.
+int supporttable(DriverRun& run, int64_t& tablesize);
+
+// Length of the longest array of the data in unit spacings (1 for the
+// general array).
+int computemaxlen(const SurveyData& s);
+// True when the first Jacobian can come from the support files: a
+// logarithmic inversion of a plain surface line whose layers and array
+// lengths the files cover.
+bool usessupportfiles(const DriverRun& run);
+
+// The first Jacobian, from the support files or by forward modelling, and the
+// first right-hand side (run.a.rhs). kOk with rhsresult the result of calrhs
+// (0 when formed) for the caller to report; 1 when the run ended here.
+int firstjacobian(DriverRun& run, int& rhsresult);
+
+// ---- 5. the filter and the first normal equations -------------------------------------------
+// The flatness filter of the starting model (run.a.filterval, filterrow,
+// filtercol; run.filtercap), for a time-lapse set with a copy of its values
+// in run.a.filterval2. 1 when the build failed (it reports itself).
+int flatnessfilter(DriverRun& run);
+
+// A sensitivity-only run: the block sensitivities of the starting model into
+// the call's blocksens and avgsens, senscomputed 1 when they were saved.
+void sensitivityonly(DriverRun& run);
+
+// The first Jacobian copied to every later series of a time-lapse set that
+// has no time constraint.
+void copyseriesjacobians(DriverRun& run);
+
+// The report of a right-hand side that could not be formed; the run ends.
+int rhsfailed(DriverRun& run);
+
+// The first normal equations by storage level. 0 when formed (or when the
+// solve forms none); 113 when the user stopped their forming; another
+// non-zero value when the run ended here after its message.
+int firstnormeq(DriverRun& run);

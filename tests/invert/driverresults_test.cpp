@@ -33,6 +33,11 @@ class DriverResults : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     hl::setdiskfree(int64_t{1} << 40);
+    invset.incrm = 2;  // the line's own layers: no support file is looked for
+  }
+  // True when the results file holds the data part of the run's line.
+  static bool holdsdatapart(const std::string& path) {
+    return resultstest::filetext(path).rfind("Driver test line", 0) == 0;
   }
   std::vector<plat::TranscriptEntry> dialogs() const { return hl::entries(plat::EventKind::filedialog); }
 };
@@ -57,17 +62,17 @@ TEST_F(DriverResults, OffersTheDataFilesNameInTheFolderOfTheLastResults) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(DriverResults, CreatesTheChosenFileEmptyAndKalvrn7RemembersItsFolder) {
+TEST_F(DriverResults, CreatesTheChosenFileAndKalvrn7RemembersItsFolder) {
   // A name without a folder lands in the folder the dialog opened in.
   hl::answerfiledialog("plain.INV");
   EXPECT_EQ(kalvrn7(call()), kSetupComplete);
-  EXPECT_EQ(plat::filesize(out.file("plain.INV").c_str()), 0);
+  EXPECT_TRUE(holdsdatapart(out.file("plain.INV")));
   EXPECT_EQ(mainframe.outputdir, out.path() + "/");
 
   ScratchFolder other;
   hl::answerfiledialog(other.file("chosen.inv"));
   EXPECT_EQ(kalvrn7(call()), kSetupComplete);
-  EXPECT_EQ(plat::filesize(other.file("chosen.inv").c_str()), 0);
+  EXPECT_TRUE(holdsdatapart(other.file("chosen.inv")));
   EXPECT_EQ(mainframe.outputdir, other.path() + "/");
   EXPECT_EQ(resultfile, "");  // no iteration was started
 
@@ -75,7 +80,7 @@ TEST_F(DriverResults, CreatesTheChosenFileEmptyAndKalvrn7RemembersItsFolder) {
   ScratchFolder third;
   hl::answerfiledialog(third.file("ip.inv"));
   EXPECT_EQ(kalvrn8(call()), kSetupComplete);
-  EXPECT_EQ(plat::filesize(third.file("ip.inv").c_str()), 0);
+  EXPECT_TRUE(holdsdatapart(third.file("ip.inv")));
   EXPECT_EQ(mainframe.outputdir, other.path() + "/");
 }
 
@@ -91,7 +96,11 @@ TEST_F(DriverResults, BatchAndSensitivityRunsCreateTheNamedFileWithoutAsking) {
     const std::string named = out.file(batch ? "job.inv" : "tempxxx.dat");
     resultfile = named;
     EXPECT_EQ(kalvrn7(c), kSetupComplete);
-    EXPECT_EQ(plat::filesize(named.c_str()), 0);
+    // The sensitivity-only run ends before the data part.
+    if (batch)
+      EXPECT_TRUE(holdsdatapart(named));
+    else
+      EXPECT_EQ(plat::filesize(named.c_str()), 0);
     EXPECT_TRUE(dialogs().empty());
     EXPECT_EQ(mainframe.outputdir, out.path() + "/");
 

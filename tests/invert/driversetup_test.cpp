@@ -23,6 +23,7 @@ class DriverSetup : public DriverTest {
   InversionRun batchcall() {
     InversionRun c = call();
     c.batchjobs = 2;
+    c.settings.incrm = 2;  // the line's own layers: no support file is looked for
     resultfile = out.file("job.inv");
     return c;
   }
@@ -117,9 +118,15 @@ TEST_F(DriverSetup, AMissingWorkArrayEndsTheRunCleanly) {
     SCOPED_TRACE(kind == DriverKind::ip ? "kalvrn8" : "kalvrn7");
     for (const ScratchFolder* f : {&work, &out})
       for (const std::string& name : filesin(f->path())) std::remove(f->file(name).c_str());
-    // The allocations of a whole run: each is made to fail once below.
+    // The allocations of the set-up: each is made to fail once below (the
+    // first one after them fails in the later stages, past the set-up).
     const long before = plat::workalloccount();
-    EXPECT_EQ(kind == DriverKind::resistivity ? kalvrn7(batchcall()) : kalvrn8(batchcall()), kSetupComplete);
+    {
+      DriverRun run(kind, batchcall());
+      driverentry(run);
+      EXPECT_EQ(driversetup(run), kOk);
+      driverexit(run);
+    }
     const long allocations = plat::workalloccount() - before;
     for (const ScratchFolder* f : {&work, &out})
       for (const std::string& name : filesin(f->path())) std::remove(f->file(name).c_str());
@@ -155,9 +162,8 @@ TEST_F(DriverSetup, ARunWithoutIterationsKeepsOnlyTheJacobianAndNormalEquationFi
   const int64_t before = membaseline();
   EXPECT_EQ(kalvrn7(batchcall()), kSetupComplete);
   EXPECT_EQ(resultfile, "");  // no iteration was started
-  EXPECT_EQ(plat::filesize(out.file("job.inv").c_str()), 0);
   EXPECT_EQ(filesin(work.path()), (std::set<std::string>{"gradarra.dat", "hessarra.dat"}));
-  EXPECT_EQ(finalrms, 0.0f);
+  EXPECT_GT(finalrms, 0.0f);  // the misfit of the starting model
   EXPECT_EQ(memused, before);
   EXPECT_EQ(line.s.wkflag, 0);
   EXPECT_TRUE(boxes().empty());
@@ -330,13 +336,14 @@ TEST_F(DriverSetup, TracesTheSetUpStepByStep) {
   const std::string k8 = resultstest::filetext(tracefile);
   traceflag = 0;
   tracefile = saved;
-  EXPECT_EQ(k7,
+  // The set-up's lines come first; the starting model's follow them.
+  EXPECT_EQ(k7.substr(0, k7.find("kalvrn7 1.2h")),
             "kalvrn7 1  earray 1  earray2 1\n"
             "kalvrn7 2kalvrn7 1.1\nkalvrn7 1.1a\nkalvrn7 1.1aa\nkalvrn7 1.1b\n"
             "kalvrn7 1.1c wkflag 0\nkalvrn7 1.1d nwater 0\n"
             "kalvrn7 1.2\nkalvrn7 1.2a\nkalvrn7 1.2b\nkalvrn7 1.2c  tcal 0\n"
             "kalvrn7 1.2d\nkalvrn7 1.2e\nkalvrn7 1.2f\nkalvrn7 1.2g\nkalvrn7 1.2g2\n");
-  EXPECT_EQ(k8, "kalvrn8 1  earray 1  earray2 1 tcal 0\n");
+  EXPECT_EQ(k8.substr(0, k8.find('\n') + 1), "kalvrn8 1  earray 1  earray2 1 tcal 0\n");
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// Forward modelling of a run's present model.
+#include "invert/runmodelling.h"
+
+#include <vector>
+
+#include "data/progress.h"
+#include "forward/calresisfem.h"
+#include "forward/mapxczl.h"
+
+FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* appres) {
+  SurveyData& s = *run.call.data;
+  const ModelGeometry& g = *run.call.model;
+  FwdMesh& m = run.mesh;
+  FwdCall c;
+  // Resistances are the potential difference over the unit spacing; their
+  // Jacobian (and that of apparent resistivities) is scaled by the data weights.
+  c.vfactor = run.rspac;
+  c.jacfactor = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
+  c.meastype = run.set.invvariable;
+  c.gennelec = s.nelec.data();
+  c.gengeofac = s.gfactor.data();
+  c.genelec = s.elecidx.data();
+  c.remote = s.farflag;
+  c.remcx = s.xfarc2;
+  c.remcy = s.yfarc2;
+  c.rempx = s.xfarp2;
+  c.rempy = s.yfarp2;
+  c.elecrow = run.a.waterrows.data();
+  c.sepmax = run.sepmax;
+  c.jacpath = run.call.jacfile.c_str();
+  c.blockres = blockres;
+  c.blockcol = m.blockstart.data();
+  c.nlayers = run.nlayers;
+  c.nblay = g.nblay.data();
+  c.layertop = m.layerrow.data();
+  c.nblocks = run.nblocks;
+  c.jacreq = jacreq;
+  c.firstcol = m.ne;
+  c.colstep = m.nodesper;
+  c.firstelec = s.firstelec.data();
+  c.spacing = s.spacunits.data();
+  c.nfac = s.nfac.data();
+  c.mdata = run.mdata;
+  c.iss = run.iss;
+  c.earray = s.earray;
+  c.sigma = m.cellcond.data();
+  // The finite elements take the depth of every node, the finite differences
+  // the row spacings.
+  c.dz = run.set.usefem ? m.nodedepth.data() : m.rowsp.data();
+  c.dx = m.colsp.data();
+  c.nx = m.nodex;
+  c.nz = m.nodez;
+  c.appres = appres;
+  c.lineoffset = s.dipolelen * run.rspac;
+  c.mainwnd = run.call.hwnd;
+  c.statuswnd = statuswnd.wnd;
+  c.batch = run.call.batchjobs != 0 ? 1 : 0;
+  return c;
+}
+
+int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres) {
+  SurveyData& s = *run.call.data;
+  // Floating electrodes take the water resistivity of the line at each
+  // electrode; the data set keeps their mean.
+  std::vector<float> welecres(static_cast<size_t>(run.iss), s.rwater);
+  mapxczl(run.mesh, *run.call.model, blockres, run.iss, s.earray, run.set.boremodel, run.wkflag, welecres.data(),
+          s.rwater, s.wabove);
+  FwdCall c = runfwdcall(run, blockres, jacreq, appres);
+  const int rc = run.set.usefem ? calresisfem(c) : calresis(c);
+  jacreq = c.jacreq;
+  return rc;
+}

@@ -1,0 +1,20 @@
+// Forward modelling of a run's present model: the block resistivities mapped
+// onto the mesh, then the apparent resistivities of every datum (and on
+// request the Jacobian, into the JacobianFile) by finite differences, or by
+// finite elements when the run uses them.
+#pragma once
+
+#include "forward/calresis.h"
+#include "invert/driverrun.h"
+
+// The common call of the modelling for the run's data, mesh and block
+// resistivities blockres (nblocks), with the calculated values going to
+// appres (mdata floats) and the Jacobian, when jacreq is 1, to the
+// JacobianFile of the call.
+FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* appres);
+
+// Maps blockres onto the mesh and models it. jacreq in: 1 to ask for the
+// Jacobian; out: 0 when the modelling could not provide it. Result of the
+// modelling: 0, 113 stopped by the user, another value on failure (its
+// message already shown on the status line).
+int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres);
