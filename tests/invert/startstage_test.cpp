@@ -535,14 +535,15 @@ TEST_F(StartStage, FailedRightHandSideIsReportedByRun) {
 
 // ---- stops ------------------------------------------------------------------------------------------
 TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
-  // The pumps of a whole run, then a stop in the last of them (after the
-  // normal equations) and in the first.
+  // The pumps of the set-up and the starting stage, then a stop in the last
+  // of them (after the normal equations) and in the first.
   int pumps = 0;
   {
     servicestest::EscAtPump count(0);
     ASSERT_TRUE(count.ok());
-    EXPECT_EQ(kalvrn7(batch()), kSetupComplete);
+    EXPECT_EQ(startstage(setup(batch())), kOk);
     pumps = count.pumps();
+    finish();
   }
   EXPECT_GT(plat::filesize(out.file("job.inv").c_str()), 0);  // the data part of a run not stopped
   for (int at : {pumps, 1}) {
