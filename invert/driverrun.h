@@ -183,12 +183,23 @@ struct DriverRun {
   int maxlen = 0;          // length of the longest array of the data, unit spacings (1: general array)
   int filtercap = 0;       // positions of the flatness filter in use after its build: stored entries + 2
 
-  // The end of an iteration, the update between iterations and the end of the run.
-  float rmspre = 0;        // misfit at the start of the iteration (that of the previous model), fraction
-  float fmarqlast = 0;     // damping factor of the last results block (the final block sensitivities)
+  // the iteration step (iterstep.cpp). It also keeps, from its start to the
+  // next step: a.modelwork the model of the start of the iteration (ohm.m),
+  // a.calcwork its calculated values, a.dmodel the change of ln(resistivity)
+  // that made the new model, and the residuals of the new model in the
+  // first mdata values of a.resid.
+  float fmarqlast = 0;     // fmarq at the start of the iteration
+  float rmspre = 0;        // rmslog at the start of the iteration (a fraction)
+  float rmspercent = 0;    // misfit of the current model in percent; -1 when a calculated value was not positive
+  int filtertypesaved = 0; // the filtertype setting while iteration 1 runs with 0 (put back at the end of
+                           // every iteration)
+  float linestep = 1.0f;   // step length s of the line search: the current model is a.modelwork x
+                           // exp(s x a.dmodel); 1 when no line search changed the model
+
+  // the end of an iteration, the update between iterations and the end of the run (rmspre,
+  // fmarqlast and filtertypesaved of the step are read there too; fmarqlast is taken again after
+  // the results block)
   int questionasked = 0;   // 1 when a question was shown at the end of the iteration and not yet redrawn
-  int filtertypesaved = 0; // filtertype at the start of the iteration (iteration 1 runs with 0), put
-                           // back at its end
   uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms
   int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
   float avgsens = 0;       // average of the block sensitivities of the final model

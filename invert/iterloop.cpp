@@ -18,7 +18,6 @@ void iterate(DriverRun& run) {
     // A water layer or data other than the logarithm of apparent resistivity
     // need the Jacobian anew in every iteration.
     if (run.kind == DriverKind::resistivity && (run.wkflag != 0 || run.set.invvariable != 0)) run.jacmode = 1;
-    run.filtertypesaved = run.set.filtertype;
     const int started = run.iter;
     // A step that started no iteration has nothing to end.
     if (iterationstep(run) != kOk || run.iter == started) return;

@@ -1,0 +1,77 @@
+// The pieces of the resistivity iteration step that its files share: the
+// misfit with the switches of the iteration, the forward modelling with its
+// failure roads, the model update, and the line search.
+//
+// A piece with a result gives kOk to go on and 1 when the step ends there
+// (run.road then says how: kRoadEnd, kRoadStop or kRoadError).
+#pragma once
+
+#include <cstdint>
+
+#include "invert/driverrun.h"
+
+// Damping factor and step length ratio of the golden section.
+constexpr float kGoldenRatio = 0.381966f;
+// Most iterations of one run, whatever niter says.
+constexpr int kMaxIterations = 30;
+
+// The data-constraint switch of the iteration: in iteration 1 the driver's
+// mean-absolute flag of the set-up, later the setting dataconstr.
+int stepdataswitch(const DriverRun& run);
+// calrms of calc against the observed values with the run's data weights,
+// invvariable and the iteration's data switch; fills resid (mdata) and
+// percent, returns the misfit.
+float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent);
+// Forward modelling of model into calc; a result of 113 takes the stop road
+// ("Inversion terminated by user!"), any other failure beeps, shows the
+// modelling's error message and aborts.
+int stepforward(DriverRun& run, const float* model, float* calc);
+// model = saved x exp(scale x change), block by block.
+void applychange(int n, const float* saved, const float* change, float scale, float* model);
+// "Inversion terminated by user!" (caption "Message") and the stop road.
+int userstop(DriverRun& run);
+// A user stop asked for (quitflag, or the pump reports Esc or Q).
+bool stoprequested();
+// The trace line of the step (kalvrn7 with tracing on).
+void steptrace(const DriverRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- the line search ------------------------------------------------------------------------
+// Rows of the Jacobian read at once for the free memory given:
+// (freebytes / 4) / mdata - 1, at most n / 3, and never fewer than one.
+int64_t linesearchrows(int64_t freebytes, int mdata, int n);
+// t_j = sum over parameters i of J(i, j) change_i from the JacobianFile, whole
+// at storage levels 1 and 2, else in blocks of linesearchrows rows. kOk, or 1
+// after a file that cannot be opened or read (reported; the run aborts).
+int jacobianproduct(DriverRun& run, const float* change, float* t);
+
+// What decides whether the line search's best step length s, with its
+// predicted misfit p, replaces the step just taken.
+struct LineStepCase {
+  float s = 1, p = 0;          // best step length and its predicted misfit
+  float rmslog = 0, rmspre = 0;
+  int iter = 1;
+  int linesearch = 0;          // the setting: 0 never, 1 sometimes, 2 always
+  int jacmode = 0;
+  float lsrmschange = 0;       // percent
+  bool jacmodecounts = true;   // kalvrn7: a recalculated Jacobian also asks for the new step
+};
+// The step length to apply, limited to 0.75 .. 1.25; 0 when the model stays.
+float linestepchoice(const LineStepCase& c);
+// Whether the line search runs after the step (the change of the misfit
+// against the convergence limit, the setting, the iteration, jacmode).
+bool linesearchwanted(const DriverRun& run);
+// Residuals of calc for the line search: ln(observed / calculated) in the
+// logarithmic inversion and always in kalvrn8, else (observed - calculated)
+// times the datum's weight.
+void lineresiduals(const DriverRun& run, const float* calc, float* r);
+// The line search along a.dmodel from a.modelwork (a.calcwork the calculated
+// values there), leaving the model, calc, residuals and rmslog of the better
+// of the step and its refinement.
+int linesearch(DriverRun& run);
+
+// ---- the check of calculated values ---------------------------------------------------------
+// The diagnostic file of implausible calculated values: every datum with its
+// new, start-of-iteration and observed value, every block with its
+// resistivity and a marker where the datum of its number is out of range.
+// False when the file cannot be written.
+bool writeappresdump(const std::string& path, const DriverRun& run, const float* calc);
