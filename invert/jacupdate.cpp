@@ -7,6 +7,7 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
+#include "invert/runforward.h"
 #include "invert/stages.h"
 #include "lsq/normeq.h"
 #include "lsq/normeqdisk.h"
@@ -76,6 +77,28 @@ int stopped(DriverRun& run, DriverRoad road) {
   return 1;
 }
 
+// The Jacobian of the model the iteration accepted, into the new
+// JacobianFile: one forward modelling of that model, whatever trial or line
+// search ran before it, so that the next solve uses the sensitivities of the
+// model it starts from.
+int modelnewjacobian(DriverRun& run) {
+  // The calculated values of the model are known already: they go to the
+  // run's scratch vector.
+  plat::WorkBuffer<float>& calc = run.a.serieswork;
+  if (calc.size() < static_cast<size_t>(run.mdata) && !commit(run, calc, static_cast<size_t>(run.mdata)))
+    return arraysmissing(run);
+  showstatus("Calculating Jacobian matrix");
+  const int rc = forwardmodel(run, run.a.model.data(), calc.data(), 1, run.call.jacnewfile.c_str());
+  if (rc == kStopped) return stopped(run, kRoadStop);
+  if (rc != 0) {
+    msgbeep();
+    apperrmsg(run.call.batchjobs != 0 ? 1 : 0, run.call.hwnd, statuswnd.wnd);
+    run.road = kRoadError;
+    return 1;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int recalculatenormeq(DriverRun& run) {
@@ -86,6 +109,7 @@ int recalculatenormeq(DriverRun& run) {
   const bool normeq = set.incomplete_solve <= 1;
 
   if (seven) {
+    if (modelnewjacobian(run) != kOk) return 1;
     tracelogf(traceflag, "kalvrn7 incomplete_solve %d\n", set.incomplete_solve);
     // The Jacobian of the new model becomes the one of the next solve.
     plat::deletefile(c.jacfile.c_str());

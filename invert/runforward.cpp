@@ -7,7 +7,7 @@
 
 std::function<int(FwdCall&)> forwardhook;
 
-int forwardmodel(DriverRun& run, const float* model, float* calc, int jacreq) {
+int forwardmodel(DriverRun& run, const float* model, float* calc, int jacreq, const char* jacpath) {
   SurveyData& s = *run.call.data;
   ModelGeometry& g = *run.call.model;
   FwdMesh& m = run.mesh;
@@ -29,7 +29,7 @@ int forwardmodel(DriverRun& run, const float* model, float* calc, int jacreq) {
   c.rempy = s.yfarp2;
   c.elecrow = run.a.waterrows.data();
   c.sepmax = run.sepmax;
-  c.jacpath = run.call.jacfile.c_str();
+  c.jacpath = jacpath ? jacpath : run.call.jacfile.c_str();
   c.blockres = model;
   c.blockcol = m.blockstart.data();
   c.nlayers = run.nlayers;

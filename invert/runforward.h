@@ -16,6 +16,6 @@
 extern std::function<int(FwdCall&)> forwardhook;
 
 // Maps model (nblocks resistivities, ohm.m) onto run.mesh and fills calc
-// (mdata values); jacreq 1 also writes the Jacobian to the JacobianFile.
-// Returns the modelling's result.
-int forwardmodel(DriverRun& run, const float* model, float* calc, int jacreq = 0);
+// (mdata values); jacreq 1 also writes the Jacobian to jacpath (nullptr: the
+// JacobianFile). Returns the modelling's result.
+int forwardmodel(DriverRun& run, const float* model, float* calc, int jacreq = 0, const char* jacpath = nullptr);

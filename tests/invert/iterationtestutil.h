@@ -11,6 +11,7 @@
 
 #include "invert/drivertestutil.h"
 #include "invert/resultsfile.h"
+#include "invert/runforward.h"
 #include "invert/stages.h"
 #include "lsq/workfiles.h"
 
@@ -23,12 +24,9 @@ class IterationTest : public DriverTest {
     InversionRun c = call();
     run_ = std::make_unique<DriverRun>(kind, c);
     DriverRun& run = *run_;
+    EXPECT_EQ(allocatearrays(run), kOk);
+    EXPECT_EQ(setupmesh(run), kOk);
     const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
-    EXPECT_TRUE(commit(run, run.a.model, n));
-    EXPECT_TRUE(commit(run, run.a.calc, m));
-    EXPECT_TRUE(commit(run, run.a.resid, m));
-    EXPECT_TRUE(commit(run, run.a.rhs, n));
-    EXPECT_TRUE(commit(run, run.a.itertime, 64));
     for (size_t b = 0; b < n; ++b) run.a.model[b] = 20.0f + 3.0f * static_cast<float>(b);
     for (size_t i = 0; i < m; ++i) {
       run.a.calc[i] = line.s.ares[i] * 1.01f;
@@ -53,11 +51,26 @@ class IterationTest : public DriverTest {
     run.jacmode = 1;
     run.lsqmethod = 3;
     newjacobian(run);
+    // The forward modelling gives the present calculated values and, when
+    // asked, writes the Jacobian chosen by newjacobian.
+    forwardhook = [this](FwdCall& f) {
+      if (forwardresult_ != 0) return forwardresult_;
+      for (int i = 0; i < f.mdata; ++i) f.appres[i] = run_->a.calc[static_cast<size_t>(i)];
+      if (f.jacreq == 1 && writejacobian_) {
+        EXPECT_EQ(savejacob(f.jacpath, nextjacobian_.data(), f.mdata, shortjacobian_ ? 1 : f.nblocks), 0);
+      }
+      return 0;
+    };
     return run;
   }
+  void TearDown() override {
+    forwardhook = nullptr;
+    DriverTest::TearDown();
+  }
 
-  // The Jacobian the forward modelling of the last iteration left in the new
-  // JacobianFile: n rows of m values (parameter-major), a fixed pattern.
+  // The Jacobian the next forward modelling gives: n rows of m values
+  // (parameter-major), a fixed pattern; also written to the new
+  // JacobianFile as the iteration's modelling leaves it.
   std::vector<float> newjacobian(const DriverRun& run, float scale = 1.0f) {
     const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
     std::vector<float> j(m * n);
@@ -65,9 +78,14 @@ class IterationTest : public DriverTest {
       for (size_t i = 0; i < m; ++i)
         j[b * m + i] = scale * (0.05f + 0.3f * std::sin(0.7f * static_cast<float>(b + 1) + 0.31f * static_cast<float>(i)));
     EXPECT_EQ(savejacob(run.call.jacnewfile.c_str(), j.data(), run.mdata, run.nblocks), 0);
+    nextjacobian_ = j;
     return j;
   }
 
+  std::vector<float> nextjacobian_;
+  int forwardresult_ = 0;       // result of the next forward modelling
+  bool writejacobian_ = true;   // false: the modelling leaves no JacobianFile
+  bool shortjacobian_ = false;  // true: it writes only the first row
   std::unique_ptr<DriverRun> run_;
 };
 

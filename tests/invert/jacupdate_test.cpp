@@ -114,13 +114,16 @@ TEST_F(JacobianUpdate, FailuresTakeTheErrorExit) {
   struct Case {
     const char* id;
     int level;
-    const char* box;  // nullptr: none
+    const char* box;  // nullptr: none; else the start of its text
+    const char* caption;
   };
   const Case cases[] = {
-      {"the new JacobianFile cannot be moved", 3, nullptr},
-      {"the normal equations cannot be written", 3, "Error in normal equations calculation!"},
-      {"a short new Jacobian fails the right-hand side", 4, "Error in normal equations calculation!"},
-      {"a stop during the recalculation", 2, "Inversion terminated by user!"},
+      {"the new JacobianFile cannot be moved", 3, nullptr, nullptr},
+      {"the normal equations cannot be written", 3, "Error in normal equations calculation!", "Message"},
+      {"a short new Jacobian fails the right-hand side", 4, "Error in normal equations calculation!", "Message"},
+      {"a stop during the recalculation", 2, "Inversion terminated by user!", "Message"},
+      {"the modelling of the new Jacobian fails", 3, "There has been an error in calculating the apparent",
+       "Error Message"},
   };
   for (size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
@@ -128,20 +131,27 @@ TEST_F(JacobianUpdate, FailuresTakeTheErrorExit) {
     hl::cleartranscript();
     DriverRun& run = prepare(DriverKind::resistivity, 2, 5, 0.1f, 0.09f);
     run.lsqmethod = c.level;
-    if (k == 0) std::filesystem::remove(run.call.jacnewfile);
+    if (k == 0) {
+      writejacobian_ = false;
+      std::filesystem::remove(run.call.jacnewfile);
+    }
     if (k == 1) run.call.hessfile = out.file("missing/hessarra.dat");
-    if (k == 2) std::filesystem::resize_file(run.call.jacnewfile, 4u * static_cast<size_t>(run.mdata));
+    if (k == 2) shortjacobian_ = true;
     if (k == 3) quitflag = 1;
+    if (k == 4) forwardresult_ = 2;
     EXPECT_EQ(recalculatenormeq(run), 1);
     EXPECT_EQ(run.road, kRoadError);
     if (c.box) {
       ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
-      EXPECT_EQ(boxes()[0].text, c.box);
-      EXPECT_EQ(boxes()[0].caption, "Message");
+      EXPECT_EQ(boxes()[0].text.rfind(c.box, 0), 0u) << boxes()[0].text;
+      EXPECT_EQ(boxes()[0].caption, c.caption);
     } else {
-      EXPECT_TRUE(boxes().empty());
+      EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
     }
     quitflag = 0;
+    writejacobian_ = true;
+    shortjacobian_ = false;
+    forwardresult_ = 0;
   }
 }
 

@@ -560,9 +560,9 @@ TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
     EXPECT_EQ(shown[0].caption, "Message");
     // Nothing in the results file: no data part, no trailer.
     EXPECT_EQ(plat::filesize(out.file("job.inv").c_str()), 0);
-    const std::string status = currentstatustext();
+    // The last pump of the stage comes after the normal equations were saved.
     if (at == pumps) {
-      EXPECT_NE(status.find("Final Iteration 0"), std::string::npos) << status;
+      EXPECT_EQ(esc.textatesc(), "Saving normal equations.");
     }
   }
 }
