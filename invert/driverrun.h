@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "forward/fwdmesh.h"
@@ -197,6 +198,20 @@ struct DriverRun {
 
   // the jacmode schedule between iterations
   int firstjacmode = -1;   // jacmode of iteration 1 (-1 until iteration 1 has ended)
+
+  // the end of an iteration, the update between iterations and the end of the run (rmspre,
+  // fmarqlast and filtertypesaved of the step are read there too; fmarqlast is taken again after
+  // the results block)
+  int questionasked = 0;   // 1 when a question was shown at the end of the iteration and not yet redrawn
+  uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms
+  int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
+  float avgsens = 0;       // average of the block sensitivities of the final model
+  std::array<float, 64> iterrms{};  // 1-based by iteration: misfit of each iteration, fraction
+  // Draws the sections of the current model into the cleared main window
+  // (plotsections with the arguments, levels and value conversions of the
+  // initial display); the IP sections when ipsections is true. Empty: no
+  // sections are drawn.
+  std::function<void(bool ipsections)> drawsections;
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------

@@ -1,4 +1,187 @@
-// The end of an iteration of a surface driver.
-#include "invert/stages.h"
+// The end of an iteration of a surface driver: the display of the new model,
+// its results block, the questions whether to go on, the model check, the
+// redraw after a question, the preparation of the next solve and the damping
+// of the next iteration.
+#include <cmath>
+#include <cstdio>
 
-int enditeration(DriverRun&) { return 1; }
+#include "data/numeric.h"
+#include "data/progress.h"
+#include "data/resultcodes.h"
+#include "data/textscan.h"
+#include "draw/draw.h"
+#include "invert/resultsfile.h"
+#include "invert/startmodel.h"
+#include "invert/stages.h"
+#include "platform/platform.h"
+#include "settings/questions.h"
+
+namespace {
+
+bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
+
+std::string misfitline(const DriverRun& run) {
+  return strf("Iteration %d : RMS Error %6.2f", run.iter, static_cast<double>(100.0f * run.rmslog));
+}
+
+// The sections of the new model, or its misfit as a progress line.
+void drawiteration(DriverRun& run) {
+  if (run.set.showsections == 1) {
+    clearpaint(run.call.hwnd);
+    if (run.drawsections) run.drawsections(false);
+  } else {
+    progressline(run, misfitline(run).c_str());
+  }
+}
+
+// Step 1: the colour range of the new model (widened to the observed values
+// when more than the model section is shown), its contour levels, and the
+// sections or the misfit line; only the status line when another window is
+// in front.
+void showiteration(DriverRun& run) {
+  if (!infront(run)) {
+    showstatus(strf("Iteration %d has RMS error %.1f.", run.iter, static_cast<double>(100.0f * run.rmslog)).c_str());
+    return;
+  }
+  if (run.nblocks > 0 && run.a.model.size() >= static_cast<size_t>(run.nblocks)) {
+    float vmax = 0;
+    float vmin = rminmax(run.nblocks, run.a.model.data(), vmax);
+    const int shown = run.sectionopt[0] + run.sectionopt[1] + run.sectionopt[2];
+    const SurveyData& s = *run.call.data;
+    if (shown > 1 && run.mdata > 0) {
+      float amax = 0;
+      const float amin = rminmax(run.mdata, s.ares.data(), amax);
+      vmin = std::fmin(vmin, amin);
+      vmax = std::fmax(vmax, amax);
+    }
+    if ((run.contouropt == kLinearLevels || run.contouropt == kLogLevels) && run.nlevels > 0)
+      colorlim(run.nlevels, run.levels.data(), run.contouropt, vmax, vmin, run.call.hwnd);
+  }
+  drawiteration(run);
+}
+
+// Step 4: the time and misfit of the iteration; after the first, the
+// Jacobian mode it actually used is the one the trailer reports.
+void recorditeration(DriverRun& run) {
+  const size_t k = static_cast<size_t>(run.iter);
+  if (k < run.a.itertime.size()) run.a.itertime[k] = static_cast<double>(plat::tickcount() - run.iterstart) / 1000.0;
+  if (k < run.iterrms.size()) run.iterrms[k] = run.rmslog;
+  if (run.iter == 1) run.set.jactype = run.jacmode;
+}
+
+// Step 5: the results block of the iteration. kOk, or 1 on the error road.
+int writeblock(DriverRun& run) {
+  PrintResCall p;
+  p.path = run.resultpath.c_str();
+  p.s = run.call.data;
+  p.g = run.call.model;
+  p.iteration = run.iter;
+  p.rms = run.rmslog;
+  p.calc = run.a.calc.data();
+  p.model = run.a.model.data();
+  if (printres(p) == 0) {
+    run.fmarqlast = run.fmarq;
+    return kOk;
+  }
+  msgbeep();
+  showstatus(run.kind == DriverKind::resistivity ? "Disk error during resistivity inversion" : "Disk error 8");
+  run.road = kRoadError;
+  return 1;
+}
+
+// Steps 6 and 7: the iteration limit, then the convergence test. False when
+// the iterations end.
+bool limitandconvergence(DriverRun& run) {
+  const bool batch = run.call.batchjobs != 0;
+  InversionSettings& set = run.set;
+  if (!batch && run.iter >= set.niter) {
+    run.questionasked = 1;
+    if (!askmoreiterations(run.call.hwnd, set.niter)) return false;
+  }
+  if (run.iter <= 1 || run.iter >= set.niter) return true;
+
+  const float change = std::fabs(run.rmspre - run.rmslog) * 100.0f / run.rmspre;
+  if (run.kind == DriverKind::ip) {
+    // kalvrn8 asks only about convergence, also when the misfit stayed.
+    if (!(change < set.convlimit)) return true;
+    if (!batch) run.questionasked = 1;
+    return askconvergence(run.call.hwnd, change, set.convlimit, batch);
+  }
+  if (change < set.convlimit && run.rmslog < run.rmspre) {
+    if (!batch) run.questionasked = 1;
+    return askconvergence(run.call.hwnd, change, set.convlimit, batch);
+  }
+  if (run.rmslog > run.rmspre) {
+    msgbeep();
+    if (batch) return true;
+    run.questionasked = 1;
+    const std::string text = strf(
+        "There was an increase in the RMS error in\nthe last 2 iterations of %.3f percent.\n"
+        "Do you want to continue with the inversion?\n",
+        static_cast<double>(std::fabs(run.rmspre - run.rmslog) * 100.0f));
+    if (plat::messagebox(run.call.hwnd, text.c_str(), "Convergence Warning", plat::kMbYesNo | plat::kMbIconQuestion) !=
+        plat::kIdYes)
+      return false;
+    run.fmarq *= 3.0f;
+  }
+  return true;
+}
+
+// Step 9: after a question the main window shows the iteration again.
+void redrawafterquestion(DriverRun& run) {
+  if (run.questionasked == 1 && infront(run)) {
+    drawiteration(run);
+    run.questionasked = 0;
+  } else {
+    showstatus(misfitline(run).c_str());
+  }
+}
+
+// Step 12: the damping factor of the next iteration.
+void lowerdamping(DriverRun& run) {
+  run.fmarq *= 0.4f;
+  if (run.kind == DriverKind::resistivity) {
+    if (run.fmarq < run.dampfloor) run.fmarq = run.dampfloor;
+  } else if (run.fmarq < run.set.dampmin) {
+    run.fmarq = run.set.dampmin;
+    if (run.set.filtertype == 1) run.fmarq = run.set.dampmin * std::pow(0.975f, static_cast<float>(run.iter));
+  }
+}
+
+}  // namespace
+
+void progressline(DriverRun& run, const char* text) {
+  plat::Dc dc = run.call.hdc;
+  if (dc) plat::textout(dc, 8, run.textrow, text);
+  int height = run.textheight;
+  if (height <= 0 && dc) {
+    plat::TextMetrics tm;
+    if (plat::gettextmetrics(dc, &tm)) height = tm.height;
+  }
+  run.textrow += height > 0 ? height : 16;
+}
+
+int enditeration(DriverRun& run) {
+  showiteration(run);
+  if (stopcheck(run) != kOk) return 1;
+  recorditeration(run);
+  if (writeblock(run) != kOk) return 1;
+
+  run.questionasked = 0;
+  if (!limitandconvergence(run)) return 1;
+  if (run.iter < run.set.niter && run.set.checkres == 1 && run.call.batchjobs == 0 && checkmodel(run) != kOk)
+    return 1;
+  redrawafterquestion(run);
+
+  // The time spent in the questions counts for no iteration.
+  run.iterstart = plat::tickcount();
+  if (infront(run)) plat::setcursor(plat::Cursor::wait);
+  const bool next = run.kind == DriverKind::ip || run.iter < run.set.niter;
+  if (next && updatejacobian(run) != kOk) return 1;
+
+  if (stopcheck(run) != kOk) return 1;
+  lowerdamping(run);
+  run.set.filtertype = run.filtertypesaved;
+  if (nextflag) return 1;
+  return run.iter < run.set.niter ? kOk : 1;
+}

@@ -60,7 +60,7 @@ FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* app
   return c;
 }
 
-int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres) {
+int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath) {
   SurveyData& s = *run.call.data;
   // Floating electrodes take the water resistivity of the line at each
   // electrode; the data set keeps their mean.
@@ -68,6 +68,7 @@ int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appre
   mapxczl(run.mesh, *run.call.model, blockres, run.iss, s.earray, run.set.boremodel, run.wkflag, welecres.data(),
           s.rwater, s.wabove);
   FwdCall c = runfwdcall(run, blockres, jacreq, appres);
+  if (jacpath) c.jacpath = jacpath;
   const int rc = forwardhook ? forwardhook(c) : run.set.usefem ? calresisfem(c) : calresis(c);
   jacreq = c.jacreq;
   return rc;

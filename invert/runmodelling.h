@@ -23,7 +23,8 @@ extern std::function<int(FwdCall&)> forwardhook;
 FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* appres);
 
 // Maps blockres onto the mesh and models it. jacreq in: 1 to ask for the
-// Jacobian; out: 0 when the modelling could not provide it. Result of the
-// modelling: 0, 113 stopped by the user, another value on failure (its
-// message already shown on the status line).
-int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres);
+// Jacobian (written to jacpath; nullptr: the JacobianFile of the call); out:
+// 0 when the modelling could not provide it. Result of the modelling: 0, 113
+// stopped by the user, another value on failure (its message already shown
+// on the status line).
+int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath = nullptr);

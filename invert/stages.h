@@ -39,11 +39,24 @@ void iterate(DriverRun& run);
 // redraw and damping. kOk to go on iterating, 1 when the iterations end
 // (run.road tells whether the run ends with them).
 int enditeration(DriverRun& run);
+// The model check of the end of an iteration (modelcheck.cpp): a block below
+// 0.02 or above 200000 ohm.m asks once (Yes raises fmarq by 1.5 and offers to
+// stop checking for the rest of the run), else a contrast above 60000 asks
+// whether to quit. kOk to go on, 1 when the user ends the iterations.
+int checkmodel(DriverRun& run);
+// A progress line on the main window at x = 8, y = run.textrow; textrow
+// moves down by one text line.
+void progressline(DriverRun& run, const char* text);
 
 // ---- 4. the Jacobian and normal equations between iterations (jacupdate.cpp, jacupdateqn.cpp)
 // The path chosen by jacmode: the recalculated Jacobian and normal equations,
 // or the quasi-Newton update; then jacmode of the next iteration.
 int updatejacobian(DriverRun& run);
+// The recalculation path: the new JacobianFile moved into place (kalvrn7),
+// the right-hand side and the normal equations formed anew at the storage
+// level, the packed matrix read back where the solve wants it in memory.
+// kOk, or 1 with run.road set.
+int recalculatenormeq(DriverRun& run);
 // The quasi-Newton update of the Jacobian and the correction of the stored
 // normal equations, in memory or out of core (kalvrn7, jacmode 0). kOk with
 // the Jacobian, the right-hand side and the normal equations of the next solve

@@ -63,6 +63,7 @@ TEST_F(DriverResults, OffersTheDataFilesNameInTheFolderOfTheLastResults) {
 }
 
 TEST_F(DriverResults, CreatesTheChosenFileAndKalvrn7RemembersItsFolder) {
+  invset.niter = 0;  // runs that start no iteration
   // A name without a folder lands in the folder the dialog opened in.
   hl::answerfiledialog("plain.INV");
   EXPECT_EQ(kalvrn7(call()), kSetupComplete);

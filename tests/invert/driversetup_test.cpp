@@ -159,6 +159,7 @@ TEST_F(DriverSetup, AMissingWorkArrayEndsTheRunCleanly) {
 TEST_F(DriverSetup, ARunWithoutIterationsKeepsOnlyTheJacobianAndNormalEquationFiles) {
   hl::setdiskfree(int64_t{1} << 40);
   line.s.ntime = 3;
+  invset.niter = 0;  // a run that starts no iteration
   const int64_t before = membaseline();
   EXPECT_EQ(kalvrn7(batchcall()), kSetupComplete);
   EXPECT_EQ(resultfile, "");  // no iteration was started
