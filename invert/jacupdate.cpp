@@ -17,16 +17,6 @@
 
 namespace {
 
-// The Jacobian mode of the next iteration: the recalculated first
-// iterations of jactype 2 end at jaciter (never with a water layer), and
-// the restart option recalculates once more after jacrestartiter.
-void adjustjacmode(DriverRun& run) {
-  const InversionSettings& set = run.set;
-  if (run.iter == set.jaciter && run.jacmode == 2 && run.wkflag == 0) run.jacmode = 0;
-  if (set.jacrestart == 1 && run.iter == set.jacrestartiter) run.jacmode = 1;
-  if (set.jacrestart == 1 && run.iter == set.jacrestartiter + 1 && set.jactype != 1) run.jacmode = 0;
-}
-
 void trace(const DriverRun& run, const char* line) {
   if (run.kind == DriverKind::resistivity) tracelogf(traceflag, "%s", line);
 }
@@ -185,6 +175,6 @@ int updatejacobian(DriverRun& run) {
   // kalvrn8 always recalculates (its Jacobian is already in place).
   if (run.kind == DriverKind::ip) return recalculatenormeq(run);
   const int code = run.jacmode == 0 ? quasinewtonupdate(run) : recalculatenormeq(run);
-  if (code == kOk) adjustjacmode(run);
+  if (code == kOk) schedulejacmode(run);
   return code;
 }
