@@ -1,6 +1,7 @@
 // Whole runs of kalvrn7 through the inversion command: a synthetic line of
 // 32 electrodes read from its data file and inverted with the Jacobian
-// recalculated in every iteration, to the end and stopped by Esc, each
+// recalculated in every iteration or estimated by quasi-Newton updates after
+// the first two, to the end and stopped by Esc, each
 // leaving a results file that the results-file scanner reads.
 #include <gtest/gtest.h>
 
@@ -107,6 +108,32 @@ TEST_F(Kalvrn7Run, FiveIterationsWithTheJacobianRecalculated) {
   EXPECT_NE(text.find("Jacobian matrix is recalculated after each iteration."), std::string::npos);
   EXPECT_NE(text.find("\n     5          "), std::string::npos);
   EXPECT_EQ(mainframe.recentfile, results);
+}
+
+TEST_F(Kalvrn7Run, EightIterationsWithTheDefaultQuasiNewtonUpdates) {
+  // The default Jacobian type: recalculated for the first two iterations,
+  // then estimated by quasi-Newton updates of the stored matrices.
+  invset.jactype = 2;
+  invset.jaciter = 2;
+  invset.niter = 8;
+  plat::DialogAnswer none;
+  none.texts = {{kIterNumber, "0"}};
+  none.press = plat::kIdOk;
+  hl::answerdialog(kIterDiaBox, none);
+  const std::string results = home.file("line32qn.inv");
+  const resultsscan::Scan s = invert(results);
+  ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
+  ASSERT_EQ(s.iterations.size(), 8u) << hl::transcripttext();
+  const std::string text = resultstest::filetext(results);
+  const size_t at = text.find("INITIAL RMS ERROR");
+  ASSERT_NE(at, std::string::npos);
+  const float start = std::strtof(text.c_str() + at + 18, nullptr);
+  EXPECT_LT(s.iterations.back().misfit.at(0), start);
+  // The updated iterations keep improving on the recalculated ones.
+  EXPECT_LE(s.iterations.back().misfit.at(0), s.iterations[1].misfit.at(0));
+  EXPECT_NE(text.find("Jacobian matrix is recalculated for first 2 iterations only."), std::string::npos);
+  // The status line shows the update of the Jacobian from iteration 3 on.
+  EXPECT_NE(hl::transcripttext().find("Updating Jacobian matrix."), std::string::npos);
 }
 
 }  // namespace
