@@ -9,17 +9,13 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "invert/finalreport.h"
+#include "invert/iterstep.h"
 #include "invert/resultsfile.h"
 #include "invert/stages.h"
 #include "invert/startmodel.h"
 #include "platform/platform.h"
 
-int stopcheck(DriverRun& run) {
-  if (pumpmsg() == 0 && quitflag == 0) return kOk;
-  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
-  run.road = kRoadStop;
-  return 1;
-}
+int stopcheck(DriverRun& run) { return stoprequested() ? userstop(run) : kOk; }
 
 namespace {
 
