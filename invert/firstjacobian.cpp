@@ -12,6 +12,7 @@
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
 #include "forward/gradhalf.h"
+#include "invert/iterstep.h"
 #include "invert/runmodelling.h"
 #include "invert/startmodel.h"
 #include "lsq/misfit.h"
@@ -157,8 +158,7 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
   if (rc != 0) {
     msgbeep();
     if (rc == kStopped) {
-      plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
-      run.road = kRoadStop;
+      userstop(run);
     } else {
       apperrmsg(run.call.batchjobs != 0, run.call.hwnd, statuswnd.wnd);
       run.road = kRoadError;

@@ -7,6 +7,7 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
+#include "invert/iterstep.h"
 #include "invert/runmodelling.h"
 #include "invert/stages.h"
 #include "lsq/normeq.h"
@@ -62,7 +63,7 @@ int formnormeq(DriverRun& run, float* jacobian, const float* weights, int weight
 
 // The box of a stop request, and the road the run takes after it.
 int stopped(DriverRun& run, DriverRoad road) {
-  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
+  userstop(run);
   run.road = road;
   return 1;
 }
@@ -146,7 +147,7 @@ int recalculatenormeq(DriverRun& run) {
   trace(run, "kalvrn7 free gr\n");
   // A stop noticed here ends the run as a failure of this step does,
   // without the trailer.
-  if (seven && (quitflag || pumpmsg())) return stopped(run, kRoadError);
+  if (seven && stoprequested()) return stopped(run, kRoadError);
 
   // Levels 2 and 3 solve from the matrix in memory. When that memory cannot
   // be had the run goes on at level 4, whose solve reads the same file.
@@ -160,7 +161,7 @@ int recalculatenormeq(DriverRun& run) {
       code = loadhess(c.hessfile.c_str(), run.a.normeq.data(), n);
   }
 
-  if (code == kStopped || quitflag || pumpmsg()) return stopped(run, kRoadStop);
+  if (code == kStopped || stoprequested()) return userstop(run);
   if (code != kOk) {
     if (seven)
       plat::messagebox(c.hwnd, "Error in normal equations calculation!", "Message",

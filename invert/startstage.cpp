@@ -70,7 +70,7 @@ int writedatapart(DriverRun& run) {
 // report of the starting model, and no trailer, since the results file does
 // not hold its data part yet.
 int stoppedatstart(DriverRun& run) {
-  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
+  userstop(run);
   FinalReportCall f;
   f.variant = run.kind == DriverKind::resistivity ? TrailerVariant::kalvrn7 : TrailerVariant::kalvrn8;
   f.mainwnd = run.call.hwnd;
@@ -119,6 +119,6 @@ int startstage(DriverRun& run) {
   const int formed = firstnormeq(run);
   release(run, run.a.jacobian);
   if (formed != 0 && formed != kStopped) return 1;
-  if (formed == kStopped || pumpmsg() != 0 || quitflag != 0) return stoppedatstart(run);
+  if (formed == kStopped || stoprequested()) return stoppedatstart(run);
   return writedatapart(run) == 0 ? kOk : 1;
 }
