@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace plat {
@@ -13,6 +15,22 @@ std::atomic<uint64_t> g_totalmemory_override{0};
 std::atomic<long> g_fail_after{-1};  // -1: never fail
 std::atomic<long> g_alloc_count{0};
 std::atomic<long> g_fail_one{-1};    // -1: no single failure pending
+std::atomic<uint64_t> g_live_bytes{0};
+std::atomic<uint64_t> g_peak_bytes{0};
+
+// Every block carries its size in a header in front of it, so that the free
+// can take it out of the live count.
+constexpr size_t kHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
+
+void* track(void* base, size_t bytes) {
+  if (!base) return nullptr;
+  *static_cast<size_t*>(base) = bytes;
+  const uint64_t now = g_live_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  uint64_t peak = g_peak_bytes.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak_bytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+  return static_cast<char*>(base) + kHeader;
+}
 
 bool allocation_allowed() {
   g_alloc_count.fetch_add(1, std::memory_order_relaxed);
@@ -39,20 +57,28 @@ uint64_t totalmemory() {
 }
 
 void* workalloc(size_t bytes) {
-  if (!allocation_allowed()) return nullptr;
-  return std::malloc(bytes ? bytes : 1);
+  if (!allocation_allowed() || bytes > SIZE_MAX - kHeader) return nullptr;
+  return track(std::malloc(kHeader + bytes), bytes);
 }
 
 void* workcalloc(size_t bytes) {
-  if (!allocation_allowed()) return nullptr;
-  return std::calloc(bytes ? bytes : 1, 1);
+  if (!allocation_allowed() || bytes > SIZE_MAX - kHeader) return nullptr;
+  return track(std::calloc(kHeader + bytes, 1), bytes);
 }
 
-void workfree(void* p) { std::free(p); }
+void workfree(void* p) {
+  if (!p) return;
+  void* base = static_cast<char*>(p) - kHeader;
+  g_live_bytes.fetch_sub(*static_cast<size_t*>(base), std::memory_order_relaxed);
+  std::free(base);
+}
 
 void settotalmemory(uint64_t bytes) { g_totalmemory_override = bytes; }
 void failallocsafter(long n) { g_fail_after = n; }
 void failonealloc(long n) { g_fail_one = n; }
 long workalloccount() { return g_alloc_count; }
+uint64_t workbyteslive() { return g_live_bytes; }
+uint64_t workbytespeak() { return g_peak_bytes; }
+void resetworkpeak() { g_peak_bytes = g_live_bytes.load(); }
 
 }  // namespace plat

@@ -30,6 +30,12 @@ void failallocsafter(long n);
 void failonealloc(long n);
 // Number of workalloc/workcalloc calls since start (for tests of failure paths).
 long workalloccount();
+// Bytes held by live work buffers now, and the most held at once since the
+// last resetworkpeak() (which sets the peak to the bytes held now). Tests use
+// them to check how much a computation commits at one time.
+uint64_t workbyteslive();
+uint64_t workbytespeak();
+void resetworkpeak();
 
 // A scoped work buffer of n elements of T (trivially constructible types only).
 // ok() tells whether the allocation succeeded; the memory is freed by scope.

@@ -29,3 +29,23 @@ TEST(WorkBuffer, TotalMemoryHookReplacesTheMachineValue) {
   plat::settotalmemory(0);
   EXPECT_GT(plat::totalmemory(), 0u);
 }
+
+TEST(WorkBuffer, LiveAndPeakBytesFollowTheBuffersHeld) {
+  const uint64_t base = plat::workbyteslive();
+  plat::resetworkpeak();
+  {
+    plat::WorkBuffer<double> a(1000);
+    {
+      plat::WorkBuffer<float> b(500, true);
+      EXPECT_EQ(plat::workbyteslive(), base + 8000 + 2000);
+    }
+    EXPECT_EQ(plat::workbyteslive(), base + 8000);
+    plat::WorkBuffer<float> c(100);
+    c.allocate(50);  // the old block goes before the new one comes
+    EXPECT_EQ(plat::workbyteslive(), base + 8000 + 200);
+  }
+  EXPECT_EQ(plat::workbyteslive(), base);
+  EXPECT_EQ(plat::workbytespeak(), base + 10000);
+  plat::resetworkpeak();
+  EXPECT_EQ(plat::workbytespeak(), base);
+}
