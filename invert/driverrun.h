@@ -42,6 +42,7 @@
 
 #include "forward/fwdmesh.h"
 #include "invert/drivers.h"
+#include "invert/ipparam.h"
 #include "platform/memory.h"
 
 // ---- 1. the run state -------------------------------------------------------------------
@@ -160,6 +161,10 @@ struct DriverRun {
   std::array<float, 32> levels{};     // contour levels of the initial sections
   std::array<int, 3> sectionopt{};    // sections shown: measured, calculated, model
   int contouropt = 0;      // contour-interval option of this run
+
+  // The IP model of kalvrn8 and of the IP stage of kalvrn7 (its arrays taken
+  // through commit(), n each).
+  IPState ip;
 
   // Progress and the end.
   DriverArrays a;
