@@ -92,34 +92,28 @@ grep -qx "title $(head -n 1 "$src/examples/field-rb2.dat" | tr -d '\r')" "$work/
 grep -qx 'data 636' "$work/check" || fail "data part: $(cat "$work/check")"
 grep -qx 'iterations 5' "$work/check" || fail "iterations: $(cat "$work/check")"
 
-# The image: the places of the sections of the last drawing, from the texts
-# the section set wrote on the main window after the last iteration - each
-# section lies between its distance axis (the row of labels beginning with
-# "0.0") and its title below it; the middle third of the axis is inside
-# every section of a Wenner line.
+# The image: the places of the three sections, from the texts the section
+# set wrote on the main window after the last iteration - each section lies
+# between its distance axis (the row of labels beginning with "0.0") and its
+# title below it; the middle third of the axis is inside every section of a
+# Wenner line. Each place must show several colours of the colour table.
 [ -s "$work/screen.bmp" ] || fail "no image"
 lastiter=$(grep -n '^status Iteration [0-9]* : RMS Error' "$t" | tail -n 1 | cut -d: -f1)
 tail -n +"$lastiter" "$t" | sed -n "s/^text on $main at (\([0-9]*\),\([0-9]*\)) colour #[0-9A-F]*: \(.*\)\$/\1 \2 \3/p" \
   >"$work/texts"
-rects=$(awk '
+awk '
   $3 == "0.0" && NF == 3 { axisy = $2; axisx = $1; axisend = $1; next }
   axisy != "" && $2 == axisy && $3 ~ /^[0-9.]+$/ && NF == 3 { if ($1 > axisend) axisend = $1; next }
-  /(Pseudosection|Section)/ && axisy != "" {
+  / (Pseudosection|Section)$/ && axisy != "" {
     third = int((axisend - axisx) / 3)
-    printf "%d %d %d %d ", axisx + third, axisy + 14, axisend - third, $2 - 2
+    printf "%d %d %d %d\n", axisx + third, axisy + 14, axisend - third, $2 - 2
     axisy = ""
-  }' "$work/texts")
-if [ -z "$rects" ]; then
-  # Sections are drawn after the iterations once the drivers draw them; until
-  # then the window holds no section to look for.
-  grep -q 'Section' "$work/texts" && fail "sections were drawn but their places were not found: $(cat "$work/texts")"
-  echo "first run: ok (no sections drawn after the iterations: image not compared)"
-  exit 0
-fi
-"$build/bmpcolours" "$work/screen.bmp" $rects >"$work/colours" || fail "image: $(cat "$work/colours")"
+  }' "$work/texts" | sort -u >"$work/places"
+[ "$(wc -l <"$work/places")" -eq 3 ] ||
+  fail "not three section places after the last iteration: $(cat "$work/places"); texts: $(cat "$work/texts")"
+"$build/bmpcolours" "$work/screen.bmp" $(cat "$work/places") >"$work/colours" || fail "image: $(cat "$work/colours")"
 [ "$(head -n 1 "$work/colours")" = "size 1280 984" ] || fail "image size: $(head -n 1 "$work/colours")"
-[ "$(tail -n +2 "$work/colours" | wc -l)" -ge 3 ] || fail "fewer than three section places: $rects"
 while read -r l tp r b n; do
   [ "$n" -ge 3 ] || fail "only $n colours of the colour table in the section at $l,$tp-$r,$b"
 done < <(tail -n +2 "$work/colours")
-echo "first run: ok"
+echo "first run: ok ($(tr '\n' ' ' <"$work/check")| colours per section: $(tail -n +2 "$work/colours" | awk '{print $5}' | tr '\n' ' '))"
