@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The example's batch job run as the README's run command runs it: the batch
+# file written by scripts/examplejob with absolute names, then
+# `kalvorin <batch file>` headless from another folder. The job inverts the
+# line with its topography by finite elements; the program must close by
+# itself with exit code 0 and leave a results file whose trailer holds the
+# topography, whose misfit falls, and whose last model hangs below the
+# ground of the line, following it.
+# Needs the support files of the fixture support80.
+# Arguments: the build folder and the source folder.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$work/home" "$work/tmp" "$work/elsewhere"
+cp "$build"/support80/grad*.10 "$build"/support80/grad*.25 "$work/home/" || fail "support files missing"
+
+batch=$("$src/scripts/examplejob" "$work/out")
+[ "$batch" = "$work/out/field-rb2.bth" ] || fail "examplejob printed $batch"
+grep -qx "$src/examples/field-rb2.dat" "$batch" || fail "the batch file does not name the example by its full path"
+grep -qx "$work/out/field-rb2.inv" "$batch" || fail "the batch file does not name the results by their full path"
+
+status=0
+(cd "$work/elsewhere" && timeout -k 5 400 env -u DISPLAY -u WAYLAND_DISPLAY KALVORIN_BACKEND=headless \
+  KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" KALVORIN_TRANSCRIPT="$work/transcript" \
+  "$build/kalvorin" "$batch" </dev/null >/dev/null 2>"$work/err") || status=$?
+t=$work/transcript
+[ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "kalvorin waited until the time limit"
+[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "kalvorin ended with exit code $status"; }
+grep -q '^messagebox' "$t" && fail "a box waited for an answer: $(grep '^messagebox' "$t")"
+grep -q 'Batch file job 1 completed\.$' "$t" || fail "the job did not end: $(grep -v '^status' "$t" | tail -20)"
+grep -q 'Topographical modeling is to be carried out\.$' "$t" || fail "the job did not model the topography"
+[ -z "$(ls "$work/elsewhere")" ] || fail "files left in the start folder: $(ls "$work/elsewhere")"
+
+"$build/checkresults" "$work/out/field-rb2.inv" --topography >"$work/check" ||
+  fail "results file: $(cat "$work/check")"
+grep -qx 'iterations 5' "$work/check" || fail "iterations: $(cat "$work/check")"
+grep -q '^trailer TOPO FINI' "$work/check" || fail "trailer: $(cat "$work/check")"
+grep -q 'Finite-element method was used in forward modelling\.' "$work/out/field-rb2.inv" ||
+  fail "the results file does not report finite elements"
+echo "example batch job: ok ($(tr '\n' ' ' <"$work/check"))"
