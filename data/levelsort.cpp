@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/ipconvert.h"
+#include "data/levelresort.h"
 #include "data/numeric.h"
 #include "data/pseudodepth.h"
 #include "data/readstate.h"
@@ -246,29 +247,43 @@ void carrystandard(SurveyData& s, const int* perm, int base, int n, float* ft, i
   }
 }
 
-void carrystandard(ReadState& r, const int* perm, int base, int n) {
-  carrystandard(r.s, perm, base, n, r.ftmp.data(), r.itmp.data());
+// The scratch of the standard-array sorts: perm, itmp and ftmp of mdata + 2
+// entries (ftmp at least), vtmp and iptmp ntime x (mdata + 2), sretmp and
+// simtmp of mdata + 2; ipflag as the file gave it.
+struct SortScratch {
+  int* perm = nullptr;
+  int* itmp = nullptr;
+  float* ftmp = nullptr;
+  float* vtmp = nullptr;
+  float* iptmp = nullptr;
+  float* sretmp = nullptr;
+  float* simtmp = nullptr;
+  int ipflag = 0;
+};
+
+SortScratch scratchof(ReadState& r) {
+  return {r.perm.data(), r.itmp.data(), r.ftmp.data(), r.vtmp.data(), r.iptmp.data(), r.sretmp.data(),
+          r.simtmp.data(), r.ipflag};
 }
 
-void sortwithoutn(ReadState& r) {
-  SurveyData& s = r.s;
+void sortwithoutn(SurveyData& s, const SortScratch& t) {
   const int n = s.mdata;
-  int* perm = r.perm.data();
+  int* perm = t.perm;
   // The keys are sorted through a copy so that carrystandard can move them
   // like every other array.
   std::vector<int> k1(s.spacunits.begin(), s.spacunits.begin() + n);
   sortiidx(1, k1.data(), perm, n);
-  carrystandard(r, perm, 0, n);
+  carrystandard(s, perm, 0, n, t.ftmp, t.itmp);
   int nlev = 0, start = 0;
   while (start < n) {
-    int t = 1;
-    while (start + t < n && s.spacunits[static_cast<size_t>(start + t)] == s.spacunits[static_cast<size_t>(start)]) ++t;
-    s.levcount[static_cast<size_t>(nlev)] = t;
+    int u = 1;
+    while (start + u < n && s.spacunits[static_cast<size_t>(start + u)] == s.spacunits[static_cast<size_t>(start)]) ++u;
+    s.levcount[static_cast<size_t>(nlev)] = u;
     ++nlev;
-    std::vector<int> k2(s.firstelec.begin() + start, s.firstelec.begin() + start + t);
-    sortiidx(1, k2.data(), perm, t);
-    carrystandard(r, perm, start, t);
-    start += t;
+    std::vector<int> k2(s.firstelec.begin() + start, s.firstelec.begin() + start + u);
+    sortiidx(1, k2.data(), perm, u);
+    carrystandard(s, perm, start, u, t.ftmp, t.itmp);
+    start += u;
   }
   s.nlevels = nlev;
   s.nfwdlev = nlev;
@@ -278,8 +293,7 @@ void sortwithoutn(ReadState& r) {
   s.psdmax = s.spacunits[static_cast<size_t>(n) - 1] * f;
 }
 
-bool sortwithn(ReadState& r) {
-  SurveyData& s = r.s;
+bool sortwithn(SurveyData& s, const SortScratch& t, const LevelReport& rep) {
   const int n = s.mdata;
   float table[kDoiBufferSize] = {};
   if (s.earray == kPoleDipole) doitabpd(table);
@@ -299,8 +313,8 @@ bool sortwithn(ReadState& r) {
     for (int i = 0; i < n; ++i)
       if (s.nfac[static_cast<size_t>(i)] < 0) s.psdepth[static_cast<size_t>(i)] += shift;
   std::vector<float> key(s.psdepth.begin(), s.psdepth.begin() + n);
-  sortfidx(1, key.data(), r.perm.data(), n);
-  carrystandard(r, r.perm.data(), 0, n);
+  sortfidx(1, key.data(), t.perm, n);
+  carrystandard(s, t.perm, 0, n, t.ftmp, t.itmp);
   if (s.nreverse > 0) {
     float lo = 0, hi = 0;
     for (int i = 0; i < n; ++i) {
@@ -314,25 +328,23 @@ bool sortwithn(ReadState& r) {
     s.psdmin = s.psdepth[0];
     s.psdmax = s.psdepth[static_cast<size_t>(n) - 1];
   }
-  const LevelReport rep = reportof(r);
   int nlev;
-  if (r.ipflag == 2)
-    nlev = sortlevels2(s.nfreq, s.sipre.data(), s.sipim.data(), r.sretmp.data(), r.simtmp.data(), s.ntime,
-                       s.gfactor.data(), r.ftmp.data(), 1, r.ipflag, s.cap.maxlev, s.levcount.data(),
-                       s.psdepth.data(), r.perm.data(), n, r.itmp.data(), r.vtmp.data(), r.iptmp.data(),
-                       s.firstelec.data(), s.spacunits.data(), s.nfac.data(), s.ares.data(), s.ipdata.data(), rep);
+  if (t.ipflag == 2)
+    nlev = sortlevels2(s.nfreq, s.sipre.data(), s.sipim.data(), t.sretmp, t.simtmp, s.ntime, s.gfactor.data(), t.ftmp,
+                       1, t.ipflag, s.cap.maxlev, s.levcount.data(), s.psdepth.data(), t.perm, n, t.itmp, t.vtmp,
+                       t.iptmp, s.firstelec.data(), s.spacunits.data(), s.nfac.data(), s.ares.data(), s.ipdata.data(),
+                       rep);
   else
-    nlev = sortlevels(s.ntime, s.gfactor.data(), r.ftmp.data(), 1, r.ipflag, s.cap.maxlev, s.levcount.data(),
-                      s.psdepth.data(), r.perm.data(), n, r.itmp.data(), r.vtmp.data(), r.iptmp.data(),
-                      s.firstelec.data(), s.spacunits.data(), s.nfac.data(), s.ares.data(), s.ipdata.data(), rep);
+    nlev = sortlevels(s.ntime, s.gfactor.data(), t.ftmp, 1, t.ipflag, s.cap.maxlev, s.levcount.data(),
+                      s.psdepth.data(), t.perm, n, t.itmp, t.vtmp, t.iptmp, s.firstelec.data(), s.spacunits.data(),
+                      s.nfac.data(), s.ares.data(), s.ipdata.data(), rep);
   // Different spacings can round to one pseudodepth; each gets its own level.
   if (nlev > 0 && nlev < s.cap.maxlev) {
     s.nlevels = nlev;
-    nlev = splitlevels(s, s.cap.maxlev, r.perm.data(), r.itmp.data(), r.ftmp.data(), rep, r.ipflag == 2);
+    nlev = splitlevels(s, s.cap.maxlev, t.perm, t.itmp, t.ftmp, rep, t.ipflag == 2);
   }
   if (nlev <= 0 || nlev >= s.cap.maxlev) {
     s.nlevels = 0;
-    if (r.batch) setcolour(r, kReaderRed);
     return false;
   }
   for (int i = n - s.nreverse; i < n; ++i) s.psdepth[static_cast<size_t>(i)] -= shift;
@@ -395,9 +407,12 @@ bool standardlevelsort(ReadState& r) {
     drawline(r, "Wenner Beta array translated into dipole-dipole array");
   }
   if (arrayhasnfac(s.earray)) {
-    if (!sortwithn(r)) return false;
+    if (!sortwithn(s, scratchof(r), reportof(r))) {
+      if (r.batch) setcolour(r, kReaderRed);
+      return false;
+    }
   } else {
-    sortwithoutn(r);
+    sortwithoutn(s, scratchof(r));
   }
   recountvalid(s);
   // The electrode count: the largest last position of all datum points.
@@ -413,6 +428,21 @@ bool standardlevelsort(ReadState& r) {
   if (s.ncylelec > 0 && s.ncylelec < s.iss) s.iss = s.ncylelec;
   levellines(r);
   return true;
+}
+
+int resortlevels(SurveyData& s, const LevelReport& rep) {
+  if (s.mdata <= 0) return 0;
+  const size_t m = static_cast<size_t>(s.mdata) + 2, cols = static_cast<size_t>(std::max(s.ntime, 1)) * m;
+  plat::WorkBuffer<int> perm(m), itmp(m);
+  plat::WorkBuffer<float> ftmp(m), vtmp(cols), iptmp(cols), sretmp(m), simtmp(m);
+  if (!perm.ok() || !itmp.ok() || !ftmp.ok() || !vtmp.ok() || !iptmp.ok() || !sretmp.ok() || !simtmp.ok()) return -1;
+  const SortScratch t{perm.data(), itmp.data(), ftmp.data(), vtmp.data(), iptmp.data(), sretmp.data(), simtmp.data(),
+                      s.ipflag};
+  if (!arrayhasnfac(s.earray)) {
+    sortwithoutn(s, t);
+    return s.nlevels;
+  }
+  return sortwithn(s, t, rep) ? s.nlevels : 0;
 }
 
 // ---- 4. general array ------------------------------------------------------------------------

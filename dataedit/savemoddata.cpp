@@ -6,6 +6,7 @@
 
 #include "data/filedialogs.h"
 #include "data/reader.h"
+#include "dataedit/replacefile.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 
@@ -28,15 +29,8 @@ std::string datafiletext(const SurveyData& s) {
 
 int writedat(const std::string& path, const SurveyData& s) {
   const std::string text = datafiletext(s);
-  const std::string temp = path + ".kaltmp";
-  plat::File f;
-  if (text.empty() || !f.open(temp.c_str(), plat::kFileWrite, plat::Disposition::createalways)) return 1;
-  size_t moved = 0;
-  const bool written = f.write(text.data(), text.size(), &moved) && moved == text.size() && f.flush();
-  const bool closed = f.close();
-  if (written && closed && plat::renamefile(temp.c_str(), path.c_str())) return 0;
-  plat::deletefile(temp.c_str());
-  return 2;
+  if (text.empty()) return 1;
+  return replacefile(path, text);
 }
 
 namespace {

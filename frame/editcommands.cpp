@@ -1,4 +1,4 @@
-// Commands of the Edit menu: the edit and splice windows (301, 302), the first electrode moved (304), the text editor (307) and the colours restored (308).
+// Commands of the Edit menu: the edit and splice windows (301, 302), the first electrode moved (304), the text editor (307) and the colours restored (308); the reversed line (303) has its own file.
 //
 // Sections: 1 the edit and splice windows, 2 the first electrode, 3 the
 // editor and the colours, 4 the installer.
@@ -10,6 +10,7 @@
 #include "draw/draw.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
+#include "frame/reversecommand.h"
 #include "platform/platform.h"
 #include "settings/dialogtable.h"
 
@@ -115,6 +116,7 @@ int splicestartmdata() { return g_splicemdata; }
 void installeditcommands() {
   setcommandhandler(301, &exterminate);
   setcommandhandler(kCmdSplice, &splice);
+  installreversecommand();
   setcommandhandler(304, &movefirstelectrode);
   setcommandhandler(307, &editdatafile);
   setcommandhandler(308, &restorecolours);
