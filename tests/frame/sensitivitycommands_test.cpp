@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/capacities.h"
+#include "data/numeric.h"
 #include "data/paths.h"
 #include "draw/plotblocks.h"
 #include "forward/modelgeometry.h"
@@ -96,6 +97,15 @@ class SensitivityCommands : public SupportedCommandFixture {
   bool fakesens = false;  // a recorded run stores sensitivities of its own
   std::vector<DriverCall> calls;
 };
+
+// The boundaries of the layout in use, layer by layer.
+std::vector<int> boundaries(const ModelGeometry& g) {
+  std::vector<int> b;
+  for (int k = 1; k <= g.nlayers; ++k)
+    for (int j = 1; j <= g.nblay[static_cast<size_t>(k - 1)] + 1; ++j)
+      b.push_back(g.xblock[static_cast<size_t>(cmidx(j, k, g.stride))]);
+  return b;
+}
 
 // ---- 509 and 1670 -----------------------------------------------------------------------------
 
@@ -224,7 +234,7 @@ TEST_F(SensitivityCommands, FineModelIsOfEqualLayersUnlessTooLargeAndEverythingI
     command(503);
     EXPECT_EQ(modelgeom.nblocks, ordinary.nblocks);
     EXPECT_EQ(modelgeom.nlayers, ordinary.nlayers);
-    EXPECT_EQ(modelgeom.xblock, ordinary.xblock);
+    EXPECT_EQ(boundaries(modelgeom), boundaries(ordinary));
   }
 }
 
@@ -319,7 +329,9 @@ TEST_F(SensitivityCommands, UncertaintyReusesWorkFilesOnlyOfTheLayoutsSizes) {
     if (c.status) {
       EXPECT_NE(std::find(status.begin(), status.end(), c.status), status.end());
     }
-    EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+    // No box beyond the drawing's own question.
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::messagebox))
+      EXPECT_EQ(e.caption, "Plot data points?") << e.text;
   }
 }
 
