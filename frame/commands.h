@@ -75,6 +75,9 @@ void installcollatecommand();     // 2000
 void installtopographycommands();  // 523, 541, 543
 void installdisplaycommands();    // 519, 2519
 void installeditcommands();       // 301, 302, 304, 307, 308
+void installblockcommands();      // 503, 1320, 1462
+void installsensitivitycommands();  // 509, 1350, 1460, 1461, 1670
+void installtopotestcommand();    // 544
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 

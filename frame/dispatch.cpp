@@ -116,6 +116,9 @@ void installframecommands() {
   installtopographycommands();
   installdisplaycommands();
   installeditcommands();
+  installblockcommands();
+  installsensitivitycommands();
+  installtopotestcommand();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------

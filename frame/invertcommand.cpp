@@ -231,17 +231,23 @@ void starttrace() {
 
 }  // namespace
 
-int calldriver(DriverChoice choice, plat::Window w) {
+int calldriver(DriverChoice choice, plat::Window w, const std::function<void(InversionRun&)>& adjust) {
   const std::function<int(InversionRun)>* driver = nullptr;
   switch (choice) {
     case DriverChoice::deconbor4: driver = &inversiondrivers.deconbor4; break;
+    case DriverChoice::deconbor: driver = &inversiondrivers.deconbor; break;
     case DriverChoice::kalvrn7: driver = &inversiondrivers.kalvrn7; break;
     case DriverChoice::deconsip: driver = &inversiondrivers.deconsip; break;
     case DriverChoice::kalvrn8: driver = &inversiondrivers.kalvrn8; break;
   }
-  if (choice != DriverChoice::deconbor4) plat::setfocus(w);
-  return *driver ? (*driver)(buildrun(w)) : 0;
+  if (choice != DriverChoice::deconbor4 && choice != DriverChoice::deconbor) plat::setfocus(w);
+  if (!*driver) return 0;
+  InversionRun run = buildrun(w);
+  if (adjust) adjust(run);
+  return (*driver)(run);
 }
+
+int calldriver(DriverChoice choice, plat::Window w) { return calldriver(choice, w, nullptr); }
 
 int dispatchdriver(plat::Window w) {
   const DriverChoice choice = choosedriver(survey, dataset.boreflag, invset);

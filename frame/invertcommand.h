@@ -15,7 +15,7 @@
 // ---- 1. the drivers ---------------------------------------------------------------------
 
 // The driver a data set goes to.
-enum class DriverChoice { kalvrn7, kalvrn8, deconsip, deconbor4 };
+enum class DriverChoice { kalvrn7, kalvrn8, deconsip, deconbor4, deconbor };
 
 // The first matching row: cross-borehole data to deconbor4; data without IP
 // values (not spectral IP, not a cylinder, no reference model) to kalvrn7;
@@ -33,6 +33,7 @@ struct InversionDrivers {
   std::function<int(InversionRun)> kalvrn8 = &::kalvrn8;
   std::function<int(InversionRun)> deconsip;
   std::function<int(InversionRun)> deconbor4;
+  std::function<int(InversionRun)> deconbor;  // two boreholes: the model-block and sensitivity displays only
 };
 extern InversionDrivers inversiondrivers;
 
@@ -85,6 +86,9 @@ int dispatchdriver(plat::Window w);
 // (the keyboard focus goes to w first, except for borehole data). Returns
 // the driver's result (0 when the driver is not there).
 int calldriver(DriverChoice c, plat::Window w);
+// As calldriver, with the call record changed by adjust just before the
+// call (the display commands' sensitivity-only and block-layout runs).
+int calldriver(DriverChoice c, plat::Window w, const std::function<void(InversionRun&)>& adjust);
 
 // ---- 3. the command ---------------------------------------------------------------------------
 

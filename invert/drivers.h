@@ -71,7 +71,10 @@ struct InversionRun {
 
   // The run.
   int batchjobs = 0;                     // jobs of the running batch file, 0 outside batch runs
-  int sensonly = 0;                      // 1: a sensitivity-only run (no results-file dialog)
+  int sensonly = 0;                      // 1: a sensitivity-only run (no results-file dialog); the
+                                         // display call of the model-block and sensitivity displays
+  int drawblocks = 0;                    // borehole drivers: 1 lays the model out, writes the model
+                                         // coordinates file ("dumpcorn.xxx") and returns
   int sepmax = 0;                        // general array: largest electrode separation of a datum,
                                          // unit spacings (the driver computes it for other arrays)
   int charwidth = 8;                     // average character width of the main window's font, pixels
