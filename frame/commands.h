@@ -75,6 +75,7 @@ void installcollatecommand();     // 2000
 void installtopographycommands();  // 523, 541, 543
 void installdisplaycommands();    // 519, 2519
 void installeditcommands();       // 301, 302, 304, 307, 308
+void installdiscretisationcommands();  // 409, 502, 505, 512, 513, 514
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 

@@ -116,6 +116,7 @@ void installframecommands() {
   installtopographycommands();
   installdisplaycommands();
   installeditcommands();
+  installdiscretisationcommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------
