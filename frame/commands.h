@@ -78,6 +78,7 @@ void installeditcommands();       // 301, 302, 304, 307, 308
 void installblockcommands();      // 503, 1320, 1462
 void installsensitivitycommands();  // 509, 1350, 1460, 1461, 1670
 void installtopotestcommand();    // 544
+void installdiscretisationcommands();  // 409, 502, 505, 512, 513, 514
 
 // ---- 3. the dispatch and the busy state ---------------------------------------------------
 

@@ -119,6 +119,7 @@ void installframecommands() {
   installblockcommands();
   installsensitivitycommands();
   installtopotestcommand();
+  installdiscretisationcommands();
 }
 
 // ---- 3. the busy state and the close ---------------------------------------------------------
