@@ -11,6 +11,7 @@
 #include "data/textscan.h"
 #include "draw/draw.h"
 #include "frame/mainframe.h"
+#include "invert/ipstep.h"
 #include "invert/resultsfile.h"
 #include "invert/startmodel.h"
 #include "invert/stages.h"
@@ -22,7 +23,9 @@ namespace {
 bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
 std::string misfitline(const DriverRun& run) {
-  return strf("Iteration %d : RMS Error %6.2f", run.iter, static_cast<double>(100.0f * run.rmslog));
+  const char* format = run.kind == DriverKind::ip ? "Iteration %d : Resistivity RMS Error %6.2f"
+                                                  : "Iteration %d : RMS Error %6.2f";
+  return strf(format, run.iter, static_cast<double>(100.0f * run.rmslog));
 }
 
 // The sections of the new model, or its misfit as a progress line.
@@ -40,6 +43,11 @@ void drawiteration(DriverRun& run) {
 // sections or the misfit line; when another window is in front only the
 // status line, and the main window is cleared at its next paint.
 void showiteration(DriverRun& run) {
+  // kalvrn8 showed its resistivity model before the IP step.
+  if (run.kind == DriverKind::ip) {
+    ipshowiteration(run);
+    return;
+  }
   if (!infront(run)) {
     clearonpaint = 1;
     showstatus(strf("Iteration %d has RMS error %.1f.", run.iter, static_cast<double>(100.0f * run.rmslog)).c_str());
@@ -73,6 +81,7 @@ void recorditeration(DriverRun& run) {
 
 // Step 5: the results block of the iteration. kOk, or 1 on the error road.
 int writeblock(DriverRun& run) {
+  if (run.kind == DriverKind::ip) return ipwriteblock(run);
   PrintResCall p;
   p.path = run.resultpath.c_str();
   p.s = run.call.data;
@@ -96,16 +105,23 @@ int writeblock(DriverRun& run) {
 bool limitandconvergence(DriverRun& run) {
   const bool batch = run.call.batchjobs != 0;
   InversionSettings& set = run.set;
+  // The sequential method with ipauto goes on to its IP stage unasked.
+  const bool unasked = ipautostage(run);
   if (!batch && run.iter >= set.niter) {
+    if (unasked) return false;
     run.questionasked = 1;
     if (!askmoreiterations(run.call.hwnd, set.niter)) return false;
   }
   if (run.iter <= 1 || run.iter >= set.niter) return true;
 
-  const float change = std::fabs(run.rmspre - run.rmslog) * 100.0f / run.rmspre;
+  float change = std::fabs(run.rmspre - run.rmslog) * 100.0f / run.rmspre;
   if (run.kind == DriverKind::ip) {
-    // kalvrn8 asks only about convergence, also when the misfit stayed.
+    // kalvrn8 asks only about convergence, also when the misfit stayed;
+    // with the IP step in every iteration the larger change counts.
+    change = ipconvergencechange(run.rmspre, run.rmslog, run.ip.rmspreip, run.ip.rmslogip,
+                                 ipdata(run) && set.ipmethod == 0);
     if (!(change < set.convlimit)) return true;
+    if (unasked) return false;
     if (!batch) run.questionasked = 1;
     return askconvergence(run.call.hwnd, change, set.convlimit, batch);
   }

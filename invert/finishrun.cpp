@@ -79,6 +79,7 @@ void finishrun(DriverRun& run) {
   fr.textrow = &run.textrow;
   fr.lineheight = lineheight(run);
   fr.drawsections = run.drawsections;
+  fr.ipmisfit = run.ip.blockmisfit;
   const int reported = finalreport(fr);
 
   std::vector<float> ownsens;
@@ -132,6 +133,10 @@ void finishrun(DriverRun& run) {
   t.iterrms = run.iterrms.data();
   t.residual = run.a.resid.data();
   t.calc = run.a.calc.data();
+  if (run.ip.calcip.size() > 0) {
+    t.calcip = run.ip.calcip.data();
+    t.iterrmsip = run.ip.iterrms.data();
+  }
   t.senscomputed = run.sensdone;
   t.blocksens = blocksens;
   t.avgsens = run.avgsens;

@@ -7,6 +7,8 @@
 // ipauto, ipdamp, ipdampauto); IPState holds what the inversion changes.
 #pragma once
 
+#include <array>
+
 #include "platform/memory.h"
 
 // Transform of the IP parameter: p = m, p = sqrt(m), p = ln(m).
@@ -22,6 +24,17 @@ struct IPState {
   int iptransform = kIpSqrt;        // the transform the run works with
   plat::WorkBuffer<float> ipchg;    // n, 0-based by model parameter: chargeability m, V/V
   plat::WorkBuffer<float> ippar;    // n, 0-based: the transformed parameter p (never bounded)
+
+  // The IP side of an inversion run (m data, all 0-based).
+  plat::WorkBuffer<float> calcip;   // m: calculated apparent chargeability of the present model, V/V
+  plat::WorkBuffer<float> resid;    // m: observed minus calculated apparent chargeability
+  float rmslogip = 0;               // IP misfit of the present model, V/V
+  float rmspreip = 0;               // IP misfit at the start of the present IP iteration
+  float dampratio = 0;              // IP damping factor over the resistivity damping factor
+  float optdamp = 0;                // IP damping factor kept by the damping trial (optdamp on)
+  float blockmisfit = 0;            // IP misfit of the last results block, in the unit of the IP data
+  int maxiter = 7;                  // IP iterations of the sequential stage (raised on request to 25)
+  std::array<float, 64> iterrms{};  // 1-based by iteration: rmslogip of each iteration, V/V
 };
 
 // ippar from ipchg for count elements. With the logarithm, a chargeability of

@@ -2,6 +2,7 @@
 // of the iteration with the preparation of the next, until the limit, an
 // answer, the Next key, a stop or an error ends them.
 #include "data/resultcodes.h"
+#include "invert/ipstep.h"
 #include "invert/stages.h"
 #include "platform/platform.h"
 
@@ -21,6 +22,7 @@ void iterate(DriverRun& run) {
     const int started = run.iter;
     // A step that started no iteration has nothing to end.
     if (iterationstep(run) != kOk || run.iter == started) return;
+    if (run.kind == DriverKind::ip && afterresistivitystep(run) != kOk) return;
     if (enditeration(run) != kOk) return;
   }
 }

@@ -32,6 +32,9 @@ void applychange(int n, const float* saved, const float* change, float scale, fl
 int userstop(DriverRun& run);
 // A user stop asked for (quitflag, or the pump reports Esc or Q).
 bool stoprequested();
+// The report of a failed least-squares solve (by batch mode and the
+// foreground window); the run aborts.
+int solverfailed(DriverRun& run);
 
 // ---- the line search ------------------------------------------------------------------------
 // Rows of the Jacobian read at once for the free memory given:

@@ -172,6 +172,16 @@ int recalculatenormeq(DriverRun& run) {
   return kOk;
 }
 
+int takenewjacobian(DriverRun& run) {
+  if (modelnewjacobian(run) != kOk) return 1;
+  plat::deletefile(run.call.jacfile.c_str());
+  if (!plat::renamefile(run.call.jacnewfile.c_str(), run.call.jacfile.c_str())) {
+    run.road = kRoadError;
+    return 1;
+  }
+  return kOk;
+}
+
 int updatejacobian(DriverRun& run) {
   // kalvrn8 always recalculates (its Jacobian is already in place).
   if (run.kind == DriverKind::ip) return recalculatenormeq(run);

@@ -3,6 +3,7 @@
 // become unstable.
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "invert/ipstep.h"
 #include "invert/stages.h"
 #include "lsq/messages.h"
 #include "platform/platform.h"
@@ -16,6 +17,7 @@ constexpr float kContrast = 60000.0f;  // largest over smallest value
 // The warning on one block: Yes raises the damping and offers to stop the
 // checks for the rest of the run. False when the user ends the iterations.
 bool warnblock(DriverRun& run, const char* text) {
+  if (ipautostage(run)) return false;  // the IP stage starts instead
   const plat::Window owner = run.call.hwnd;
   msgbeep2();
   run.questionasked = 1;
@@ -53,6 +55,7 @@ int checkmodel(DriverRun& run) {
     }
   }
   if (vmax > kContrast * vmin) {
+    if (ipautostage(run)) return 1;
     msgbeep2();
     run.questionasked = 1;
     msgcontrast(text, sizeof text);

@@ -57,6 +57,10 @@ int updatejacobian(DriverRun& run);
 // level, the packed matrix read back where the solve wants it in memory.
 // kOk, or 1 with run.road set.
 int recalculatenormeq(DriverRun& run);
+// The Jacobian of the present model (a.model) modelled into the new
+// JacobianFile and moved into the JacobianFile (kalvrn8 after its
+// resistivity step). kOk, or 1 with run.road set (the failure reported).
+int takenewjacobian(DriverRun& run);
 // The quasi-Newton update of the Jacobian and the correction of the stored
 // normal equations, in memory or out of core (kalvrn7, jacmode 0). kOk with
 // the Jacobian, the right-hand side and the normal equations of the next solve

@@ -9,6 +9,7 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "invert/finalreport.h"
+#include "invert/ipstep.h"
 #include "invert/iterstep.h"
 #include "invert/resultsfile.h"
 #include "invert/stages.h"
@@ -18,15 +19,6 @@
 int stopcheck(DriverRun& run) { return stoprequested() ? userstop(run) : kOk; }
 
 namespace {
-
-// The starting IP value of a run with IP data: the mean of |observed IP|,
-// at least 0.001.
-float startingip(const SurveyData& s, int m) {
-  double sum = 0;
-  for (int i = 0; i < m; ++i) sum += std::fabs(s.ipdata[static_cast<size_t>(i)]);
-  const float mean = m > 0 ? static_cast<float>(sum / m) : 0.0f;
-  return mean > 0.001f ? mean : 0.001f;
-}
 
 // The data part and the header of the results file. 1 when the file could
 // not be written: the run ends without trailer.
