@@ -152,8 +152,8 @@ int startiteration(DriverRun& run) {
 }
 
 // ---- 3. the solve -------------------------------------------------------------------------------
-// The report of a failed solve by batch mode and the foreground window; the
-// run aborts.
+}  // namespace
+
 int solverfailed(DriverRun& run) {
   msgbeep();
   if (run.call.batchjobs == 0) {
@@ -171,6 +171,8 @@ int solverfailed(DriverRun& run) {
   run.road = kRoadError;
   return 1;
 }
+
+namespace {
 
 bool inmemorysolve(const DriverRun& run) { return run.set.incomplete_solve > 1 || run.lsqmethod <= 3; }
 bool needsmatrix(const DriverRun& run) { return run.set.incomplete_solve <= 1 && run.lsqmethod <= 3; }

@@ -32,6 +32,10 @@ void applychange(int n, const float* saved, const float* change, float scale, fl
 int userstop(DriverRun& run);
 // A user stop asked for (quitflag, or the pump reports Esc or Q).
 bool stoprequested();
+// The report of a failed least-squares solve (a box, or in batch mode the
+// status line or the message dialog by the foreground window); the run
+// takes the error road. Returns 1.
+int solverfailed(DriverRun& run);
 
 // ---- the line search ------------------------------------------------------------------------
 // Rows of the Jacobian read at once for the free memory given:

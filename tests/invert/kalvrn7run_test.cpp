@@ -5,86 +5,21 @@
 // leaving a results file that the results-file scanner reads.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "data/budgetguard.h"
-#include "data/paths.h"
-#include "data/servicestestutil.h"
-#include "frame/commandfixture.h"
-#include "frame/invertcommand.h"
-#include "frame/readdata.h"
-#include "invert/resultsscan.h"
-#include "invert/resultstestutil.h"
-#include "settings/questions.h"
-#include "supportgen/gausstables_helper.h"
-#include "supportgen/supportgen.h"
+#include "invert/syntheticline.h"
 
 namespace frametest {
 namespace {
 
-constexpr int kElectrodes = 32;
-
-// A Wenner line of 32 electrodes 2 m apart, a = 1 .. 8 spacings, over a
-// conductive body in a 100 ohm.m ground: smooth apparent resistivities that
-// no homogeneous model fits.
-std::string syntheticline() {
-  std::string text = "Synthetic line of 32 electrodes\n2.0\n1\n";
-  std::string rows;
-  int count = 0;
-  for (int a = 1; a <= 8; ++a)
-    for (int first = 1; first + 3 * a <= kElectrodes; ++first) {
-      const double x = 2.0 * (first - 1);
-      const double mid = x + 3.0 * a;
-      const double dip = 0.45 * std::exp(-std::pow((mid - 31.0) / 9.0, 2)) * (1.0 - std::exp(-a / 2.5));
-      char row[80];
-      std::snprintf(row, sizeof row, "%.1f,%.1f,%.2f\n", x, 2.0 * a, 100.0 * (1.0 - dip) * (1.0 + 0.02 * a));
-      rows += row;
-      ++count;
-    }
-  return text + std::to_string(count) + "\n0\n0\n" + rows + "0\n0\n0\n0\n";
-}
-
-class Kalvrn7Run : public CommandFixture {
+class Kalvrn7Run : public SyntheticLineRun {
  protected:
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kElectrodes));
-  }
-  static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
-    CommandFixture::SetUp();
-    for (const char* name : {"gradwen.10", "gradwen.25"})
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
-    spit(home.file("line32.dat"), syntheticline());
-    hl::answerfiledialog(home.file("line32.dat"));
-    command(201);
-    ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
-    invset.niter = 5;
-    invset.jactype = 1;
-    invset.checkres = 0;
-    hl::cleartranscript();
+    SyntheticLineRun::SetUp();
+    readline();
   }
-  void TearDown() override {
-    dataset = DataSetState{};
-    CommandFixture::TearDown();
-  }
-
-  // Runs the inversion command, the results file named in the save dialog.
-  resultsscan::Scan invert(const std::string& results) {
-    hl::answerfiledialog(results);
-    command(501);
-    return resultsscan::scanfile(results);
-  }
-
-  servicestest::BudgetGuard budget;
-  static std::unique_ptr<servicestest::ScratchFolder> support;
 };
-std::unique_ptr<servicestest::ScratchFolder> Kalvrn7Run::support;
 
 TEST_F(Kalvrn7Run, FiveIterationsWithTheJacobianRecalculated) {
   // Iteration 5 reaches the limit: no more iterations.

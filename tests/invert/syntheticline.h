@@ -1,0 +1,115 @@
+// The synthetic line of the whole-run tests of kalvrn7: a Wenner line of 32
+// electrodes 2 m apart, a = 1 .. 8 spacings, over a conductive body in a
+// 100 ohm.m ground, optionally with chargeabilities over a chargeable body;
+// and the fixture that reads it through the read command with the support
+// files of 32 electrodes in the data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/budgetguard.h"
+#include "data/paths.h"
+#include "data/servicestestutil.h"
+#include "frame/commandfixture.h"
+#include "frame/invertcommand.h"
+#include "frame/readdata.h"
+#include "invert/resultsscan.h"
+#include "invert/resultstestutil.h"
+#include "lsq/lsqtestutil.h"
+#include "settings/questions.h"
+#include "supportgen/gausstables_helper.h"
+#include "supportgen/supportgen.h"
+
+namespace frametest {
+
+constexpr int kLineElectrodes = 32;
+
+// Observed chargeability (V/V) of the Wenner datum with first electrode at x
+// and spacing a (metres): a smooth anomaly over a chargeable body near
+// x = 20 m that grows with depth of investigation, over a background of
+// 2 mV/V.
+inline double chargeableblock(double x, double a) {
+  const double mid = x + 1.5 * a;
+  return 0.002 + 0.035 * std::exp(-std::pow((mid - 20.0) / 7.0, 2)) * (1.0 - std::exp(-a / 4.0));
+}
+
+// The data file of the line; with ip the chargeabilities of chargeableblock
+// in mV/V.
+inline std::string syntheticline(bool ip = false) {
+  std::string text = "Synthetic line of 32 electrodes\n2.0\n1\n";
+  std::string rows;
+  int count = 0;
+  for (int a = 1; a <= 8; ++a)
+    for (int first = 1; first + 3 * a <= kLineElectrodes; ++first) {
+      const double x = 2.0 * (first - 1);
+      const double mid = x + 3.0 * a;
+      const double dip = 0.45 * std::exp(-std::pow((mid - 31.0) / 9.0, 2)) * (1.0 - std::exp(-a / 2.5));
+      char row[96];
+      std::snprintf(row, sizeof row, "%.1f,%.1f,%.2f", x, 2.0 * a, 100.0 * (1.0 - dip) * (1.0 + 0.02 * a));
+      rows += row;
+      if (ip) {
+        std::snprintf(row, sizeof row, ",%.3f", 1000.0 * chargeableblock(x, 2.0 * a));
+        rows += row;
+      }
+      rows += "\n";
+      ++count;
+    }
+  const std::string iphead = ip ? "1\nChargeability\nmV/V\n0,1\n" : "0\n";
+  return text + std::to_string(count) + "\n0\n" + iphead + rows + "0\n0\n0\n0\n";
+}
+
+// The line read by the read command (201) from the data folder, with the
+// support files of its 32 electrodes beside it, five iterations with the
+// Jacobian recalculated in each and no model check. The inversion settings
+// are put back after the test.
+class SyntheticLineRun : public CommandFixture {
+ protected:
+  static void SetUpTestSuite() {
+    support = std::make_unique<servicestest::ScratchFolder>();
+    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kLineElectrodes));
+  }
+  static void TearDownTestSuite() { support.reset(); }
+  void SetUp() override {
+    CommandFixture::SetUp();
+    for (const char* name : {"gradwen.10", "gradwen.25"})
+      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+  }
+  void TearDown() override {
+    dataset = DataSetState{};
+    CommandFixture::TearDown();
+  }
+
+  // Reads the line (with chargeabilities when ip) through the read command.
+  void readline(bool ip = false) {
+    spit(home.file("line32.dat"), syntheticline(ip));
+    hl::answerfiledialog(home.file("line32.dat"));
+    command(201);
+    ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+    invset.niter = 5;
+    invset.jactype = 1;
+    invset.checkres = 0;
+    hl::cleartranscript();
+  }
+
+  // Runs the inversion command, the results file named in the save dialog.
+  resultsscan::Scan invert(const std::string& results) {
+    hl::answerfiledialog(results);
+    command(501);
+    return resultsscan::scanfile(results);
+  }
+
+  servicestest::BudgetGuard budget;
+  static std::unique_ptr<servicestest::ScratchFolder> support;
+
+ private:
+  lsqtest::SettingsGuard settings_;  // constructed before the frame's SetUp clears the settings
+};
+inline std::unique_ptr<servicestest::ScratchFolder> SyntheticLineRun::support;
+
+}  // namespace frametest
