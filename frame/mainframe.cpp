@@ -4,6 +4,7 @@
 MainFrame mainframe;
 
 int invrunning = 0;
+int clearonpaint = 0;
 int abserror = 0;
 int resvalues = 0;
 

@@ -97,6 +97,10 @@ extern MainFrame mainframe;
 // 1 while a surface-data inversion driver runs; 0 at start. The contoured
 // section reads it for data sets with irregular electrode positions.
 extern int invrunning;
+// Set by a driver that could not draw an iteration because another window
+// was in front: the main window's next paint clears the whole client area
+// (the sections left there belong to an earlier model) and clears the flag.
+extern int clearonpaint;
 // Set by the results-file reader (cleared when a file is read): 1 when the
 // file's misfit is not the RMS of the data misfits, or resistances were inverted.
 extern int abserror;

@@ -172,6 +172,12 @@ void startcommandlinebatch(plat::Window w) {
 
 plat::LResult mainpaint(plat::Window w, plat::WParam wp, plat::LParam lp) {
   MainFrame& mf = mainframe;
+  // An inversion that ran behind another window left sections of an earlier
+  // model: this paint erases the whole client area.
+  if (clearonpaint && !mf.modeactive) {
+    plat::invalidaterect(w, nullptr, true);
+    clearonpaint = 0;
+  }
   plat::PaintInfo pi;
   mf.maindc = plat::beginpaint(w, &pi);
   // Sections are drawn by the commands that compute them, never here; while

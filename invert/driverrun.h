@@ -42,6 +42,7 @@
 
 #include "forward/fwdmesh.h"
 #include "invert/drivers.h"
+#include "invert/ipparam.h"
 #include "platform/memory.h"
 
 // ---- 1. the run state -------------------------------------------------------------------
@@ -176,6 +177,10 @@ struct DriverRun {
   std::array<int, 3> sectionopt{};    // sections shown: measured, calculated, model
   int contouropt = 0;      // contour-interval option of this run
 
+  // The IP model of kalvrn8 and of the IP stage of kalvrn7 (its arrays taken
+  // through commit(), n each).
+  IPState ip;
+
   // Progress and the end.
   DriverArrays a;
   int iter = 0;            // iterations started
@@ -228,8 +233,8 @@ struct DriverRun {
   float ipmisfit = 0;      // RMS of the chargeability residuals of the present IP model, V/V
   // Draws the sections of the current model into the cleared main window
   // (plotsections with the arguments, levels and value conversions of the
-  // initial display); the IP sections when ipsections is true. Empty: no
-  // sections are drawn.
+  // initial display); the IP sections when ipsections is true. The set-up
+  // fills it (installsectiondrawing); empty: no sections are drawn.
   std::function<void(bool ipsections)> drawsections;
 };
 
@@ -274,8 +279,8 @@ void clampcutoff(DriverRun& run);
 int64_t diskneeded(int64_t m, int64_t n, int64_t T);
 // kalvrn7: the free space of the buffer folder against diskneeded.
 int checkdisk(DriverRun& run);
-// Margins and plotting scale of the sections, and the contour levels of the
-// initial sections.
+// Margins and plotting scale of the sections, the contour levels of the
+// initial sections, and drawsections (invert/sectiondisplay.h).
 int sectionlayout(DriverRun& run);
 
 // ---- 4. the exit -----------------------------------------------------------------------------

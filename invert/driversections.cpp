@@ -1,11 +1,13 @@
 // Section layout of a surface inversion run: the margins and plotting scale
-// of the sections in the main window, and the contour levels of the initial
-// sections. The set-up is complete once they are known.
+// of the sections in the main window, the contour levels of the initial
+// sections and the run's drawing of its sections. The set-up is complete
+// once they are known.
 #include "data/colourtable.h"
 #include "data/numeric.h"
 #include "data/resultcodes.h"
 #include "draw/draw.h"
 #include "invert/driverrun.h"
+#include "invert/sectiondisplay.h"
 
 namespace {
 
@@ -56,5 +58,7 @@ int sectionlayout(DriverRun& run) {
   if (amin <= 0.0f) run.contouropt = 1;
   colorlim(run.nlevels, run.levels.data(), run.contouropt, amax, amin, c.hwnd);
   run.sectionopt = s.earray2 != 0 ? std::array<int, 3>{1, 0, 0} : std::array<int, 3>{0, 0, 1};
+  // The sections of the later displays are drawn on this layout.
+  installsectiondrawing(run);
   return kOk;
 }

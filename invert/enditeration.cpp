@@ -10,6 +10,7 @@
 #include "data/resultcodes.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
+#include "frame/mainframe.h"
 #include "invert/resultsfile.h"
 #include "invert/startmodel.h"
 #include "invert/stages.h"
@@ -36,10 +37,11 @@ void drawiteration(DriverRun& run) {
 
 // Step 1: the colour range of the new model (widened to the observed values
 // when more than the model section is shown), its contour levels, and the
-// sections or the misfit line; only the status line when another window is
-// in front.
+// sections or the misfit line; when another window is in front only the
+// status line, and the main window is cleared at its next paint.
 void showiteration(DriverRun& run) {
   if (!infront(run)) {
+    clearonpaint = 1;
     showstatus(strf("Iteration %d has RMS error %.1f.", run.iter, static_cast<double>(100.0f * run.rmslog)).c_str());
     return;
   }

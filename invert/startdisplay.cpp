@@ -2,6 +2,7 @@
 // the inversion starts: the measured pseudosection, or a line that names the
 // data set.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "data/resultcodes.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
+#include "invert/sectiondisplay.h"
 #include "invert/startmodel.h"
 #include "platform/platform.h"
 
@@ -42,82 +44,24 @@ int plotpositions(DriverRun& run) {
 }
 
 // ---- the initial display -----------------------------------------------------------------------------
-namespace {
-
-// The measured pseudosection under the data title.
-void drawmeasured(DriverRun& run) {
-  const SurveyData& s = *run.call.data;
-  const InversionRun& c = run.call;
-  const size_t m = static_cast<size_t>(run.mdata);
-  std::string title = s.title;
-  if (run.ntimes > 1) title += " - Initial data set";
-  if (run.kind == DriverKind::ip && s.iptype > 0) title += " - Resistivity";
-
-  // With remote electrodes and exact factors the section shows the values
-  // under the other geometric factor.
-  std::vector<float> shown(s.ares.begin(), s.ares.begin() + static_cast<long>(m));
-  if (s.farflag > 0 && s.farexact == 1)
-    for (size_t i = 0; i < m; ++i)
-      shown[i] = s.earray == kGeneralArray ? shown[i] * s.gfactor[m + i] / s.gfactor[i] : shown[i] / s.gfactor[i];
-
-  // Reverse pole-dipole data are drawn apart from the forward ones.
-  int first = 0, count = run.mdata, row0 = 0, rows = s.nlevels;
-  if (s.nreverse > 0) {
-    if (s.nfwdlev < 2) {
-      first = run.mdata - s.nreverse, count = s.nreverse, row0 = s.nfwdlev, rows = s.nlevels - s.nfwdlev;
-    } else {
-      count = run.mdata - s.nreverse, rows = s.nfwdlev;
-    }
-  }
-  SectionSet set;
-  set.kind = kNormalDisplay;
-  for (int k = 0; k < 3; ++k) set.shown[k] = run.sectionopt[static_cast<size_t>(k)];
-  set.ndisp = s.earray2 != 0 ? 3 : 1;
-  set.top = 4 * run.textheight + 8;
-  set.left = run.leftmargin;
-  set.clientwidth = run.clientwidth;
-  set.charwidth = run.textwidth;
-  set.charheight = run.textheight;
-  set.xspac = run.xspac;
-  set.depthextent = run.depthbottom;
-  set.title = title.c_str();
-  set.colourmode = dispset.colourmode;
-  set.nlevels = run.nlevels;
-  set.levels = run.levels.data();
-  set.levels2 = run.levels.data();
-  set.xelec = c.elecx;
-  set.nelectrodes = run.iss;
-  set.xfirst = s.xfirst;
-  set.spacing = s.unitspac;
-  set.arraytype = s.earray;
-  set.ndata = count;
-  set.datx = run.a.plotpos.data() + first;
-  set.datdepth = run.a.plotpos.data() + m + first;
-  set.nrows = rows;
-  set.rowcount = s.levcount.data() + row0;
-  set.measured = shown.data() + first;
-  set.hwnd = c.hwnd;
-  set.hdc = c.hdc;
-  set.brushes = dispset.framebrushes;
-  set.pens = dispset.framepens;
-  set.textfont = dispset.textfont;
-  set.exitfont = dispset.textfont;
-  clearpaint(c.hwnd);
-  plotsections(set);
-}
-
-}  // namespace
-
 void initialdisplay(DriverRun& run) {
   const InversionRun& c = run.call;
   const SurveyData& s = *c.data;
   setuptrace(run, "kalvrn7 1.2i\n");
+  // From here on the display holds three sections when the data have
+  // pseudosections (the calculated one and the model follow with the first
+  // iteration), else the model section alone.
+  run.sectionopt = s.earray2 != 0 ? std::array<int, 3>{1, 1, 1} : std::array<int, 3>{0, 0, 1};
   if (plat::getforegroundwindow() != c.hwnd) {
     showstatus(strf("Inverting data set %s.", s.title).c_str());
     return;
   }
   if (run.set.showsections == 1 && s.earray2 != 0 && run.set.invvariable != 1) {
-    drawmeasured(run);
+    // The measured pseudosection under the data title.
+    RunSections measured;
+    measured.shown = {1, 0, 0};
+    clearpaint(c.hwnd);
+    drawrunsections(run, measured);
     return;
   }
   // kalvrn7 writes the line in a dark red and goes back to black; kalvrn8

@@ -1,4 +1,4 @@
-// Later paints of the main window: the actions of commands 519, 700 and 302, nothing while a pop-up has taken over, and the size and character messages.
+// Later paints of the main window: the actions of commands 519, 700 and 302, the clearing an inversion behind another window asks for, nothing while a pop-up has taken over, and the size and character messages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +92,42 @@ TEST_F(DeferredPaint, WaitsWhileAPopupHasTakenOverTheMainWindow) {
   repaint(w);
   EXPECT_EQ(mainframe.lastcmd, 0);
   EXPECT_EQ(dispset.colourmode, kColourMode);
+}
+
+TEST_F(DeferredPaint, AnInversionBehindAnotherWindowLeavesTheWindowClearedAtTheNextPaint) {
+  // Sections left by an earlier iteration, and a paint of a small part of
+  // the window only.
+  auto paintcorner = [this] {
+    const plat::Rect corner{0, 0, 10, 10};
+    plat::invalidaterect(w, &corner, true);
+    plat::updatewindow(w);
+  };
+  auto drawsection = [this] {
+    plat::Dc dc = plat::getdc(w);
+    plat::selectobject(dc, dispset.framepens[3]);
+    plat::selectobject(dc, dispset.framebrushes[3]);
+    plat::rectangle(dc, 100, 100, 140, 140);
+  };
+  drawsection();
+  clearonpaint = 0;
+  paintcorner();
+  EXPECT_EQ(hl::pixel(w, 120, 120), dispset.colourtable[3]);
+
+  // While a pop-up owns the main window the flag waits for a later paint.
+  clearonpaint = 1;
+  mainframe.modeactive = 1;
+  paintcorner();
+  EXPECT_EQ(hl::pixel(w, 120, 120), dispset.colourtable[3]);
+  EXPECT_EQ(clearonpaint, 1);
+
+  mainframe.modeactive = 0;
+  paintcorner();
+  EXPECT_EQ(hl::pixel(w, 120, 120), plat::rgb(255, 255, 255));
+  EXPECT_EQ(clearonpaint, 0);
+  // Once: the next paint leaves new sections alone.
+  drawsection();
+  paintcorner();
+  EXPECT_EQ(hl::pixel(w, 120, 120), dispset.colourtable[3]);
 }
 
 TEST_F(DeferredPaint, StartsTheProgramTheUserNamedAsWordsWithoutAShell) {

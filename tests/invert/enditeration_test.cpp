@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frame/mainframe.h"
 #include "invert/iterationtestutil.h"
 #include "invert/resultsscan.h"
 #include "settings/questions.h"
@@ -288,6 +289,27 @@ TEST_F(EndIteration, AFailedBlockTakesTheErrorRoad) {
   EXPECT_EQ(run.road, kRoadError);
   EXPECT_EQ(std::string(currentstatustext()), "Disk error during resistivity inversion");
   EXPECT_EQ(beeps(), 1u);
+}
+
+TEST_F(EndIteration, BehindAnotherWindowTheMisfitGoesToTheStatusLineAndTheWindowIsClearedLater) {
+  invset.showsections = 1;
+  DriverRun& run = prepare(DriverKind::resistivity, 2, 5, 0.10f, 0.08f);
+  int drawn = 0;
+  run.drawsections = [&drawn](bool) { ++drawn; };
+  plat::Window other = plat::createwindow("UiTestMain", "other", plat::kStyleOverlappedWindow | plat::kStyleVisible,
+                                          0, 0, 100, 100);
+  hl::setforeground(other);
+  clearonpaint = 0;
+  hl::cleartranscript();
+  EXPECT_EQ(enditeration(run), kOk);
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(clearonpaint, 1);
+  for (const auto& t : hl::entries(plat::EventKind::text)) EXPECT_NE(t.window, main) << t.text;
+  bool shown = false;
+  for (const std::string& t : hl::texts(plat::EventKind::status)) shown = shown || t == "Iteration 2 has RMS error 8.0.";
+  EXPECT_TRUE(shown) << hl::transcripttext();
+  clearonpaint = 0;
+  plat::destroywindow(other);
 }
 
 }  // namespace

@@ -23,7 +23,9 @@
 #include "invert/iterstep.h"
 #include "invert/runmodelling.h"
 #include "invert/startmodel.h"
-#include "invert/syntheticline.h"
+#include "invert/kalvrn7runfixture.h"
+#include "invert/resultstestutil.h"
+#include "settings/questions.h"
 #include "lsq/messages.h"
 #include "lsq/workfiles.h"
 
@@ -149,10 +151,10 @@ size_t statuslines(const std::string& text) {
   return count;
 }
 
-class Kalvrn7IpStage : public SyntheticLineRun {
+class Kalvrn7IpStage : public Kalvrn7Run {
  protected:
   void SetUp() override {
-    SyntheticLineRun::SetUp();
+    Kalvrn7Run::SetUp();
     ASSERT_NO_FATAL_FAILURE(readline(true));
     // The program's defaults, which the stage changes.
     ASSERT_EQ(invset.iptransform, 1);
@@ -162,7 +164,7 @@ class Kalvrn7IpStage : public SyntheticLineRun {
   }
   void TearDown() override {
     forwardhook = nullptr;
-    SyntheticLineRun::TearDown();
+    Kalvrn7Run::TearDown();
   }
 
   // kalvrn7 on the line, the results file named in the save dialog, the

@@ -8,18 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "invert/syntheticline.h"
+#include "invert/kalvrn7runfixture.h"
+#include "invert/resultstestutil.h"
+#include "settings/questions.h"
 
 namespace frametest {
 namespace {
-
-class Kalvrn7Run : public SyntheticLineRun {
- protected:
-  void SetUp() override {
-    SyntheticLineRun::SetUp();
-    readline();
-  }
-};
 
 TEST_F(Kalvrn7Run, FiveIterationsWithTheJacobianRecalculated) {
   // Iteration 5 reaches the limit: no more iterations.

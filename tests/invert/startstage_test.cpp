@@ -3,6 +3,7 @@
 // starting misfit of non-logarithmic data, the display before the inversion,
 // the sensitivity-only run, the first normal equations at every storage
 // level, the report of a failed right-hand side and the stops.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -368,6 +369,9 @@ TEST_F(StartStage, InitialDisplayShowsTheDataOrNamesThem) {
   }
   EXPECT_TRUE(title);
   EXPECT_FALSE(line1);
+  // The iterations show all three sections (their colour range then takes
+  // in the observed values too).
+  EXPECT_EQ(shown.sectionopt, (std::array<int, 3>{1, 1, 1}));
 
   // Sections off: a dark red line at x 8 on the driver's text line.
   invset.showsections = 0;

@@ -1,8 +1,7 @@
-// The synthetic line of the whole-run tests of kalvrn7: a Wenner line of 32
-// electrodes 2 m apart, a = 1 .. 8 spacings, over a conductive body in a
-// 100 ohm.m ground, optionally with chargeabilities over a chargeable body;
-// and the fixture that reads it through the read command with the support
-// files of 32 electrodes in the data folder.
+// Fixture of the whole runs of kalvrn7 through the inversion command: the
+// program's main window, the Wenner support files of 32 electrodes (written
+// once for the suite) and a synthetic line of 32 electrodes read by the read
+// command, with 5 iterations of a recalculated Jacobian and no model check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,33 +19,33 @@
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
 #include "invert/resultsscan.h"
-#include "invert/resultstestutil.h"
 #include "lsq/lsqtestutil.h"
-#include "settings/questions.h"
 #include "supportgen/gausstables_helper.h"
 #include "supportgen/supportgen.h"
 
 namespace frametest {
 
-constexpr int kLineElectrodes = 32;
+inline constexpr int kElectrodes = 32;
 
 // Observed chargeability (V/V) of the Wenner datum with first electrode at x
 // and spacing a (metres): a smooth anomaly over a chargeable body near
-// x = 20 m that grows with depth of investigation, over a background of
+// x = 20 m that grows with the depth of investigation, over a background of
 // 2 mV/V.
 inline double chargeableblock(double x, double a) {
   const double mid = x + 1.5 * a;
   return 0.002 + 0.035 * std::exp(-std::pow((mid - 20.0) / 7.0, 2)) * (1.0 - std::exp(-a / 4.0));
 }
 
-// The data file of the line; with ip the chargeabilities of chargeableblock
-// in mV/V.
+// A Wenner line of 32 electrodes 2 m apart, a = 1 .. 8 spacings, over a
+// conductive body in a 100 ohm.m ground: smooth apparent resistivities that
+// no homogeneous model fits; with ip also the chargeabilities of
+// chargeableblock in mV/V.
 inline std::string syntheticline(bool ip = false) {
   std::string text = "Synthetic line of 32 electrodes\n2.0\n1\n";
   std::string rows;
   int count = 0;
   for (int a = 1; a <= 8; ++a)
-    for (int first = 1; first + 3 * a <= kLineElectrodes; ++first) {
+    for (int first = 1; first + 3 * a <= kElectrodes; ++first) {
       const double x = 2.0 * (first - 1);
       const double mid = x + 3.0 * a;
       const double dip = 0.45 * std::exp(-std::pow((mid - 31.0) / 9.0, 2)) * (1.0 - std::exp(-a / 2.5));
@@ -64,29 +63,27 @@ inline std::string syntheticline(bool ip = false) {
   return text + std::to_string(count) + "\n0\n" + iphead + rows + "0\n0\n0\n0\n";
 }
 
-// The line read by the read command (201) from the data folder, with the
-// support files of its 32 electrodes beside it, five iterations with the
-// Jacobian recalculated in each and no model check. The inversion settings
-// are put back after the test.
-class SyntheticLineRun : public CommandFixture {
+class Kalvrn7Run : public CommandFixture {
  protected:
   static void SetUpTestSuite() {
     support = std::make_unique<servicestest::ScratchFolder>();
-    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kLineElectrodes));
+    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kElectrodes));
   }
   static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
     CommandFixture::SetUp();
     for (const char* name : {"gradwen.10", "gradwen.25"})
       std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+    readline(false);
   }
   void TearDown() override {
     dataset = DataSetState{};
     CommandFixture::TearDown();
   }
 
-  // Reads the line (with chargeabilities when ip) through the read command.
-  void readline(bool ip = false) {
+  // Reads the line (with chargeabilities when ip) through the read command,
+  // with 5 iterations of a recalculated Jacobian and no model check.
+  void readline(bool ip) {
     spit(home.file("line32.dat"), syntheticline(ip));
     hl::answerfiledialog(home.file("line32.dat"));
     command(201);
@@ -105,11 +102,10 @@ class SyntheticLineRun : public CommandFixture {
   }
 
   servicestest::BudgetGuard budget;
-  static std::unique_ptr<servicestest::ScratchFolder> support;
+  inline static std::unique_ptr<servicestest::ScratchFolder> support;
 
  private:
-  lsqtest::SettingsGuard settings_;  // constructed before the frame's SetUp clears the settings
+  lsqtest::SettingsGuard settings_;  // made before the frame's set-up clears the settings
 };
-inline std::unique_ptr<servicestest::ScratchFolder> SyntheticLineRun::support;
 
 }  // namespace frametest

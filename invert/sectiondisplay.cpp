@@ -1,0 +1,149 @@
+// The sections of a surface run in the main window: one drawing routine for
+// the display before the inversion, the end of each iteration and the final
+// report.
+#include "invert/sectiondisplay.h"
+
+#include <string>
+
+#include "data/survey.h"
+#include "draw/draw.h"
+#include "platform/memory.h"
+
+namespace {
+
+// The title of every section display of the run.
+std::string displaytitle(const DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  std::string title = s.title;
+  if (run.ntimes > 1) title += " - Initial data set";
+  if (run.kind == DriverKind::ip && s.iptype > 0) title += " - Resistivity";
+  return title;
+}
+
+// Apparent resistivities as the sections show them: with remote electrodes
+// and exact factors, under the other geometric factor (general array: times
+// the second factor over the first; other arrays: over the factor).
+bool displayvalues(const SurveyData& s, const float* values, size_t m, plat::WorkBuffer<float>& out) {
+  if (!out.allocate(m)) return false;
+  const bool convert = s.farflag > 0 && s.farexact == 1;
+  for (size_t i = 0; i < m; ++i) {
+    float v = values[i];
+    if (convert) v = s.earray == kGeneralArray ? v * s.gfactor[m + i] / s.gfactor[i] : v / s.gfactor[i];
+    out[i] = v;
+  }
+  return true;
+}
+
+// The block rectangles of the model (left and right, top and bottom of each
+// block, unit spacings) for the block display.
+bool blockrectangles(const DriverRun& run, plat::WorkBuffer<float>& xrect, plat::WorkBuffer<float>& zrect) {
+  const ModelGeometry& g = *run.call.model;
+  const int earray = run.call.data->earray;
+  int64_t ncells = 0, nrects = 0;
+  if (checkblockgeometry(g, run.iss, earray, &ncells, &nrects) != 0 || nrects != run.nblocks) return false;
+  plat::WorkBuffer<float> xcell, zcell;
+  const size_t cells = static_cast<size_t>(ncells), rects = static_cast<size_t>(nrects);
+  if (!xcell.allocate(4 * cells) || !zcell.allocate(4 * cells) || !xrect.allocate(2 * rects) ||
+      !zrect.allocate(2 * rects))
+    return false;
+  return setblockxz(xcell.data(), zcell.data(), xrect.data(), zrect.data(), g, run.iss, earray) == 0;
+}
+
+}  // namespace
+
+void drawrunsections(DriverRun& run, const RunSections& what) {
+  const InversionRun& c = run.call;
+  const SurveyData& s = *c.data;
+  const ModelGeometry& g = *c.model;
+  const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
+  const bool pseudo = what.shown[0] == 1 || what.shown[1] == 1, model = what.shown[2] == 1;
+  if (pseudo && run.a.plotpos.size() < 2 * m) return;
+  if (model && (run.a.blockpos.size() < 2 * n || !what.model)) return;
+  if (what.shown[1] == 1 && !what.calculated) return;
+
+  plat::WorkBuffer<float> measured, calculated;
+  if (what.shown[0] == 1 && !displayvalues(s, s.ares.data(), m, measured)) return;
+  if (what.shown[1] == 1 && !displayvalues(s, what.calculated, m, calculated)) return;
+  plat::WorkBuffer<float> xrect, zrect;
+  const bool blocks = dispset.modeldisplay != 0;
+  if (model && blocks && !blockrectangles(run, xrect, zrect)) return;
+
+  // Reverse pole-dipole data are drawn apart from the forward ones: the
+  // forward data with their levels, or the reverse data when fewer than two
+  // levels are forward.
+  int first = 0, count = run.mdata, row0 = 0, rows = s.nlevels;
+  if (s.nreverse > 0) {
+    if (s.nfwdlev < 2) {
+      first = run.mdata - s.nreverse, count = s.nreverse, row0 = s.nfwdlev, rows = s.nlevels - s.nfwdlev;
+    } else {
+      count = run.mdata - s.nreverse, rows = s.nfwdlev;
+    }
+  }
+  const std::string title = displaytitle(run);
+  SectionSet set;
+  set.kind = kNormalDisplay;
+  for (size_t k = 0; k < 3; ++k) set.shown[k] = what.shown[k];
+  set.ndisp = s.earray2 != 0 ? 3 : 1;
+  set.top = 4 * run.textheight + 8;
+  set.left = run.leftmargin;
+  set.clientwidth = run.clientwidth;
+  set.charwidth = run.textwidth;
+  set.charheight = run.textheight;
+  set.xspac = run.xspac;
+  set.depthextent = run.depthbottom;
+  set.title = title.c_str();
+  set.contlines = dispset.contlines;
+  set.colourmode = dispset.colourmode;
+  set.nlevels = run.nlevels;
+  set.levels = run.levels.data();
+  set.levels2 = run.levels.data();
+  set.errvalue = what.misfit;
+  set.iteration = what.iteration;
+  set.xelec = c.elecx;
+  set.nelectrodes = run.iss;
+  set.xfirst = s.xfirst;
+  set.spacing = s.unitspac;
+  set.arraytype = s.earray;
+  // The pseudosections.
+  const size_t at = static_cast<size_t>(first);
+  set.ndata = count;
+  set.datx = run.a.plotpos.data() + at;
+  set.datdepth = run.a.plotpos.data() + m + at;
+  set.nrows = rows;
+  set.rowcount = s.levcount.data() + row0;
+  set.measured = measured.data() ? measured.data() + at : nullptr;
+  set.calculated = calculated.data() ? calculated.data() + at : nullptr;
+  // The model section: block centres for the contours, block corners for
+  // the block display.
+  set.modelx = blocks ? xrect.data() : run.a.blockpos.data();
+  set.modeldepth = blocks ? zrect.data() : run.a.blockpos.data() + n;
+  set.blocksperlayer = g.nblay.data();
+  set.nlayers = run.nlayers;
+  set.nmodel = run.nblocks;
+  set.model = what.model;
+  set.hwnd = c.hwnd;
+  set.hdc = c.hdc;
+  set.brushes = dispset.framebrushes;
+  set.pens = dispset.framepens;
+  set.textfont = dispset.textfont;
+  set.exitfont = dispset.textfont;
+  plotsections(set);
+}
+
+void drawcurrentsections(DriverRun& run) {
+  RunSections what;
+  what.shown = run.sectionopt;
+  what.calculated = run.a.calc.size() >= static_cast<size_t>(run.mdata) ? run.a.calc.data() : nullptr;
+  what.model = run.a.model.size() >= static_cast<size_t>(run.nblocks) ? run.a.model.data() : nullptr;
+  what.iteration = run.iter;
+  what.misfit = run.rmslog;
+  drawrunsections(run, what);
+}
+
+void installsectiondrawing(DriverRun& run) {
+  // The IP sections are drawn from the values of an IP stage; a run without
+  // one has only its resistivity sections to show.
+  run.drawsections = [&run](bool ipsections) {
+    if (!ipsections) drawcurrentsections(run);
+  };
+}

@@ -1,0 +1,43 @@
+// The sections a surface run draws into the main window: the measured
+// pseudosection before the inversion starts, and after every iteration the
+// measured and calculated pseudosections with the model section of the
+// current model. Every drawing of a run goes through drawrunsections, so the
+// title, the layout, the levels and the value conversions are the same at
+// the start, at the end of each iteration and in the final report.
+#pragma once
+
+#include <array>
+
+#include "invert/driverrun.h"
+
+// What one drawing shows. The values of a section that is not shown are not
+// read.
+struct RunSections {
+  std::array<int, 3> shown{};       // 1 = shown: measured, calculated, model
+  const float* calculated = nullptr;  // mdata calculated apparent resistivities
+  const float* model = nullptr;       // nblocks model resistivities, ohm.m
+  int iteration = 0;                  // the model section's title line
+  float misfit = 0;                   //   "Iteration %d RMS error = ..." (a fraction)
+};
+
+// Draws the sections into the main window of the run (run.call.hwnd and
+// hdc), which the caller has cleared: under the data title (" - Initial
+// data set" added for a time-lapse set, " - Resistivity" for kalvrn8 with IP
+// values), laid out for three sections when the data have pseudosections
+// (earray2 non-zero) and for the model section alone otherwise, with the
+// run's levels. With remote electrodes and exact geometric factors the
+// apparent resistivities are shown under the other geometric factor.
+// Reverse pole-dipole data are drawn apart from the forward ones. The model
+// section shows the blocks (dispset.modeldisplay set) or the contours of the
+// block values. The levels are run.levels (a section that overflows its
+// segment list replaces them). Nothing is drawn when the plotting positions
+// are missing or the work storage of the drawing cannot be had.
+void drawrunsections(DriverRun& run, const RunSections& what);
+
+// The sections of the current model: run.sectionopt, the calculated values
+// a.calc, the model a.model, iteration run.iter with misfit run.rmslog.
+void drawcurrentsections(DriverRun& run);
+
+// Gives the run its drawing of the sections (run.drawsections): the end of
+// every iteration, the redraw after a question and the final report call it.
+void installsectiondrawing(DriverRun& run);
