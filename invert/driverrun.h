@@ -102,6 +102,21 @@ struct DriverArrays {
   // the starting model and first Jacobian
   plat::WorkBuffer<float> plotpos;       // 2 m: plotting x of each datum, then its pseudodepth (unit spacings)
   plat::WorkBuffer<float> blockpos;      // 2 n: plotting x of each block, then its depth (unit spacings)
+
+  // the IP stage of kalvrn7 (chargeabilities in V/V; n + 1 and m + 1 values)
+  plat::WorkBuffer<float> ipmodel;       // n: chargeability of each block
+  plat::WorkBuffer<float> iproot;        // n: its square root (sqrtpos)
+  plat::WorkBuffer<float> ipmodelsaved;  // n: the chargeabilities before the step
+  plat::WorkBuffer<float> iprootsaved;   // n: their square roots
+  plat::WorkBuffer<float> ipchange;      // n: the change the solve gives
+  plat::WorkBuffer<float> ipeffres;      // n: effective resistivity rho / (1 - m), ohm.m
+  plat::WorkBuffer<float> ipmodelshown;  // n: chargeabilities x 1000 for the sections
+  plat::WorkBuffer<float> ipcalc;        // m: calculated apparent chargeability 1 - rho_a / rho_a,ip
+  plat::WorkBuffer<float> ipcalcsaved;   // m: the apparent chargeabilities before the step
+  plat::WorkBuffer<float> ipeffapp;      // m: apparent resistivity of the effective model, rho_a,ip
+  plat::WorkBuffer<float> ipresid;       // m: observed - calculated apparent chargeability
+  plat::WorkBuffer<float> ipobsshown;    // m: observed chargeabilities x 1000 for the sections
+  plat::WorkBuffer<float> ipcalcshown;   // m: calculated ones x 1000
 };
 
 struct DriverRun {
@@ -212,6 +227,10 @@ struct DriverRun {
   int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
   float avgsens = 0;       // average of the block sensitivities of the final model
   std::array<float, 64> iterrms{};  // 1-based by iteration: misfit of each iteration, fraction
+
+  // the IP stage of kalvrn7 (the sections of the IP model read them)
+  int ipiterations = 0;    // IP iterations made
+  float ipmisfit = 0;      // RMS of the chargeability residuals of the present IP model, V/V
   // Draws the sections of the current model into the cleared main window
   // (plotsections with the arguments, levels and value conversions of the
   // initial display); the IP sections when ipsections is true. The set-up

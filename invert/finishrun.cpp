@@ -76,6 +76,7 @@ void finishrun(DriverRun& run) {
   fr.lastresiter = run.lastresiter > 0 ? run.lastresiter : run.iter;
   fr.rmslog = run.rmslog;
   fr.showsections = run.set.showsections;
+  fr.ipiterations = run.ipiterations;
   fr.textrow = &run.textrow;
   fr.lineheight = lineheight(run);
   fr.drawsections = run.drawsections;

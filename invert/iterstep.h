@@ -32,8 +32,9 @@ void applychange(int n, const float* saved, const float* change, float scale, fl
 int userstop(DriverRun& run);
 // A user stop asked for (quitflag, or the pump reports Esc or Q).
 bool stoprequested();
-// The report of a failed least-squares solve (by batch mode and the
-// foreground window); the run aborts.
+// The report of a failed least-squares solve (a box, or in batch mode the
+// status line or the message dialog by the foreground window); the run
+// takes the error road. Returns 1.
 int solverfailed(DriverRun& run);
 
 // ---- the line search ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // kalvrn7: inversion of surface resistivity data, also of time-lapse series.
 #include "data/resultcodes.h"
+#include "invert/ipstage.h"
 #include "invert/stages.h"
 
 int kalvrn7(InversionRun call) {
@@ -9,6 +10,7 @@ int kalvrn7(InversionRun call) {
     iterate(run);
     // The later series of a sequential time-lapse set and the IP stage come
     // here, before the end of the run.
+    ipstage(run);
     finishrun(run);
   }
   return driverexit(run);

@@ -60,13 +60,15 @@ FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* app
   return c;
 }
 
-int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath) {
+int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath,
+                float waterfactor) {
   SurveyData& s = *run.call.data;
   // Floating electrodes take the water resistivity of the line at each
   // electrode; the data set keeps their mean.
-  std::vector<float> welecres(static_cast<size_t>(run.iss), s.rwater);
+  const float rwater = s.rwater * waterfactor;
+  std::vector<float> welecres(static_cast<size_t>(run.iss), rwater);
   mapxczl(run.mesh, *run.call.model, blockres, run.iss, s.earray, run.set.boremodel, run.wkflag, welecres.data(),
-          s.rwater, s.wabove);
+          rwater, s.wabove);
   FwdCall c = runfwdcall(run, blockres, jacreq, appres);
   if (jacpath) c.jacpath = jacpath;
   const int rc = forwardhook ? forwardhook(c) : run.set.usefem ? calresisfem(c) : calresis(c);

@@ -19,6 +19,7 @@
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
 #include "invert/resultsscan.h"
+#include "lsq/lsqtestutil.h"
 #include "supportgen/gausstables_helper.h"
 #include "supportgen/supportgen.h"
 
@@ -26,10 +27,20 @@ namespace frametest {
 
 inline constexpr int kElectrodes = 32;
 
+// Observed chargeability (V/V) of the Wenner datum with first electrode at x
+// and spacing a (metres): a smooth anomaly over a chargeable body near
+// x = 20 m that grows with the depth of investigation, over a background of
+// 2 mV/V.
+inline double chargeableblock(double x, double a) {
+  const double mid = x + 1.5 * a;
+  return 0.002 + 0.035 * std::exp(-std::pow((mid - 20.0) / 7.0, 2)) * (1.0 - std::exp(-a / 4.0));
+}
+
 // A Wenner line of 32 electrodes 2 m apart, a = 1 .. 8 spacings, over a
 // conductive body in a 100 ohm.m ground: smooth apparent resistivities that
-// no homogeneous model fits.
-inline std::string syntheticline() {
+// no homogeneous model fits; with ip also the chargeabilities of
+// chargeableblock in mV/V.
+inline std::string syntheticline(bool ip = false) {
   std::string text = "Synthetic line of 32 electrodes\n2.0\n1\n";
   std::string rows;
   int count = 0;
@@ -38,12 +49,18 @@ inline std::string syntheticline() {
       const double x = 2.0 * (first - 1);
       const double mid = x + 3.0 * a;
       const double dip = 0.45 * std::exp(-std::pow((mid - 31.0) / 9.0, 2)) * (1.0 - std::exp(-a / 2.5));
-      char row[80];
-      std::snprintf(row, sizeof row, "%.1f,%.1f,%.2f\n", x, 2.0 * a, 100.0 * (1.0 - dip) * (1.0 + 0.02 * a));
+      char row[96];
+      std::snprintf(row, sizeof row, "%.1f,%.1f,%.2f", x, 2.0 * a, 100.0 * (1.0 - dip) * (1.0 + 0.02 * a));
       rows += row;
+      if (ip) {
+        std::snprintf(row, sizeof row, ",%.3f", 1000.0 * chargeableblock(x, 2.0 * a));
+        rows += row;
+      }
+      rows += "\n";
       ++count;
     }
-  return text + std::to_string(count) + "\n0\n0\n" + rows + "0\n0\n0\n0\n";
+  const std::string iphead = ip ? "1\nChargeability\nmV/V\n0,1\n" : "0\n";
+  return text + std::to_string(count) + "\n0\n" + iphead + rows + "0\n0\n0\n0\n";
 }
 
 class Kalvrn7Run : public CommandFixture {
@@ -57,7 +74,17 @@ class Kalvrn7Run : public CommandFixture {
     CommandFixture::SetUp();
     for (const char* name : {"gradwen.10", "gradwen.25"})
       std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
-    spit(home.file("line32.dat"), syntheticline());
+    readline(false);
+  }
+  void TearDown() override {
+    dataset = DataSetState{};
+    CommandFixture::TearDown();
+  }
+
+  // Reads the line (with chargeabilities when ip) through the read command,
+  // with 5 iterations of a recalculated Jacobian and no model check.
+  void readline(bool ip) {
+    spit(home.file("line32.dat"), syntheticline(ip));
     hl::answerfiledialog(home.file("line32.dat"));
     command(201);
     ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
@@ -65,10 +92,6 @@ class Kalvrn7Run : public CommandFixture {
     invset.jactype = 1;
     invset.checkres = 0;
     hl::cleartranscript();
-  }
-  void TearDown() override {
-    dataset = DataSetState{};
-    CommandFixture::TearDown();
   }
 
   // Runs the inversion command, the results file named in the save dialog.
@@ -80,6 +103,9 @@ class Kalvrn7Run : public CommandFixture {
 
   servicestest::BudgetGuard budget;
   inline static std::unique_ptr<servicestest::ScratchFolder> support;
+
+ private:
+  lsqtest::SettingsGuard settings_;  // made before the frame's set-up clears the settings
 };
 
 }  // namespace frametest

@@ -23,6 +23,8 @@ namespace resultsscan {
 // other block, the later ones of a sequential section.
 struct Block {
   int number = 0;                            // the number after "ITERATION"
+  bool ipmodel = false;                      // an IP block ("MODEL I.P."): chargeabilities x 1000 in
+                                             // model and calc, 0 allowed
   std::vector<int> nblay;                    // blocks per layer
   std::vector<float> depth;                  // depth of the bottom of each layer but the last, file unit
   std::vector<float> boundary;               // boundary x of every block but the last of its layer, in order
@@ -114,7 +116,7 @@ inline bool anyoffirst(const std::string& l, int from, int count, const char* ch
 inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& error) {
   b.model.assign(static_cast<size_t>(series), {});
   if (s.ipflag == 1) b.modelip.assign(static_cast<size_t>(series), {});
-  c.line();  // model label
+  b.ipmodel = starts(c.line(), "MODEL I.P.");
   for (int l = 1; l <= s.nlayers; ++l) {
     c.line();  // layer label
     const int count = c.integer();
@@ -128,7 +130,7 @@ inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& err
       if (k < count) b.boundary.push_back(c.real());
       for (int t = 0; t < series; ++t) {
         const float v = c.real();
-        if (!(v > 0)) {
+        if (!(v > 0) && !(b.ipmodel && v >= 0)) {
           error = "a model block in layer " + std::to_string(l) + " has a value of " + std::to_string(v);
           return false;
         }
