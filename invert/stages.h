@@ -57,6 +57,11 @@ int updatejacobian(DriverRun& run);
 // level, the packed matrix read back where the solve wants it in memory.
 // kOk, or 1 with run.road set.
 int recalculatenormeq(DriverRun& run);
+// The Jacobian of model (with its calculated values into the scratch vector
+// a.serieswork) modelled into the file path, status "Calculating Jacobian
+// matrix". kOk; 1 after a stop (kRoadStop) or a modelling that failed or
+// gave no Jacobian (reported; kRoadError).
+int modeljacobian(DriverRun& run, const float* model, const char* path);
 // The quasi-Newton update of the Jacobian and the correction of the stored
 // normal equations, in memory or out of core (kalvrn7, jacmode 0). kOk with
 // the Jacobian, the right-hand side and the normal equations of the next solve

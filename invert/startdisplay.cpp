@@ -42,24 +42,10 @@ int plotpositions(DriverRun& run) {
 }
 
 // ---- the initial display -----------------------------------------------------------------------------
-namespace {
-
-// The measured pseudosection under the data title.
-void drawmeasured(DriverRun& run) {
+int sectionbase(DriverRun& run, SectionSet& set) {
   const SurveyData& s = *run.call.data;
   const InversionRun& c = run.call;
   const size_t m = static_cast<size_t>(run.mdata);
-  std::string title = s.title;
-  if (run.ntimes > 1) title += " - Initial data set";
-  if (run.kind == DriverKind::ip && s.iptype > 0) title += " - Resistivity";
-
-  // With remote electrodes and exact factors the section shows the values
-  // under the other geometric factor.
-  std::vector<float> shown(s.ares.begin(), s.ares.begin() + static_cast<long>(m));
-  if (s.farflag > 0 && s.farexact == 1)
-    for (size_t i = 0; i < m; ++i)
-      shown[i] = s.earray == kGeneralArray ? shown[i] * s.gfactor[m + i] / s.gfactor[i] : shown[i] / s.gfactor[i];
-
   // Reverse pole-dipole data are drawn apart from the forward ones.
   int first = 0, count = run.mdata, row0 = 0, rows = s.nlevels;
   if (s.nreverse > 0) {
@@ -69,7 +55,6 @@ void drawmeasured(DriverRun& run) {
       count = run.mdata - s.nreverse, rows = s.nfwdlev;
     }
   }
-  SectionSet set;
   set.kind = kNormalDisplay;
   for (int k = 0; k < 3; ++k) set.shown[k] = run.sectionopt[static_cast<size_t>(k)];
   set.ndisp = s.earray2 != 0 ? 3 : 1;
@@ -80,7 +65,6 @@ void drawmeasured(DriverRun& run) {
   set.charheight = run.textheight;
   set.xspac = run.xspac;
   set.depthextent = run.depthbottom;
-  set.title = title.c_str();
   set.colourmode = dispset.colourmode;
   set.nlevels = run.nlevels;
   set.levels = run.levels.data();
@@ -95,14 +79,38 @@ void drawmeasured(DriverRun& run) {
   set.datdepth = run.a.plotpos.data() + m + first;
   set.nrows = rows;
   set.rowcount = s.levcount.data() + row0;
-  set.measured = shown.data() + first;
   set.hwnd = c.hwnd;
   set.hdc = c.hdc;
   set.brushes = dispset.framebrushes;
   set.pens = dispset.framepens;
   set.textfont = dispset.textfont;
   set.exitfont = dispset.textfont;
-  clearpaint(c.hwnd);
+  return first;
+}
+
+void shownvalues(const SurveyData& s, const float* values, float* shown) {
+  const size_t m = static_cast<size_t>(s.mdata);
+  std::copy(values, values + m, shown);
+  if (s.farflag > 0 && s.farexact == 1)
+    for (size_t i = 0; i < m; ++i)
+      shown[i] = s.earray == kGeneralArray ? shown[i] * s.gfactor[m + i] / s.gfactor[i] : shown[i] / s.gfactor[i];
+}
+
+namespace {
+
+// The measured pseudosection under the data title.
+void drawmeasured(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  std::string title = s.title;
+  if (run.ntimes > 1) title += " - Initial data set";
+  if (run.kind == DriverKind::ip && s.iptype > 0) title += " - Resistivity";
+  std::vector<float> shown(static_cast<size_t>(run.mdata));
+  shownvalues(s, s.ares.data(), shown.data());
+  SectionSet set;
+  const int first = sectionbase(run, set);
+  set.title = title.c_str();
+  set.measured = shown.data() + first;
+  clearpaint(run.call.hwnd);
   plotsections(set);
 }
 

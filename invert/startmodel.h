@@ -18,6 +18,8 @@
 
 #include "invert/driverrun.h"
 
+struct SectionSet;  // draw/draw.h
+
 // ---- 1. the storage level ---------------------------------------------------------------
 // Byte sizes that decide the storage level, for m data, n blocks and a
 // support-file table of the given number of floats. All 64-bit: a line of a
@@ -84,6 +86,8 @@ float waterstart(DriverRun& run);
 // apparent resistivities, only after the misfit). Every model block starts
 // at sumrt (run.a.model).
 void homogeneousstart(DriverRun& run, float water = 0.0f);
+// Geometric mean of |v| over count values (1 when there are none).
+float geometricmean(const float* v, int count);
 
 // Blocks of the fixed regions: the starting value of a block partly inside a
 // region becomes the area-weighted geometric mean of the region's and its own
@@ -104,6 +108,14 @@ int plotpositions(DriverRun& run);
 // "Inverting data set <title>..." on the main window; behind another window
 // the status line "Inverting data set <title>.".
 void initialdisplay(DriverRun& run);
+// The parts of a display of the run's sections that every display of the
+// run shares (layout, scale, levels, data points, window and drawing
+// objects). Returns the first datum drawn: the values handed to the set
+// start there.
+int sectionbase(DriverRun& run, SectionSet& set);
+// Values of the data set (mdata) as the sections show them: with remote
+// electrodes and exact factors, under the other geometric factor.
+void shownvalues(const SurveyData& s, const float* values, float* shown);
 
 // ---- 4. the first Jacobian ---------------------------------------------------------------
 // The run ends on a stop request: "Inversion terminated by user!", the stop
