@@ -46,6 +46,9 @@
 #include "platform/memory.h"
 
 // ---- 1. the run state -------------------------------------------------------------------
+struct TimeLapseState;  // invert/timelapse.h
+struct SeriesStep;
+
 enum class DriverKind { resistivity, ip };  // kalvrn7, kalvrn8
 
 // How the run ends (read by the exit for its completion notice).
@@ -236,6 +239,12 @@ struct DriverRun {
   // initial display); the IP sections when ipsections is true. The set-up
   // fills it (installsectiondrawing); empty: no sections are drawn.
   std::function<void(bool ipsections)> drawsections;
+
+  // the later series of a time-lapse set (invert/timelapse.h): their state while the run has any
+  // (kalvrn7 with T above 1), and the series whose step runs now (null in the first data set's own
+  // steps; the step then measures, solves and reads its files as that series)
+  TimeLapseState* timelapse = nullptr;
+  const SeriesStep* series = nullptr;
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------

@@ -15,6 +15,7 @@
 #include "invert/resultsfile.h"
 #include "invert/startmodel.h"
 #include "invert/stages.h"
+#include "invert/timelapse.h"
 #include "platform/platform.h"
 #include "settings/questions.h"
 
@@ -90,6 +91,7 @@ int writeblock(DriverRun& run) {
   p.rms = run.rmslog;
   p.calc = run.a.calc.data();
   p.model = run.a.model.data();
+  timelapseblock(run, p);
   if (printres(p) == 0) {
     run.fmarqlast = run.fmarq;
     return kOk;
@@ -182,6 +184,8 @@ void progressline(DriverRun& run, const char* text) {
 int enditeration(DriverRun& run) {
   showiteration(run);
   if (stopcheck(run) != kOk) return 1;
+  // The later series of a simultaneous time-lapse run take their step here.
+  if (simultaneousblock(run) != kOk) return 1;
   recorditeration(run);
   if (writeblock(run) != kOk) return 1;
 

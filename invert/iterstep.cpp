@@ -20,6 +20,7 @@
 #include "invert/iterstep.h"
 #include "invert/runmodelling.h"
 #include "invert/stages.h"
+#include "invert/timelapse.h"
 #include "lsq/choldisk.h"
 #include "lsq/flatfilter.h"
 #include "lsq/lsqsolve.h"
@@ -31,12 +32,22 @@
 #include "settings/dialogs.h"
 
 // ---- services of the step --------------------------------------------------------------------
-int stepdataswitch(const DriverRun& run) { return run.iter == 1 ? run.meanabs : run.set.dataconstr; }
+int stepdataswitch(const DriverRun& run) {
+  if (run.series) return run.series->dataswitch;
+  return run.iter == 1 ? run.meanabs : run.set.dataconstr;
+}
+
+const float* stepobserved(const DriverRun& run) {
+  return run.series ? run.series->observed : run.call.data->ares.data();
+}
+const std::string& stepjacfile(const DriverRun& run) { return run.series ? run.series->jacfile : run.call.jacfile; }
+const std::string& stephessfile(const DriverRun& run) {
+  return run.series ? run.series->hessfile : run.call.hessfile;
+}
 
 float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent) {
   const float* w = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
-  return calrms(w, run.set.invvariable, stepdataswitch(run), run.mdata, resid, run.call.data->ares.data(), calc,
-                percent);
+  return calrms(w, run.set.invvariable, stepdataswitch(run), run.mdata, resid, stepobserved(run), calc, percent);
 }
 
 int userstop(DriverRun& run) {
@@ -119,8 +130,16 @@ int startiteration(DriverRun& run) {
   std::copy(a.calc.data(), a.calc.data() + m, a.calcwork.data());
   std::copy(a.model.data(), a.model.data() + n, a.modelwork.data());
   run.linestep = 1.0f;
+  return stepreferences(run, c.robustmodel > 0 && run.iter >= 2);
+}
 
-  if (c.robustmodel > 0 && run.iter >= 2) {
+}  // namespace
+
+int stepreferences(DriverRun& run, bool robustfilter) {
+  const InversionSettings& c = run.set;
+  const int n = run.nblocks;
+  DriverArrays& a = run.a;
+  if (robustfilter) {
     // The robust model constraint weights the roughness by the differences
     // of the logarithmic model as it now stands.
     std::vector<float> logmodel(static_cast<size_t>(n));
@@ -151,7 +170,6 @@ int startiteration(DriverRun& run) {
   return kOk;
 }
 
-}  // namespace
 
 // ---- 3. the solve -------------------------------------------------------------------------------
 int solverfailed(DriverRun& run) {
@@ -174,6 +192,16 @@ int solverfailed(DriverRun& run) {
 
 namespace {
 
+// The time constraint of a series step's solve.
+LsqTimeConstraint timeconstraint(const SeriesStep& step) {
+  LsqTimeConstraint tc;
+  tc.timeweight = step.timeweight;
+  tc.timefilter = step.timefilter;
+  tc.timetype = step.timetype;
+  tc.refseries = step.reference;
+  return tc;
+}
+
 bool inmemorysolve(const DriverRun& run) { return run.set.incomplete_solve > 1 || run.lsqmethod <= 3; }
 bool needsmatrix(const DriverRun& run) { return run.set.incomplete_solve <= 1 && run.lsqmethod <= 3; }
 
@@ -184,7 +212,7 @@ int loadnormeq(DriverRun& run) {
   if (run.a.normeq.size() > 0) return 0;
   const size_t n = static_cast<size_t>(run.nblocks);
   if (!commit(run, run.a.normeq, n * (n + 1) / 2 + 1)) return 1;
-  return loadhess(run.call.hessfile.c_str(), run.a.normeq.data(), run.nblocks);
+  return loadhess(stephessfile(run).c_str(), run.a.normeq.data(), run.nblocks);
 }
 
 // The damped solve with damping fmarq from the model of the start of the
@@ -220,20 +248,20 @@ int solve(DriverRun& run, float fmarq, float* dx, bool main) {
   cg.robust = stepdataswitch(run);
   cg.dataweights = a.robustweight.size() > 0 ? a.robustweight.data() : nullptr;
   cg.lsqmethod = run.lsqmethod;
-  cg.jacobianpath = run.call.jacfile.c_str();
+  cg.jacobianpath = stepjacfile(run).c_str();
   cg.mdata = run.mdata;
 
   int rc;
   if (inmemorysolve(run)) {
     if (needsmatrix(run) && loadnormeq(run) != 0) return solverfailed(run);
     s.matrix = needsmatrix(run) ? a.normeq.data() : nullptr;
-    rc = lsqsolve(s, cg);
+    rc = run.series && run.series->timesolve ? lsqcholtl(s, timeconstraint(*run.series)) : lsqsolve(s, cg);
   } else if (run.lsqmethod == 5) {
     if (texts7) showstatus("Solving least-squares equation.....");
-    rc = lsqcholdiskw(s, run.call.hessfile.c_str(), run.call.hwnd);
+    rc = lsqcholdiskw(s, stephessfile(run).c_str(), run.call.hwnd);
   } else {
     if (texts7) showstatus("Solving least-squares equation....");
-    rc = lsqcholdisk(s, run.call.hessfile.c_str(), run.call.hwnd);
+    rc = lsqcholdisk(s, stephessfile(run).c_str(), run.call.hwnd);
   }
   if (main) setuptrace(run, "kalvrn7 1.8b\n");
   if (texts7) showstatus("End solving least-squares equation.");
@@ -290,7 +318,7 @@ int update(DriverRun& run) {
   run.rmslog = stepmisfit(run, a.calc.data(), a.resid.data(), &run.rmspercent);
   if (run.rmspercent < 0) {
     msgbeep();
-    run.fmarq *= 2.1f;
+    run.fmarq *= run.series ? 2.0f : 2.1f;
   }
   if (stoprequested()) return userstop(run);
   waitcursor(run);
@@ -337,7 +365,8 @@ int trial(DriverRun& run) {
     std::copy(calc2.data(), calc2.data() + m, a.calc.data());
     std::copy(resid2.data(), resid2.data() + m, a.resid.data());
     run.fmarq = fmarq2;
-    if (kalvrn7(run) && run.dampfloor > fmarq2) run.dampfloor = fmarq2;
+    // A series' trial sets only the series' damping, never the run's floor.
+    if (kalvrn7(run) && !run.series && run.dampfloor > fmarq2) run.dampfloor = fmarq2;
     rmsstatus(run, "Iteration %d : RMS Error %6.2f", false);
   }
   // A losing trial leaves the first solution with its own percentage, so
@@ -365,6 +394,10 @@ int shortenedstep(DriverRun& run) {
 // ---- 7. the step -------------------------------------------------------------------------------------
 int iterationstep(DriverRun& run) {
   if (startiteration(run) != kOk) return 1;
+  return stepfromstart(run);
+}
+
+int stepfromstart(DriverRun& run) {
   if (solve(run, run.fmarq, run.a.dmodel.data(), true) != kOk) return 1;
   if (update(run) != kOk) return 1;
   if (trialwanted(run) && trial(run) != kOk) return 1;

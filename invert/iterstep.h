@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "invert/driverrun.h"
 
@@ -18,6 +19,11 @@ constexpr int kMaxIterations = 30;
 // The data-constraint switch of the iteration: in iteration 1 the driver's
 // mean-absolute flag of the set-up, later the setting dataconstr.
 int stepdataswitch(const DriverRun& run);
+// What the step works against: the first data set's observed values and
+// work files, or those of the series whose step runs (run.series).
+const float* stepobserved(const DriverRun& run);
+const std::string& stepjacfile(const DriverRun& run);
+const std::string& stephessfile(const DriverRun& run);
 // calrms of calc against the observed values with the run's data weights,
 // invvariable and the iteration's data switch; fills resid (mdata) and
 // percent, returns the misfit.
@@ -28,6 +34,14 @@ float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* p
 int stepforward(DriverRun& run, const float* model, float* calc);
 // model = saved x exp(scale x change), block by block.
 void applychange(int n, const float* saved, const float* change, float scale, float* model);
+// The references of the step that depend on the model it starts from: the
+// FlatFilter rebuilt from the logarithmic model (robustfilter) and the
+// range-limit references of the iteration. kOk, or 1 on the error road.
+int stepreferences(DriverRun& run, bool robustfilter);
+// The step after its start (model and values of the start in a.modelwork
+// and a.calcwork): the solve, the clamped update, the optimised-damping
+// trial, the shortened step and the line search.
+int stepfromstart(DriverRun& run);
 // "Inversion terminated by user!" (caption "Message") and the stop road.
 int userstop(DriverRun& run);
 // A user stop asked for (quitflag, or the pump reports Esc or Q).

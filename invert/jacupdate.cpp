@@ -73,6 +73,12 @@ int stopped(DriverRun& run, DriverRoad road) {
 // search ran before it, so that the next solve uses the sensitivities of the
 // model it starts from.
 int modelnewjacobian(DriverRun& run) {
+  return modeljacobian(run, run.a.model.data(), run.call.jacnewfile.c_str());
+}
+
+}  // namespace
+
+int modeljacobian(DriverRun& run, const float* model, const char* path) {
   // The calculated values of the model are known already: they go to the
   // run's scratch vector.
   plat::WorkBuffer<float>& calc = run.a.serieswork;
@@ -80,7 +86,7 @@ int modelnewjacobian(DriverRun& run) {
     return arraysmissing(run);
   showstatus("Calculating Jacobian matrix");
   int jacreq = 1;
-  const int rc = modelblocks(run, run.a.model.data(), jacreq, calc.data(), run.call.jacnewfile.c_str());
+  const int rc = modelblocks(run, model, jacreq, calc.data(), path);
   if (rc == kStopped) return stopped(run, kRoadStop);
   // A modelling that could not give the Jacobian leaves no new file to move.
   if (rc != 0 || jacreq != 1) {
@@ -91,8 +97,6 @@ int modelnewjacobian(DriverRun& run) {
   }
   return kOk;
 }
-
-}  // namespace
 
 int recalculatenormeq(DriverRun& run) {
   const InversionRun& c = run.call;

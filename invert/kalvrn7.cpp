@@ -2,14 +2,18 @@
 #include "data/resultcodes.h"
 #include "invert/ipstage.h"
 #include "invert/stages.h"
+#include "invert/timelapse.h"
 
 int kalvrn7(InversionRun call) {
   DriverRun run(DriverKind::resistivity, std::move(call));
+  TimeLapseState series;
+  timelapsebegin(run, series);
   driverentry(run);
   if (driversetup(run) == kOk && startstage(run) == kOk) {
     iterate(run);
-    // The later series of a sequential time-lapse set and the IP stage come
-    // here, before the end of the run.
+    // The later series of a sequential time-lapse set, then the IP stage,
+    // before the end of the run.
+    sequentialstage(run);
     ipstage(run);
     finishrun(run);
   }

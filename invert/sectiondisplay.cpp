@@ -62,7 +62,8 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
   if (what.shown[1] == 1 && !what.calculated) return;
 
   plat::WorkBuffer<float> measured, calculated;
-  if (what.shown[0] == 1 && !displayvalues(s, s.ares.data(), m, measured)) return;
+  const float* observed = what.measured ? what.measured : s.ares.data();
+  if (what.shown[0] == 1 && !displayvalues(s, observed, m, measured)) return;
   if (what.shown[1] == 1 && !displayvalues(s, what.calculated, m, calculated)) return;
   plat::WorkBuffer<float> xrect, zrect;
   const bool blocks = dispset.modeldisplay != 0;
@@ -79,7 +80,7 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
       count = run.mdata - s.nreverse, rows = s.nfwdlev;
     }
   }
-  const std::string title = displaytitle(run);
+  const std::string title = what.title ? what.title : displaytitle(run);
   SectionSet set;
   set.kind = kNormalDisplay;
   for (size_t k = 0; k < 3; ++k) set.shown[k] = what.shown[k];

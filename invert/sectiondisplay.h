@@ -14,6 +14,8 @@
 // read.
 struct RunSections {
   std::array<int, 3> shown{};       // 1 = shown: measured, calculated, model
+  const char* title = nullptr;        // the data title line (default: the run's)
+  const float* measured = nullptr;    // mdata observed values (default: the data set's first)
   const float* calculated = nullptr;  // mdata calculated apparent resistivities
   const float* model = nullptr;       // nblocks model resistivities, ohm.m
   int iteration = 0;                  // the model section's title line

@@ -61,6 +61,11 @@ int recalculatenormeq(DriverRun& run);
 // JacobianFile and moved into the JacobianFile (kalvrn8 after its
 // resistivity step). kOk, or 1 with run.road set (the failure reported).
 int takenewjacobian(DriverRun& run);
+// The Jacobian of model (with its calculated values into the scratch vector
+// a.serieswork) modelled into the file path, status "Calculating Jacobian
+// matrix". kOk; 1 after a stop (kRoadStop) or a modelling that failed or
+// gave no Jacobian (reported; kRoadError).
+int modeljacobian(DriverRun& run, const float* model, const char* path);
 // The quasi-Newton update of the Jacobian and the correction of the stored
 // normal equations, in memory or out of core (kalvrn7, jacmode 0). kOk with
 // the Jacobian, the right-hand side and the normal equations of the next solve

@@ -61,12 +61,15 @@ float geometricmean(const SurveyData& s, bool nonzero) {
   return count > 0 ? static_cast<float>(std::exp(sum / count)) : 1.0f;
 }
 
-// Geometric mean of |v| over count values (1 when there are none).
+}  // namespace
+
 float geometricmean(const float* v, int count) {
   double sum = 0;
   for (int i = 0; i < count; ++i) sum += std::log(std::fabs(static_cast<double>(v[i])));
   return count > 0 ? static_cast<float>(std::exp(sum / count)) : 1.0f;
 }
+
+namespace {
 
 // calgeofac over the run's data in the given mode: sfac receives the factors
 // of the resistance mode, second the per-datum results.

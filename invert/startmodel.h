@@ -18,6 +18,8 @@
 
 #include "invert/driverrun.h"
 
+struct SectionSet;  // draw/draw.h
+
 // ---- 1. the storage level ---------------------------------------------------------------
 // Byte sizes that decide the storage level, for m data, n blocks and a
 // support-file table of the given number of floats. All 64-bit: a line of a
@@ -84,6 +86,8 @@ float waterstart(DriverRun& run);
 // apparent resistivities, only after the misfit). Every model block starts
 // at sumrt (run.a.model).
 void homogeneousstart(DriverRun& run, float water = 0.0f);
+// Geometric mean of |v| over count values (1 when there are none).
+float geometricmean(const float* v, int count);
 
 // Blocks of the fixed regions: the starting value of a block partly inside a
 // region becomes the area-weighted geometric mean of the region's and its own

@@ -34,7 +34,7 @@ void addrows(const float* block, int64_t rows, int64_t i0, int mdata, const floa
 
 int jacobianunreadable(DriverRun& run, const char* format) {
   char text[600];
-  std::snprintf(text, sizeof text, format, run.call.jacfile.c_str());
+  std::snprintf(text, sizeof text, format, stepjacfile(run).c_str());
   msgbeep();
   showstatus(text);
   run.road = kRoadError;
@@ -49,7 +49,7 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
   plat::WorkBuffer<float> buf;
   if (run.lsqmethod <= 2 && buf.allocate(static_cast<size_t>(m) * static_cast<size_t>(n), false)) {
     setuptrace(run, "iter %d min rds\n", run.iter);
-    if (loadjacob(run.call.jacfile.c_str(), buf.data(), m, n) != 0) {  // loadjacob reported it
+    if (loadjacob(stepjacfile(run).c_str(), buf.data(), m, n) != 0) {  // loadjacob reported it
       run.road = kRoadError;
       return 1;
     }
@@ -62,7 +62,7 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
       if (rows == 1) return arraysmissing(run);
       rows = std::max<int64_t>(rows / 2, 1);
     }
-    std::FILE* f = std::fopen(run.call.jacfile.c_str(), "rb");
+    std::FILE* f = std::fopen(stepjacfile(run).c_str(), "rb");
     if (!f) return jacobianunreadable(run, "Error in opening Jacobian matrix file %s.");
     for (int64_t i0 = 0; i0 < n; i0 += rows) {
       const int64_t count = std::min<int64_t>(rows, n - i0);
@@ -94,7 +94,7 @@ bool linesearchwanted(const DriverRun& run) {
 // The logarithmic form is calrms's, which also covers a calculated value
 // that is not positive.
 void lineresiduals(const DriverRun& run, const float* calc, float* r) {
-  const float* d = run.call.data->ares.data();
+  const float* d = stepobserved(run);
   if (run.set.invvariable == 0 || run.kind == DriverKind::ip) {
     float percent;
     calrms(nullptr, 0, 0, run.mdata, r, d, calc, &percent);
@@ -167,7 +167,7 @@ bool writeappresdump(const std::string& path, const DriverRun& run, const float*
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   const float* start = run.a.calcwork.data();
-  const float* observed = run.call.data->ares.data();
+  const float* observed = stepobserved(run);
   const float* model = run.a.model.data();
   std::fputs("Check app. resis. 1\nCalculated apparent resistivity\n", f);
   for (int j = 0; j < run.mdata; ++j)
