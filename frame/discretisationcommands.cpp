@@ -20,7 +20,7 @@
 #include "frame/commands.h"
 #include "frame/invertcommand.h"
 #include "frame/mainframe.h"
-#include "frame/modelblockdisplay.h"
+#include "frame/modelblocks.h"
 #include "frame/readdata.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
@@ -209,7 +209,7 @@ void blocklimit(plat::Window w) {
   // After OK the dialog's own row gives the advice.
   if (opensettingsdialog(w, "MUNDiaBox") != 1) advisesmoothing(w);
   forgetblocklayout();
-  if (dataset.boreflag == 0) modelblockdisplay(w);
+  if (dataset.boreflag == 0) showmodelblocks(w);
 }
 
 // A changed reduceside alone is used by the next inversion; blocks of equal
@@ -219,7 +219,7 @@ void sideblocks(plat::Window w) {
   if (opensettingsdialog(w, "ReduceSideDiaBox") == 1) dataset.senscomputed = 0;
   if (s.samewidth == samewidthbefore) return;
   forgetblocklayout();
-  modelblockdisplay(w);
+  showmodelblocks(w);
 }
 
 // The surface model is laid out again with the new width; a borehole data
