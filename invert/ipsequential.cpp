@@ -94,7 +94,7 @@ int endipiteration(DriverRun& run) {
 
 }  // namespace
 
-void ipstage(DriverRun& run) {
+void sequentialipstage(DriverRun& run) {
   if (!ipdata(run) || run.set.ipmethod != 1 || run.road != kRoadEnd) return;
   IPState& ip = run.ip;
   nextflag = 0;

@@ -41,7 +41,7 @@ int afterresistivitystep(DriverRun& run);
 // The IP step of the simultaneous method. kOk, or 1 when the iterations end.
 int ipstep(DriverRun& run);
 // The IP stage of the sequential method, after the resistivity iterations.
-void ipstage(DriverRun& run);
+void sequentialipstage(DriverRun& run);
 // The shared core of one IP step (forward model, transform, IP Jacobian,
 // automatic damping, normal equations, robust filter, solve, update, damping
 // trial). The step's start model and update stay in the step record for

@@ -105,15 +105,10 @@ int recalculatenormeq(DriverRun& run) {
   const int n = run.nblocks, m = run.mdata;
   const bool normeq = set.incomplete_solve <= 1;
 
+  // The Jacobian of the new model becomes the one of the next solve.
   if (seven) {
-    if (modelnewjacobian(run) != kOk) return 1;
+    if (takenewjacobian(run) != kOk) return 1;
     tracelogf(traceflag, "kalvrn7 incomplete_solve %d\n", set.incomplete_solve);
-    // The Jacobian of the new model becomes the one of the next solve.
-    plat::deletefile(c.jacfile.c_str());
-    if (!plat::renamefile(c.jacnewfile.c_str(), c.jacfile.c_str())) {
-      run.road = kRoadError;
-      return 1;
-    }
   }
   if (normeq && run.lsqmethod == kLsqInMemory && run.a.normeq.size() < packedsize(n) &&
       !commit(run, run.a.normeq, packedsize(n)))

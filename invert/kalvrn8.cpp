@@ -8,7 +8,7 @@ int kalvrn8(InversionRun call) {
   driverentry(run);
   if (driversetup(run) == kOk && startstage(run) == kOk && (!ipdata(run) || startipmodel(run) == kOk)) {
     iterate(run);    // with the IP step in every iteration (simultaneous method)
-    ipstage(run);    // the sequential method's IP iterations
+    sequentialipstage(run);  // the sequential method's IP iterations
     finishrun(run);
   }
   return driverexit(run);

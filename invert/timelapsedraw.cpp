@@ -3,6 +3,7 @@
 // set's title with the number of the series.
 #include <string>
 
+#include "data/progress.h"
 #include "data/textscan.h"
 #include "invert/sectiondisplay.h"
 #include "invert/timelapse.h"

@@ -51,9 +51,9 @@ TEST(IpStartValue, IsTheMeanOfTheValuesTakenInWholeNumbers) {
 }
 
 // ---- the IP Jacobian --------------------------------------------------------------------------
-class IpJacobian : public drivertest::DriverTest {};
+class IpStageJacobian : public drivertest::DriverTest {};
 
-TEST_F(IpJacobian, FollowsTheFiniteDifferenceOfTheApparentChargeabilityToFirstOrder) {
+TEST_F(IpStageJacobian, FollowsTheFiniteDifferenceOfTheApparentChargeabilityToFirstOrder) {
   InversionRun c = call();
   c.batchjobs = 2;  // the results file is named; nobody is asked
   resultfile = out.file("ip.inv");

@@ -16,6 +16,7 @@
 #include "data/paths.h"
 #include "data/servicestestutil.h"
 #include "frame/commandfixture.h"
+#include "invert/wennersupport.h"
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
 #include "invert/resultsscan.h"
@@ -63,17 +64,10 @@ inline std::string syntheticline(bool ip = false) {
   return text + std::to_string(count) + "\n0\n" + iphead + rows + "0\n0\n0\n0\n";
 }
 
-class Kalvrn7Run : public CommandFixture {
+class Kalvrn7Run : public WennerSupportFixture<kElectrodes> {
  protected:
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kElectrodes));
-  }
-  static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
-    CommandFixture::SetUp();
-    for (const char* name : {"gradwen.10", "gradwen.25"})
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+    WennerSupportFixture::SetUp();
     readline(false);
   }
   void TearDown() override {
@@ -102,7 +96,6 @@ class Kalvrn7Run : public CommandFixture {
   }
 
   servicestest::BudgetGuard budget;
-  inline static std::unique_ptr<servicestest::ScratchFolder> support;
 
  private:
   lsqtest::SettingsGuard settings_;  // made before the frame's set-up clears the settings

@@ -16,6 +16,7 @@
 #include "data/paths.h"
 #include "data/servicestestutil.h"
 #include "frame/commandfixture.h"
+#include "invert/wennersupport.h"
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
 #include "forward/calresis.h"
@@ -55,18 +56,10 @@ std::string iplines() {
   return text + std::to_string(count) + "\n0\n1\nChargeability\nmV/V\n0,1\n" + rows + "0\n0\n0\n0\n";
 }
 
-class Kalvrn8Run : public CommandFixture {
+class Kalvrn8Run : public WennerSupportFixture<kElectrodes> {
  protected:
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kElectrodes));
-  }
-  static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
-    CommandFixture::SetUp();
-    // The layout of the model reads its layer depths from the support files.
-    for (const char* name : {"gradwen.10", "gradwen.25"})
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+    WennerSupportFixture::SetUp();
     spit(home.file("ipline.dat"), iplines());
     hl::answerfiledialog(home.file("ipline.dat"));
     command(201);
@@ -108,9 +101,7 @@ class Kalvrn8Run : public CommandFixture {
   }
 
   servicestest::BudgetGuard budget;
-  static std::unique_ptr<servicestest::ScratchFolder> support;
 };
-std::unique_ptr<servicestest::ScratchFolder> Kalvrn8Run::support;
 
 TEST_F(Kalvrn8Run, SimultaneousRunWritesBothModelsInEveryIteration) {
   nomoreiterations();

@@ -21,6 +21,7 @@
 #include "data/servicestestutil.h"
 #include "data/tracelog.h"
 #include "frame/commandfixture.h"
+#include "invert/wennersupport.h"
 #include "frame/invertcommand.h"
 #include "frame/readdata.h"
 #include "invert/driverrun.h"
@@ -71,17 +72,10 @@ struct BlockPlace {
   float x = 0, z = 0;
 };
 
-class TimeLapseRun : public CommandFixture {
+class TimeLapseRun : public WennerSupportFixture<kElectrodes> {
  protected:
-  static void SetUpTestSuite() {
-    support = std::make_unique<servicestest::ScratchFolder>();
-    EXPECT_TRUE(pdref::writewennerfiles(support->path(), kElectrodes));
-  }
-  static void TearDownTestSuite() { support.reset(); }
   void SetUp() override {
-    CommandFixture::SetUp();
-    for (const char* name : {"gradwen.10", "gradwen.25"})
-      std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+    WennerSupportFixture::SetUp();
     invset.checkres = 0;
     traceflag = 0;
   }
@@ -210,9 +204,7 @@ class TimeLapseRun : public CommandFixture {
   servicestest::BudgetGuard budget;
   std::vector<BlockPlace> places;
   int blocka = 0, blockb = 0;
-  static std::unique_ptr<servicestest::ScratchFolder> support;
 };
-inline std::unique_ptr<servicestest::ScratchFolder> TimeLapseRun::support;
 
 // |ln(model_k / model_0)| of every block of a block of the results file.
 inline std::vector<float> logratio(const resultsscan::Block& b, size_t k, size_t base = 0) {
