@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 #include "data/progress.h"
@@ -16,24 +15,13 @@
 
 namespace {
 
-// Beeps and shows the failure of a work-file transfer in the status line.
-__attribute__((format(printf, 1, 2))) void reportfile(const char* format, ...) {
-  char text[4352];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  lsqbeep();
-  showstatus(text);
-}
-
 bool seekto(std::FILE* f, int64_t byte) { return fseeko(f, static_cast<off_t>(byte), SEEK_SET) == 0; }
 
 // Reads `count` values of the file into the buffer; reports a short read.
 bool readrows(std::FILE* f, float* block, int64_t count, const char* path) {
   const int64_t got = lsqreadfloats(f, block, count);
   if (got == count) return true;
-  reportfile("Error in reading Jacobian matrix file %s. %lld/%lld", path, static_cast<long long>(got),
+  lsqreportf("Error in reading Jacobian matrix file %s. %lld/%lld", path, static_cast<long long>(got),
              static_cast<long long>(count));
   return false;
 }
@@ -85,7 +73,7 @@ int qnupdatefile(const char* path, int n, int mdata, double scale, double* dm, d
   EnginePriority priority;
   StreamFile in(path, "rb");
   if (!in.f) {
-    reportfile("Error in opening Jacobian matrix file %s.", path);
+    lsqreportf("Error in opening Jacobian matrix file %s.", path);
     return 1;
   }
   // Pass 1: the prediction error e = d - J dm, row by row in order.
@@ -104,7 +92,7 @@ int qnupdatefile(const char* path, int n, int mdata, double scale, double* dm, d
 
   // Pass 2: u = J^T e and v = u + (e^T e) p with the Jacobian before the update.
   if (!seekto(in.f, 0)) {
-    reportfile("Error in reading Jacobian matrix file %s. %lld/%lld", path, 0LL,
+    lsqreportf("Error in reading Jacobian matrix file %s. %lld/%lld", path, 0LL,
                static_cast<long long>(n) * mdata);
     return 1;
   }
@@ -124,7 +112,7 @@ int qnupdatefile(const char* path, int n, int mdata, double scale, double* dm, d
   // Pass 3: every block rewritten over itself with J + p e^T.
   StreamFile io(path, "rb+");
   if (!io.f) {
-    reportfile("Error in opening Jacobian matrix file %s.", path);
+    lsqreportf("Error in opening Jacobian matrix file %s.", path);
     return 1;
   }
   for (int64_t first = 0; first < n; first += rows) {
@@ -140,12 +128,12 @@ int qnupdatefile(const char* path, int n, int mdata, double scale, double* dm, d
                          std::fflush(io.f) == 0;
     // The next read follows a write: the stream needs a positioning call between.
     if (!written || !seekto(io.f, floatrowbyte(first + count, mdata))) {
-      reportfile("Error in saving Jacobian matrix file %s.", path);
+      lsqreportf("Error in saving Jacobian matrix file %s.", path);
       return 1;
     }
   }
   if (!io.close()) {
-    reportfile("Error in saving Jacobian matrix file %s.", path);
+    lsqreportf("Error in saving Jacobian matrix file %s.", path);
     return 1;
   }
   return 0;
@@ -160,7 +148,7 @@ int qncorrecthessfile(const char* path, int n, bool lower, const double* p, cons
   EnginePriority priority;
   StreamFile io(path, "rb+");
   if (!io.f) {
-    reportfile("Error in opening Hessian matrix file %s.", path);
+    lsqreportf("Error in opening Hessian matrix file %s.", path);
     return 1;
   }
   auto rowlength = [&](int64_t i) -> int64_t { return lower ? i : n - i + 1; };
@@ -171,7 +159,7 @@ int qncorrecthessfile(const char* path, int n, bool lower, const double* p, cons
     while (first + rows <= n && count + rowlength(first + rows) < values) count += rowlength(first + rows++);
     const int64_t got = lsqreaddoubles(io.f, buffer, count);
     if (got != count) {
-      reportfile("Error in reading Hessian matrix file %s. %lld/%lld", path, static_cast<long long>(start + got),
+      lsqreportf("Error in reading Hessian matrix file %s. %lld/%lld", path, static_cast<long long>(start + got),
                  static_cast<long long>(packedsize(n)));
       return 1;
     }
@@ -179,14 +167,14 @@ int qncorrecthessfile(const char* path, int n, bool lower, const double* p, cons
     const bool written = seekto(io.f, start * 8) && lsqwritedoubles(io.f, buffer, count) == count &&
                          std::fflush(io.f) == 0 && seekto(io.f, (start + count) * 8);
     if (!written) {
-      reportfile("Error in saving Hessian matrix file %s.", path);
+      lsqreportf("Error in saving Hessian matrix file %s.", path);
       return 1;
     }
     start += count;
     first += rows;
   }
   if (!io.close()) {
-    reportfile("Error in saving Hessian matrix file %s.", path);
+    lsqreportf("Error in saving Hessian matrix file %s.", path);
     return 1;
   }
   return 0;

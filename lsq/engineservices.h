@@ -4,6 +4,9 @@
 
 // Sounds the warning beep that precedes an error text.
 void lsqbeep();
+// Beeps and shows the formatted error text (a work-file transfer that
+// failed, say) in the status line.
+__attribute__((format(printf, 1, 2))) void lsqreportf(const char* format, ...);
 
 // Raises the process to the priority class of the settings for the life of the
 // object when the setting `priority` is above 0, and sets the normal class (32)

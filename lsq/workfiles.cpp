@@ -1,7 +1,6 @@
 // Saving and loading the Jacobian and Hessian work files in 512 KB pieces.
 #include "lsq/workfiles.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "data/progress.h"
@@ -9,17 +8,6 @@
 #include "lsq/floatio.h"
 
 namespace {
-
-// Formats the error text, beeps and shows it in the status line.
-__attribute__((format(printf, 1, 2))) void reporterror(const char* format, ...) {
-  char text[4352];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  lsqbeep();
-  showstatus(text);
-}
 
 // Moves count values of T between the array and the file: save writes the
 // array, otherwise the file is read into it. matrix names the messages
@@ -29,7 +17,7 @@ int transfer(const char* path, T* values, int64_t count, const char* matrix, boo
   EnginePriority priority;
   std::FILE* f = std::fopen(path, save ? "wb" : "rb");
   if (!f) {
-    reporterror(save ? "Error in creating %s matrix file %s." : "Error in opening %s matrix file %s.",
+    lsqreportf(save ? "Error in creating %s matrix file %s." : "Error in opening %s matrix file %s.",
                 matrix, path);
     return 2;
   }
@@ -41,7 +29,7 @@ int transfer(const char* path, T* values, int64_t count, const char* matrix, boo
   // A close that fails may have lost buffered values: nothing is confirmed then.
   if (std::fclose(f) != 0 && save && count > 0) moved = moved < count ? moved : 0;
   if (moved != count) {
-    reporterror(save ? "Error in saving %s matrix file %s. %lld/%lld"
+    lsqreportf(save ? "Error in saving %s matrix file %s. %lld/%lld"
                      : "Error in reading %s matrix file %s. %lld/%lld",
                 matrix, path, static_cast<long long>(moved), static_cast<long long>(count));
     return 1;
