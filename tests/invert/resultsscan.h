@@ -61,7 +61,7 @@ struct Scan {
   // Header and iteration part.
   bool results = false;    // "INVERSION RESULTS" found after the data part
   int nlayers = 0, nblocks = 0, seqinv = 0, timecon = 0;
-  std::vector<Block> iterations;
+  std::vector<Block> iterations;   // in file order; IP blocks after the sequential sections come last
   std::vector<Block> sequential;
   size_t rest = 0;         // bytes after the iteration part, line ends not counted
   size_t restat = 0;       // offset of the first byte after the iteration part
@@ -112,11 +112,13 @@ inline bool anyoffirst(const std::string& l, int from, int count, const char* ch
   return false;
 }
 
-// The model part of one block: rows carry `series` values (and as many IP values).
+// The model part of one block: rows carry `series` values (and as many IP
+// values); the IP blocks of kalvrn7's IP stage hold the first data set alone.
 inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& error) {
+  b.ipmodel = starts(c.line(), "MODEL I.P.");
+  if (b.ipmodel) series = 1;
   b.model.assign(static_cast<size_t>(series), {});
   if (s.ipflag == 1) b.modelip.assign(static_cast<size_t>(series), {});
-  b.ipmodel = starts(c.line(), "MODEL I.P.");
   for (int l = 1; l <= s.nlayers; ++l) {
     c.line();  // layer label
     const int count = c.integer();
@@ -283,7 +285,7 @@ inline Scan scan(const std::vector<unsigned char>& bytes) {
     Block b;
     b.number = std::atoi(head.c_str() + std::strlen("ITERATION"));
     if (!readmodel(c, s, b, series, s.error)) return false;
-    readcalc(c, s, b, series);
+    readcalc(c, s, b, static_cast<int>(b.model.size()));
     if (c.atend()) {
       s.error = "iteration " + std::to_string(into.size() + 1) + " cut short";
       return false;
@@ -300,12 +302,23 @@ inline Scan scan(const std::vector<unsigned char>& bytes) {
     l = c.line();
   }
   c.pos = mark;
-  if (s.ntimes >= 2 && s.seqinv == 1 && starts(c.line(), "SEQU")) {
-    l = c.line();
-    while (starts(l, "ITER")) {
+  if (s.ntimes >= 2 && s.seqinv == 1) {
+    // Each section: its heading, then a block of the later series.
+    while (starts(c.line(), "SEQU")) {
+      l = c.line();
+      if (!starts(l, "ITER")) {
+        s.error = "sequential section " + std::to_string(s.sequential.size() + 1) + " without its block";
+        return s;
+      }
       if (!readblock(l, s.ntimes - 1, s.sequential)) return s;
       mark = c.pos;
-      c.line();
+    }
+    c.pos = mark;
+    // The IP blocks of an IP stage follow the sections.
+    l = c.line();
+    while (starts(l, "ITER")) {
+      if (!readblock(l, 1, s.iterations)) return s;
+      mark = c.pos;
       l = c.line();
     }
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/budgetguard.h"
@@ -40,14 +41,24 @@ using namespace frametest;
 constexpr int kElectrodes = 24;
 constexpr int kSeries = 3;
 
-// The data file of the line with the values of each series (mdata values
-// each); three series of 100 ohm.m when values is empty.
-inline std::string linefile(const std::vector<std::vector<float>>& values) {
-  std::vector<std::pair<int, int>> points;  // first electrode, spacing
+// The datum points of the line in file order: first electrode (from 1) and
+// spacing in unit spacings of 2 m.
+inline std::vector<std::pair<int, int>> linepoints() {
+  std::vector<std::pair<int, int>> points;
   for (int a = 1; a <= 7; ++a)
     for (int first = 1; first + 3 * a <= kElectrodes; ++first) points.push_back({first, a});
+  return points;
+}
+
+// The data file of the line with the values of each series (mdata values
+// each); three series of 100 ohm.m when values is empty. With ip (one row of
+// mdata chargeabilities in mV/V per series) the file carries IP values.
+inline std::string linefile(const std::vector<std::vector<float>>& values,
+                            const std::vector<std::vector<float>>& ip = {}) {
+  const std::vector<std::pair<int, int>> points = linepoints();
   const size_t series = values.empty() ? kSeries : values.size();
-  std::string text = "Time-lapse line of 24 electrodes\n2.0\n1\n" + std::to_string(points.size()) + "\n0\n0\n";
+  std::string text = "Time-lapse line of 24 electrodes\n2.0\n1\n" + std::to_string(points.size()) + "\n0\n";
+  text += ip.empty() ? "0\n" : "1\nChargeability\nmV/V\n0,1\n";
   if (series > 1) {
     text += "Time sequence data\nNumber of time sections\n" + std::to_string(series) + "\nTime unit\nDays\n";
     const char* names[] = {"Second", "Third", "Fourth"};
@@ -60,6 +71,10 @@ inline std::string linefile(const std::vector<std::vector<float>>& values) {
     text += row;
     for (size_t k = 0; k < series; ++k) {
       std::snprintf(row, sizeof row, ",%.4f", values.empty() ? 100.0 : static_cast<double>(values[k][i]));
+      text += row;
+    }
+    for (const std::vector<float>& chargeability : ip) {
+      std::snprintf(row, sizeof row, ",%.3f", static_cast<double>(chargeability[i]));
       text += row;
     }
     text += "\n";
@@ -87,9 +102,9 @@ class TimeLapseRun : public WennerSupportFixture<kElectrodes> {
     CommandFixture::TearDown();
   }
 
-  // Reads the line with the given series values.
-  void readline(const std::vector<std::vector<float>>& values) {
-    spit(home.file("lapse.dat"), linefile(values));
+  // Reads the line with the given series values (and IP values, mV/V).
+  void readline(const std::vector<std::vector<float>>& values, const std::vector<std::vector<float>>& ip = {}) {
+    spit(home.file("lapse.dat"), linefile(values, ip));
     hl::answerfiledialog(home.file("lapse.dat"));
     command(201);
     ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
