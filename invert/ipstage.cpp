@@ -112,16 +112,9 @@ int stagestopped(DriverRun& run) {
   return 1;
 }
 
-// The display values x 1000, the colour levels over the range of values
-// (count of them) and the sections, or text as the caller gives it when the
-// sections are not shown.
+// The colour levels over the range of values (count of them) and the
+// sections, or text as the caller gives it when the sections are not shown.
 void showipstate(DriverRun& run, const float* range, int count, const char* text) {
-  DriverArrays& a = run.a;
-  for (int j = 0; j < run.nblocks; ++j) a.ipmodelshown[static_cast<size_t>(j)] = 1000.0f * a.ipmodel[static_cast<size_t>(j)];
-  for (int i = 0; i < run.mdata; ++i) {
-    a.ipobsshown[static_cast<size_t>(i)] = 1000.0f * run.call.data->ipdata[static_cast<size_t>(i)];
-    a.ipcalcshown[static_cast<size_t>(i)] = 1000.0f * a.ipcalc[static_cast<size_t>(i)];
-  }
   if (count > 0 && (run.contouropt == kLinearLevels || run.contouropt == kLogLevels) && run.nlevels > 0) {
     float vmax = 0;
     const float vmin = rminmax(count, range, vmax);

@@ -4,6 +4,7 @@
 #include "invert/sectiondisplay.h"
 
 #include <string>
+#include <vector>
 
 #include "data/survey.h"
 #include "draw/draw.h"
@@ -22,10 +23,11 @@ std::string displaytitle(const DriverRun& run) {
 
 // Apparent resistivities as the sections show them: with remote electrodes
 // and exact factors, under the other geometric factor (general array: times
-// the second factor over the first; other arrays: over the factor).
-bool displayvalues(const SurveyData& s, const float* values, size_t m, plat::WorkBuffer<float>& out) {
+// the second factor over the first; other arrays: over the factor). IP
+// values are shown as they are.
+bool displayvalues(const SurveyData& s, const float* values, size_t m, bool ip, plat::WorkBuffer<float>& out) {
   if (!out.allocate(m)) return false;
-  const bool convert = s.farflag > 0 && s.farexact == 1;
+  const bool convert = !ip && s.farflag > 0 && s.farexact == 1;
   for (size_t i = 0; i < m; ++i) {
     float v = values[i];
     if (convert) v = s.earray == kGeneralArray ? v * s.gfactor[m + i] / s.gfactor[i] : v / s.gfactor[i];
@@ -63,8 +65,9 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
 
   plat::WorkBuffer<float> measured, calculated;
   const float* observed = what.measured ? what.measured : s.ares.data();
-  if (what.shown[0] == 1 && !displayvalues(s, observed, m, measured)) return;
-  if (what.shown[1] == 1 && !displayvalues(s, what.calculated, m, calculated)) return;
+  const bool ip = what.iptype != 0;
+  if (what.shown[0] == 1 && !displayvalues(s, observed, m, ip, measured)) return;
+  if (what.shown[1] == 1 && !displayvalues(s, what.calculated, m, ip, calculated)) return;
   plat::WorkBuffer<float> xrect, zrect;
   const bool blocks = dispset.modeldisplay != 0;
   if (model && blocks && !blockrectangles(run, xrect, zrect)) return;
@@ -98,6 +101,8 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
   set.nlevels = run.nlevels;
   set.levels = run.levels.data();
   set.levels2 = run.levels.data();
+  set.iptype = what.iptype;
+  set.ipunit = what.ipunit;
   set.errvalue = what.misfit;
   set.iteration = what.iteration;
   set.xelec = c.elecx;
@@ -141,10 +146,34 @@ void drawcurrentsections(DriverRun& run) {
   drawrunsections(run, what);
 }
 
+void drawipstagesections(DriverRun& run) {
+  DriverArrays& a = run.a;
+  const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
+  if (a.ipmodel.size() < n || a.ipcalc.size() < m || a.ipmodelshown.size() < n || a.ipobsshown.size() < m ||
+      a.ipcalcshown.size() < m)
+    return;
+  const std::vector<float>& observed = run.call.data->ipdata;
+  for (size_t j = 0; j < n; ++j) a.ipmodelshown[j] = 1000.0f * a.ipmodel[j];
+  for (size_t i = 0; i < m; ++i) {
+    a.ipobsshown[i] = 1000.0f * observed[i];
+    a.ipcalcshown[i] = 1000.0f * a.ipcalc[i];
+  }
+  RunSections what;
+  what.shown = run.sectionopt;
+  what.measured = a.ipobsshown.data();
+  what.calculated = a.ipcalcshown.data();
+  what.model = a.ipmodelshown.data();
+  what.iteration = run.ipiterations;
+  what.misfit = 1000.0f * run.ipmisfit;
+  what.iptype = 1;
+  what.ipunit = "mV/V";
+  drawrunsections(run, what);
+}
+
 void installsectiondrawing(DriverRun& run) {
-  // The IP sections are drawn from the values of an IP stage; a run without
-  // one has only its resistivity sections to show.
+  // The IP sections of kalvrn7 are those of its IP stage.
   run.drawsections = [&run](bool ipsections) {
     if (!ipsections) drawcurrentsections(run);
+    else if (run.kind == DriverKind::resistivity) drawipstagesections(run);
   };
 }

@@ -19,7 +19,9 @@ struct RunSections {
   const float* calculated = nullptr;  // mdata calculated apparent resistivities
   const float* model = nullptr;       // nblocks model resistivities, ohm.m
   int iteration = 0;                  // the model section's title line
-  float misfit = 0;                   //   "Iteration %d RMS error = ..." (a fraction)
+  float misfit = 0;                   //   "Iteration %d RMS error = ..." (a fraction; IP: as shown)
+  int iptype = 0;                     // 0 apparent resistivities; 1 chargeabilities in ipunit
+  const char* ipunit = "";
 };
 
 // Draws the sections into the main window of the run (run.call.hwnd and
@@ -39,6 +41,11 @@ void drawrunsections(DriverRun& run, const RunSections& what);
 // The sections of the current model: run.sectionopt, the calculated values
 // a.calc, the model a.model, iteration run.iter with misfit run.rmslog.
 void drawcurrentsections(DriverRun& run);
+
+// The sections of kalvrn7's IP stage: observed and calculated apparent
+// chargeabilities and the chargeabilities of the blocks, all in mV/V, with
+// the IP iteration and its misfit. Nothing before the stage has its arrays.
+void drawipstagesections(DriverRun& run);
 
 // Gives the run its drawing of the sections (run.drawsections): the end of
 // every iteration, the redraw after a question and the final report call it.

@@ -70,15 +70,21 @@ class Kalvrn7Sections : public Kalvrn7Run {
     return p;
   }
 
+  // The titles of the three sections.
+  struct Titles {
+    const char *measured, *calculated, *model;
+  };
+  static constexpr Titles kResistivity{kMeasured, kCalculated, kModel};
+
   // The three sections as the main window shows them now: each of the
   // measured and calculated pseudosections lies above its title, the model
   // section between its iteration line and its title; all three are
   // coloured in several classes.
-  void expectsectionsshown(const std::vector<plat::TranscriptEntry>& texts) {
-    const plat::TranscriptEntry* measured = lasttext(texts, kMeasured);
-    const plat::TranscriptEntry* calculated = lasttext(texts, kCalculated);
+  void expectsectionsshown(const std::vector<plat::TranscriptEntry>& texts, const Titles& titles = kResistivity) {
+    const plat::TranscriptEntry* measured = lasttext(texts, titles.measured);
+    const plat::TranscriptEntry* calculated = lasttext(texts, titles.calculated);
     const plat::TranscriptEntry* iteration = lasttext(texts, "Iteration ");
-    const plat::TranscriptEntry* model = lasttext(texts, kModel);
+    const plat::TranscriptEntry* model = lasttext(texts, titles.model);
     ASSERT_TRUE(measured && calculated && iteration && model) << hl::transcripttext();
     ASSERT_NE(lasttext(texts, kLineTitle), nullptr);
     EXPECT_EQ(lasttext(texts, kLineTitle)->y, 1);
@@ -163,6 +169,50 @@ TEST_F(Kalvrn7Sections, ABatchRunDrawsTheSectionsTheSameWay) {
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
   ASSERT_EQ(s.iterations.size(), 3u);
   expectiterationlines(maintexts(), s);
+}
+
+TEST_F(Kalvrn7Sections, TheIpStageDrawsTheChargeabilitySectionsOfEveryIpIteration) {
+  ASSERT_NO_FATAL_FAILURE(readline(true));
+  invset.niter = 2;
+  invset.showsections = 1;
+  plat::DialogAnswer none;
+  none.texts = {{kIterNumber, "0"}};
+  none.press = plat::kIdOk;
+  hl::answerdialog(kIterDiaBox, none);
+  // The menu gives these data to kalvrn8: kalvrn7 is called as its IP tests
+  // call it.
+  const std::string results = home.file("ipsections.inv");
+  hl::answerfiledialog(results);
+  calldriver(DriverChoice::kalvrn7, w);
+  const resultsscan::Scan s = resultsscan::scanfile(results);
+  ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
+  ASSERT_EQ(s.iterations.size(), 4u) << hl::transcripttext();
+  ASSERT_TRUE(s.iterations[2].ipmodel && s.iterations[3].ipmodel);
+
+  // From the stage's start on, the sections are those of the chargeabilities:
+  // each IP iteration's model section carries that IP iteration and its
+  // misfit in mV/V, as its IP block in the results file has it.
+  const std::vector<plat::TranscriptEntry> texts = maintexts();
+  const auto start = std::find_if(texts.begin(), texts.end(), [](const plat::TranscriptEntry& t) {
+    return t.text.rfind("Measured Chargeability", 0) == 0;
+  });
+  ASSERT_NE(start, texts.end()) << hl::transcripttext();
+  std::vector<int> drawn;
+  for (auto t = start; t != texts.end(); ++t) {
+    EXPECT_EQ(t->text.find(kMeasured), std::string::npos) << t->text;
+    int k = 0;
+    float misfit = 0;
+    if (std::sscanf(t->text.c_str(), "Iteration %d RMS error = %f", &k, &misfit) != 2 || k == 0) continue;
+    ASSERT_LE(k, 2);
+    EXPECT_EQ(t->text.find('%'), std::string::npos) << t->text;
+    EXPECT_NEAR(misfit, s.iterations[static_cast<size_t>(k) + 1].misfit.at(0), 0.051f) << t->text;
+    if (drawn.empty() || drawn.back() != k) drawn.push_back(k);
+  }
+  EXPECT_EQ(drawn, (std::vector<int>{1, 2}));
+  // The final report shows the IP sections of the last IP iteration.
+  expectsectionsshown(texts, {"Measured Chargeability", "Calculated Chargeability",
+                              "Inverse Model Chargeability Section"});
+  EXPECT_NE(lasttext(texts, "Chargeability in mV/V"), nullptr);
 }
 
 }  // namespace
