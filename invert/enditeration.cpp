@@ -39,10 +39,31 @@ void drawiteration(DriverRun& run) {
   }
 }
 
-// Step 1: the colour range of the new model (widened to the observed values
-// when more than the model section is shown), its contour levels, and the
-// sections or the misfit line; when another window is in front only the
-// status line, and the main window is cleared at its next paint.
+// The colour range of the present model (widened to the observed values
+// when more than the model section is shown) and its contour levels, when
+// the run's levels are computed ones: by the run's rule, for kalvrn8
+// logarithmic when the range lies above 0, else linear.
+void modellevels(DriverRun& run) {
+  if (run.nblocks <= 0 || run.a.model.size() < static_cast<size_t>(run.nblocks)) return;
+  if (!(run.contouropt == kLinearLevels || run.contouropt == kLogLevels) || run.nlevels <= 0) return;
+  float vmax = 0;
+  float vmin = rminmax(run.nblocks, run.a.model.data(), vmax);
+  const int shown = run.sectionopt[0] + run.sectionopt[1] + run.sectionopt[2];
+  const SurveyData& s = *run.call.data;
+  if (shown > 1 && run.mdata > 0) {
+    float amax = 0;
+    const float amin = rminmax(run.mdata, s.ares.data(), amax);
+    vmin = std::fmin(vmin, amin);
+    vmax = std::fmax(vmax, amax);
+  }
+  int rule = run.contouropt;
+  if (run.kind == DriverKind::ip) rule = vmin > 0 ? kLogLevels : kLinearLevels;
+  colorlim(run.nlevels, run.levels.data(), rule, vmax, vmin, run.call.hwnd);
+}
+
+// Step 1: the levels of the new model and the sections or the misfit line;
+// when another window is in front only the status line, and the main window
+// is cleared at its next paint.
 void showiteration(DriverRun& run) {
   // kalvrn8 showed its resistivity model before the IP step.
   if (run.kind == DriverKind::ip) {
@@ -54,20 +75,7 @@ void showiteration(DriverRun& run) {
     showstatus(strf("Iteration %d has RMS error %.1f.", run.iter, static_cast<double>(100.0f * run.rmslog)).c_str());
     return;
   }
-  if (run.nblocks > 0 && run.a.model.size() >= static_cast<size_t>(run.nblocks)) {
-    float vmax = 0;
-    float vmin = rminmax(run.nblocks, run.a.model.data(), vmax);
-    const int shown = run.sectionopt[0] + run.sectionopt[1] + run.sectionopt[2];
-    const SurveyData& s = *run.call.data;
-    if (shown > 1 && run.mdata > 0) {
-      float amax = 0;
-      const float amin = rminmax(run.mdata, s.ares.data(), amax);
-      vmin = std::fmin(vmin, amin);
-      vmax = std::fmax(vmax, amax);
-    }
-    if ((run.contouropt == kLinearLevels || run.contouropt == kLogLevels) && run.nlevels > 0)
-      colorlim(run.nlevels, run.levels.data(), run.contouropt, vmax, vmin, run.call.hwnd);
-  }
+  modellevels(run);
   drawiteration(run);
 }
 
@@ -193,6 +201,9 @@ int enditeration(DriverRun& run) {
   if (!limitandconvergence(run)) return 1;
   if (run.iter < run.set.niter && run.set.checkres == 1 && run.call.batchjobs == 0 && checkmodel(run) != kOk)
     return 1;
+  // kalvrn8 colours the resistivity sections of the redraw and of its next
+  // iteration by the range of its new model.
+  if (run.kind == DriverKind::ip) modellevels(run);
   redrawafterquestion(run);
 
   // The time spent in the questions counts for no iteration.

@@ -3,9 +3,13 @@
 // report.
 #include "invert/sectiondisplay.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "data/ipconvert.h"
+#include "data/numeric.h"
 #include "data/survey.h"
 #include "draw/draw.h"
 #include "platform/memory.h"
@@ -99,8 +103,8 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
   set.contlines = dispset.contlines;
   set.colourmode = dispset.colourmode;
   set.nlevels = run.nlevels;
-  set.levels = run.levels.data();
-  set.levels2 = run.levels.data();
+  set.levels = what.levels ? what.levels : run.levels.data();
+  set.levels2 = what.levels ? what.levels : run.levels.data();
   set.iptype = what.iptype;
   set.ipunit = what.ipunit;
   set.errvalue = what.misfit;
@@ -170,10 +174,62 @@ void drawipstagesections(DriverRun& run) {
   drawrunsections(run, what);
 }
 
+void drawkalvrn8ipsections(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  const DriverArrays& a = run.a;
+  const IPState& ip = run.ip;
+  const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
+  if (s.iptype <= 0 || ip.calcip.size() < m || ip.ipchg.size() < n || a.calc.size() < m || a.model.size() < n ||
+      s.ipdata.size() < m || s.ares.size() < m)
+    return;
+  plat::WorkBuffer<float> observed, calculated, model;
+  if (!observed.allocate(m) || !calculated.allocate(m) || !model.allocate(n)) return;
+  const auto shown = [&s](float chargeability, float resistivity) {
+    return chgtoip(chargeability, resistivity, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+  };
+  for (size_t i = 0; i < m; ++i) {
+    observed[i] = shown(s.ipdata[i], s.ares[i]);
+    calculated[i] = shown(ip.calcip[i], a.calc[i]);
+  }
+  for (size_t j = 0; j < n; ++j) model[j] = shown(ip.ipchg[j], a.model[j]);
+
+  std::array<float, kMaxLevels> levels = run.levels;
+  if ((run.contouropt == kLinearLevels || run.contouropt == kLogLevels) && run.nlevels > 0 && n > 0) {
+    float vmax = 0;
+    float vmin = rminmax(run.nblocks, model.data(), vmax);
+    if (run.sectionopt[0] + run.sectionopt[1] + run.sectionopt[2] > 1 && m > 0) {
+      for (const plat::WorkBuffer<float>* values : {&observed, &calculated}) {
+        float hi = 0;
+        const float lo = rminmax(run.mdata, values->data(), hi);
+        vmin = std::fmin(vmin, lo);
+        vmax = std::fmax(vmax, hi);
+      }
+    }
+    // Equal steps: the model chargeabilities reach down to their floor of
+    // 1e-6, where ratios would spend most classes on values near nothing.
+    colorlim(run.nlevels, levels.data(), kLinearLevels, vmax, vmin, run.call.hwnd);
+  }
+  const std::string title = std::string(s.title) + " - I.P.";
+  RunSections what;
+  what.shown = run.sectionopt;
+  what.title = title.c_str();
+  what.measured = observed.data();
+  what.calculated = calculated.data();
+  what.model = model.data();
+  what.iteration = run.iter;
+  what.misfit = ip.blockmisfit;
+  what.iptype = s.iptype;
+  what.ipunit = s.ipunit;
+  what.levels = levels.data();
+  drawrunsections(run, what);
+}
+
 void installsectiondrawing(DriverRun& run) {
-  // The IP sections of kalvrn7 are those of its IP stage.
+  // kalvrn7's IP sections are those of its IP stage, kalvrn8's those of its
+  // IP model.
   run.drawsections = [&run](bool ipsections) {
     if (!ipsections) drawcurrentsections(run);
     else if (run.kind == DriverKind::resistivity) drawipstagesections(run);
+    else drawkalvrn8ipsections(run);
   };
 }

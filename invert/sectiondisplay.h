@@ -20,8 +20,10 @@ struct RunSections {
   const float* model = nullptr;       // nblocks model resistivities, ohm.m
   int iteration = 0;                  // the model section's title line
   float misfit = 0;                   //   "Iteration %d RMS error = ..." (a fraction; IP: as shown)
-  int iptype = 0;                     // 0 apparent resistivities; 1 chargeabilities in ipunit
+  int iptype = 0;                     // 0 apparent resistivities; else IP values of this type in ipunit
   const char* ipunit = "";
+  float* levels = nullptr;            // contour levels, which an overflowing section replaces
+                                      // (default: the run's)
 };
 
 // Draws the sections into the main window of the run (run.call.hwnd and
@@ -33,8 +35,8 @@ struct RunSections {
 // apparent resistivities are shown under the other geometric factor.
 // Reverse pole-dipole data are drawn apart from the forward ones. The model
 // section shows the blocks (dispset.modeldisplay set) or the contours of the
-// block values. The levels are run.levels (a section that overflows its
-// segment list replaces them). Nothing is drawn when the plotting positions
+// block values. The levels are what.levels, else run.levels (a section that
+// overflows its segment list replaces them). Nothing is drawn when the plotting positions
 // are missing or the work storage of the drawing cannot be had.
 void drawrunsections(DriverRun& run, const RunSections& what);
 
@@ -46,6 +48,14 @@ void drawcurrentsections(DriverRun& run);
 // chargeabilities and the chargeabilities of the blocks, all in mV/V, with
 // the IP iteration and its misfit. Nothing before the stage has its arrays.
 void drawipstagesections(DriverRun& run);
+
+// The IP sections of kalvrn8 after its IP step: observed, calculated and
+// model IP values in the data set's IP type, coloured in equal steps over
+// their own range (the model values, widened to the observed and calculated
+// ones when more than the model section is shown) without touching the
+// resistivity levels; titled with " - I.P.", the iteration and the IP misfit of its
+// results block.
+void drawkalvrn8ipsections(DriverRun& run);
 
 // Gives the run its drawing of the sections (run.drawsections): the end of
 // every iteration, the redraw after a question and the final report call it.

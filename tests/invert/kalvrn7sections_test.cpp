@@ -215,5 +215,46 @@ TEST_F(Kalvrn7Sections, TheIpStageDrawsTheChargeabilitySectionsOfEveryIpIteratio
   EXPECT_NE(lasttext(texts, "Chargeability in mV/V"), nullptr);
 }
 
+TEST_F(Kalvrn7Sections, Kalvrn8DrawsTheIpSectionsAfterEveryIteration) {
+  ASSERT_NO_FATAL_FAILURE(readline(true));
+  invset.niter = 2;
+  invset.showsections = 1;
+  invset.ipmethod = 0;
+  // In batch mode no question ends the run, so the window keeps what the
+  // last iteration drew.
+  const std::string results = home.file("kalvrn8.inv");
+  dataset.batchjobs = 1;
+  mainframe.resultfile = results;
+  calldriver(DriverChoice::kalvrn8, w);
+  dataset.batchjobs = 0;
+  const resultsscan::Scan s = resultsscan::scanfile(results);
+  ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
+  ASSERT_EQ(s.iterations.size(), 2u);
+
+  // Each iteration draws the resistivity sections, then the IP sections
+  // under their own title, whose model section carries the iteration and
+  // the IP misfit of its results block (in mV/V, without a percent sign).
+  const std::vector<plat::TranscriptEntry> texts = maintexts();
+  std::vector<int> ipdrawn;
+  int iptitles = 0;
+  for (const plat::TranscriptEntry& t : texts) {
+    if (t.text == std::string(kLineTitle) + " - I.P.") ++iptitles;
+    int k = 0;
+    float misfit = 0;
+    if (std::sscanf(t.text.c_str(), "Iteration %d RMS error = %f", &k, &misfit) != 2 ||
+        t.text.find('%') != std::string::npos)
+      continue;
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, 2);
+    EXPECT_NEAR(misfit, s.iterations[static_cast<size_t>(k) - 1].ipmisfit.at(0), 0.051f) << t.text;
+    ipdrawn.push_back(k);
+  }
+  EXPECT_EQ(ipdrawn, (std::vector<int>{1, 2}));
+  EXPECT_EQ(iptitles, 2);
+  // Coloured over the range of the IP values, not of the resistivities.
+  expectsectionsshown(texts, {"Measured Chargeability", "Calculated Chargeability",
+                              "Inverse Model Chargeability Section"});
+}
+
 }  // namespace
 }  // namespace frametest
