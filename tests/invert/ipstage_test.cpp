@@ -170,10 +170,7 @@ class Kalvrn7IpStage : public Kalvrn7Run {
   // kalvrn7 on the line, the results file named in the save dialog, the
   // question at the iteration limit answered with no more iterations.
   resultsscan::Scan run(const std::string& results) {
-    plat::DialogAnswer none;
-    none.texts = {{kIterNumber, "0"}};
-    none.press = plat::kIdOk;
-    hl::answerdialog(kIterDiaBox, none);
+    answernomoreiterations();
     hl::answerfiledialog(results);
     calldriver(DriverChoice::kalvrn7, w);
     return resultsscan::scanfile(results);

@@ -17,10 +17,7 @@ namespace {
 
 TEST_F(Kalvrn7Run, FiveIterationsWithTheJacobianRecalculated) {
   // Iteration 5 reaches the limit: no more iterations.
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
   const std::string results = home.file("line32.inv");
   const resultsscan::Scan s = invert(results);
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
@@ -45,10 +42,7 @@ TEST_F(Kalvrn7Run, EightIterationsWithTheDefaultQuasiNewtonUpdates) {
   invset.jactype = 2;
   invset.jaciter = 2;
   invset.niter = 8;
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
   const std::string results = home.file("line32qn.inv");
   const resultsscan::Scan s = invert(results);
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();

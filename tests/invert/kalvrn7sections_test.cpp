@@ -131,10 +131,7 @@ class Kalvrn7Sections : public Kalvrn7Run {
 TEST_F(Kalvrn7Sections, EveryIterationDrawsTheThreeSectionsInTheMainWindow) {
   invset.niter = 3;
   invset.showsections = 1;
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
   const resultsscan::Scan s = invert(home.file("sections.inv"));
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
   ASSERT_EQ(s.iterations.size(), 3u);
@@ -175,10 +172,7 @@ TEST_F(Kalvrn7Sections, TheIpStageDrawsTheChargeabilitySectionsOfEveryIpIteratio
   ASSERT_NO_FATAL_FAILURE(readline(true));
   invset.niter = 2;
   invset.showsections = 1;
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
   // The menu gives these data to kalvrn8: kalvrn7 is called as its IP tests
   // call it.
   const std::string results = home.file("ipsections.inv");

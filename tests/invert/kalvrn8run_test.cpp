@@ -82,12 +82,6 @@ class Kalvrn8Run : public WennerSupportFixture<kElectrodes> {
     command(501);
     return resultsscan::scanfile(results);
   }
-  void nomoreiterations() {
-    plat::DialogAnswer none;
-    none.texts = {{kIterNumber, "0"}};
-    none.press = plat::kIdOk;
-    hl::answerdialog(kIterDiaBox, none);
-  }
   // The IP work files are gone after every end of a run.
   void expectnoipworkfiles() {
     for (const std::string& f : {mainframe.workfiles.jacfile, mainframe.workfiles.hessfile}) {
@@ -104,7 +98,7 @@ class Kalvrn8Run : public WennerSupportFixture<kElectrodes> {
 };
 
 TEST_F(Kalvrn8Run, SimultaneousRunWritesBothModelsInEveryIteration) {
-  nomoreiterations();
+  answernomoreiterations();
   // The model of every Jacobian modelled, and the file it went to.
   std::vector<std::vector<float>> jacmodels;
   std::vector<std::string> jacpaths;
@@ -163,7 +157,7 @@ TEST_F(Kalvrn8Run, SequentialRunWritesOnlyIpBlocksWithTheFinalResistivityModel) 
   invset.ipmethod = 1;
   invset.niter = 3;
   invset.convlimit = 0.1f;
-  nomoreiterations();
+  answernomoreiterations();
   const std::string results = home.file("ipseq.inv");
   const resultsscan::Scan s = invert(results);
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
@@ -193,7 +187,7 @@ TEST_F(Kalvrn8Run, FailedBlockInTheIpStageEndsWithDiskError) {
   // error exit, without trailer, and leaves no IP work file.
   invset.ipmethod = 1;
   invset.niter = 2;
-  nomoreiterations();
+  answernomoreiterations();
   const std::string results = home.file("ipdisk.inv"), moved = home.file("ipdisk.kept");
   int jacobians = 0;
   bool swapped = false;
@@ -228,7 +222,7 @@ TEST_F(Kalvrn8Run, AutomaticIpStageAsksOnlyAtItsOwnLimit) {
   invset.ipauto = 1;
   invset.niter = 2;
   invset.convlimit = 0.1f;
-  nomoreiterations();
+  answernomoreiterations();
   const std::string results = home.file("ipauto.inv");
   const resultsscan::Scan s = invert(results);
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();

@@ -77,11 +77,8 @@ TEST_P(TimeLapseIpRun, IpStageFitsTheFirstDataSetAfterTheTimeLapseIterations) {
   };
   // The questions at the end of the first data set's iterations and of the
   // sequential stage, answered with no more iterations.
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
+  answernomoreiterations();
   const std::string results = home.file("lapseip.inv");
   const resultsscan::Scan s = invert(results);
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();

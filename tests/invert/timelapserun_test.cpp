@@ -58,10 +58,7 @@ std::vector<int> seriestitles() {
 TEST_F(TimeLapseRun, SimultaneousRunPutsEachChangeAtItsBlocks) {
   readchanged();
   invset.timemethod = 0;
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
   // The work files as each modelling finds them.
   const std::string folder = fs::path(mainframe.workfiles.jacfile).parent_path().string();
   int withbackup = 0, without = 0, seriesfilesmissing = 0;
@@ -173,10 +170,7 @@ TEST_F(TimeLapseRun, SimultaneousRobustConstraintAndPrecedingReference) {
   invset.niter = 2;
   traceflag = 1;
   settracefile();
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
+  answernomoreiterations();
   const resultsscan::Scan s = invert(home.file("lapserobust.inv"));
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
   ASSERT_EQ(s.iterations.size(), 2u);
@@ -244,10 +238,7 @@ TEST_F(TimeLapseRun, OnlyOneSeriesJacobianIsHeldAtOnce) {
   };
   auto run = [&](const std::string& results) {
     invset.niter = 2;
-    plat::DialogAnswer none;
-    none.texts = {{kIterNumber, "0"}};
-    none.press = plat::kIdOk;
-    hl::answerdialog(kIterDiaBox, none);
+    answernomoreiterations();
     const resultsscan::Scan s = invert(home.file(results));
     EXPECT_TRUE(s.ok) << s.error;
     EXPECT_EQ(s.iterations.size(), 2u);

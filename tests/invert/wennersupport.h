@@ -11,6 +11,7 @@
 #include "data/paths.h"
 #include "data/servicestestutil.h"
 #include "frame/commandfixture.h"
+#include "settings/questions.h"
 #include "supportgen/gausstables_helper.h"
 
 namespace frametest {
@@ -27,6 +28,15 @@ class WennerSupportFixture : public CommandFixture {
     CommandFixture::SetUp();
     for (const char* name : {"gradwen.10", "gradwen.25"})
       std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+  }
+
+  // The question at the iteration limit, when it comes, answered with no
+  // more iterations.
+  static void answernomoreiterations() {
+    plat::DialogAnswer none;
+    none.texts = {{kIterNumber, "0"}};
+    none.press = plat::kIdOk;
+    hl::answerdialog(kIterDiaBox, none);
   }
 
   inline static std::unique_ptr<servicestest::ScratchFolder> support;
