@@ -6,7 +6,10 @@
 
 // The baseline lanes are a 64-byte vector type, which the compiler warns may
 // pass differently between builds with and without AVX-512; it never crosses
-// a function boundary here (everything is inlined into dottilebaseline).
+// a function boundary here (everything is inlined into dottilebaseline). The
+// warning for returned lanes is off; the operations take their lanes by
+// reference, as the note on lanes passed by value is given whatever the
+// warning setting.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "lsq/dottilebody.h"
@@ -23,12 +26,12 @@ struct BaselineLanes {
     return __builtin_convertvector(f, V);
   }
   static V broadcast(float x) { return V{} + static_cast<double>(x); }
-  static V mul(V a, V b) { return a * b; }
-  static V add(V a, V b) { return a + b; }
-  static V sub(V a, V b) { return a - b; }
-  static V addalt(V a, V b) { return a + b; }
-  static V subalt(V a, V b) { return a - b; }
-  static void store(double* to, V v) { std::memcpy(to, &v, sizeof v); }
+  static V mul(const V& a, const V& b) { return a * b; }
+  static V add(const V& a, const V& b) { return a + b; }
+  static V sub(const V& a, const V& b) { return a - b; }
+  static V addalt(const V& a, const V& b) { return a + b; }
+  static V subalt(const V& a, const V& b) { return a - b; }
+  static void store(double* to, const V& v) { std::memcpy(to, &v, sizeof v); }
 };
 
 void dottilebaseline(int64_t m, const float* left, int64_t ld, int nleft, const float* panel, double* tile) {
