@@ -19,6 +19,7 @@
 #include "frame/mainframe.h"
 #include "invert/iterstep.h"
 #include "invert/runmodelling.h"
+#include "invert/startmodel.h"
 #include "invert/stages.h"
 #include "invert/timelapse.h"
 #include "lsq/choldisk.h"
@@ -90,15 +91,9 @@ void rmsstatus(const DriverRun& run, const char* format, bool traced) {
   if (traced) setuptrace(run, "%s\n", text);
 }
 
-float geometricmean(int n, const float* model) {
-  double sum = 0;
-  for (int i = 0; i < n; ++i) sum += std::log(static_cast<double>(model[i]));
-  return n > 0 ? static_cast<float>(std::exp(sum / n)) : 1.0f;
-}
-
 // The reference values of the range limit: the geometric mean of the model.
 void meanreference(DriverRun& run) {
-  const float mean = geometricmean(run.nblocks, run.a.model.data());
+  const float mean = geometricmean(run.a.model.data(), run.nblocks);
   for (int i = 0; i < run.nblocks; ++i) run.a.rangelimit[static_cast<size_t>(i)] = mean;
 }
 
