@@ -111,6 +111,10 @@ void sequentialipstage(DriverRun& run) {
     IpStepRecord w;
     if (ipstepcore(run, w, true) != kOk) return;
     if (trials(run, w) != kOk) return;
+    // The display after the IP step: the IP sections replace what the main
+    // window shows.
+    if (run.set.showsections == 1 && run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd)
+      clearpaint(run.call.hwnd);
     if (endipiteration(run) != kOk) return;
   }
 }

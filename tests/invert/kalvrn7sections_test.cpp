@@ -209,46 +209,59 @@ TEST_F(Kalvrn7Sections, TheIpStageDrawsTheChargeabilitySectionsOfEveryIpIteratio
   EXPECT_NE(lasttext(texts, "Chargeability in mV/V"), nullptr);
 }
 
-TEST_F(Kalvrn7Sections, Kalvrn8DrawsTheIpSectionsAfterEveryIteration) {
-  ASSERT_NO_FATAL_FAILURE(readline(true));
-  invset.niter = 2;
-  invset.showsections = 1;
-  invset.ipmethod = 0;
-  // In batch mode no question ends the run, so the window keeps what the
-  // last iteration drew.
-  const std::string results = home.file("kalvrn8.inv");
-  dataset.batchjobs = 1;
-  mainframe.resultfile = results;
-  calldriver(DriverChoice::kalvrn8, w);
-  dataset.batchjobs = 0;
-  const resultsscan::Scan s = resultsscan::scanfile(results);
-  ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
-  ASSERT_EQ(s.iterations.size(), 2u);
+// kalvrn8 in batch mode with the IP method given (0 simultaneous, 1
+// sequential): no question ends the run, so the window keeps what the last
+// IP iteration drew.
+class Kalvrn8Sections : public Kalvrn7Sections {
+ protected:
+  void expectipsections(int method) {
+    ASSERT_NO_FATAL_FAILURE(readline(true));
+    invset.niter = 2;
+    invset.showsections = 1;
+    invset.ipmethod = method;
+    const std::string results = home.file("kalvrn8.inv");
+    dataset.batchjobs = 1;
+    mainframe.resultfile = results;
+    calldriver(DriverChoice::kalvrn8, w);
+    dataset.batchjobs = 0;
+    const resultsscan::Scan s = resultsscan::scanfile(results);
+    ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
+    // Every block holds the IP model: one per iteration, or one per
+    // iteration of the sequential method's IP stage.
+    const size_t blocks = s.iterations.size();
+    ASSERT_GE(blocks, 2u);
 
-  // Each iteration draws the resistivity sections, then the IP sections
-  // under their own title, whose model section carries the iteration and
-  // the IP misfit of its results block (in mV/V, without a percent sign).
-  const std::vector<plat::TranscriptEntry> texts = maintexts();
-  std::vector<int> ipdrawn;
-  int iptitles = 0;
-  for (const plat::TranscriptEntry& t : texts) {
-    if (t.text == std::string(kLineTitle) + " - I.P.") ++iptitles;
-    int k = 0;
-    float misfit = 0;
-    if (std::sscanf(t.text.c_str(), "Iteration %d RMS error = %f", &k, &misfit) != 2 ||
-        t.text.find('%') != std::string::npos)
-      continue;
-    ASSERT_GE(k, 1);
-    ASSERT_LE(k, 2);
-    EXPECT_NEAR(misfit, s.iterations[static_cast<size_t>(k) - 1].ipmisfit.at(0), 0.051f) << t.text;
-    ipdrawn.push_back(k);
+    // The IP sections of each IP iteration under their own title, whose
+    // model section carries the iteration and the IP misfit of its results
+    // block (in mV/V, without a percent sign).
+    const std::vector<plat::TranscriptEntry> texts = maintexts();
+    std::vector<int> ipdrawn;
+    size_t iptitles = 0;
+    for (const plat::TranscriptEntry& t : texts) {
+      if (t.text == std::string(kLineTitle) + " - I.P.") ++iptitles;
+      int k = 0;
+      float misfit = 0;
+      if (std::sscanf(t.text.c_str(), "Iteration %d RMS error = %f", &k, &misfit) != 2 ||
+          t.text.find('%') != std::string::npos)
+        continue;
+      ASSERT_GE(k, 1);
+      ASSERT_LE(static_cast<size_t>(k), blocks);
+      EXPECT_NEAR(misfit, s.iterations[static_cast<size_t>(k) - 1].ipmisfit.at(0), 0.051f) << t.text;
+      ipdrawn.push_back(k);
+    }
+    std::vector<int> every;
+    for (size_t k = 1; k <= blocks; ++k) every.push_back(static_cast<int>(k));
+    EXPECT_EQ(ipdrawn, every);
+    EXPECT_EQ(iptitles, blocks);
+    // Coloured over the range of the IP values, not of the resistivities.
+    expectsectionsshown(texts, {"Measured Chargeability", "Calculated Chargeability",
+                                "Inverse Model Chargeability Section"});
   }
-  EXPECT_EQ(ipdrawn, (std::vector<int>{1, 2}));
-  EXPECT_EQ(iptitles, 2);
-  // Coloured over the range of the IP values, not of the resistivities.
-  expectsectionsshown(texts, {"Measured Chargeability", "Calculated Chargeability",
-                              "Inverse Model Chargeability Section"});
-}
+};
+
+TEST_F(Kalvrn8Sections, SimultaneousMethodDrawsTheIpSectionsAfterEveryIteration) { expectipsections(0); }
+
+TEST_F(Kalvrn8Sections, SequentialMethodDrawsTheIpSectionsOfEveryIpIteration) { expectipsections(1); }
 
 }  // namespace
 }  // namespace frametest
