@@ -37,6 +37,11 @@ constexpr int kInterruptExit = 130;
 // ---- 2. the backend -------------------------------------------------------------------
 constexpr uint32_t kPresentInterval = 15;  // ms between presents while messages flow
 constexpr int kWaitSlice = 50;             // ms; waits are sliced to notice interrupts
+// Waiting polls the event queue this often rather than blocking in SDL:
+// SDL's blocking wait wakes itself by sending an X event to the window over a
+// second connection, and such an event still on its way when the window is
+// destroyed ends the program with an X error (BadWindow on X_SendEvent).
+constexpr uint32_t kPollInterval = 10;     // ms
 // Showing or maximising the window waits for the desktop's answer (the map
 // and the size it gives) at most this long, and takes it as settled once no
 // window event came for kSettleQuiet ms.
@@ -317,7 +322,10 @@ void SdlBackend::settle(bool mapping) {
     if (now - start >= kSettleLimit || handledsigint_) return;
     if (exposed && now - last >= kSettleQuiet) return;
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 10)) continue;
+    if (!SDL_PollEvent(&e)) {
+      SDL_Delay(kPollInterval);
+      continue;
+    }
     if (e.type == SDL_WINDOWEVENT) {
       last = SDL_GetTicks();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
@@ -430,11 +438,12 @@ bool SdlBackend::waitevents(int timeout) {
       slice = std::min(slice, left);
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, slice)) {
+    if (SDL_PollEvent(&e)) {
       handle(e);
       while (SDL_PollEvent(&e)) handle(e);
       return true;
     }
+    SDL_Delay(std::min(static_cast<uint32_t>(slice), kPollInterval));
   }
 }
 
