@@ -171,9 +171,7 @@ class Kalvrn7IpStage : public Kalvrn7Run {
   // question at the iteration limit answered with no more iterations.
   resultsscan::Scan run(const std::string& results) {
     answernomoreiterations();
-    hl::answerfiledialog(results);
-    calldriver(DriverChoice::kalvrn7, w);
-    return resultsscan::scanfile(results);
+    return invertwith(DriverChoice::kalvrn7, results);
   }
 
   // The modelling, counting the calls of the IP stage (the only one that

@@ -88,12 +88,6 @@ class Kalvrn7Run : public WennerSupportFixture<kElectrodes> {
     hl::cleartranscript();
   }
 
-  // Runs the inversion command, the results file named in the save dialog.
-  resultsscan::Scan invert(const std::string& results) {
-    hl::answerfiledialog(results);
-    command(501);
-    return resultsscan::scanfile(results);
-  }
 
   servicestest::BudgetGuard budget;
 

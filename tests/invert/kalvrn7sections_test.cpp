@@ -175,10 +175,7 @@ TEST_F(Kalvrn7Sections, TheIpStageDrawsTheChargeabilitySectionsOfEveryIpIteratio
   answernomoreiterations();
   // The menu gives these data to kalvrn8: kalvrn7 is called as its IP tests
   // call it.
-  const std::string results = home.file("ipsections.inv");
-  hl::answerfiledialog(results);
-  calldriver(DriverChoice::kalvrn7, w);
-  const resultsscan::Scan s = resultsscan::scanfile(results);
+  const resultsscan::Scan s = invertwith(DriverChoice::kalvrn7, home.file("ipsections.inv"));
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
   ASSERT_EQ(s.iterations.size(), 4u) << hl::transcripttext();
   ASSERT_TRUE(s.iterations[2].ipmodel && s.iterations[3].ipmodel);
@@ -219,12 +216,7 @@ class Kalvrn8Sections : public Kalvrn7Sections {
     invset.niter = 2;
     invset.showsections = 1;
     invset.ipmethod = method;
-    const std::string results = home.file("kalvrn8.inv");
-    dataset.batchjobs = 1;
-    mainframe.resultfile = results;
-    calldriver(DriverChoice::kalvrn8, w);
-    dataset.batchjobs = 0;
-    const resultsscan::Scan s = resultsscan::scanfile(results);
+    const resultsscan::Scan s = invertbatch(DriverChoice::kalvrn8, home.file("kalvrn8.inv"));
     ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
     // Every block holds the IP model: one per iteration, or one per
     // iteration of the sequential method's IP stage.

@@ -76,12 +76,6 @@ class Kalvrn8Run : public WennerSupportFixture<kElectrodes> {
     CommandFixture::TearDown();
   }
 
-  // Runs the inversion command, the results file named in the save dialog.
-  resultsscan::Scan invert(const std::string& results) {
-    hl::answerfiledialog(results);
-    command(501);
-    return resultsscan::scanfile(results);
-  }
   // The IP work files are gone after every end of a run.
   void expectnoipworkfiles() {
     for (const std::string& f : {mainframe.workfiles.jacfile, mainframe.workfiles.hessfile}) {

@@ -32,12 +32,7 @@ class TimeLapseIpRun : public TimeLapseRun, public testing::WithParamInterface<i
   // A at a quarter; the chargeable body under x = 16 m in the first series,
   // under x = 32 m in the second.
   void readipline() {
-    readline({});
-    std::vector<float> base(static_cast<size_t>(modelgeom.nblocks), 100.0f);
-    modelled({base});  // the block places
-    const float deepest = places.back().z;
-    for (size_t b = 0; b < base.size(); ++b) base[b] = 60.0f * std::pow(4.0f, places[b].z / deepest);
-    blocka = topblock(0.33f * (kElectrodes - 1));
+    const std::vector<float> base = layeredground();
     std::vector<float> two = base;
     two[static_cast<size_t>(blocka)] *= 0.25f;
     for (const auto& [first, a] : linepoints()) {

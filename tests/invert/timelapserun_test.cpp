@@ -102,7 +102,7 @@ TEST_F(TimeLapseRun, SequentialRunInBatchTakesFiveIterationsOfFallingDamping) {
   invset.niter = 4;
   traceflag = 1;
   settracefile();
-  const resultsscan::Scan s = invertbatch(home.file("lapseseq.inv"));
+  const resultsscan::Scan s = invertbatch(DriverChoice::kalvrn7, home.file("lapseseq.inv"));
   ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
   // The first data set's blocks hold only its own values.
   ASSERT_EQ(s.iterations.size(), 4u);

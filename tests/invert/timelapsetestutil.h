@@ -153,19 +153,27 @@ class TimeLapseRun : public WennerSupportFixture<kElectrodes> {
     return std::hypot(p.x - q.x, p.z - q.z);
   }
 
-  // Reads a line whose series come from a ground of 60 ohm.m at the
-  // surface rising to 240 ohm.m at depth: series 2 with top-layer block A
-  // at a quarter of its value, series 3 with blocks A and B at a quarter
-  // (same: three identical series).
-  void readchanged(bool same = false) {
+  // The ground of the changed series, 60 ohm.m at the surface rising to 240
+  // ohm.m at depth, per block of the line's layout (read first with three
+  // series of 100 ohm.m); sets the block places and the top-layer blocks A
+  // (a third along the line) and B (nearly three quarters along).
+  std::vector<float> layeredground() {
     readline({});
-    const int nb = modelgeom.nblocks;
-    std::vector<float> base(static_cast<size_t>(nb), 100.0f);
+    std::vector<float> base(static_cast<size_t>(modelgeom.nblocks), 100.0f);
     modelled({base});  // the block places
     const float deepest = places.back().z;
     for (size_t b = 0; b < base.size(); ++b) base[b] = 60.0f * std::pow(4.0f, places[b].z / deepest);
     blocka = topblock(0.33f * (kElectrodes - 1));
     blockb = topblock(0.72f * (kElectrodes - 1));
+    return base;
+  }
+
+  // Reads a line whose series come from a ground of 60 ohm.m at the
+  // surface rising to 240 ohm.m at depth: series 2 with top-layer block A
+  // at a quarter of its value, series 3 with blocks A and B at a quarter
+  // (same: three identical series).
+  void readchanged(bool same = false) {
+    const std::vector<float> base = layeredground();
     std::vector<float> two = base, three = base;
     if (!same) {
       two[static_cast<size_t>(blocka)] *= 0.25f;
@@ -176,22 +184,6 @@ class TimeLapseRun : public WennerSupportFixture<kElectrodes> {
     // The read command sets the iteration limit of the data set.
     invset.niter = 3;
     hl::cleartranscript();
-  }
-
-  // Runs the inversion command; the results file named in the save dialog.
-  resultsscan::Scan invert(const std::string& results) {
-    hl::answerfiledialog(results);
-    command(501);
-    return resultsscan::scanfile(results);
-  }
-  // Batch mode, as the batch run calls the driver: the job named the
-  // results file.
-  resultsscan::Scan invertbatch(const std::string& results) {
-    dataset.batchjobs = 1;
-    mainframe.resultfile = results;
-    calldriver(DriverChoice::kalvrn7, w);
-    dataset.batchjobs = 0;
-    return resultsscan::scanfile(results);
   }
 
   // The trace lines of the series steps.

@@ -7,10 +7,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "data/paths.h"
 #include "data/servicestestutil.h"
 #include "frame/commandfixture.h"
+#include "frame/invertcommand.h"
+#include "frame/mainframe.h"
+#include "frame/readdata.h"
+#include "invert/resultsscan.h"
 #include "settings/questions.h"
 #include "supportgen/gausstables_helper.h"
 
@@ -28,6 +33,28 @@ class WennerSupportFixture : public CommandFixture {
     CommandFixture::SetUp();
     for (const char* name : {"gradwen.10", "gradwen.25"})
       std::filesystem::copy_file(joinpath(support->path(), name), home.file(name));
+  }
+
+  // Runs the inversion command, the results file named in the save dialog.
+  resultsscan::Scan invert(const std::string& results) {
+    hl::answerfiledialog(results);
+    command(501);
+    return resultsscan::scanfile(results);
+  }
+  // Calls the driver directly, the results file named in the save dialog.
+  resultsscan::Scan invertwith(DriverChoice driver, const std::string& results) {
+    hl::answerfiledialog(results);
+    calldriver(driver, w);
+    return resultsscan::scanfile(results);
+  }
+  // Batch mode, as the batch run calls the driver: the job named the
+  // results file.
+  resultsscan::Scan invertbatch(DriverChoice driver, const std::string& results) {
+    dataset.batchjobs = 1;
+    mainframe.resultfile = results;
+    calldriver(driver, w);
+    dataset.batchjobs = 0;
+    return resultsscan::scanfile(results);
   }
 
   // The question at the iteration limit, when it comes, answered with no
