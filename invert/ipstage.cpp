@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "data/numeric.h"
 #include "data/progress.h"
@@ -112,13 +111,14 @@ int stagestopped(DriverRun& run) {
   return 1;
 }
 
-// The colour levels over the range of values (count of them) and the
-// sections, or text as the caller gives it when the sections are not shown.
+// The colour levels over the range of the chargeabilities given (count of
+// them, shown x 1000) and the sections, or text as the caller gives it when
+// the sections are not shown.
 void showipstate(DriverRun& run, const float* range, int count, const char* text) {
   if (count > 0 && (run.contouropt == kLinearLevels || run.contouropt == kLogLevels) && run.nlevels > 0) {
     float vmax = 0;
     const float vmin = rminmax(count, range, vmax);
-    colorlim(run.nlevels, run.levels.data(), run.contouropt, vmax, vmin, run.call.hwnd);
+    colorlim(run.nlevels, run.levels.data(), run.contouropt, 1000.0f * vmax, 1000.0f * vmin, run.call.hwnd);
   }
   if (run.set.showsections == 1) {
     clearpaint(run.call.hwnd);
@@ -153,9 +153,7 @@ int beginstage(DriverRun& run, IpState& st) {
   green(run, "IP 5");
   const std::string text = strf("Iteration %d : RMS Error %6.2f", run.iter, static_cast<double>(100.0f * run.rmslog));
   if (infront(run)) {
-    std::vector<float> observed(s.ipdata.begin(), s.ipdata.begin() + run.mdata);
-    for (float& v : observed) v *= 1000.0f;
-    showipstate(run, observed.data(), run.mdata, text.c_str());
+    showipstate(run, s.ipdata.data(), run.mdata, text.c_str());
   } else {
     showstatus(text.c_str());
   }
@@ -277,9 +275,7 @@ int endipiteration(DriverRun& run) {
   DriverArrays& a = run.a;
   const double shown = static_cast<double>(1000.0f * run.ipmisfit);
   if (infront(run)) {
-    std::vector<float> model(run.nblocks > 0 ? static_cast<size_t>(run.nblocks) : 0);
-    for (size_t j = 0; j < model.size(); ++j) model[j] = 1000.0f * a.ipmodel[j];
-    showipstate(run, model.data(), run.nblocks, strf("Iteration %d : RMS Error %6.2f", run.iter, shown).c_str());
+    showipstate(run, a.ipmodel.data(), run.nblocks, strf("Iteration %d : RMS Error %6.2f", run.iter, shown).c_str());
   } else {
     showstatus(strf("IP Iteration %d : RMS Error %6.2f", run.ipiterations, shown).c_str());
   }
