@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "platform/core.h"
 #include "platform/headless/headless.h"
 
@@ -20,6 +23,13 @@ Backend* createheadlessbackend(std::string* why) {
   }
   const char* transcript = std::getenv("KALVORIN_TRANSCRIPT");
   if (transcript && *transcript) b->transcriptfile = transcript;
+  // The run shows on stderr what its window would (KALVORIN_ECHO, else when
+  // stderr is a terminal).
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  headless::EchoMode mode = headless::echomodefor(std::getenv("KALVORIN_ECHO"), terminal);
+  winsize ws{};
+  int columns = terminal && ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 80;
+  b->echo.start(STDERR_FILENO, mode, columns);
   return b;
 }
 
@@ -48,6 +58,8 @@ bool splitclassname(const std::string& rest, std::string* cls, size_t* after) {
 }  // namespace
 
 bool HeadlessBackend::waitevents(int) {
+  // The program waits: whatever it computed is over.
+  echo.finish();
   // Scripted input arrives one event at a time whenever the program would
   // otherwise wait; when the script is used up nothing more can come.
   if (input.empty()) return false;
@@ -85,6 +97,7 @@ void HeadlessBackend::record(const TranscriptEntry& e) {
     std::ofstream out(transcriptfile, std::ios::app);
     out << describe(e) << "\n";
   }
+  if (echo.on()) echo.show(e);
 }
 
 bool HeadlessBackend::answermessagebox(const char*, const char*, unsigned flags, int* answer) {

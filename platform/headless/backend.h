@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/echo.h"
 
 namespace plat::headless {
 
@@ -44,6 +45,7 @@ class HeadlessBackend : public Backend {
   std::map<std::string, std::deque<DialogAnswer>> dialoganswers;  // key: lower-case template name
   std::deque<ScriptInput> input;
   bool runprograms = false;
+  ScreenEcho echo;  // what the window would show, on stderr (off unless the run asks for it)
 };
 
 // One transcript entry as a line of text.

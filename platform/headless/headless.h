@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/echo.h"
 #include "platform/platform.h"
 
 namespace plat::headless {
@@ -65,6 +66,12 @@ std::vector<TranscriptEntry> entries(EventKind kind);
 std::vector<std::string> texts(EventKind kind);
 // The whole transcript as readable lines (for failure messages).
 std::string transcripttext();
+// The echo of what the window would show: written to fd as on a terminal or
+// as a log from now on (EchoMode::off stops it; reset() leaves it off, the
+// programs' own runs set it from KALVORIN_ECHO and stderr). echofinish() is
+// what the program's next wait for input does: it ends the status line.
+void echoto(int fd, EchoMode mode, int columns = 80);
+void echofinish();
 
 // ---- 5. clock, memory and disk hooks -------------------------------------------------------------
 // A clock that stands still until sleeps, busy waits or advanceclock move it.

@@ -200,6 +200,9 @@ std::string transcripttext() {
   return s;
 }
 
+void echoto(int fd, EchoMode mode, int columns) { hb()->echo.start(fd, mode, columns); }
+void echofinish() { hb()->echo.finish(); }
+
 // ---- 5. clock, memory and disk hooks ------------------------------------------------------------
 void usefakeclock(uint32_t start) {
   g_fakeclock = start;
