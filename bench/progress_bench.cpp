@@ -1,9 +1,14 @@
 // Benchmarks of the progress routine: the cost of one showstatus call with
 // the three progress windows shown (each call repaints them), and of a pump
 // with nothing pending; headless, and on a display that composes and shows
-// the main window's picture as the SDL2 backend does.
+// the main window's picture as the SDL2 backend does; and showstatus with the
+// headless echo off, on a terminal and in a log.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include "data/progress.h"
@@ -65,6 +70,33 @@ void BM_ShowStatusWithWindows(benchmark::State& state) {
   plat::headless::reset();
 }
 BENCHMARK(BM_ShowStatusWithWindows)->ArgName("display")->Arg(0)->Arg(1);
+
+// showstatus with the echo of a run without a screen: 0 off, 1 on a terminal
+// (rewritten at most every 100 ms), 2 in a log (written when its words
+// change). The texts count up as a computation's do; the echo writes to
+// /dev/null.
+void BM_ShowStatusEcho(benchmark::State& state) {
+  setupwindows(false);
+  const int fd = open("/dev/null", O_WRONLY);
+  const plat::headless::EchoMode modes[] = {plat::headless::EchoMode::off, plat::headless::EchoMode::terminal,
+                                            plat::headless::EchoMode::log};
+  plat::headless::echoto(fd, modes[state.range(0)]);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1000; ++i)
+    texts.push_back("Finite-Element Modelling - " + std::to_string(i / 10) + "." + std::to_string(i % 10) +
+                    "% completed S");
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(showstatus(texts[i].c_str()));
+    if (++i == texts.size()) i = 0;
+    if (plat::headless::transcript().size() > 10000) plat::headless::cleartranscript();
+  }
+  plat::headless::echoto(-1, plat::headless::EchoMode::off);
+  close(fd);
+  destroyprogresswindows();
+  plat::headless::reset();
+}
+BENCHMARK(BM_ShowStatusEcho)->ArgName("echo")->Arg(0)->Arg(1)->Arg(2);
 
 void BM_PumpNothingPending(benchmark::State& state) {
   setupwindows(state.range(0) != 0);
