@@ -17,8 +17,10 @@
 #include "forward/layerdepths.h"
 #include "forward/modelgeometry.h"
 #include "frame/mainframe.h"
+#include "frame/readdata.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "sip/cylmodel.h"
 
 // ---- 1. the program-wide arrays ------------------------------------------------------
 
@@ -133,6 +135,7 @@ int createmainframe(plat::Window w) {
   setdisplaydefaults(dispset);
   dispset.filltype = 2;
   installblockplot();
+  setmodelcylhook = setmodelcylgeom;
   traceflag = 0;
   settracefile();
   mf.modeactive = 0;
