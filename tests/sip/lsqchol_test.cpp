@@ -155,6 +155,14 @@ TEST_F(SipLsqChol, ZeroPivotLeavesTheUpdate) {
                       nullptr, a.data(), b.data(), 0, ones.data(), nullptr),
               2);
     for (float x : dx) EXPECT_EQ(x, 7.0f);
+    // A pivot that is not a number fails as well.
+    std::vector<double> nan(static_cast<size_t>(packedsize(n)), 0.0);
+    for (int i = 1; i <= n; ++i) nan[static_cast<size_t>(packeddiag(i, n))] = 1.0;
+    nan[static_cast<size_t>(packeddiag(2, n))] = std::nan("");
+    EXPECT_EQ(lsqchol(ones.data(), ones.data(), 0, ones.data(), ones.data(), n, dx.data(), 0.1f, nullptr, frow.data(),
+                      nullptr, nan.data(), b.data(), 0, ones.data(), nullptr),
+              2);
+    for (float x : dx) EXPECT_EQ(x, 7.0f);
   }
 }
 
