@@ -19,7 +19,9 @@
 #include "forward/layerdepths.h"
 #include "forward/modelgeometry.h"
 #include "frame/mainframe.h"
+#include "frame/readdata.h"
 #include "platform/platform.h"
+#include "sip/cylmodel.h"
 #include "state/inversionsettings.h"
 
 // ---- 1. the program-wide arrays ------------------------------------------------------
@@ -93,6 +95,7 @@ int createmainframe(plat::Window w) {
   setdisplaydefaults(dispset);
   dispset.filltype = 2;
   installblockplot();
+  setmodelcylhook = setmodelcylgeom;
   traceflag = 0;
   settracefile();
   mf.modeactive = 0;

@@ -20,13 +20,7 @@ namespace {
 
 // ---- 1. difference rows ------------------------------------------------------
 
-// A sparse matrix of difference rows, one row per block (1-based rows).
-struct DiffRows {
-  std::vector<int> start;   // size n + 1, 0-based: entries of row r at start[r - 1] .. start[r] - 1
-  std::vector<int> col;     // 1-based block numbers
-  std::vector<float> val;
-  std::vector<float> weight;  // size n + 1, by row number; 1 unless weighted
-};
+using DiffRows = FlatDiffRows;
 
 // Side factor of row k (1-based) of a layer of m blocks whose rows run from 1
 // to last (m vertical rows, m - 1 horizontal pairs): f[0] for the two end rows
@@ -165,7 +159,9 @@ bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float
 
 // ---- 2. row and reference weights -------------------------------------------
 
-void rowweights(const FlatFilterWeights& wt, int n, DiffRows& c) {
+}  // namespace
+
+void flatrowweights(const FlatFilterWeights& wt, int n, FlatDiffRows& c) {
   c.weight.assign(static_cast<size_t>(n) + 1, 1.0f);
   const float c2 = wt.cutoff * wt.cutoff;
   for (int r = 1; r <= n; ++r) {
@@ -183,6 +179,8 @@ void rowweights(const FlatFilterWeights& wt, int n, DiffRows& c) {
     c.weight[r] = w;
   }
 }
+
+namespace {
 
 // The reference-model term of every block's diagonal, by block - 1: refdamp,
 // or with robust weights refdamp / sqrt(c^2 + (model - refvalue)^2). Empty
@@ -287,18 +285,32 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
   DiffRows cv, ch;
   if (!verticalrows(g, d, av, cv)) return empty("Insufficient space for vertical filter!");
   if (!horizontalrows(g, d, ah, ch)) return empty("Insufficient space for horizontal filter!");
-  rowweights(wt, n, cv);
-  rowweights(wt, n, ch);
-  const ColumnLists colv = columns(cv, n);
-  const ColumnLists colh = columns(ch, n);
+  flatrowweights(wt, n, cv);
+  flatrowweights(wt, n, ch);
 
   std::vector<int> layer, pos;
   blockplaces(g, layer, pos);
   const std::vector<float> reference = referenceterms(wt, n);
-  const bool lower = lsqmethod > 4;
   const bool wideband = g.robustband && wt.robusttype != 0;
   int widest = 0;  // the largest number of blocks of a layer
   for (int l = 0; l < g.nlayers; ++l) widest = g.nblay[l] > widest ? g.nblay[l] : widest;
+  auto band = [&](int i) {
+    if (wideband) return FlatRowBand{n, widest, n};
+    const int l = layer[i - 1];
+    const int vband = (g.nblay[l - 1] - pos[i - 1] + 1) + (l < g.nlayers ? g.nblay[l] : 0);
+    const int to = i + (vband > 2 ? vband : 2);
+    return FlatRowBand{to > n ? n : to, vband, 2};
+  };
+  return flatfilproduct(cv, ch, n, lsqmethod, band, reference.empty() ? nullptr : reference.data(), fval, frow,
+                        fcol, fcap);
+}
+
+int flatfilproduct(const FlatDiffRows& cv, const FlatDiffRows& ch, int n, int lsqmethod,
+                   const std::function<FlatRowBand(int)>& band, const float* reference, float* fval, int* frow,
+                   int* fcol, int* fcap) {
+  const ColumnLists colv = columns(cv, n);
+  const ColumnLists colh = columns(ch, n);
+  const bool lower = lsqmethod > 4;
   const int capacity = *fcap;
   int klnz = 1;
   auto full = [&](int row) {  // row (1-based) is the row being filled
@@ -312,21 +324,17 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
     int from = i, to = i, vband = 0, hband = 2;
     if (lower) {
       from = 1;
-    } else if (wideband) {
-      to = n;
-      vband = widest;
-      hband = n;
     } else {
-      const int l = layer[i - 1];
-      vband = (g.nblay[l - 1] - pos[i - 1] + 1) + (l < g.nlayers ? g.nblay[l] : 0);
-      to = i + (vband > 2 ? vband : 2);
-      if (to > n) to = n;
+      const FlatRowBand b = band(i);
+      to = b.to;
+      vband = b.vband;
+      hband = b.hband;
     }
     for (int j = from; j <= to; ++j) {
       float sum = 0.0f;
       if (lower || j - i <= hband) addproduct(colh, i, j, sum);
       if (lower || j - i <= vband) addproduct(colv, i, j, sum);
-      if (j == i && !reference.empty()) sum += reference[i - 1];
+      if (j == i && reference) sum += reference[i - 1];
       if (sum != 0.0f && !std::isnan(sum)) {
         if (klnz > capacity) return full(i);
         fval[klnz - 1] = sum;
