@@ -19,6 +19,7 @@
 #include "data/progress.h"
 #include "data/tracelog.h"
 #include "platform/headless/headless.h"
+#include "platform/memory.h"
 #include "platform/system.h"
 
 namespace {
@@ -212,6 +213,40 @@ TEST_F(BoreholeModellingRuns, StopsAndFailures) {
     EXPECT_EQ(calresisbor(c.f), 1);
     chunkfailafter(-1);
     EXPECT_FALSE(plat::fileexists(zfile().c_str()));
+  }
+}
+
+TEST_F(BoreholeModellingRuns, EveryAllocationFailingInTurn) {
+  const Survey s;
+  Call ref(s, bortest::kinds(), model(s));
+  ref.withjacobian(folder_);
+  ASSERT_EQ(calresisbor(ref.f), 0);
+  const std::string refjac = slurp(ref.jacpath);
+  for (long n = 0;; ++n) {
+    Call c(s, bortest::kinds(), model(s));
+    c.withjacobian(folder_);
+    plat::headless::cleartranscript();
+    const long before = plat::workalloccount();
+    plat::failallocsafter(n);
+    const int rc = calresisbor(c.f);
+    plat::failallocsafter(-1);
+    const bool allfit = plat::workalloccount() - before <= n;
+    EXPECT_FALSE(plat::fileexists(zfile().c_str())) << n;
+    if (rc != 0 || c.f.jacreq == 0) {
+      // A failure or the fall-back without the Jacobian says so after a beep.
+      EXPECT_FALSE(plat::headless::entries(plat::EventKind::beep).empty()) << n;
+    }
+    if (rc == 0) {
+      EXPECT_EQ(c.appres, ref.appres) << n;
+      if (c.f.jacreq == 1) {
+        EXPECT_EQ(slurp(c.jacpath), refjac) << n;
+      }
+    }
+    if (allfit) break;
+    if (n > 200) {
+      ADD_FAILURE() << "no end to the allocations";
+      break;
+    }
   }
 }
 
