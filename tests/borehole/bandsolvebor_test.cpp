@@ -106,4 +106,30 @@ TEST(BoreholeJacobianStep, EqualsTheSparseRouteOverAllElectrodes) {
   }
 }
 
+TEST(BoreholeJacobianStep, OneUnitCellByHand) {
+  // A unit square split along the diagonal from (2, 1) to (1, 2), k = 0:
+  // K = [1 -.5 -.5 0; -.5 1 0 -.5; -.5 0 1 -.5; 0 -.5 -.5 1] over the corners
+  // (1,1), (2,1), (1,2), (2,2). phi_C = (1, 2, 0, 1), phi_P = (0, 1, 3, 1):
+  // K phi_C = (0, 1, -1, 0), and -phi_P^T K phi_C = 2.
+  plat::headless::reset();
+  const float colx[4] = {0, 0, 1, 1}, depth[4] = {0, 1, 0, 1};
+  // Node (c, r) at (c - 1) 2 + r - 1: electrode 1 the current, 2 the potential.
+  const float potentials[8] = {1, 0, 2, 1, 0, 3, 1, 1};
+  const int layertop[2] = {1, 2}, nblay[1] = {1}, blockleft[1] = {1};
+  const int nelec = 2, c1 = 1, p1 = 2;
+  float jac = 0.5f;  // added to
+  BoreholeJacobianStep a;
+  a.invvariable = 1;
+  a.scale = -3.14159f;
+  a.nelec = &nelec, a.c1 = &c1, a.p1 = &p1, a.c2 = &c1, a.p2 = &p1;
+  a.jac = &jac;
+  a.weight = 1;
+  a.layertop = layertop, a.nblay = nblay, a.blockleft = blockleft;
+  a.colx = colx, a.nodedepth = depth, a.potentials = potentials;
+  a.ncol = 2, a.nrow = 2, a.k = 0, a.kindex = 1;
+  a.nlayers = 1, a.mdata = 1, a.nblocks = 1;
+  ASSERT_EQ(bandsolvebor(a), 0);
+  EXPECT_FLOAT_EQ(jac, 2.5f);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // electrodes, reciprocity, the small routines and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,9 @@ class BoreholeModellingRuns : public ::testing::Test {
     for (size_t b = 0; b < r.size(); ++b) r[b] = 40.0f + 15.0f * static_cast<float>(b % 5);
     return r;
   }
+  // Makes the work allocations of a call with the Jacobian fail in turn from
+  // the first on; gtemp tells whether the finish lost its raw Jacobian.
+  void sweep(const Survey& s, const Call& ref, const std::string& refjac, bool& gtemp);
   int64_t savedlimit_ = memlimit;
   std::string savedtrace_ = tracefile;
   std::string folder_;
@@ -222,6 +226,19 @@ TEST_F(BoreholeModellingRuns, EveryAllocationFailingInTurn) {
   ref.withjacobian(folder_);
   ASSERT_EQ(calresisbor(ref.f), 0);
   const std::string refjac = slurp(ref.jacpath);
+  // With the budget of mode 1 the finish needs the whole raw Jacobian again.
+  const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne();
+  const int64_t mode1 = 4 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * 6 +
+                        4 * 6 * int64_t{s.m.nblocks};
+  for (int64_t limit : {memlimit, mode1}) {
+    memlimit = limit;
+    bool gtemp = false;
+    sweep(s, ref, refjac, gtemp);
+    EXPECT_EQ(gtemp, limit == mode1);
+  }
+}
+
+void BoreholeModellingRuns::sweep(const Survey& s, const Call& ref, const std::string& refjac, bool& gtemp) {
   for (long n = 0;; ++n) {
     Call c(s, bortest::kinds(), model(s));
     c.withjacobian(folder_);
@@ -236,6 +253,8 @@ TEST_F(BoreholeModellingRuns, EveryAllocationFailingInTurn) {
       // A failure or the fall-back without the Jacobian says so after a beep.
       EXPECT_FALSE(plat::headless::entries(plat::EventKind::beep).empty()) << n;
     }
+    const auto st = plat::headless::texts(plat::EventKind::status);
+    if (std::find(st.begin(), st.end(), "gtemp NULL") != st.end()) gtemp = true;
     if (rc == 0) {
       EXPECT_EQ(c.appres, ref.appres) << n;
       if (c.f.jacreq == 1) {
