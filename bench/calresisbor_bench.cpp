@@ -1,15 +1,19 @@
 // Cross-borehole finite-element modelling: calresisbor on a two- and a
 // four-borehole survey, without and with the Jacobian (storage mode 0), beside
 // Eigen's SimplicialLLT factorising the same assembled matrices and solving
-// for the same sources.
+// for the same sources; and bandsolvebor for one wavenumber beside the sparse
+// route (per block Phi^T D_b Phi over all electrodes).
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Sparse>
+#include <Eigen/Dense>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "benchtemp.h"
+#include "borehole/bandsolvebor.h"
 #include "borehole/boreholemodel.h"
 #include "borehole/calresisbor.h"
 #include "borehole/geofacbor.h"
@@ -125,6 +129,73 @@ void BM_CalresisborEigen(benchmark::State& state) {
   benchref::eigenreference(state, matrices, sources);
 }
 
+// Node fields of every electrode for the accumulation benchmarks.
+std::vector<float> fields(const BenchSurvey& s) {
+  const size_t nn = static_cast<size_t>(s.m.ncol) * s.m.nrow;
+  std::vector<float> f(nn * static_cast<size_t>(s.ne()));
+  for (size_t q = 0; q < f.size(); ++q) f[q] = static_cast<float>(std::sin(0.001 * static_cast<double>(q)));
+  return f;
+}
+
+void BM_Bandsolvebor(benchmark::State& state) {
+  plat::headless::reset();
+  BenchSurvey s(2, static_cast<int>(state.range(0)));
+  const std::vector<float> phi = fields(s);
+  std::vector<float> jac(static_cast<size_t>(s.m.nblocks) * s.nelec.size());
+  BoreholeJacobianStep a;
+  a.geofac = s.g.data();
+  a.nelec = s.nelec.data(), a.c1 = s.c1.data(), a.c2 = s.c2.data(), a.p1 = s.p1.data(), a.p2 = s.p2.data();
+  a.jac = jac.data();
+  a.weight = 0.1f;
+  a.layertop = s.m.layertop.data(), a.nblay = s.m.nblay.data(), a.blockleft = s.m.blockleft.data();
+  a.colx = s.m.colx.data(), a.nodedepth = s.m.nodedepth.data(), a.potentials = phi.data();
+  a.ncol = s.m.ncol, a.nrow = s.m.nrow, a.k = 0.3f, a.kindex = 1;
+  a.nlayers = s.m.nlayers, a.mdata = static_cast<int>(s.nelec.size()), a.nblocks = s.m.nblocks;
+  for (auto _ : state)
+    if (bandsolvebor(a) != 0) state.SkipWithError("bandsolvebor failed");
+}
+
+// The sparse route: per block the matrix of its cells' element values, then
+// Phi^T D_b Phi over all electrodes, combined per datum.
+void BM_BandsolveborEigen(benchmark::State& state) {
+  plat::headless::reset();
+  BenchSurvey s(2, static_cast<int>(state.range(0)));
+  const int nrow = s.m.nrow, nn = s.m.ncol * nrow, ne = s.ne(), nx = s.m.nblay[0];
+  const std::vector<float> phi = fields(s);
+  const Eigen::Map<const Eigen::MatrixXf> fieldmap(phi.data(), nn, ne);
+  const Eigen::MatrixXd p = fieldmap.cast<double>();
+  std::vector<double> jac(static_cast<size_t>(s.m.nblocks) * s.nelec.size());
+  for (auto _ : state) {
+    for (int b = 0; b < s.m.nblocks; ++b) {
+      const int l = b / nx, q = b % nx;
+      const int c0 = s.m.blockleft[static_cast<size_t>(b)];
+      const int c1 = q + 1 < nx ? s.m.blockleft[static_cast<size_t>(b) + 1] - 1 : s.m.ncol - 1;
+      std::vector<Eigen::Triplet<double>> t;
+      for (int c = c0; c <= c1; ++c)
+        for (int r = s.m.layertop[static_cast<size_t>(l)]; r < s.m.layertop[static_cast<size_t>(l) + 1]; ++r) {
+          const int n1 = (c - 1) * nrow + r - 1, n2 = n1 + nrow, n3 = n1 + 1, n4 = n2 + 1;
+          const FemElementOf<double> v = femelementof<double>(double{s.m.colx[static_cast<size_t>(n2)]} - s.m.colx[static_cast<size_t>(n1)],
+                                                              s.m.nodedepth[static_cast<size_t>(n1)], s.m.nodedepth[static_cast<size_t>(n2)],
+                                                              s.m.nodedepth[static_cast<size_t>(n3)], s.m.nodedepth[static_cast<size_t>(n4)], 0.3);
+          const int nd[4] = {n1, n2, n3, n4};
+          const double k[4][4] = {{v.v11, v.v12, v.v13, 0}, {v.v12, v.v22, v.v23, v.v24}, {v.v13, v.v23, v.v33, v.v34},
+                                  {0, v.v24, v.v34, v.v44}};
+          for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+              if (k[i][j] != 0) t.emplace_back(nd[i], nd[j], k[i][j]);
+        }
+      Eigen::SparseMatrix<double> d(nn, nn);
+      d.setFromTriplets(t.begin(), t.end());
+      const Eigen::MatrixXd m = p.transpose() * (d * p);
+      for (size_t i = 0; i < s.nelec.size(); ++i)
+        jac[static_cast<size_t>(b) * s.nelec.size() + i] =
+            -(m(s.p1[i] - 1, s.c1[i] - 1) - m(s.p1[i] - 1, s.c2[i] - 1) - m(s.p2[i] - 1, s.c1[i] - 1) +
+              m(s.p2[i] - 1, s.c2[i] - 1));
+    }
+    benchmark::DoNotOptimize(jac.data());
+  }
+}
+
 void surveys(benchmark::internal::Benchmark* b, bool jacobian) {
   for (int nbore : {2, 4})
     for (int nodesper : {2, 4}) {
@@ -142,3 +213,5 @@ BENCHMARK(BM_Calresisbor)->Name("Calresisbor")->Apply([](benchmark::internal::Be
 BENCHMARK(BM_CalresisborEigen)->Name("CalresisborEigenReference")->Apply([](benchmark::internal::Benchmark* b) {
   surveys(b, false);
 });
+BENCHMARK(BM_Bandsolvebor)->Name("Bandsolvebor")->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandsolveborEigen)->Name("BandsolveborEigenRoute")->Arg(2)->Unit(benchmark::kMillisecond);
