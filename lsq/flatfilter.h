@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 struct FlatFilter {
@@ -128,32 +127,3 @@ int flatfilsip(int regioncount, const float* regweight, float refvalue, const fl
                float cutoff, int robusttype, int lsqmethod, const int* xblock, const int* nblay,
                float* fval, int* frow, int* fcol, int n, const float* zd, int nlayers,
                float vhratio, int xbstride, int* fcap);
-
-// ---- the parts of a build, for filters of other layouts ----------------------
-
-// A sparse matrix of first-difference rows, one row per parameter (1-based rows).
-struct FlatDiffRows {
-  std::vector<int> start;     // size n + 1, 0-based: entries of row r at start[r - 1] .. start[r] - 1
-  std::vector<int> col;       // 1-based parameter numbers
-  std::vector<float> val;
-  std::vector<float> weight;  // size n + 1, by row number; 1 unless weighted
-};
-
-// Sets the weight of every row of c by the robust type, model, cutoff and
-// region weights of wt (refdamp and refvalue are not read).
-void flatrowweights(const FlatFilterWeights& wt, int n, FlatDiffRows& c);
-
-// The columns row i of the upper form is searched over: i .. to, the
-// horizontal product for columns within hband of i, the vertical within vband.
-struct FlatRowBand {
-  int to = 0, vband = 0, hband = 0;
-};
-
-// Forms F = Ch^T Wh Ch + Cv^T Wv Cv (plus reference[i - 1] on diagonal i when
-// reference is not null) and stores it in the form of lsqmethod, as
-// flatfilbuild does (the lower form searches every column 1 .. i, band is read
-// only for the upper form). Results 0, or 1 after a beep and "Insufficient
-// space for flatness filter." when the capacity *fcap is exceeded.
-int flatfilproduct(const FlatDiffRows& cv, const FlatDiffRows& ch, int n, int lsqmethod,
-                   const std::function<FlatRowBand(int)>& band, const float* reference, float* fval, int* frow,
-                   int* fcol, int* fcap);

@@ -11,6 +11,7 @@
 #include "data/progress.h"
 #include "lsq/engineservices.h"
 #include "lsq/flatfilter.h"
+#include "lsq/flatfilterrows.h"
 #include "state/inversionsettings.h"
 
 namespace {
@@ -93,11 +94,12 @@ int flatfilcmixcyl(const float* model, float cutoff, int robust, int storage, fl
     for (int k = 0; k < nblay[l] && first + k <= n; ++k) reach[first + k] = nblay[l];
     first += nblay[l] > 0 ? nblay[l] : 0;
   }
-  auto band = [&](int i) {
+  auto span = [&](int i) {
     const int to = i + reach[i];
-    return FlatRowBand{to > n ? n : to, n, n};
+    return FlatRowSpan{to > n ? n : to, n, n};
   };
-  return flatfilproduct(v, h, n, storage, band, nullptr, fval, frow, fcol, fcap);
+  return flatemit(flatcolumns(v, n), flatcolumns(h, n), n, storage, span, {}, FlatCapacityCheck::percolumn, fval,
+                  frow, fcol, fcap);
 }
 
 void setflatfil(int p, int nblocks, int k, int* frow, int* fcol, float* fval, float w3, float w1, float w2,
