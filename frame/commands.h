@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dataedit/importcall.h"
 #include "platform/platform.h"
 
 // ---- 1. the command table ------------------------------------------------------------
@@ -137,25 +138,15 @@ void registermainmenu();
 using ProgramStarter = int (*)(const std::vector<std::string>& argv);
 extern ProgramStarter framestartprogram;
 
-// The instrument importers. Each reads the file at path (716: asks for its
-// file itself, path empty) and writes a survey data file after its own save
-// dialog; the main window and its device context are theirs to draw into.
-// lineheight is the main window's text line height (716 uses it).
-struct ImportCall {
-  int command;       // 711, 714, 715, 716, 717, 719 or 720
-  std::string path;  // the chosen file (empty for 716)
-  plat::Window w;
-  plat::Dc dc;
-  int lineheight;
-};
-using Importer = void (*)(const ImportCall& call);
+// The instrument importers (ImportCall and Importer: dataedit/importcall.h).
 // The importers install themselves here; while it is null an import command
 // runs its dialogs and then ends.
 extern Importer frameimporter;
 
 // ---- 6. the commands of this folder -------------------------------------------------------------
 
-// Command ids named by the handlers of this folder.
+// Command ids named by the handlers of this folder (the importers' own:
+// dataedit/importcall.h).
 enum : int {
   kCmdExit = 205,
   kCmdVorandel = 207,
@@ -166,15 +157,8 @@ enum : int {
   kCmdHelp = 602,
   kCmdSupport = 603,
   kCmdImportAgi = 710,
-  kCmdImportImager = 711,
   kCmdImportLund = 713,
-  kCmdImportSas = 714,
-  kCmdImportBgs = 715,
-  kCmdImportMcOhm = 716,
-  kCmdImportResistar = 717,
   kCmdImportOther = 718,
-  kCmdImportPasi = 719,
-  kCmdImportSgd = 720,
   kCmdQuit = 901,
   kCmdBufferDrive = 1040,
   kCmdPriority = 1380,

@@ -1,0 +1,59 @@
+// Fuzz target of the instrument importers' conversion routines: the first byte picks the importer, the next four its dialog settings, the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dataedit/importers.h"
+
+namespace {
+
+constexpr size_t kSettingBytes = 4;
+
+// A conversion either refuses the file with a message and writes nothing,
+// or ends with the closing zeros of a survey data file.
+void check(const Conversion& c, size_t filesize) {
+  if (filesize < static_cast<size_t>(kMinImportSize) && (!c.text.empty() || c.events.empty())) __builtin_trap();
+  if (c.text.empty()) {
+    if (c.count != 0) __builtin_trap();
+    return;
+  }
+  if (c.count <= 0 || c.text.size() < 10 || c.text.compare(c.text.size() - 10, 10, "0\n0\n0\n0\n0\n") != 0)
+    __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 + kSettingBytes || size > (1u << 20)) return 0;
+  const uint8_t* set = data + 1;
+  // An exact-size copy of the file, so that a read past its end is caught.
+  std::vector<unsigned char> file(data + 1 + kSettingBytes, data + size);
+  const int n = static_cast<int>(file.size());
+  static const unsigned char empty = 0;
+  const unsigned char* p = file.empty() ? &empty : file.data();
+  const std::string path = "/fuzz/input.dat";
+  switch (data[0] % 3) {
+    case 0: {
+      ImagerOptions o;
+      o.model = set[0] % 4;
+      o.array = 1 + set[1] % 7;
+      o.first = static_cast<float>(static_cast<int8_t>(set[2])) / 4;
+      o.last = static_cast<float>(static_cast<int8_t>(set[3])) * 2;
+      check(convimagertext(p, n, path, o), file.size());
+      break;
+    }
+    case 1: {
+      ResistarOptions o;
+      o.array = 1 + set[0] % 5;
+      o.spacing = static_cast<float>(set[1]) / 8;
+      check(convrsttext(p, n, path, o), file.size());
+      break;
+    }
+    default:
+      check(convpasitext(p, n, path), file.size());
+      break;
+  }
+  return 0;
+}
