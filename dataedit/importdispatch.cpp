@@ -6,6 +6,7 @@ void runimporter(const ImportCall& call) {
     case kCmdImportImager: convimager(call); break;
     case kCmdImportResistar: convrst(call); break;
     case kCmdImportPasi: convpasi(call); break;
+    case kCmdImportBgs: convbgs(call); break;
     default: break;
   }
 }

@@ -33,6 +33,7 @@ struct Conversion {
   int count = 0;                    // datum points in text
   std::string note;                 // appended to the completion box
   bool refused = false;             // the file was refused before its data were read
+  size_t later = 0;                 // events from here on follow the option dialog (BGS)
 };
 
 // The text that asks users to send a file the importers cannot read, shared
@@ -72,6 +73,14 @@ Conversion convpasitext(const unsigned char* data, int size, const std::string& 
 // has no "=" (it is then unchanged).
 int eqvalue(char* text);
 
+// BGS: array is the data-file code BGSArrayBox leaves (1, 2, 3, 6, 7 or 8);
+// 0 reads the file only (the reading lines, the refusal, the count).
+Conversion convbgstext(const unsigned char* data, int size, const std::string& path, int array);
+// Appends (position, z) to the lists (count entries) unless a listed
+// position lies within 0.01 x tolerance of it; returns the new count.
+int addelec(float tolerance, float position, float z, std::vector<float>& positions, std::vector<float>& zs,
+            int count);
+
 // ---- 3. the importers ---------------------------------------------------------------------------
 // Each runs one import of ImportCall::path and returns as its Part states:
 // convimager and convrst 0 once an output name was chosen, else 1; convpasi
@@ -79,6 +88,9 @@ int eqvalue(char* text);
 int convimager(const ImportCall& call);
 int convrst(const ImportCall& call);
 int convpasi(const ImportCall& call);
+// convbgs: 1 after a cancelled save dialog, a file that cannot be created and
+// a complete conversion, else 0.
+int convbgs(const ImportCall& call);
 
 // The importer of an import command (ImportCall::command); the import
 // commands call it through their seam. Unknown commands do nothing.

@@ -81,18 +81,27 @@ void showevents(const ImportCall& call, const std::vector<ImportEvent>& events, 
   }
 }
 
-SaveResult saveconversion(const ImportCall& call, const std::string& text, const std::string& proposed,
-                          const char* title, std::string& path) {
+bool asksavename(const ImportCall& call, const std::string& proposed, const char* title, std::string& path) {
   std::string file = proposed;
   std::string caption = title;
-  if (!savefiledlg(call.w, file, caption, "", 0)) return SaveResult::cancelled;
+  if (!savefiledlg(call.w, file, caption, "", 0)) return false;
   path = file;
+  return true;
+}
+
+SaveResult writeconversion(const ImportCall& call, const std::string& text, const std::string& path) {
   const int r = replacefile(path, text);
   if (r == 0) return SaveResult::written;
   if (r == 1) return SaveResult::notcreated;
   const std::string message = "Error in writing file " + path + "!";
   plat::messagebox(call.w, message.c_str(), "File Error", plat::kMbOk | plat::kMbIconWarning);
   return SaveResult::failed;
+}
+
+SaveResult saveconversion(const ImportCall& call, const std::string& text, const std::string& proposed,
+                          const char* title, std::string& path) {
+  if (!asksavename(call, proposed, title, path)) return SaveResult::cancelled;
+  return writeconversion(call, text, path);
 }
 
 std::string completiontext(const std::string& path, const std::string& note) {

@@ -45,8 +45,13 @@ enum class SaveResult {
   failed,      // a write failed: "Error in writing file ...!" shown, any old file unchanged
   written,
 };
-// The save dialog (filter 0, the current folder) with the proposed name,
-// then the text written whole to the chosen file. path gets the chosen path.
+// The save dialog (filter 0, the current folder) with the proposed name;
+// false when cancelled, else path is the chosen path.
+bool asksavename(const ImportCall& call, const std::string& proposed, const char* title, std::string& path);
+// The text written whole to path (never cancelled).
+SaveResult writeconversion(const ImportCall& call, const std::string& text, const std::string& path);
+// The two above: the save dialog, then the text written whole to the chosen
+// file. path gets the chosen path.
 SaveResult saveconversion(const ImportCall& call, const std::string& text, const std::string& proposed,
                           const char* title, std::string& path);
 

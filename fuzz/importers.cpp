@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const unsigned char empty = 0;
   const unsigned char* p = file.empty() ? &empty : file.data();
   const std::string path = "/fuzz/input.dat";
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       ImagerOptions o;
       o.model = set[0] % 4;
@@ -51,9 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(convrsttext(p, n, path, o), file.size());
       break;
     }
-    default:
+    case 2:
       check(convpasitext(p, n, path), file.size());
       break;
+    default: {
+      static const int arrays[7] = {0, 1, 2, 3, 6, 7, 8};
+      const Conversion c = convbgstext(p, n, path, arrays[set[0] % 7]);
+      if (arrays[set[0] % 7] != 0) check(c, file.size());
+      break;
+    }
   }
   return 0;
 }

@@ -176,4 +176,21 @@ inline std::string pasifile(const std::string& array, double spacing, const std:
   return padto(t, minsize);
 }
 
+// One BGS record: the resistance and E1 .. E4 as (x, y, z).
+struct Bgs {
+  double r;
+  double e[4][3];
+};
+// A BGS file: title line, then 23 numbers per record (resistance, two
+// numbers not used, the twelve coordinates, eight integers not used).
+inline std::string bgsfile(const std::vector<Bgs>& m, size_t minsize = 500) {
+  std::string t = "BGS test line\r\n";
+  for (const Bgs& b : m) {
+    t += strf("%.5f 0.1 2", b.r);
+    for (const auto& e : b.e) t += strf(" %.4f %.4f %.4f", e[0], e[1], e[2]);
+    t += "\r\n 1 2 3 4 5 6 7 8\r\n";
+  }
+  return padto(t, minsize);
+}
+
 }  // namespace importtest

@@ -212,5 +212,33 @@ TEST_F(ImportRun, MissingFileAndNoMemory) {
   }
 }
 
+TEST_F(ImportRun, BgsAsksForTheArrayAfterTheName) {
+  servicestest::ScratchFolder f;
+  const std::string in = f.file("line.dat"), out = f.file("line-kal.dat");
+  spit(in, bgsfile({{0.5, {{1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {3, 0, 0}}}}));
+  // Cancel in BGSArrayBox converts as pole-dipole.
+  hl::answerfiledialog(in);
+  hl::answerfiledialog(out);
+  plat::DialogAnswer cancel;
+  cancel.clicks = {1062};
+  cancel.press = plat::kIdCancel;
+  hl::answerdialog("BGSArrayBox", cancel);
+  command(kCmdImportBgs);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  const std::vector<std::string> l = lines(slurp(out));
+  ASSERT_GT(l.size(), 6u) << hl::transcripttext();
+  EXPECT_EQ(l[2], "6");
+  const std::vector<plat::TranscriptEntry> b = boxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].text, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.");
+  EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + out + ".");
+  // A file that cannot be opened: both messages.
+  hl::cleartranscript();
+  runimporter(ImportCall{kCmdImportBgs, f.file("none.dat"), w, nullptr, 16});
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            (std::vector<std::string>{"I cannot find the file\n" + f.file("none.dat") + ".",
+                                      "Error in format of file\n" + f.file("none.dat") + "."}));
+}
+
 }  // namespace
 }  // namespace frametest
