@@ -7,6 +7,7 @@ void runimporter(const ImportCall& call) {
     case kCmdImportResistar: convrst(call); break;
     case kCmdImportPasi: convpasi(call); break;
     case kCmdImportBgs: convbgs(call); break;
+    case kCmdImportSgd: convsgd(call); break;
     default: break;
   }
 }

@@ -17,10 +17,11 @@
 // ---- 1. what a conversion gives back -----------------------------------------------------
 
 // One step the user sees: a progress line drawn on the main window at x 8
-// and y 8 + row x the line step, or a message box (after a beep when asked).
+// and y 8 + row x the line step, a message box (after a beep when asked), or
+// (SGD) one survey's prompt box (text, caption) followed by its save dialog.
 struct ImportEvent {
-  enum Kind { kLine, kBox } kind = kLine;
-  int row = 0;          // kLine: 0-based row
+  enum Kind { kLine, kBox, kOutput } kind = kLine;
+  int row = 0;          // kLine: 0-based row; kOutput: index in Conversion::outputs
   std::string text;
   std::string caption;  // kBox
   unsigned flags = 0;   // kBox: plat::kMb* flags
@@ -34,6 +35,7 @@ struct Conversion {
   std::string note;                 // appended to the completion box
   bool refused = false;             // the file was refused before its data were read
   size_t later = 0;                 // events from here on follow the option dialog (BGS)
+  std::vector<std::string> outputs; // SGD: the survey data file of each survey found
 };
 
 // The text that asks users to send a file the importers cannot read, shared
@@ -81,6 +83,13 @@ Conversion convbgstext(const unsigned char* data, int size, const std::string& p
 int addelec(float tolerance, float position, float z, std::vector<float>& positions, std::vector<float>& zs,
             int count);
 
+// SCINTREX SGD: the records of the file; each survey found is one entry of
+// outputs, asked for at its kOutput event.
+Conversion convsgdtext(const unsigned char* data, int size, const std::string& path);
+// Appends the array's suffix to the title; returns the data-file array code
+// (11, the general array, for every type without one of its own).
+int sgdarrayname(int type, std::string& title);
+
 // ---- 3. the importers ---------------------------------------------------------------------------
 // Each runs one import of ImportCall::path and returns as its Part states:
 // convimager and convrst 0 once an output name was chosen, else 1; convpasi
@@ -91,6 +100,9 @@ int convpasi(const ImportCall& call);
 // convbgs: 1 after a cancelled save dialog, a file that cannot be created and
 // a complete conversion, else 0.
 int convbgs(const ImportCall& call);
+// convsgd: 0. Reads a copy of the file in the buffer folder ("scintemp.xxx"),
+// removed again on every path.
+int convsgd(const ImportCall& call);
 
 // The importer of an import command (ImportCall::command); the import
 // commands call it through their seam. Unknown commands do nothing.

@@ -1,4 +1,5 @@
 // Fuzz target of the instrument importers' conversion routines: the first byte picks the importer, the next four its dialog settings, the rest is the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const unsigned char empty = 0;
   const unsigned char* p = file.empty() ? &empty : file.data();
   const std::string path = "/fuzz/input.dat";
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: {
       ImagerOptions o;
       o.model = set[0] % 4;
@@ -54,6 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2:
       check(convpasitext(p, n, path), file.size());
       break;
+    case 3: {
+      const Conversion c = convsgdtext(p, n, path);
+      if (c.outputs.size() != static_cast<size_t>(std::count_if(c.events.begin(), c.events.end(), [](const ImportEvent& e) {
+            return e.kind == ImportEvent::kOutput;
+          })))
+        __builtin_trap();
+      for (const std::string& t : c.outputs)
+        if (!t.empty() && t.compare(t.size() - 10, 10, "0\n0\n0\n0\n0\n") != 0) __builtin_trap();
+      break;
+    }
     default: {
       static const int arrays[7] = {0, 1, 2, 3, 6, 7, 8};
       const Conversion c = convbgstext(p, n, path, arrays[set[0] % 7]);

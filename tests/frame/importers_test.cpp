@@ -1,10 +1,12 @@
 // The import commands with the importers behind them: dialogs, progress lines, the files written whole or not at all, and what each refusal says.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "data/paths.h"
 #include "data/servicestestutil.h"
 #include "dataedit/importtestutil.h"
 #include "frame/commandfixture.h"
@@ -238,6 +240,53 @@ TEST_F(ImportRun, BgsAsksForTheArrayAfterTheName) {
   EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
             (std::vector<std::string>{"I cannot find the file\n" + f.file("none.dat") + ".",
                                       "Error in format of file\n" + f.file("none.dat") + "."}));
+}
+
+TEST_F(ImportRun, SgdSkipsACancelledSurveyAndRemovesItsWorkCopy) {
+  servicestest::ScratchFolder f;
+  const std::string in = f.file("two.sgd"), out = f.file("second.dat");
+  // Two surveys of one datum each, the file padded by a text record.
+  std::string b;
+  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 255), b += static_cast<char>(v >> 8); };
+  auto i32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 255);
+  };
+  auto f32 = [&](float x) {
+    uint32_t v;
+    std::memcpy(&v, &x, 4);
+    i32(v);
+  };
+  u16(0x0001), u16(488), i32(0), b.append(480, 'x');
+  for (int survey = 0; survey < 2; ++survey) {
+    u16(0x4100), u16(12), u16(0), u16(0), f32(1);
+    u16(0x0100), u16(64), f32(10), f32(0), i32(0), i32(0), f32(1), f32(-3), f32(-4), i32(0), i32(0), i32(0), f32(120),
+        i32(0);
+  }
+  spit(in, b);
+  const std::string work = workfilepath("scintemp.xxx");
+  hl::answerfiledialog(in);
+  hl::cancelfiledialog();
+  hl::answerfiledialog(out);
+  command(kCmdImportSgd);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  const std::vector<std::string> texts = hl::texts(plat::EventKind::messagebox);
+  ASSERT_EQ(texts.size(), 4u) << hl::transcripttext();
+  EXPECT_EQ(texts[1].rfind("Survey file number 1.", 0), 0u);
+  EXPECT_EQ(texts[2].rfind("Survey file number 2.", 0), 0u);
+  EXPECT_EQ(texts[3], "Reading of SGD file completed.");
+  EXPECT_EQ(lines(slurp(out))[6], strf("%12.3f  %12.3f  %12.3f  %12.3f", 8.5, 1.0, 3.0, 120.0));
+  EXPECT_FALSE(plat::fileexists(work.c_str()));
+  // A short file and a missing one: refused, and no work copy either.
+  spit(in, std::string(499, 'x'));
+  hl::cleartranscript();
+  runimporter(ImportCall{kCmdImportSgd, in, w, nullptr, 16});
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"Error in reading file\n" + in + "\nwith size 499 bytes."});
+  EXPECT_FALSE(plat::fileexists(work.c_str()));
+  hl::cleartranscript();
+  runimporter(ImportCall{kCmdImportSgd, f.file("none.sgd"), w, nullptr, 16});
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"File " + f.file("none.sgd") + " not found."});
 }
 
 }  // namespace
