@@ -4,17 +4,7 @@
 #include <string>
 
 #include "platform/types.h"
-
-// The import commands whose importers this folder holds.
-enum : int {
-  kCmdImportImager = 711,
-  kCmdImportSas = 714,
-  kCmdImportBgs = 715,
-  kCmdImportMcOhm = 716,
-  kCmdImportResistar = 717,
-  kCmdImportPasi = 719,
-  kCmdImportSgd = 720,
-};
+#include "state/commandids.h"
 
 // The instrument importers. Each reads the file at path (716: asks for its
 // file itself, path empty) and writes a survey data file after its own save

@@ -14,7 +14,7 @@
 #include "data/progress.h"
 #include "data/survey.h"
 #include "lsq/engineservices.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 
