@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dataedit/importcall.h"
 #include "platform/platform.h"
 #include "state/commandids.h"
 
@@ -127,18 +128,7 @@ bool closedeferred();
 using ProgramStarter = int (*)(const std::vector<std::string>& argv);
 extern ProgramStarter framestartprogram;
 
-// The instrument importers. Each reads the file at path (716: asks for its
-// file itself, path empty) and writes a survey data file after its own save
-// dialog; the main window and its device context are theirs to draw into.
-// lineheight is the main window's text line height (716 uses it).
-struct ImportCall {
-  int command;       // 711, 714, 715, 716, 717, 719 or 720
-  std::string path;  // the chosen file (empty for 716)
-  plat::Window w;
-  plat::Dc dc;
-  int lineheight;
-};
-using Importer = void (*)(const ImportCall& call);
+// The instrument importers (ImportCall and Importer: dataedit/importcall.h).
 // The importers install themselves here; while it is null an import command
 // runs its dialogs and then ends.
 extern Importer frameimporter;
