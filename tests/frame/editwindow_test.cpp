@@ -373,6 +373,49 @@ TEST_F(EditWindowTest, ZoomDownActsFiveTimes) {
   }
   EXPECT_EQ(changes, 5);
   EXPECT_LT(std::fabs(st.edzoom), 1e-6f);
+  // Zoomed out that far the lower bound would be negative: the crosses stay
+  // where the unzoomed scale puts them.
+  std::vector<int> xs, ys;
+  crosses(p, xs, ys);
+  for (size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(hl::pixel(p, xs[i] + 2, ys[i]), dispset.colourtable[24]) << i;
+}
+
+// The vertical scale, hand-computed: the rounding of the bounds, the IP
+// scale of equal values, and zooms about the geometric or plain middle.
+TEST(EditScale, BoundsRoundingAndZoom) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    int ipdisplay;
+    float zoom;
+    bool logscale;
+    float lo, hi;
+  };
+  const float c = std::sqrt(99.0f * 401.0f);  // geometric middle of 99 and 401
+  const Case cases[] = {
+      {"log, rounded out", {100.2f, 399.6f}, 0, 1.0f, true, 99, 401},
+      {"log, small minimum kept", {1.5f, 30.2f}, 0, 1.0f, true, 1.5f, 31},
+      {"log zoom 2", {100.2f, 399.6f}, 0, 2.0f, true, c * (1 + (99 / c - 1) / 2), c * (1 + (401 / c - 1) / 2)},
+      {"log zoom 0.2 below zero: unzoomed", {100.2f, 399.6f}, 0, 0.2f, true, 99, 401},
+      {"linear", {-4.6f, 20.2f}, 0, 1.0f, false, -4.6f, 21},
+      {"linear zoom 2 about the middle", {-1.0f, 29.0f}, 0, 2.0f, false, 6.75f, 22.25f},
+      {"IP equal values", {7.0f, 7.0f}, 1, 1.0f, false, 7, 8},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<int> removed(k.values.size(), 0);
+    EditPlot p;
+    p.ndata = static_cast<int>(k.values.size());
+    p.ares = k.values.data();
+    p.ipshow = k.values.data();
+    p.ipdisplay = k.ipdisplay;
+    p.removed = removed.data();
+    p.zoom = k.zoom;
+    const EditScale sc = editscale(p);
+    EXPECT_EQ(sc.logscale, k.logscale);
+    EXPECT_NEAR(sc.min, k.lo, 1e-3f);
+    EXPECT_NEAR(sc.max, k.hi, 1e-3f);
+  }
 }
 
 TEST_F(EditWindowTest, TheIpChoiceShowsIpValuesAndResetsTheZoom) {
