@@ -15,7 +15,7 @@
 #include "dataedit/editwindow.h"
 #include "dataedit/savemoddata.h"
 #include "draw/draw.h"
-#include "frame/mainframe.h"
+#include "state/mainframe.h"
 #include "settings/dialogs.h"
 #include "settings/dialogtable.h"
 

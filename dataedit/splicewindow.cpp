@@ -15,7 +15,7 @@
 #include "dataedit/sortedfile.h"
 #include "dataedit/splicewindow.h"
 #include "draw/draw.h"
-#include "frame/mainframe.h"
+#include "state/mainframe.h"
 #include "settings/dialogs.h"
 
 namespace {

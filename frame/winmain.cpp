@@ -9,6 +9,7 @@
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 #include "resources/editmenus.h"
+#include "resources/mainmenu.h"
 
 // ---- 1. window classes -------------------------------------------------------------
 
