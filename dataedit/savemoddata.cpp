@@ -33,6 +33,12 @@ int writedat(const std::string& path, const SurveyData& s) {
   return replacefile(path, text);
 }
 
+const char* unsavablerefusal(const SurveyData& s) {
+  if (s.cylflag) return "Sorry, this option has not yet been\nimplemented for cylinder data sets!";
+  if (s.ipflag == 2) return "Sorry, this option has not yet been\nimplemented for spectral IP data sets!";
+  return nullptr;
+}
+
 namespace {
 
 void writeerror(plat::Window w, const std::string& path) {

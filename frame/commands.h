@@ -145,6 +145,11 @@ plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string&
 // or when one could not be created); a handle may name a window since closed.
 plat::Window displaywindow();
 plat::Window cylinderwindow();
+// The print command of the pop-up windows: the paint program of
+// kalvorin.ini started with the image file, else the default one, without
+// the notice of command 551; a failure is reported by its code.
+void printimage(plat::Window w, const std::string& image);
+
 // The edit and splice windows 301 and 302 opened last, and the datum points
 // of the data set when the splice window opened.
 plat::Window editwindow();
