@@ -63,7 +63,9 @@ constexpr unsigned kWarn = plat::kMbIconWarning;
 int readimage(DisplayWindowState& w, const ResultsReadContext& ctx, const unsigned char* data, int end) {
   ResultsReader r(w, ctx, data, end);
   int rc = readdatapart(r);
-  if (rc == kReadGoOn) rc = readlevels(r);
+  // Cross-borehole files end after the IP block until their own layout is read.
+  const bool borehole = w.earray == 12 || w.earray == 13;
+  if (rc == kReadGoOn && !borehole) rc = readlevels(r);
   if (rc == kReadGoOn) rc = 0;
   if (r.refused && r.datapart && ctx.window) plat::setfocus(ctx.window);
   if (r.refused) {

@@ -137,7 +137,8 @@ TEST_F(ReadRefusals, DatumCountLimits) {
 }
 
 TEST_F(ReadRefusals, FileSizes) {
-  const std::string text = wenner(15);
+  std::string text = wenner(15);
+  text.resize(600, ' ');
   earlierread();
   EXPECT_EQ(readtext(text.substr(0, 499), false), 0);
   ASSERT_EQ(boxes().size(), 1u);
@@ -169,7 +170,7 @@ TEST_F(ReadRefusals, FilesThatCannotBeRead) {
   // A read that stops part-way is not scanned.
   const std::string path = dir.file("short.inv");
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  const std::string text = wenner(20);
+  const std::string text = wenner(40);
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
   hl::cleartranscript();
@@ -184,7 +185,7 @@ TEST_F(ReadRefusals, FilesThatCannotBeRead) {
   nothingleft("short");
   hl::cleartranscript();
   EXPECT_EQ(readfile(path), 0);
-  EXPECT_EQ(w.mdata, 20);
+  EXPECT_EQ(w.mdata, 40);
 }
 
 TEST_F(ReadRefusals, WorkArraysThatCannotBeHad) {
