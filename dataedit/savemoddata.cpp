@@ -7,8 +7,8 @@
 #include "data/filedialogs.h"
 #include "data/reader.h"
 #include "dataedit/replacefile.h"
-#include "frame/mainframe.h"
 #include "platform/platform.h"
+#include "state/mainframe.h"
 
 namespace {
 
@@ -31,6 +31,12 @@ int writedat(const std::string& path, const SurveyData& s) {
   const std::string text = datafiletext(s);
   if (text.empty()) return 1;
   return replacefile(path, text);
+}
+
+const char* unsavablerefusal(const SurveyData& s) {
+  if (s.cylflag) return "Sorry, this option has not yet been\nimplemented for cylinder data sets!";
+  if (s.ipflag == 2) return "Sorry, this option has not yet been\nimplemented for spectral IP data sets!";
+  return nullptr;
 }
 
 namespace {

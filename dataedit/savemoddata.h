@@ -13,6 +13,11 @@
 // created; 2 when a write, the close or the rename failed.
 int writedat(const std::string& path, const SurveyData& s);
 
+// The refusal of a command that would save s through writedat, which
+// writes neither the cylinder section nor the spectral-IP components: the
+// message for a cylinder or spectral-IP data set, nullptr for any other.
+const char* unsavablerefusal(const SurveyData& s);
+
 // The dialog part: the explanation, the save dialog (in mainframe.inputdir,
 // "*.dat") with "Try again" after a file that cannot be created, and, when
 // no file was written there, the fallback file "dumpres.xxx" of the buffer

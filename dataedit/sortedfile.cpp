@@ -8,6 +8,7 @@
 // components nfreq x N float each.
 #include "dataedit/sortedfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -48,26 +49,38 @@ void put(std::string& bytes, const std::vector<T>& v) {
 
 }  // namespace
 
-SortedFileStatus reversesortedfile(const std::string& path, const SurveyData& s, int* nline) {
+bool readsortedcopy(const std::string& path, const SurveyData& s, SortedCopy& c) {
   std::string bytes;
-  if (!readwhole(path, bytes) || s.nsorted < 0) return kSortedUnreadable;
+  if (!readwhole(path, bytes) || s.nsorted < 0) return false;
   const size_t n = static_cast<size_t>(s.nsorted);
   const size_t series = static_cast<size_t>(std::max(s.ntime, 1));
   const size_t ipblocks = s.ipflag ? series : 0, sipblocks = s.ipflag == 2 ? 2 * static_cast<size_t>(s.nfreq) : 0;
-  std::vector<int> first, spac, counts, head;
-  std::vector<float> nfac, values;
+  std::vector<int> head;
   size_t at = 0;
-  if (!take(bytes, at, n, first) || !take(bytes, at, n, spac) || !take(bytes, at, n, nfac) ||
+  if (!take(bytes, at, n, c.first) || !take(bytes, at, n, c.spac) || !take(bytes, at, n, c.nfac) ||
       !take(bytes, at, 2, head))
-    return kSortedUnreadable;
-  const int nlev = head[0], nelec = head[1];
-  if (nlev < 0 || nlev > static_cast<int>(n) || nelec < 1 || !take(bytes, at, static_cast<size_t>(nlev), counts))
-    return kSortedUnreadable;
+    return false;
+  c.nlevels = head[0];
+  c.nelec = head[1];
+  // The level counts must fit the level tables and share out the N points.
+  if (c.nlevels < 0 || c.nlevels > static_cast<int>(n) || c.nlevels > s.cap.maxlev || c.nelec < 1 ||
+      !take(bytes, at, static_cast<size_t>(c.nlevels), c.counts))
+    return false;
   int64_t total = 0;
-  for (int c : counts) total += c < 0 ? static_cast<int64_t>(n) + 1 : c;
-  if (total != static_cast<int64_t>(n) || !take(bytes, at, (series + ipblocks + sipblocks) * n, values) ||
-      at != bytes.size())
-    return kSortedUnreadable;
+  for (int k : c.counts) total += k < 0 ? static_cast<int64_t>(n) + 1 : k;
+  if (total != static_cast<int64_t>(n)) return false;
+  c.nblocks = series + ipblocks + sipblocks;
+  return take(bytes, at, c.nblocks * n, c.values) && at == bytes.size();
+}
+
+SortedFileStatus reversesortedfile(const std::string& path, const SurveyData& s, int* nline) {
+  SortedCopy sc;
+  if (!readsortedcopy(path, s, sc)) return kSortedUnreadable;
+  const size_t n = static_cast<size_t>(s.nsorted);
+  std::vector<int>&first = sc.first, &spac = sc.spac, &counts = sc.counts;
+  std::vector<float>&nfac = sc.nfac, &values = sc.values;
+  const int nlev = sc.nlevels, nelec = sc.nelec;
+  const std::vector<int> head = {nlev, nelec};
 
   LevelColumns c;
   c.n = static_cast<int>(n);
@@ -76,11 +89,10 @@ SortedFileStatus reversesortedfile(const std::string& path, const SurveyData& s,
   c.firstelec = first.data();
   c.spacunits = spac.data();
   c.nfac = nfac.data();
-  for (size_t k = 0; k < series + ipblocks + sipblocks; ++k) c.values.push_back(values.data() + k * n);
+  for (size_t k = 0; k < sc.nblocks; ++k) c.values.push_back(values.data() + k * n);
   reverselevels(s.earray, nelec, c);
 
   std::string out;
-  out.reserve(bytes.size());
   put(out, first);
   put(out, spac);
   put(out, nfac);

@@ -32,6 +32,7 @@ int g_splicemdata = 0;  // datum points when the splice window opened
 void exterminate(plat::Window w) {
   const SurveyData& s = survey;
   if (s.ntime >= 2) return refuse(w, kTimeLapse);
+  if (const char* text = unsavablerefusal(s)) return refuse(w, text);
   if (s.mdata == 0) return refuse(w, "Hello, you must first read in a data file,\n or else there is nothing to exterminate!");
   if (s.earray == kCrossBorehole)
     return refuse(w,
@@ -48,6 +49,7 @@ void exterminate(plat::Window w) {
 void splice(plat::Window w) {
   const SurveyData& s = survey;
   if (s.ntime >= 2) return refuse(w, kTimeLapse);
+  if (const char* text = unsavablerefusal(s)) return refuse(w, text);
   if (s.earray == kCrossBorehole) return refuse(w, kNotBorehole);
   if (s.earray == kGeneralArray) return refuse(w, "Hello, this option is not relevant\nfor a general array data set.");
   if (s.mdata == 0) return refuse(w, "Hello, you must first read in a data file!");
@@ -68,6 +70,7 @@ void splice(plat::Window w) {
 void movefirstelectrode(plat::Window w) {
   SurveyData& s = survey;
   if (s.ntime >= 2) return refuse(w, kTimeLapse);
+  if (const char* text = unsavablerefusal(s)) return refuse(w, text);
   if (s.earray == kCrossBorehole) return refuse(w, kNotBorehole);
   if (s.mdata == 0) return refuse(w, "Hello, you must first read in a data file.");
   const SettingsDialog* row = findsettingsdialog("NeweDiaBox");

@@ -3,6 +3,7 @@
 
 #include "data/filedialogs.h"
 #include "data/paths.h"
+#include "dataedit/importers.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
@@ -18,8 +19,7 @@ constexpr const char* kSgdExplanation =
     "first be required to read in a binary SGD file.\nThe program will then scan through the file and\n"
     "will prompt you for a file name to store the data\nin KALVORIN format. Note that one SGD file\n"
     "might contain data from more than one survey.\n\nThis section is still under development as\n"
-    "the SARIS system is a relatively new system.\nIf you have problems, please email me at\n"
-    "'kalvorin-support@example.org' with a copy of the\nSGD data file.\n";
+    "the SARIS system is a relatively new system.\n";
 
 // The file dialog of an import: initial name, title and the file type listed first.
 struct ImportFile {
@@ -63,7 +63,8 @@ void runimport(plat::Window w, int command) {
   std::string path;
   if (f->pattern) {
     if (command == kCmdImportSgd) {
-      plat::messagebox(w, kSgdExplanation, "Scintrex data conversion", plat::kMbOk | plat::kMbIconWarning);
+      const std::string notice = std::string(kSgdExplanation) + kImportSupportText;
+      plat::messagebox(w, notice.c_str(), "Scintrex data conversion", plat::kMbOk | plat::kMbIconWarning);
       plat::setcurrentfolder(mf.inputdir.c_str());
     }
     std::string file = f->pattern, title = f->title;
@@ -88,6 +89,7 @@ void importsgd(plat::Window w) { runimport(w, kCmdImportSgd); }
 }  // namespace
 
 void installimportcommands() {
+  frameimporter = &runimporter;
   setcommandhandler(kCmdImportImager, &importimager);
   setcommandhandler(kCmdImportSas, &importsas);
   setcommandhandler(kCmdImportBgs, &importbgs);

@@ -12,10 +12,10 @@
 #include "dataedit/sortedfile.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
-#include "frame/reversecommand.h"
 #include "frame/readdata.h"
+#include "frame/reversecommand.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 
@@ -64,6 +64,7 @@ void reversepseudosection(plat::Window w) {
   MainFrame& mf = mainframe;
   const char* refusal = nullptr;
   if (s.ntime >= 2) refusal = "Sorry, this option has not yet been\nimplemented for time-lapse data sets!";
+  else if (unsavablerefusal(s)) refusal = unsavablerefusal(s);
   else if (s.earray == kCrossBorehole) refusal = "Hello, this option is not relevant\nfor cross-borehole data.";
   else if (s.mdata == 0) refusal = "You need to first read a data file !\nPlease use the Read option to read\na data file.";
   if (refusal) {

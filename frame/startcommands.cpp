@@ -68,19 +68,20 @@ void importlund(plat::Window w) {
              "as the KALVORIN.EXE file.");
 }
 
-// The paint program of kalvorin.ini, then the default one; the failure text
-// by the result of the last try.
-void printorpaint(plat::Window w) {
+// The paint program of kalvorin.ini, then the default one, each with the
+// arguments given; the failure text by the result of the last try.
+void runpaintprogram(plat::Window w, const std::vector<std::string>& args) {
   MainFrame& mf = mainframe;
-  plat::messagebox(w,
-                   "Windows will now start up the paint program.\nAfter completing your job, quit or exit from\n"
-                   "the paint program to return to KALVORIN",
-                   "Message", plat::kMbOk | plat::kMbIconInformation);
   // The name may carry arguments of its own: words, never a shell.
-  int result = framestartprogram(plat::splitcommandline(mf.paintprog.c_str()));
+  auto start = [&] {
+    std::vector<std::string> argv = plat::splitcommandline(mf.paintprog.c_str());
+    argv.insert(argv.end(), args.begin(), args.end());
+    return framestartprogram(argv);
+  };
+  int result = start();
   if (started(result)) return;
   mf.paintprog = defaultpaintprog();
-  result = framestartprogram(plat::splitcommandline(mf.paintprog.c_str()));
+  result = start();
   if (started(result)) return;
   std::string text = "Cannot find the file " + mf.paintprog;
   switch (result) {
@@ -93,7 +94,17 @@ void printorpaint(plat::Window w) {
   errorbox(w, text.c_str());
 }
 
+void printorpaint(plat::Window w) {
+  plat::messagebox(w,
+                   "Windows will now start up the paint program.\nAfter completing your job, quit or exit from\n"
+                   "the paint program to return to KALVORIN",
+                   "Message", plat::kMbOk | plat::kMbIconInformation);
+  runpaintprogram(w, {});
+}
+
 }  // namespace
+
+void printimage(plat::Window w, const std::string& image) { runpaintprogram(w, {image}); }
 
 void installprogramcommands() {
   setcommandhandler(kCmdVorandel, &runvorandel);

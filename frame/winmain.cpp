@@ -3,9 +3,13 @@
 // Sections: 1 window classes, 2 the command line, 3 the program.
 #include "data/paths.h"
 #include "data/progress.h"
+#include "dataedit/editwindow.h"
+#include "dataedit/splicewindow.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
+#include "resources/editmenus.h"
+#include "resources/mainmenu.h"
 
 // ---- 1. window classes -------------------------------------------------------------
 
@@ -32,8 +36,8 @@ const FrameClass kFrameClasses[] = {
     {kMainClass, &MainWndProc, kMainMenu, plat::Cursor::arrow, 0},
     {"ChildWind2", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
     {"DisplayWindow", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
-    {"EditWindow", &pendingpopupproc, "EditWindow", plat::Cursor::cross, 4},
-    {"SpliceWindow", &pendingpopupproc, "SpliceWindow", plat::Cursor::arrow, 4},
+    {"EditWindow", &EditWndProc, "EditWindow", plat::Cursor::cross, 4},
+    {"SpliceWindow", &SpliceWndProc, "SpliceWindow", plat::Cursor::arrow, 4},
     {"StatRmsWindow", &pendingpopupproc, "StatRmsWind", plat::Cursor::arrow, 4},
 };
 
@@ -42,7 +46,9 @@ const FrameClass kFrameClasses[] = {
 int registerframeclasses() {
   // The main window's class names its menu, and its commands need their handlers.
   registermainmenu();
+  registereditmenus();
   installframecommands();
+  screenprinter = &printimage;
   for (const FrameClass& c : kFrameClasses) {
     plat::WindowClass wc;
     wc.name = c.name;

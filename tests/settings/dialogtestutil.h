@@ -16,7 +16,7 @@
 #include "platform/dialogui.h"
 #include "platform/uitest_fixture.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace dlgtest {
 

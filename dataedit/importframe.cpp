@@ -1,0 +1,109 @@
+// What the importers share: building a conversion's events, reading the input, showing the events, and the save dialog with the whole-or-nothing write.
+#include "dataedit/importframe.h"
+
+#include "data/filedialogs.h"
+#include "data/progress.h"
+#include "data/textscan.h"
+#include "dataedit/replacefile.h"
+#include "platform/platform.h"
+
+const char* const kImportSupportText =
+    "If you have problems, please report them as the\nREADME of this program says, with a copy of\nthe data file.";
+
+const char* const kAskNameCompleted =
+    "Data conversion completed.\nYou will now need to enter\nthe name of the file to store\nthe data in KALVORIN format.";
+const char* const kAskNameEnter =
+    "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.";
+
+void addline(Conversion& c, int row, std::string text) {
+  ImportEvent e;
+  e.kind = ImportEvent::kLine;
+  e.row = row;
+  e.text = std::move(text);
+  c.events.push_back(std::move(e));
+}
+
+void addbox(Conversion& c, std::string text, const char* caption, unsigned flags, bool beep) {
+  ImportEvent e;
+  e.kind = ImportEvent::kBox;
+  e.text = std::move(text);
+  e.caption = caption;
+  e.flags = flags;
+  e.beep = beep;
+  c.events.push_back(std::move(e));
+}
+
+void addsizebox(Conversion& c, const char* format, const std::string& path, int size, const char* caption,
+                bool beep) {
+  addbox(c, strf(format, path.c_str(), size), caption, plat::kMbOk | plat::kMbIconWarning, beep);
+  c.refused = true;
+}
+
+void addmemorybox(Conversion& c) {
+  addbox(c, "Insufficient memory to convert this file.", "Message", plat::kMbOk | plat::kMbIconWarning, true);
+  c.text.clear();
+  c.count = 0;
+}
+
+std::string stdheader(const std::string& title, float spacing, int code, int count, int xloctype) {
+  return strf("%s\n%.2f\n%d\n%d\n%d\n0\n", title.c_str(), spacing, code, count, xloctype);
+}
+
+int readinput(const ImportCall& call, std::vector<unsigned char>& buf, int& size) {
+  int end = 0;
+  int64_t filesize = 0;
+  const int r = readwholefile(call.path.c_str(), buf, end, filesize);
+  if (r == 1) return 1;
+  size = r == 0 ? end : -1;
+  if (r != 0 && filesize >= 0) {
+    // The size was taken but no buffer could be had.
+    Conversion c;
+    addmemorybox(c);
+    showevents(call, c.events);
+    return 2;
+  }
+  if (r != 0) buf.assign(4, 0);
+  return 0;
+}
+
+void showbox(const ImportCall& call, const std::string& text, const char* caption, unsigned flags, bool beep) {
+  if (beep) msgbeep();
+  plat::messagebox(call.w, text.c_str(), caption, flags);
+}
+
+void showevents(const ImportCall& call, const std::vector<ImportEvent>& events, int step) {
+  for (const ImportEvent& e : events) {
+    if (e.kind == ImportEvent::kBox) {
+      showbox(call, e.text, e.caption.c_str(), e.flags, e.beep);
+    } else if (call.dc) {
+      plat::textout(call.dc, 8, 8 + e.row * step, e.text.c_str());
+    }
+  }
+}
+
+bool asksavename(const ImportCall& call, const std::string& proposed, const char* title, std::string& path) {
+  std::string file = proposed;
+  std::string caption = title;
+  if (!savefiledlg(call.w, file, caption, "", 0)) return false;
+  path = file;
+  return true;
+}
+
+SaveResult writeconversion(const ImportCall& call, const std::string& text, const std::string& path) {
+  const int r = replacefile(path, text);
+  if (r == 0) return SaveResult::written;
+  if (r == 1) return SaveResult::notcreated;
+  const std::string message = "Error in writing file " + path + "!";
+  plat::messagebox(call.w, message.c_str(), "File Error", plat::kMbOk | plat::kMbIconWarning);
+  return SaveResult::failed;
+}
+
+SaveResult saveconversion(const ImportCall& call, const std::string& text, const std::string& proposed,
+                          const char* title, std::string& path) {
+  if (!asksavename(call, proposed, title, path)) return SaveResult::cancelled;
+  return writeconversion(call, text, path);
+}
+
+std::string completiontext(const std::string& path, const std::string& note) {
+  return "Data conversion completed.\nData saved in file\n" + path + "." + note;
+}

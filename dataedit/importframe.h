@@ -1,0 +1,59 @@
+// What the importers share: the events and lines of a conversion, reading the input, showing what a conversion asks, and writing the converted file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dataedit/importers.h"
+
+// ---- building a conversion ----------------------------------------------------------------
+
+void addline(Conversion& c, int row, std::string text);
+void addbox(Conversion& c, std::string text, const char* caption, unsigned flags, bool beep);
+// The box of a file under kMinImportSize bytes.
+void addsizebox(Conversion& c, const char* format, const std::string& path, int size, const char* caption,
+                bool beep);
+// The box of work arrays that cannot be had; the conversion then writes nothing.
+void addmemorybox(Conversion& c);
+
+// The opening lines of a survey data file for a standard array: title,
+// spacing "%.2f", array code, count, x-location type and "0" (no IP).
+std::string stdheader(const std::string& title, float spacing, int code, int count, int xloctype);
+// The five closing zeros.
+constexpr const char kClosingZeros[] = "0\n0\n0\n0\n0\n";
+
+// ---- the importers' shell ---------------------------------------------------------------------
+
+// Reads the whole file (4 zero bytes beyond its end). Returns 0 when read
+// (size is the file's size, -1 when it cannot be taken), 1 when the file
+// cannot be opened, 2 when no buffer could be had for it; for 2 the memory
+// box was shown.
+int readinput(const ImportCall& call, std::vector<unsigned char>& buf, int& size);
+
+// The lines and boxes of a conversion on the caller's window, lines from
+// y = 8 moving down by step pixels.
+void showevents(const ImportCall& call, const std::vector<ImportEvent>& events, int step = 16);
+void showbox(const ImportCall& call, const std::string& text, const char* caption, unsigned flags, bool beep);
+
+// The two ways of asking for the output name.
+extern const char* const kAskNameCompleted;  // "Data conversion completed.\nYou will now need ..."
+extern const char* const kAskNameEnter;      // "Please enter the name of the file to ..."
+
+enum class SaveResult {
+  cancelled,   // no name chosen
+  notcreated,  // the file cannot be created: nothing written, nothing said
+  failed,      // a write failed: "Error in writing file ...!" shown, any old file unchanged
+  written,
+};
+// The save dialog (filter 0, the current folder) with the proposed name;
+// false when cancelled, else path is the chosen path.
+bool asksavename(const ImportCall& call, const std::string& proposed, const char* title, std::string& path);
+// The text written whole to path (never cancelled).
+SaveResult writeconversion(const ImportCall& call, const std::string& text, const std::string& path);
+// The two above: the save dialog, then the text written whole to the chosen
+// file. path gets the chosen path.
+SaveResult saveconversion(const ImportCall& call, const std::string& text, const std::string& proposed,
+                          const char* title, std::string& path);
+
+// "Data conversion completed.\nData saved in file\n%s." and a note.
+std::string completiontext(const std::string& path, const std::string& note);

@@ -1,0 +1,196 @@
+// Test helpers of the importers: instrument files written from their format descriptions, the converted lines taken apart, and converted files read back by the survey data file reader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/readertestutil.h"
+#include "data/textscan.h"
+#include "dataedit/importers.h"
+
+namespace importtest {
+
+constexpr double kTwoPi = 2 * 3.14159265358979323846;
+
+// text with blanks added at its end up to size bytes.
+inline std::string padto(std::string text, size_t size) {
+  if (text.size() < size) text.append(size - text.size(), ' ');
+  return text;
+}
+
+inline const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+inline int isize(const std::string& s) { return static_cast<int>(s.size()); }
+
+// The lines of a text.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The numbers of a line, whatever separates them.
+inline std::vector<double> numbers(const std::string& line) {
+  std::vector<double> out;
+  const char* p = line.c_str();
+  while (*p) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end != p) {
+      out.push_back(v);
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return out;
+}
+
+// The data lines of a converted file: the count lines after the header of
+// headerlines lines.
+inline std::vector<std::vector<double>> datalines(const std::string& text, int headerlines, int count) {
+  const std::vector<std::string> all = lines(text);
+  std::vector<std::vector<double>> out;
+  for (int i = 0; i < count && headerlines + i < static_cast<int>(all.size()); ++i)
+    out.push_back(numbers(all[static_cast<size_t>(headerlines + i)]));
+  return out;
+}
+
+// Compares a written value with the expected one at the written precision
+// (decimals) and, for large values, at single precision.
+inline void expectwritten(double written, double expected, int decimals, const std::string& what) {
+  const double tol = 0.5 * std::pow(10.0, -decimals) + 4e-7 * std::fabs(expected) + 1e-9;
+  EXPECT_NEAR(written, expected, tol) << what;
+}
+
+// Text drawn on the main window: entries with y, in order.
+struct DrawnLine {
+  int y;
+  std::string text;
+};
+
+// What the reader made of a converted standard-array file: per datum the
+// leftmost electrode, spacing a, n factor and value, sorted.
+struct StdDatum {
+  double left, a, n, value;
+};
+inline std::vector<StdDatum> readstandard(const std::string& text, readertest::Reader& r) {
+  EXPECT_EQ(r.text(text), 1) << r.ui.dump();
+  std::vector<StdDatum> out;
+  for (int i = 0; i < r.s.mdata; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    out.push_back({r.s.xfirst + (r.s.firstelec[d] - 1) * static_cast<double>(r.s.unitspac),
+                   r.s.spacunits[d] * static_cast<double>(r.s.unitspac), r.s.nfac[d], r.s.ares[d]});
+  }
+  return out;
+}
+inline void sortdata(std::vector<StdDatum>& v) {
+  std::sort(v.begin(), v.end(), [](const StdDatum& p, const StdDatum& q) {
+    if (p.left != q.left) return p.left < q.left;
+    if (p.a != q.a) return p.a < q.a;
+    return p.n < q.n;
+  });
+}
+// Expected against read back: same count, positions and values.
+inline void expectsame(std::vector<StdDatum> expected, std::vector<StdDatum> got) {
+  sortdata(expected);
+  sortdata(got);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(got[i].left, expected[i].left, 1e-4);
+    EXPECT_NEAR(got[i].a, expected[i].a, 1e-4);
+    EXPECT_NEAR(got[i].n, expected[i].n, 1e-4);
+    EXPECT_NEAR(got[i].value, expected[i].value, 1e-4 * std::fabs(expected[i].value) + 1e-3);
+  }
+}
+
+// Boxes of a conversion, in order.
+inline std::vector<std::string> boxes(const Conversion& c) {
+  std::vector<std::string> out;
+  for (const ImportEvent& e : c.events)
+    if (e.kind == ImportEvent::kBox) out.push_back(e.text);
+  return out;
+}
+inline std::vector<std::string> linetexts(const Conversion& c) {
+  std::vector<std::string> out;
+  for (const ImportEvent& e : c.events)
+    if (e.kind == ImportEvent::kLine) out.push_back(e.text);
+  return out;
+}
+
+// ---- instrument files written from their format descriptions ----
+
+struct Meas {
+  int p1, p2, c1, c2;  // relay numbers (0: absent)
+  double r;            // resistance
+};
+
+// An Imager file as the instrument writes it: title, count line, a line the
+// importer passes over, then ten numbers per datum (relays of P1, P2, C1, C2
+// fourth to seventh, the resistance last); blanks up to minsize bytes.
+inline std::string imagerfile(const std::vector<Meas>& m, int announced = -1, size_t minsize = 500) {
+  std::string t = "Imager test line\n";
+  t += std::to_string(announced < 0 ? static_cast<int>(m.size()) : announced) + " measurements\n";
+  t += "No. Time Stack P1 P2 C1 C2 Sd I R\n";
+  int i = 1;
+  for (const Meas& x : m) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%d, 12.5, 4, %d, %d, %d, %d, 0.3, 25.0, %.6f\r\n", i++, x.p1, x.p2, x.c1, x.c2, x.r);
+    t += buf;
+  }
+  return padto(t, minsize);
+}
+
+struct Rst {
+  int a, b, m, n;  // electrode numbers
+  double r;
+};
+inline std::string pline(int no, const Rst& x) { return strf("P%d A%d B%d M%d N%d R%.4f\r\n", no, x.a, x.b, x.m, x.n, x.r); }
+
+// A RESISTAR file: the instrument's first line, the lines of extra (title
+// and spacing lines), the measurements, blanks up to minsize bytes.
+inline std::string rstfile(const std::string& extra, const std::vector<Rst>& m, size_t minsize = 500) {
+  std::string t = "RESISTAR 100M data file v2\r\n" + extra;
+  int i = 1;
+  for (const Rst& x : m) t += pline(i++, x);
+  return padto(t, minsize);
+}
+
+struct Pasi {
+  int a, b, m, n;
+  double r;
+};
+
+// A PASI file: four header lines (array, spacing, survey name, one shown
+// only), then one line per measurement; blanks up to minsize bytes.
+inline std::string pasifile(const std::string& array, double spacing, const std::vector<Pasi>& m, size_t minsize = 500) {
+  std::string t = "ARRAY=" + array + "\r\nSPACING = " + strf("%g", spacing) + " m\r\nLine 4 north\r\nOperator: K\r\n";
+  for (const Pasi& x : m) t += strf("%d %d %d %d %.5f\r\n", x.a, x.b, x.m, x.n, x.r);
+  return padto(t, minsize);
+}
+
+// One BGS record: the resistance and E1 .. E4 as (x, y, z).
+struct Bgs {
+  double r;
+  double e[4][3];
+};
+// A BGS file: title line, then 23 numbers per record (resistance, two
+// numbers not used, the twelve coordinates, eight integers not used).
+inline std::string bgsfile(const std::vector<Bgs>& m, size_t minsize = 500) {
+  std::string t = "BGS test line\r\n";
+  for (const Bgs& b : m) {
+    t += strf("%.5f 0.1 2", b.r);
+    for (const auto& e : b.e) t += strf(" %.4f %.4f %.4f", e[0], e[1], e[2]);
+    t += "\r\n 1 2 3 4 5 6 7 8\r\n";
+  }
+  return padto(t, minsize);
+}
+
+}  // namespace importtest

@@ -1,0 +1,293 @@
+// The import commands with the importers behind them: dialogs, progress lines, the files written whole or not at all, and what each refusal says.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/paths.h"
+#include "data/servicestestutil.h"
+#include "dataedit/importtestutil.h"
+#include "frame/commandfixture.h"
+#include "settings/dialogs.h"
+
+namespace frametest {
+namespace {
+
+using namespace importtest;
+using Importers = CommandFixture;
+
+// One format: its command, a valid file of some bytes, the option dialog's
+// answer and what the importer says.
+struct Format {
+  const char* name;
+  int command;
+  std::function<std::string(size_t)> file;  // a valid file of at least that size
+  const char* dialog;                       // option dialog, nullptr: none
+  plat::DialogAnswer answer;
+  const char* ask;         // the box before the save dialog
+  const char* donecaption; // caption of the completion box
+  const char* sizetext;    // the refusal of a short file, with %s and %d
+  const char* missing;     // the refusal of a file that cannot be opened (%s: its path)
+};
+
+std::vector<Format> formats() {
+  plat::DialogAnswer imager;
+  imager.texts = {{1385, "0"}, {1387, "48"}};
+  imager.clicks = {1380, 1392};  // Imager 25, dipole-dipole
+  plat::DialogAnswer rstar;
+  rstar.texts = {{1406, "1"}};
+  rstar.clicks = {1402};  // Wenner
+  const char* completed =
+      "Data conversion completed.\nYou will now need to enter\nthe name of the file to store\nthe data in KALVORIN format.";
+  const char* missingimager =
+      "I cannot find the file\n%s.\nPlease make sure that you have enter\nthe correct path and file name.";
+  return {
+      {"Imager", kCmdImportImager,
+       [](size_t n) { return imagerfile({{5, 6, 2, 1, 0.25}, {6, 7, 3, 2, 0.5}}, -1, n); }, "ImagerDiaBox", imager,
+       completed, "Error Message", "Error in reading file\n%s.\nSize is %d bytes.", missingimager},
+      {"RESISTAR", kCmdImportResistar, [](size_t n) { return rstfile("", {{1, 4, 2, 3, 1.0}, {2, 5, 3, 4, 2.0}}, n); },
+       "RstarDiaBox", rstar, completed, "Error Message", "Error in reading file\n%s.\nSize is %d bytes.", missingimager},
+      {"PASI", kCmdImportPasi, [](size_t n) { return pasifile("Dipole", 1, {{1, 2, 3, 4, 1}, {2, 3, 4, 5, 1}}, n); },
+       nullptr, {}, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.",
+       "Message", "Error in reading file\n%s.\nFile size is %d bytes.",
+       "There has been some sort of error in the PASI data file."},
+  };
+}
+
+class ImportRun : public Importers {
+ protected:
+  servicestest::ScratchFolder folder;
+  std::string input(const Format& f) const { return folder.file(std::string(f.name) + ".in"); }
+  std::string output(const Format& f) const { return folder.file(std::string(f.name) + ".dat"); }
+
+  // Runs the command on the file with the given answers: the open dialog,
+  // the option dialog, then the save dialog (empty: cancelled).
+  // asksave false: the save dialog is not expected to open.
+  void run(const Format& f, const std::string& text, const std::string& saveas, bool asksave = true) {
+    imagermodel = 0;
+    rstarspacing = 1;
+    spit(input(f), text);
+    hl::answerfiledialog(input(f));
+    if (f.dialog) hl::answerdialog(f.dialog, f.answer);
+    if (!asksave) {
+    } else if (saveas.empty()) {
+      hl::cancelfiledialog();
+    } else {
+      hl::answerfiledialog(saveas);
+    }
+    command(f.command);
+    EXPECT_EQ(hl::pendinganswers(), 0);
+  }
+  std::vector<plat::TranscriptEntry> boxes() const { return hl::entries(plat::EventKind::messagebox); }
+};
+
+TEST_F(ImportRun, EachImportWritesItsFileAndLeavesTheDataSet) {
+  const int before = survey.mdata;
+  const std::string title = survey.title;
+  for (const Format& f : formats()) {
+    SCOPED_TRACE(f.name);
+    hl::cleartranscript();
+    const std::string text = f.file(500);
+    run(f, text, output(f));
+    const std::vector<plat::TranscriptEntry> b = boxes();
+    ASSERT_EQ(b.size(), 2u) << hl::transcripttext();
+    EXPECT_EQ(b[0].text, f.ask);
+    EXPECT_EQ(b[0].caption, "Message");
+    EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + output(f) + ".");
+    EXPECT_EQ(b[1].caption, f.donecaption);
+    const std::vector<plat::TranscriptEntry> dialogs = hl::entries(plat::EventKind::filedialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].caption, "Output file in KALVORIN format");
+    // The file holds two datum points that the survey data file reader takes.
+    const std::string written = slurp(output(f));
+    const std::vector<std::string> l = lines(written);
+    ASSERT_GT(l.size(), 6u);
+    EXPECT_EQ(l[3], "2") << written;
+    EXPECT_FALSE(plat::fileexists((output(f) + ".kaltmp").c_str()));
+    EXPECT_EQ(survey.mdata, before);
+    EXPECT_EQ(std::string(survey.title), title);
+  }
+}
+
+TEST_F(ImportRun, ProgressLinesFromTheTopOneLineApart) {
+  const Format f = formats()[2];  // PASI: the most lines
+  run(f, f.file(500), output(f));
+  std::vector<int> ys;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
+    if (e.window == w && e.x == 8) ys.push_back(e.y);
+  ASSERT_GE(ys.size(), 10u);
+  // Reading line, the header's four lines and two more, then the
+  // measurements on one row, then the count below them.
+  const std::vector<int> want = {8, 24, 40, 56, 72, 88, 104, 120, 136, 136, 152};
+  EXPECT_EQ(std::vector<int>(ys.begin(), ys.begin() + 11), want);
+}
+
+TEST_F(ImportRun, CancelledDialogsLeaveNoFileAndNoMessage) {
+  for (const Format& f : formats()) {
+    SCOPED_TRACE(f.name);
+    // The save dialog: only the box that asked for the name.
+    hl::cleartranscript();
+    run(f, f.file(500), "");
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(plat::fileexists(output(f).c_str()));
+    // The open dialog.
+    hl::cleartranscript();
+    hl::cancelfiledialog();
+    command(f.command);
+    EXPECT_TRUE(boxes().empty());
+    // The option dialog.
+    if (f.dialog) {
+      hl::cleartranscript();
+      hl::answerfiledialog(input(f));
+      plat::DialogAnswer cancel;
+      cancel.press = plat::kIdCancel;
+      hl::answerdialog(f.dialog, cancel);
+      command(f.command);
+      EXPECT_TRUE(boxes().empty());
+      EXPECT_EQ(hl::entries(plat::EventKind::filedialog).size(), 1u);
+    }
+    EXPECT_FALSE(plat::fileexists(output(f).c_str()));
+  }
+}
+
+TEST_F(ImportRun, FilesUnder500BytesAreRefusedWithTheirOwnText) {
+  for (const Format& f : formats()) {
+    SCOPED_TRACE(f.name);
+    const std::string small = f.file(499);
+    ASSERT_EQ(small.size(), 499u);
+    hl::cleartranscript();
+    run(f, small, output(f), false);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, strf(f.sizetext, input(f).c_str(), 499));
+    EXPECT_FALSE(plat::fileexists(output(f).c_str()));
+    // One more byte: converted.
+    hl::cleartranscript();
+    run(f, f.file(500), output(f));
+    EXPECT_TRUE(plat::fileexists(output(f).c_str()));
+  }
+}
+
+TEST_F(ImportRun, AFailedWriteKeepsTheOldFileAndSaysSo) {
+  for (const Format& f : formats()) {
+    SCOPED_TRACE(f.name);
+    spit(output(f), "an older file\n");
+    hl::cleartranscript();
+    hl::answermessagebox(plat::kIdOk);   // the box that asks for the name
+    hl::answermessagebox(plat::kIdYes);  // replace the file
+    hl::failwritesafter(20);
+    run(f, f.file(500), output(f));
+    hl::failwritesafter(-1);
+    EXPECT_EQ(slurp(output(f)), "an older file\n");
+    EXPECT_FALSE(plat::fileexists((output(f) + ".kaltmp").c_str()));
+    const std::vector<plat::TranscriptEntry> b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back().text, "Error in writing file " + output(f) + "!");
+    EXPECT_EQ(b.back().caption, "File Error");
+    for (const plat::TranscriptEntry& e : b) EXPECT_EQ(e.text.find("Data saved in file"), std::string::npos);
+  }
+}
+
+TEST_F(ImportRun, MissingFileAndNoMemory) {
+  for (const Format& f : formats()) {
+    SCOPED_TRACE(f.name);
+    hl::cleartranscript();
+    const std::string missing = folder.file("none.txt");
+    runimporter(ImportCall{f.command, missing, w, nullptr, 16});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, strf(f.missing, missing.c_str()));
+    // The work arrays cannot be had: the message, and no save dialog.
+    spit(input(f), f.file(500));
+    hl::cleartranscript();
+    hl::failallocsafter(0);
+    imagermodel = 0;
+    relayfirst = 0;
+    relaylast = 48;
+    imagerarray = 3;
+    rstararray = 2;
+    runimporter(ImportCall{f.command, input(f), w, nullptr, 16});
+    hl::failallocsafter(-1);
+    ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(boxes()[0].text, "Insufficient memory to convert this file.");
+    EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty());
+  }
+}
+
+TEST_F(ImportRun, BgsAsksForTheArrayAfterTheName) {
+  servicestest::ScratchFolder f;
+  const std::string in = f.file("line.dat"), out = f.file("line-kal.dat");
+  spit(in, bgsfile({{0.5, {{1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {3, 0, 0}}}}));
+  // Cancel in BGSArrayBox converts as pole-dipole.
+  hl::answerfiledialog(in);
+  hl::answerfiledialog(out);
+  plat::DialogAnswer cancel;
+  cancel.clicks = {1062};
+  cancel.press = plat::kIdCancel;
+  hl::answerdialog("BGSArrayBox", cancel);
+  command(kCmdImportBgs);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  const std::vector<std::string> l = lines(slurp(out));
+  ASSERT_GT(l.size(), 6u) << hl::transcripttext();
+  EXPECT_EQ(l[2], "6");
+  const std::vector<plat::TranscriptEntry> b = boxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].text, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.");
+  EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + out + ".");
+  // A file that cannot be opened: both messages.
+  hl::cleartranscript();
+  runimporter(ImportCall{kCmdImportBgs, f.file("none.dat"), w, nullptr, 16});
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            (std::vector<std::string>{"I cannot find the file\n" + f.file("none.dat") + ".",
+                                      "Error in format of file\n" + f.file("none.dat") + "."}));
+}
+
+TEST_F(ImportRun, SgdSkipsACancelledSurveyAndRemovesItsWorkCopy) {
+  servicestest::ScratchFolder f;
+  const std::string in = f.file("two.sgd"), out = f.file("second.dat");
+  // Two surveys of one datum each, the file padded by a text record.
+  std::string b;
+  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 255), b += static_cast<char>(v >> 8); };
+  auto i32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 255);
+  };
+  auto f32 = [&](float x) {
+    uint32_t v;
+    std::memcpy(&v, &x, 4);
+    i32(v);
+  };
+  u16(0x0001), u16(488), i32(0), b.append(480, 'x');
+  for (int survey = 0; survey < 2; ++survey) {
+    u16(0x4100), u16(12), u16(0), u16(0), f32(1);
+    u16(0x0100), u16(64), f32(10), f32(0), i32(0), i32(0), f32(1), f32(-3), f32(-4), i32(0), i32(0), i32(0), f32(120),
+        i32(0);
+  }
+  spit(in, b);
+  const std::string work = workfilepath("scintemp.xxx");
+  hl::answerfiledialog(in);
+  hl::cancelfiledialog();
+  hl::answerfiledialog(out);
+  command(kCmdImportSgd);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  const std::vector<std::string> texts = hl::texts(plat::EventKind::messagebox);
+  ASSERT_EQ(texts.size(), 4u) << hl::transcripttext();
+  EXPECT_EQ(texts[1].rfind("Survey file number 1.", 0), 0u);
+  EXPECT_EQ(texts[2].rfind("Survey file number 2.", 0), 0u);
+  EXPECT_EQ(texts[3], "Reading of SGD file completed.");
+  EXPECT_EQ(lines(slurp(out))[6], strf("%12.3f  %12.3f  %12.3f  %12.3f", 8.5, 1.0, 3.0, 120.0));
+  EXPECT_FALSE(plat::fileexists(work.c_str()));
+  // A short file and a missing one: refused, and no work copy either.
+  spit(in, std::string(499, 'x'));
+  hl::cleartranscript();
+  runimporter(ImportCall{kCmdImportSgd, in, w, nullptr, 16});
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"Error in reading file\n" + in + "\nwith size 499 bytes."});
+  EXPECT_FALSE(plat::fileexists(work.c_str()));
+  hl::cleartranscript();
+  runimporter(ImportCall{kCmdImportSgd, f.file("none.sgd"), w, nullptr, 16});
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"File " + f.file("none.sgd") + " not found."});
+}
+
+}  // namespace
+}  // namespace frametest
