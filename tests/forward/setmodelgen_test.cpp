@@ -77,7 +77,8 @@ TEST_F(ModelGeneral, TooManyBlocksOrTooSmallATable) {
   EXPECT_EQ(entry(2, g.nlayers), 2.0f) << "the tables are filled all the same";
 
   ModelGeometry small;
-  ASSERT_EQ(allocmodelgeometry(small, 28, 10, 5000), 0);  // 12 x 28 entries
+  ASSERT_EQ(allocmodelgeometry(small, 28, 10, 5000), 0);
+  small.xbmax = 12 * 28;  // the table of 10 electrodes alone (the allocation leaves room for cylinder rings)
   set.boremodel = 1;                                        // 46 blocks, stride 48
   EXPECT_EQ(setmodelgen(small, set, 25, 10.0f), 1) << "about ten layers of 48 entries";
 }
