@@ -13,11 +13,11 @@
 
 #include "../tests/forward/fdsurvey.h"
 #include "benchtemp.h"
-#include "eigenreference.h"
 #include "data/membudget.h"
+#include "eigenreference.h"
 #include "forward/calresis.h"
 #include "forward/sparsesolve.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

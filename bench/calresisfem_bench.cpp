@@ -20,16 +20,16 @@
 
 #include "../tests/forward/femsurvey.h"
 #include "benchtemp.h"
-#include "eigenreference.h"
 #include "data/membudget.h"
 #include "data/survey.h"
+#include "eigenreference.h"
 #include "forward/assemfem.h"
 #include "forward/bandsolve.h"
 #include "forward/calresisfem.h"
 #include "forward/fwdmesh.h"
 #include "forward/gradfem.h"
 #include "forward/pairpotentials.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

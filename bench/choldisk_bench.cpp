@@ -21,7 +21,7 @@
 #include "lsq/lsqsolve.h"
 #include "lsq/packed.h"
 #include "lsq/workfiles.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "forward/fwdmesh.h"
 #include "forward/gradfast.h"
 #include "forward/sparsesolve.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

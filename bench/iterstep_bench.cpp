@@ -31,7 +31,7 @@
 #include "lsq/normeq.h"
 #include "lsq/rhs.h"
 #include "lsq/workfiles.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lsq/normeq.h"
 #include "lsq/lsqsolve.h"
+#include "lsq/normeq.h"
 #include "lsq/packed.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include "benchtemp.h"
-#include "iobytes.h"
 #include "data/membudget.h"
+#include "iobytes.h"
 #include "lsq/normeq.h"
 #include "lsq/normeqdisk.h"
 #include "lsq/packed.h"
 #include "lsq/workfiles.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

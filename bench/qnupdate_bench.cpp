@@ -20,7 +20,7 @@
 #include "lsq/qnupdate.h"
 #include "lsq/rhs.h"
 #include "lsq/workfiles.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "draw/draw.h"
 #include "forward/calresis.h"
 #include "platform/headless/headless.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

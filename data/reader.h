@@ -13,7 +13,7 @@
 #include "data/readerui.h"
 #include "data/survey.h"
 #include "platform/types.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the reader -------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 #include "data/tracelog.h"
 #include "platform/memory.h"
 #include "platform/types.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the state --------------------------------------------------------------------
 

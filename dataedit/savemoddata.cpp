@@ -7,8 +7,8 @@
 #include "data/filedialogs.h"
 #include "data/reader.h"
 #include "dataedit/replacefile.h"
-#include "frame/mainframe.h"
 #include "platform/platform.h"
+#include "state/mainframe.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "data/textscan.h"
 #include "draw/draw.h"
 #include "draw/sectionfill.h"
-#include "frame/mainframe.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 namespace {
 

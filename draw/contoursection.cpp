@@ -15,7 +15,7 @@
 #include "draw/draw.h"
 #include "draw/sectionfill.h"
 #include "draw/sectiontexts.h"
-#include "frame/mainframe.h"
+#include "state/mainframe.h"
 
 using sectiontext::writetext;
 

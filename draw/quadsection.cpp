@@ -11,7 +11,7 @@
 #include "data/tracelog.h"
 #include "draw/draw.h"
 #include "draw/sectiontexts.h"
-#include "frame/mainframe.h"
+#include "state/mainframe.h"
 
 using sectiontext::writetext;
 

@@ -4,9 +4,9 @@
 
 #include "data/textscan.h"
 #include "draw/draw.h"
-#include "frame/mainframe.h"
 #include "settings/dialogs.h"
 #include "settings/dialogtable.h"
+#include "state/mainframe.h"
 
 namespace {
 

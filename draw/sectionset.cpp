@@ -8,7 +8,7 @@
 #include "data/tracelog.h"
 #include "draw/draw.h"
 #include "draw/sectiontexts.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

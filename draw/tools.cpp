@@ -55,10 +55,6 @@ int screencolours(plat::Dc hdc) {
 
 // ---- 2. palette and solid tools -------------------------------------------------------
 
-plat::Palette makepalette(const uint32_t* colourtable) {
-  return plat::createpalette(colourtable, kToolCount);
-}
-
 void selectownpalette(plat::Dc hdc, plat::Palette palette, DisplaySettings& ds) {
   plat::Palette old = plat::selectpalette(hdc, palette);
   if (!ds.hpalette) ds.hpalette = old;

@@ -8,26 +8,6 @@
 #include "forward/assemfd.h"
 #include "forward/bandsolve.h"
 
-FemElement femelement(float h, float d1, float d2, float d3, float d4, float k) {
-  constexpr float kSixth = 0.16666667f, kTwelfth = 0.083333336f;
-  const float a1 = static_cast<float>(0.5 * std::fabs(h * (d3 - d1)));
-  const float a2 = static_cast<float>(0.5 * std::fabs(h * (d4 - d2)));
-  const float q1 = static_cast<float>(0.25 / a1), q2 = static_cast<float>(0.25 / a2);
-  const float m1 = k * k * a1, m2 = k * k * a2;
-  const float hh = h * h;
-  FemElement v;
-  v.v11 = q1 * ((d2 - d3) * (d2 - d3) + hh) + m1 * kSixth;
-  v.v12 = q1 * (d3 - d1) * (d2 - d3) + m1 * kTwelfth;
-  v.v13 = q1 * ((d2 - d3) * (d1 - d2) - hh) + m1 * kTwelfth;
-  v.v22 = q1 * (d3 - d1) * (d3 - d1) + m1 * kSixth + q2 * (hh + (d4 - d3) * (d4 - d3)) + m2 * kSixth;
-  v.v23 = q1 * (d3 - d1) * (d1 - d2) + m1 * kTwelfth + q2 * (d4 - d3) * (d2 - d4) + m2 * kTwelfth;
-  v.v24 = q2 * ((d3 - d2) * (d4 - d3) - hh) + m2 * kTwelfth;
-  v.v33 = q1 * ((d1 - d2) * (d1 - d2) + hh) + m1 * kSixth + q2 * (d2 - d4) * (d2 - d4) + m2 * kSixth;
-  v.v34 = q2 * (d3 - d2) * (d2 - d4) + m2 * kTwelfth;
-  v.v44 = q2 * (hh + (d3 - d2) * (d3 - d2)) + m2 * kSixth;
-  return v;
-}
-
 namespace {
 
 // Every cell's element values times its conductivity.

@@ -9,15 +9,44 @@
 //   sigma  size (nx - 1)(nz - 1): conductivity of cell (c, r) at (c - 1) + (nx - 1)(r - 1)
 #pragma once
 
+#include <cmath>
+
 // Element matrix of a cell at unit conductivity: corners 1 (c, r), 2 (c + 1,
 // r), 3 (c, r + 1), 4 (c + 1, r + 1) with depths d1..d4, width h, split along
 // the diagonal 2-3 into the linear triangles (1, 2, 3) and (2, 4, 3);
-// stiffness plus k^2 mass terms, in single precision. Corners 1 and 4 do not
-// couple.
-struct FemElement {
-  float v11, v12, v13, v22, v23, v24, v33, v34, v44;
+// stiffness plus k^2 mass terms, in the precision T (the assembly works in
+// float, the Jacobian's cell kernels in double). Corners 1 and 4 do not couple.
+template <typename T>
+struct FemElementOf {
+  T v11, v12, v13, v22, v23, v24, v33, v34, v44;
 };
-FemElement femelement(float h, float d1, float d2, float d3, float d4, float k);
+using FemElement = FemElementOf<float>;
+
+template <typename T>
+FemElementOf<T> femelementof(T h, T d1, T d2, T d3, T d4, T k) {
+  const T sixth = T(1) / T(6), twelfth = T(1) / T(12);
+  // The areas and their quarter reciprocals are formed in double either way.
+  const T a1 = static_cast<T>(0.5 * std::fabs(h * (d3 - d1)));
+  const T a2 = static_cast<T>(0.5 * std::fabs(h * (d4 - d2)));
+  const T q1 = static_cast<T>(0.25 / a1), q2 = static_cast<T>(0.25 / a2);
+  const T m1 = k * k * a1, m2 = k * k * a2;
+  const T hh = h * h;
+  FemElementOf<T> v;
+  v.v11 = q1 * ((d2 - d3) * (d2 - d3) + hh) + m1 * sixth;
+  v.v12 = q1 * (d3 - d1) * (d2 - d3) + m1 * twelfth;
+  v.v13 = q1 * ((d2 - d3) * (d1 - d2) - hh) + m1 * twelfth;
+  v.v22 = q1 * (d3 - d1) * (d3 - d1) + m1 * sixth + q2 * (hh + (d4 - d3) * (d4 - d3)) + m2 * sixth;
+  v.v23 = q1 * (d3 - d1) * (d1 - d2) + m1 * twelfth + q2 * (d4 - d3) * (d2 - d4) + m2 * twelfth;
+  v.v24 = q2 * ((d3 - d2) * (d4 - d3) - hh) + m2 * twelfth;
+  v.v33 = q1 * ((d1 - d2) * (d1 - d2) + hh) + m1 * sixth + q2 * (d2 - d4) * (d2 - d4) + m2 * sixth;
+  v.v34 = q2 * (d3 - d2) * (d2 - d4) + m2 * twelfth;
+  v.v44 = q2 * (hh + (d3 - d2) * (d3 - d2)) + m2 * sixth;
+  return v;
+}
+
+inline FemElement femelement(float h, float d1, float d2, float d3, float d4, float k) {
+  return femelementof<float>(h, d1, d2, d3, d4, k);
+}
 
 // Reference point of the mixed boundary condition: x0 the x of node column
 // nx / 2, z0 the mean over all columns of the depth of node row row0 + 1.

@@ -25,7 +25,7 @@
 #include "forward/wavenumber.h"
 #include "lsq/engineservices.h"
 #include "platform/system.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "data/chunkio.h"
-#include "data/membudget.h"
 #include "data/electroderoles.h"
+#include "data/membudget.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
@@ -31,7 +31,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "platform/workers.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/dialogs.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

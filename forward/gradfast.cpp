@@ -23,7 +23,7 @@
 #include "platform/memory.h"
 #include "platform/system.h"
 #include "platform/workers.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. distances ------------------------------------------------------------------------
 

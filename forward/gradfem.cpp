@@ -17,7 +17,7 @@
 #include "lsq/engineservices.h"
 #include "lsq/outofcore.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 float pointdist(float x1, float z1, float x2, float z2) {
   const float hx = x2 - x1, hz = z2 - z1;

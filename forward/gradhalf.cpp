@@ -22,7 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/workers.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

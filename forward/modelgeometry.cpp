@@ -11,7 +11,9 @@ ModelGeometry modelgeom;
 int allocmodelgeometry(ModelGeometry& g, int nlayersmax, int maxelec, int maxblocks) {
   g = ModelGeometry{};
   if (nlayersmax < 1 || maxelec < 1 || maxblocks < 1) return 1;
-  const long long xbmax = (static_cast<long long>(maxelec) + 2) * nlayersmax;
+  // A cylinder ring of up to 128 electrodes takes 2 x 128 + 1 entries.
+  const long long perlayer = maxelec + 2 > kCylinderStride ? maxelec + 2 : kCylinderStride;
+  const long long xbmax = perlayer * nlayersmax;
   if (xbmax > 0x7fffffff) return 1;
   try {
     g.zd.assign(static_cast<size_t>(nlayersmax) + 5, 0.0f);

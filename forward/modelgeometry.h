@@ -14,7 +14,7 @@
 struct ModelGeometry {
   // Capacities, fixed when the arrays are allocated.
   int nlayersmax = 0;  // largest number of layers (28, or 40 with a large memory budget)
-  int xbmax = 0;       // entries of xblock and xblockf: (maxelec + 2) x nlayersmax
+  int xbmax = 0;       // entries of xblock and xblockf: max(maxelec + 2, kCylinderStride) x nlayersmax
   int maxblocks = 0;   // largest number of model blocks
 
   // The layout.
@@ -34,7 +34,11 @@ struct ModelGeometry {
 
 extern ModelGeometry modelgeom;
 
-// Sizes the arrays of g for the capacities (xbmax = (maxelec + 2) x
-// nlayersmax), zeroes them and clears the layout. Result: 0 (kOk); 1 when a
+// The layer stride a cylinder model of the most ring electrodes (128) needs:
+// 2 x 128 blocks and the entry after the last.
+constexpr int kCylinderStride = 257;
+
+// Sizes the arrays of g for the capacities (xbmax = max(maxelec + 2,
+// kCylinderStride) x nlayersmax), zeroes them and clears the layout. Result: 0 (kOk); 1 when a
 // capacity is not positive or the memory cannot be had (g then holds no arrays).
 int allocmodelgeometry(ModelGeometry& g, int nlayersmax, int maxelec, int maxblocks);

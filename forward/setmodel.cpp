@@ -18,7 +18,7 @@
 #include "forward/blockrules.h"
 #include "forward/layerdepths.h"
 #include "platform/dialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 SetmodelPlotFn setmodelplot = nullptr;
 

@@ -5,7 +5,7 @@
 
 #include "data/numeric.h"
 #include "data/resultcodes.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 int setmodelgen(ModelGeometry& g, const InversionSettings& set, int iss, float psdmax) {
   const int nlayersmax = g.nlayersmax;

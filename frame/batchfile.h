@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the file and its cursor -------------------------------------------------------
 

@@ -12,7 +12,7 @@
 #include "frame/invertcommand.h"
 #include "frame/mainframe.h"
 #include "frame/readdata.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "frame/readdata.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the collation list ----------------------------------------------------------------------
 

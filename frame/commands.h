@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "state/commandids.h"
 
 // ---- 1. the command table ------------------------------------------------------------
 
@@ -115,19 +116,8 @@ bool closedeferred();
 
 // ---- 4. the main menu -----------------------------------------------------------------------
 
-// Ids of the eight inactive section titles of the menus.
-enum : int {
-  kTitleInversionMethods = 1801,
-  kTitleDamping = 1802,
-  kTitleProgress = 1803,
-  kTitleMesh = 1804,
-  kTitleDataDisplay = 1805,
-  kTitleDiscretization = 1806,
-  kTitleSensitivity = 1807,
-  kTitleIP = 1808,
-};
-// Registers the menu "Alteration" (resources/mainmenu.cpp); again does nothing new.
-void registermainmenu();
+// Its command ids are in state/commandids.h, which the menu tables share;
+// its template is registered by registermainmenu (resources/mainmenu.h).
 
 // ---- 5. outside programs and importers -------------------------------------------------------
 
@@ -154,40 +144,6 @@ using Importer = void (*)(const ImportCall& call);
 extern Importer frameimporter;
 
 // ---- 6. the commands of this folder -------------------------------------------------------------
-
-// Command ids named by the handlers of this folder.
-enum : int {
-  kCmdExit = 205,
-  kCmdVorandel = 207,
-  kCmdPaint = 551,
-  kCmdSaveBmp = 552,
-  kCmdSavePcx = 553,
-  kCmdAbout = 601,
-  kCmdHelp = 602,
-  kCmdSupport = 603,
-  kCmdImportAgi = 710,
-  kCmdImportImager = 711,
-  kCmdImportLund = 713,
-  kCmdImportSas = 714,
-  kCmdImportBgs = 715,
-  kCmdImportMcOhm = 716,
-  kCmdImportResistar = 717,
-  kCmdImportOther = 718,
-  kCmdImportPasi = 719,
-  kCmdImportSgd = 720,
-  kCmdQuit = 901,
-  kCmdBufferDrive = 1040,
-  kCmdPriority = 1380,
-  kCmdFont = 1420,
-};
-
-// The buffer folder moved to the candidate of a letter (C the temporary
-// folder, D the data folder, E the current folder; either case): the work
-// files of the run follow it (those present are moved, a file that cannot
-// be moved is deleted), mainframe's paths and free space are updated. False
-// when the letter names no candidate or the candidate refuses a test file;
-// nothing changes then.
-bool changebufferfolder(char letter);
 
 // A pop-up window that takes over the main window (display, edit and splice
 // windows): owned by w, at its place and of its size, 8 pixels smaller in

@@ -26,7 +26,7 @@
 #include "settings/dialogs.h"
 #include "settings/dialogtable.h"
 #include "settings/layerdialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

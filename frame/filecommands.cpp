@@ -6,13 +6,14 @@
 #include "data/filedialogs.h"
 #include "data/paths.h"
 #include "data/progress.h"
+#include "data/workfolder.h"
 #include "draw/draw.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

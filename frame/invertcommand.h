@@ -10,7 +10,7 @@
 #include "frame/mainframe.h"
 #include "frame/sctransform.h"
 #include "invert/drivers.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the drivers ---------------------------------------------------------------------
 

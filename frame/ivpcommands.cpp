@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "settings/dialogtable.h"
 #include "settings/ivpfile.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

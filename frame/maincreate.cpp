@@ -1,6 +1,7 @@
 // Creation of the main window: the program-wide settings, capacities and arrays of the run.
 //
-// Sections: 1 the program-wide arrays, 2 the work files, 3 the creation.
+// Sections: 1 the program-wide arrays, 3 the creation (the work files of
+// section 2 are data/workfolder.cpp).
 #include <cstdio>
 
 #include "data/capacities.h"
@@ -12,13 +13,16 @@
 #include "data/resultcodes.h"
 #include "data/survey.h"
 #include "data/tracelog.h"
+#include "data/workfolder.h"
 #include "draw/draw.h"
 #include "draw/plotblocks.h"
 #include "forward/layerdepths.h"
 #include "forward/modelgeometry.h"
 #include "frame/mainframe.h"
+#include "frame/readdata.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "sip/cylmodel.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the program-wide arrays ------------------------------------------------------
 
@@ -51,49 +55,7 @@ int allocprogramarrays() {
   return 0;
 }
 
-// ---- 2. the work files -----------------------------------------------------------------
-
-// Each work file with its name, in the order shut-down deletes them.
-struct WorkFileName {
-  std::string WorkFilePaths::*path;
-  const char* name;
-};
-const WorkFileName kWorkFiles[] = {
-    {&WorkFilePaths::dumpcorn, "dumpcorn.xxx"}, {&WorkFilePaths::dumpres, "dumpres.xxx"},
-    {&WorkFilePaths::datasav, "datasav1.xxx"},  {&WorkFilePaths::rjfile, "rjxxxxxx.dat"},
-    {&WorkFilePaths::jacfile, "gradarra.dat"},  {&WorkFilePaths::hessfile, "hessarra.dat"},
-    {&WorkFilePaths::jacnewfile, "gradnew.dat"}, {&WorkFilePaths::pcxfile, "temp.pcx"},
-    {&WorkFilePaths::femcoef, "tempcoef.xxx"},  {&WorkFilePaths::femnodes, "xnodebin.xxx"},
-};
-
-void deleteifthere(const std::string& path) {
-  if (!path.empty() && plat::fileexists(path.c_str())) plat::deletefile(path.c_str());
-}
-
 }  // namespace
-
-void setworkfilepaths(const std::string& bufferdir, WorkFilePaths& wf) {
-  for (const WorkFileName& f : kWorkFiles) wf.*f.path = joinpath(bufferdir, f.name);
-}
-
-void deleteworkfiles(const std::string& bufferdir, const WorkFilePaths& wf) {
-  if (!bufferdir.empty()) {
-    // The buffer folder's test file and the sensitivity display's results file.
-    deleteifthere(joinpath(bufferdir, "testxxx.fil"));
-    deleteifthere(joinpath(bufferdir, "tempxxx.dat"));
-  }
-  deleteifthere(datafilepath("tdump_xx.txt"));
-  for (const WorkFileName& f : kWorkFiles) deleteifthere(wf.*f.path);
-}
-
-void moveworkfiles(const WorkFilePaths& from, const WorkFilePaths& to) {
-  for (const WorkFileName& f : kWorkFiles) {
-    const std::string& old = from.*f.path;
-    const std::string& now = to.*f.path;
-    if (old.empty() || old == now || !plat::fileexists(old.c_str())) continue;
-    if (!plat::renamefile(old.c_str(), now.c_str())) deleteifthere(old);
-  }
-}
 
 // ---- 3. the creation ---------------------------------------------------------------------
 
@@ -133,6 +95,7 @@ int createmainframe(plat::Window w) {
   setdisplaydefaults(dispset);
   dispset.filltype = 2;
   installblockplot();
+  setmodelcylhook = setmodelcylgeom;
   traceflag = 0;
   settracefile();
   mf.modeactive = 0;

@@ -19,7 +19,7 @@
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "frame/readdata.h"
 #include "invert/drivers.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "forward/scmap.h"
 #include "forward/setmodel.h"
 #include "frame/mainframe.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the data set's state ---------------------------------------------------------
 

@@ -12,10 +12,10 @@
 #include "dataedit/sortedfile.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
-#include "frame/reversecommand.h"
 #include "frame/readdata.h"
+#include "frame/reversecommand.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

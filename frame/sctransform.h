@@ -6,7 +6,7 @@
 #include "forward/scmap.h"
 #include "frame/mainframe.h"
 #include "platform/types.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // How the transformation ended.
 enum class ScOutcome {

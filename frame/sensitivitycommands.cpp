@@ -23,7 +23,7 @@
 #include "lsq/blocksens.h"
 #include "platform/platform.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "frame/readdata.h"
 #include "platform/platform.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

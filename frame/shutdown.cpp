@@ -2,6 +2,7 @@
 #include "data/progress.h"
 #include "data/reader.h"
 #include "data/survey.h"
+#include "data/workfolder.h"
 #include "draw/draw.h"
 #include "forward/modelgeometry.h"
 #include "frame/mainframe.h"

@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "settings/dialogs.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
+#include "resources/mainmenu.h"
 
 // ---- 1. window classes -------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include "data/reader.h"
 #include "data/survey.h"
 #include "platform/dialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
-#include "frame/mainframe.h"
 #include "invert/driverrun.h"
 #include "platform/platform.h"
+#include "state/mainframe.h"
 
 float aresposmin = 0;
 

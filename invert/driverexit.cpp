@@ -3,10 +3,10 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/textscan.h"
-#include "frame/mainframe.h"
 #include "invert/driverrun.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "data/filedialogs.h"
 #include "data/paths.h"
 #include "data/resultcodes.h"
-#include "frame/mainframe.h"
 #include "invert/driverrun.h"
 #include "lsq/messages.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "forward/modelgeometry.h"
 #include "forward/scmap.h"
 #include "platform/types.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. the call record -----------------------------------------------------------------
 // Built by the main frame from the program-wide state just before the call

@@ -10,14 +10,14 @@
 #include "data/resultcodes.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
-#include "frame/mainframe.h"
 #include "invert/ipstep.h"
 #include "invert/resultsfile.h"
-#include "invert/startmodel.h"
 #include "invert/stages.h"
+#include "invert/startmodel.h"
 #include "invert/timelapse.h"
 #include "platform/platform.h"
 #include "settings/questions.h"
+#include "state/mainframe.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // trailer of the results file. A run on the error road gets none of them.
 #include <vector>
 
-#include "frame/mainframe.h"
 #include "invert/finalreport.h"
 #include "invert/stages.h"
 #include "lsq/flatfilter.h"
 #include "platform/platform.h"
+#include "state/mainframe.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
-#include "frame/mainframe.h"
 #include "invert/startmodel.h"
 #include "lsq/blocksens.h"
 #include "lsq/messages.h"
@@ -14,6 +13,7 @@
 #include "lsq/workfiles.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 void sensitivityonly(DriverRun& run) {
   const InversionRun& c = run.call;

@@ -10,7 +10,6 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
-#include "frame/mainframe.h"
 #include "invert/ipjacobian.h"
 #include "invert/ipparam.h"
 #include "invert/ipstep.h"
@@ -28,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "platform/window.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 namespace {
 

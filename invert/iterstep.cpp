@@ -16,11 +16,10 @@
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
 #include "forward/calresis.h"
-#include "frame/mainframe.h"
 #include "invert/iterstep.h"
 #include "invert/runmodelling.h"
-#include "invert/startmodel.h"
 #include "invert/stages.h"
+#include "invert/startmodel.h"
 #include "invert/timelapse.h"
 #include "lsq/choldisk.h"
 #include "lsq/flatfilter.h"
@@ -31,6 +30,7 @@
 #include "platform/dialogs.h"
 #include "platform/window.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 // ---- services of the step --------------------------------------------------------------------
 int stepdataswitch(const DriverRun& run) {

@@ -17,7 +17,7 @@
 
 #include "data/survey.h"
 #include "forward/modelgeometry.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 enum class TrailerVariant { kalvrn7, kalvrn8 };
 

@@ -16,7 +16,7 @@
 #include "lsq/kernels.h"
 #include "lsq/workfiles.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

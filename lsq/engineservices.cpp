@@ -6,7 +6,7 @@
 
 #include "data/progress.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 void lsqbeep() { plat::messagebeep(0); }
 

@@ -2,8 +2,8 @@
 // (vertical and horizontal), their robust and per-block weights, and the
 // product F = Cv^T Wv Cv + Ch^T Wh Ch in one triangle of the row form.
 //
-// Sections: 1 difference rows, 2 row and reference weights, 3 column lists,
-// 4 the product, 5 the builders of the drivers.
+// Sections: 1 difference rows, 2 reference weights, 3 block places and the
+// build, 4 the builders of the drivers (the shared product: flatfilterrows.h).
 #include "lsq/flatfilter.h"
 
 #include <cmath>
@@ -14,19 +14,13 @@
 #include "data/progress.h"
 #include "data/survey.h"
 #include "lsq/engineservices.h"
-#include "settings/settings.h"
+#include "lsq/flatfilterrows.h"
+#include "state/inversionsettings.h"
 
 namespace {
 
 // ---- 1. difference rows ------------------------------------------------------
 
-// A sparse matrix of difference rows, one row per block (1-based rows).
-struct DiffRows {
-  std::vector<int> start;   // size n + 1, 0-based: entries of row r at start[r - 1] .. start[r] - 1
-  std::vector<int> col;     // 1-based block numbers
-  std::vector<float> val;
-  std::vector<float> weight;  // size n + 1, by row number; 1 unless weighted
-};
 
 // Side factor of row k (1-based) of a layer of m blocks whose rows run from 1
 // to last (m vertical rows, m - 1 horizontal pairs): f[0] for the two end rows
@@ -102,7 +96,7 @@ bool samegroup(const FlatFilterModel& g, int a, int b) {  // 1-based block numbe
 // Vertical rows: each block against the blocks of the next layer (of its own
 // group) that overlap it. False when the rows need more than
 // diffcapacity (n + 1) entries.
-bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float av, DiffRows& cv) {
+bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float av, FlatDiffRows& cv) {
   const int64_t cap = g.diffcapacity * (int64_t{g.n} + 1);
   cv.start.assign(static_cast<size_t>(g.n) + 1, 0);
   int b = 0;  // blocks numbered before the current one
@@ -141,7 +135,7 @@ bool verticalrows(const FlatFilterModel& g, const std::vector<float>& d, float a
 
 // Horizontal rows: each block against its right-hand neighbour; a pair of two
 // groups keeps its two places with the value 0.
-bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float ah, DiffRows& ch) {
+bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float ah, FlatDiffRows& ch) {
   const int64_t cap = g.diffcapacity * (int64_t{g.n} + 1);
   ch.start.assign(static_cast<size_t>(g.n) + 1, 0);
   int b = 0;
@@ -163,26 +157,7 @@ bool horizontalrows(const FlatFilterModel& g, const std::vector<float>& d, float
   return true;
 }
 
-// ---- 2. row and reference weights -------------------------------------------
-
-void rowweights(const FlatFilterWeights& wt, int n, DiffRows& c) {
-  c.weight.assign(static_cast<size_t>(n) + 1, 1.0f);
-  const float c2 = wt.cutoff * wt.cutoff;
-  for (int r = 1; r <= n; ++r) {
-    float w = 1.0f;
-    if (wt.robusttype != 0) {
-      float rho = 0.0f;
-      for (int e = c.start[r - 1]; e < c.start[r]; ++e) rho += c.val[e] * wt.model[c.col[e] - 1];
-      const float s = c2 + rho * rho;
-      if (s > 0.0f) {
-        w = 1.0f / std::sqrt(s);
-        if (wt.robusttype == 2) w = 2.0f * c2 / (s * s) + w;
-      }
-    }
-    if (wt.regioncount == 1) w *= wt.regweight[r - 1];
-    c.weight[r] = w;
-  }
-}
+// ---- 2. reference weights ------------------------------------------------------
 
 // The reference-model term of every block's diagonal, by block - 1: refdamp,
 // or with robust weights refdamp / sqrt(c^2 + (model - refvalue)^2). Empty
@@ -201,55 +176,7 @@ std::vector<float> referenceterms(const FlatFilterWeights& wt, int n) {
   return terms;
 }
 
-// ---- 3. column lists -----------------------------------------------------------
-
-// The rows of one column in ascending order, with the value and the value
-// times the row weight.
-struct ColumnLists {
-  std::vector<int> start;  // size n + 1, 0-based by column - 1
-  std::vector<int> row;
-  std::vector<float> val, wval;
-};
-
-ColumnLists columns(const DiffRows& c, int n) {
-  ColumnLists cl;
-  cl.start.assign(static_cast<size_t>(n) + 1, 0);
-  for (int col : c.col) ++cl.start[col];
-  for (int j = 1; j <= n; ++j) cl.start[j] += cl.start[j - 1];
-  const size_t entries = c.col.size();
-  cl.row.resize(entries);
-  cl.val.resize(entries);
-  cl.wval.resize(entries);
-  std::vector<int> next(cl.start.begin(), cl.start.end() - 1);
-  for (int r = 1; r <= n; ++r) {
-    for (int e = c.start[r - 1]; e < c.start[r]; ++e) {
-      const int at = next[c.col[e] - 1]++;
-      cl.row[at] = r;
-      cl.val[at] = c.val[e];
-      cl.wval[at] = c.weight[r] * c.val[e];
-    }
-  }
-  return cl;
-}
-
-// ---- 4. the product ------------------------------------------------------------
-
-// Adds sum over the rows r holding both columns of w_r C(r, i) C(r, j).
-void addproduct(const ColumnLists& cl, int i, int j, float& sum) {
-  int a = cl.start[i - 1], aend = cl.start[i];
-  int b = cl.start[j - 1], bend = cl.start[j];
-  while (a < aend && b < bend) {
-    if (cl.row[a] < cl.row[b]) {
-      ++a;
-    } else if (cl.row[b] < cl.row[a]) {
-      ++b;
-    } else {
-      sum += cl.wval[a] * cl.val[b];
-      ++a;
-      ++b;
-    }
-  }
-}
+// ---- 3. block places -----------------------------------------------------------
 
 // Layer (1-based) and position within it of every block, by block number - 1.
 void blockplaces(const FlatFilterModel& g, std::vector<int>& layer, std::vector<int>& pos) {
@@ -284,65 +211,43 @@ int flatfilbuild(const FlatFilterModel& g, const FlatFilterWeights& wt, int lsqm
     fail(text);
     return 1;
   };
-  DiffRows cv, ch;
+  FlatDiffRows cv, ch;
   if (!verticalrows(g, d, av, cv)) return empty("Insufficient space for vertical filter!");
   if (!horizontalrows(g, d, ah, ch)) return empty("Insufficient space for horizontal filter!");
-  rowweights(wt, n, cv);
-  rowweights(wt, n, ch);
-  const ColumnLists colv = columns(cv, n);
-  const ColumnLists colh = columns(ch, n);
+  flatrowweights(wt, n, cv);
+  flatrowweights(wt, n, ch);
+  const FlatColumns colv = flatcolumns(cv, n);
+  const FlatColumns colh = flatcolumns(ch, n);
 
   std::vector<int> layer, pos;
   blockplaces(g, layer, pos);
   const std::vector<float> reference = referenceterms(wt, n);
-  const bool lower = lsqmethod > 4;
   const bool wideband = g.robustband && wt.robusttype != 0;
   int widest = 0;  // the largest number of blocks of a layer
   for (int l = 0; l < g.nlayers; ++l) widest = g.nblay[l] > widest ? g.nblay[l] : widest;
-  const int capacity = *fcap;
-  int klnz = 1;
-  auto full = [&](int row) {  // row (1-based) is the row being filled
-    for (int i = row; i <= n; ++i) frow[i] = klnz;
-    *fcap = klnz + 1;
-    fail("Insufficient space for flatness filter.");
-    return 1;
+  // The upper form reaches the blocks a row can share a difference with: its
+  // own layer to the right and the next layer (a band of at least 2), or with
+  // the general array's robust weights the whole row.
+  auto span = [&](int i) {
+    FlatRowSpan s;
+    if (wideband) {
+      s.to = n;
+      s.vband = widest;
+      s.hband = n;
+      return s;
+    }
+    const int l = layer[i - 1];
+    s.vband = (g.nblay[l - 1] - pos[i - 1] + 1) + (l < g.nlayers ? g.nblay[l] : 0);
+    s.to = i + (s.vband > 2 ? s.vband : 2);
+    if (s.to > n) s.to = n;
+    s.hband = 2;
+    return s;
   };
-  for (int i = 1; i <= n; ++i) {
-    frow[i - 1] = klnz;
-    int from = i, to = i, vband = 0, hband = 2;
-    if (lower) {
-      from = 1;
-    } else if (wideband) {
-      to = n;
-      vband = widest;
-      hband = n;
-    } else {
-      const int l = layer[i - 1];
-      vband = (g.nblay[l - 1] - pos[i - 1] + 1) + (l < g.nlayers ? g.nblay[l] : 0);
-      to = i + (vband > 2 ? vband : 2);
-      if (to > n) to = n;
-    }
-    for (int j = from; j <= to; ++j) {
-      float sum = 0.0f;
-      if (lower || j - i <= hband) addproduct(colh, i, j, sum);
-      if (lower || j - i <= vband) addproduct(colv, i, j, sum);
-      if (j == i && !reference.empty()) sum += reference[i - 1];
-      if (sum != 0.0f && !std::isnan(sum)) {
-        if (klnz > capacity) return full(i);
-        fval[klnz - 1] = sum;
-        fcol[klnz - 1] = j;
-        ++klnz;
-      }
-      if (lower && klnz >= capacity) return full(i);
-    }
-    if (!lower && klnz >= capacity) return full(i);
-  }
-  frow[n] = klnz;
-  *fcap = klnz + 1;
-  return 0;
+  return flatemit(colv, colh, n, lsqmethod, span, reference, FlatCapacityCheck::percolumn, fval,
+                  frow, fcol, fcap);
 }
 
-// ---- 5. the builders of the drivers -----------------------------------------
+// ---- 4. the builders of the drivers -----------------------------------------
 
 namespace {
 

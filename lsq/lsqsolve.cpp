@@ -16,7 +16,7 @@
 #include "lsq/lsqterms.h"
 #include "lsq/packed.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // ---- 1. lsqsolve ---------------------------------------------------------------------
 

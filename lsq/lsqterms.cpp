@@ -13,7 +13,7 @@
 #include "lsq/blocksens.h"
 #include "lsq/cholesky.h"
 #include "lsq/engineservices.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The terms that the in-memory solves share (lsqsolve, lsqcholtl, lsqcholsip,
 // lsqcholbar): the damping factor of a call, the damping and the filter added
 // to the packed matrix, the roughness of the model in the right-hand side, and
-// the factorisation with the substitutions. Used only by the solves of lsq/.
+// the factorisation with the substitutions. Used by the solves of lsq/ and
+// the spectral-IP solve lsqchol.
 #pragma once
 
 #include "lsq/lsqsolve.h"

@@ -11,7 +11,7 @@
 #include "lsq/packed.h"
 #include "lsq/workfiles.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // kalvorin's main menu "Alteration": every item of the main window with its command id.
-#include "frame/commands.h"
-#include "frame/mainframe.h"
+#include "resources/mainmenu.h"
+
+#include "platform/platform.h"
+#include "state/commandids.h"
 
 namespace {
 

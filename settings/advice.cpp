@@ -3,8 +3,8 @@
 
 #include "data/filedialogs.h"
 #include "data/progress.h"
-#include "frame/mainframe.h"
 #include "settings/dialogs.h"
+#include "state/mainframe.h"
 
 namespace {
 

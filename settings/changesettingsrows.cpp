@@ -2,7 +2,7 @@
 #include "data/survey.h"
 #include "data/textscan.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "data/progress.h"
 #include "data/textscan.h"
-#include "draw/draw.h"
 #include "settings/dialogs.h"
+#include "settings/displaysettings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // What the main frame does around a settings dialog: refusals, the present-setting lines, opening it, and the rule applied to what it returns.
 #include "data/progress.h"
 #include "data/textscan.h"
-#include "frame/mainframe.h"
 #include "settings/dialogtable.h"
+#include "state/mainframe.h"
 
 void preparepresent(const SettingsDialog& d) {
   for (const EditField& e : d.edits)

@@ -5,7 +5,7 @@
 #include "data/textscan.h"
 #include "data/tracelog.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

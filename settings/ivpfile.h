@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 // Number of label and value pairs, and of those the base block that every file holds.
 constexpr int kIvpPairs = 44;

@@ -5,7 +5,7 @@
 #include "forward/modelgeometry.h"
 #include "settings/dialogtable.h"
 #include "settings/layerdialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -4,11 +4,10 @@
 
 #include "data/survey.h"
 #include "data/textscan.h"
-#include "draw/draw.h"
-#include "frame/commands.h"
-#include "frame/mainframe.h"
+#include "data/workfolder.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "settings/displaysettings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

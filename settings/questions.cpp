@@ -8,7 +8,7 @@
 #include "data/textscan.h"
 #include "lsq/messages.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 float presentrms = 0;
 

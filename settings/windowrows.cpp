@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "data/textscan.h"
-#include "draw/draw.h"
 #include "settings/dialogtable.h"
+#include "settings/displaysettings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "blockplot_fixture.h"
 #include "data/numeric.h"
 #include "forward/modeltestsets.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

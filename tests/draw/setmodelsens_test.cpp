@@ -18,7 +18,7 @@
 #include "data/numeric.h"
 #include "forward/modeltestsets.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

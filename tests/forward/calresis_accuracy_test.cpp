@@ -12,7 +12,7 @@
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "lsq/lsqtestutil.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "allocsweep.h"
 #include "data/escatpump.h"
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
-#include "allocsweep.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "fdtestmesh.h"
@@ -24,10 +24,10 @@
 #include "forward/sparsesolve.h"
 #include "lsq/lsqtestutil.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/memory.h"
+#include "platform/platform.h"
 #include "platform/workerthreads.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "allocsweep.h"
 #include "data/membudget.h"
 #include "data/progress.h"
-#include "allocsweep.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "fdtestmesh.h"
@@ -18,7 +18,7 @@
 #include "lsq/lsqtestutil.h"
 #include "platform/memory.h"
 #include "platform/workerthreads.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "data/budgetguard.h"
+#include "data/escatpump.h"
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
@@ -19,9 +21,7 @@
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
-#include "data/budgetguard.h"
-#include "data/escatpump.h"
+#include "state/inversionsettings.h"
 
 namespace fdsurvey {
 

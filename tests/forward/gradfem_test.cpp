@@ -27,7 +27,7 @@
 #include "lsq/lsqtestutil.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "modeltestsets.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

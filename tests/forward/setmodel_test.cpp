@@ -14,7 +14,7 @@
 #include "forward/layerdepths.h"
 #include "modeltestsets.h"
 #include "platform/headless/headless.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

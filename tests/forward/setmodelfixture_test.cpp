@@ -13,7 +13,7 @@
 #include "forward/mapxczl.h"
 #include "forward/setmodel.h"
 #include "modeltestsets.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

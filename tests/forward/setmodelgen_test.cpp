@@ -6,7 +6,7 @@
 
 #include "data/numeric.h"
 #include "forward/setmodel.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

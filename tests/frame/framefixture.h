@@ -15,7 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/uitest_fixture.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace frametest {
 

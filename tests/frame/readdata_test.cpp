@@ -375,5 +375,30 @@ TEST_F(ReadDataCommand, ReversePoleDipoleDataAreLaidOutFromSortedCopies) {
   inversiondrivers = InversionDrivers{};
 }
 
+TEST_F(ReadDataCommand, CylinderFileIsLaidOutInRings) {
+  // 39 Wenner resistances round a cylinder of 24 electrodes.
+  std::string text = "Cylinder line\n1.0\n1\n39\n0\n0\nCylinder\n5.0\nNumber of electrodes\n24\nType\n1\n";
+  for (int x = 0; x <= 20; ++x) text += std::to_string(x) + ".0,1.0," + std::to_string(1.0 + 0.01 * x) + "\n";
+  for (int x = 0; x <= 17; ++x) text += std::to_string(x) + ".0,2.0," + std::to_string(0.5 + 0.01 * x) + "\n";
+  text += "0\n0\n0\n0\n0\n";
+  servicestest::ScratchFolder folder;
+  const std::string path = folder.path() + "/cylinder.dat";
+  spit(path, text);
+  modelgeom.nlayers = 0;
+  read(path);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  ASSERT_EQ(survey.cylflag, 1);
+  EXPECT_EQ(invset.firstlayer, 0.5f);
+  EXPECT_EQ(invset.layerfactor, 1.025f);
+  // 24 electrodes: 13 rings of 48 blocks from radius 1 inwards.
+  EXPECT_EQ(modelgeom.nlayers, 13);
+  EXPECT_EQ(modelgeom.nblocks, 13 * 48);
+  EXPECT_EQ(modelgeom.nblay[12], 48);
+  EXPECT_EQ(modelgeom.zd[0], 1.0f);
+  EXPECT_NEAR(modelgeom.zd[1], 0.93455, 1e-5);
+  EXPECT_GE(modelgeom.stride, 49);
+  EXPECT_EQ(modelgeom.xblockf[static_cast<size_t>(modelgeom.stride + 47)], -0.25f + 0.5f * 47);
+}
+
 }  // namespace
 }  // namespace frametest

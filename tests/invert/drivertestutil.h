@@ -31,7 +31,7 @@
 #include "platform/platform.h"
 #include "platform/uitest_fixture.h"
 #include "settings/dialogs.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace drivertest {
 

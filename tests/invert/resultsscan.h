@@ -1,7 +1,9 @@
 // A reader of inversion results files for the tests, written from the rules
 // the display windows read them by: the data part in the survey data file's
-// grammar, the header, the iteration blocks and the sequential time-series
-// sections. It stops where the closing sections begin and reports what it
+// grammar (with the spectral-IP header and the cylinder block of the
+// spectral-IP driver's files), the header, the iteration blocks (with the
+// Cole-Cole model columns and the calculated spectral-IP components) and the
+// sequential time-series sections. It stops where the closing sections begin and reports what it
 // found, so that a test can check a file between the calls of a run (the
 // driver tests run it on their runs' files).
 #pragma once
@@ -32,6 +34,10 @@ struct Block {
   std::vector<std::vector<float>> modelip;   // [series][block], IP files only
   std::vector<std::vector<float>> calc;      // [series][datum]
   std::vector<std::vector<float>> calcip;    // [series][datum], IP files only
+  std::vector<float> tau, cexp;              // spectral-IP files: the Cole-Cole time constant and exponent
+                                             // of every block (the model IP value is 1000 m)
+  std::vector<float> sipcalc1, sipcalc2;     // spectral-IP files: [frequency x mdata + datum] calculated
+                                             // components
   std::vector<float> misfit;                 // per series, as read
   std::vector<float> ipmisfit;               // per series, IP files only
 };
@@ -50,6 +56,12 @@ struct Scan {
   int mdata = 0, xloc = 0, ipflag = 0, iptype = 0;
   std::string ipline, ipunit;
   float ippar1 = 0, ippar2 = 0;
+  int sipform = 0;         // spectral IP (ipflag 2): 2 amplitude and phase line, else 1
+  std::vector<float> freqs;
+  int cylflag = 0;         // a "Cylinder" block was read
+  float cylradius = 0;
+  int ncylelec = 0;        // electrodes on the cylinder (0 when the line is missing)
+  int cyltype = -1;        // the measurement-type value (-1 when the line is missing)
   int ntimes = 1;
   std::string timeunit;
   std::vector<float> timeval;                  // [series], entry 0 = 0
@@ -57,6 +69,7 @@ struct Scan {
   std::vector<int> nelec;                      // general array, per datum
   std::vector<std::vector<float>> electrodes;  // general array: x, z of C1, C2, P1, P2 as present
   std::vector<float> obs, obsip;               // [series x mdata + datum]
+  std::vector<float> sip1, sip2;               // spectral IP: [frequency x mdata + datum] measured components
   bool half = false;
   // Header and iteration part.
   bool results = false;    // "INVERSION RESULTS" found after the data part
@@ -65,6 +78,8 @@ struct Scan {
   std::vector<Block> sequential;
   size_t rest = 0;         // bytes after the iteration part, line ends not counted
   size_t restat = 0;       // offset of the first byte after the iteration part
+
+  int nfreq() const { return static_cast<int>(freqs.size()); }
 };
 
 namespace detail {
@@ -118,7 +133,7 @@ inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& err
   b.ipmodel = starts(c.line(), "MODEL I.P.");
   if (b.ipmodel) series = 1;
   b.model.assign(static_cast<size_t>(series), {});
-  if (s.ipflag == 1) b.modelip.assign(static_cast<size_t>(series), {});
+  if (s.ipflag >= 1) b.modelip.assign(static_cast<size_t>(series), {});
   for (int l = 1; l <= s.nlayers; ++l) {
     c.line();  // layer label
     const int count = c.integer();
@@ -138,8 +153,12 @@ inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& err
         }
         b.model[static_cast<size_t>(t)].push_back(v);
       }
-      if (s.ipflag == 1)
+      if (s.ipflag >= 1)
         for (int t = 0; t < series; ++t) b.modelip[static_cast<size_t>(t)].push_back(c.real());
+      if (s.ipflag == 2) {
+        b.tau.push_back(c.real());
+        b.cexp.push_back(c.real());
+      }
     }
   }
   return true;
@@ -149,6 +168,9 @@ inline bool readmodel(Cursor& c, Scan& s, Block& b, int series, std::string& err
 inline void readcalc(Cursor& c, Scan& s, Block& b, int series) {
   b.calc.assign(static_cast<size_t>(series), {});
   if (s.ipflag == 1) b.calcip.assign(static_cast<size_t>(series), {});
+  const size_t spectral = s.ipflag == 2 ? static_cast<size_t>(s.nfreq()) * static_cast<size_t>(s.mdata) : 0;
+  b.sipcalc1.assign(spectral, 0.0f);
+  b.sipcalc2.assign(spectral, 0.0f);
   c.line();  // calculated-values label
   for (int i = 0; i < s.mdata; ++i) {
     if (s.earray == kGeneralArray) {
@@ -162,9 +184,15 @@ inline void readcalc(Cursor& c, Scan& s, Block& b, int series) {
     for (int t = 0; t < series; ++t) b.calc[static_cast<size_t>(t)].push_back(c.real());
     if (s.ipflag == 1)
       for (int t = 0; t < series; ++t) b.calcip[static_cast<size_t>(t)].push_back(c.real());
+    if (s.ipflag == 2)
+      for (int f = 0; f < s.nfreq(); ++f) {
+        const size_t at = static_cast<size_t>(f) * static_cast<size_t>(s.mdata) + static_cast<size_t>(i);
+        b.sipcalc1[at] = c.real();
+        b.sipcalc2[at] = c.real();
+      }
   }
   for (int t = 0; t < series; ++t) b.misfit.push_back(c.real());
-  if (s.ipflag == 1)
+  if (s.ipflag >= 1)
     for (int t = 0; t < series; ++t) b.ipmisfit.push_back(c.real());
 }
 
@@ -210,6 +238,13 @@ inline bool readdatapart(Cursor& c, Scan& s) {
     if (anyoffirst(s.ipline, 0, 3, "mM")) s.iptype = 2;
     else if (!anyoffirst(s.ipline, 0, 3, "pP")) s.iptype = 1;
     else s.iptype = anyoffirst(s.ipline, 1, 3, "hH") ? 4 : 3;
+  } else if (s.ipflag == 2) {
+    const std::string components = c.line();
+    s.sipform = !components.empty() && (components[0] == 'a' || components[0] == 'A') ? 2 : 1;
+    c.line();  // the count's label
+    const int nfreq = c.integer();
+    if (nfreq < 1 || nfreq > 32) return (s.error = "frequency count " + std::to_string(nfreq), false);
+    for (int f = 0; f < nfreq; ++f) s.freqs.push_back(c.real());
   }
   const int peek = c.pos;
   const std::string timeline = c.line();
@@ -227,8 +262,23 @@ inline bool readdatapart(Cursor& c, Scan& s) {
       s.timeval.push_back(c.real());
     }
   }
+  if (c.testline([](const std::string& l) { return !l.empty() && (l[0] == 'C' || l[0] == 'c'); })) {
+    s.cylflag = 1;
+    s.cylradius = c.real();
+    if (!(s.cylradius > 0)) return (s.error = "cylinder radius not positive", false);
+    if (c.testline([](const std::string& l) { return !l.empty() && (l[0] == 'N' || l[0] == 'n'); })) {
+      s.ncylelec = c.integer();
+      if (s.ncylelec < 1 || s.ncylelec > 128) s.ncylelec = 0;
+    }
+    if (c.testline([](const std::string& l) { return !l.empty() && (l[0] == 'T' || l[0] == 't'); }))
+      s.cyltype = c.integer();
+  }
   const size_t n = static_cast<size_t>(s.mdata);
   s.obs.assign(static_cast<size_t>(s.ntimes) * n, 0.0f);
+  if (s.ipflag == 2) {
+    s.sip1.assign(static_cast<size_t>(s.nfreq()) * n, 0.0f);
+    s.sip2.assign(static_cast<size_t>(s.nfreq()) * n, 0.0f);
+  }
   if (s.ipflag == 1) s.obsip.assign(static_cast<size_t>(s.ntimes) * n, 0.0f);
   for (size_t i = 0; i < n; ++i) {
     if (s.earray == kGeneralArray) {
@@ -247,6 +297,11 @@ inline bool readdatapart(Cursor& c, Scan& s) {
     for (int t = 0; t < s.ntimes; ++t) s.obs[static_cast<size_t>(t) * n + i] = c.real();
     if (s.ipflag == 1)
       for (int t = 0; t < s.ntimes; ++t) s.obsip[static_cast<size_t>(t) * n + i] = c.real();
+    if (s.ipflag == 2)
+      for (int f = 0; f < s.nfreq(); ++f) {
+        s.sip1[static_cast<size_t>(f) * n + i] = c.real();
+        s.sip2[static_cast<size_t>(f) * n + i] = c.real();
+      }
   }
   s.half = c.testline([](const std::string& l) { return starts(l, "Half"); });
   return true;

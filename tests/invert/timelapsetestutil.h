@@ -154,26 +154,28 @@ class TimeLapseRun : public WennerSupportFixture<kElectrodes> {
   }
 
   // The ground of the changed series, 60 ohm.m at the surface rising to 240
-  // ohm.m at depth, per block of the line's layout (read first with three
-  // series of 100 ohm.m); sets the block places and the top-layer blocks A
-  // (a third along the line) and B (nearly three quarters along).
-  std::vector<float> layeredground() {
+  // ohm.m at depth (falling: 240 ohm.m at the surface falling to 60), per
+  // block of the line's layout (read first with three series of 100 ohm.m);
+  // sets the block places and the top-layer blocks A (a third along the
+  // line) and B (nearly three quarters along).
+  std::vector<float> layeredground(bool falling = false) {
     readline({});
     std::vector<float> base(static_cast<size_t>(modelgeom.nblocks), 100.0f);
     modelled({base});  // the block places
     const float deepest = places.back().z;
-    for (size_t b = 0; b < base.size(); ++b) base[b] = 60.0f * std::pow(4.0f, places[b].z / deepest);
+    for (size_t b = 0; b < base.size(); ++b)
+      base[b] = falling ? 240.0f * std::pow(0.25f, places[b].z / deepest) : 60.0f * std::pow(4.0f, places[b].z / deepest);
     blocka = topblock(0.33f * (kElectrodes - 1));
     blockb = topblock(0.72f * (kElectrodes - 1));
     return base;
   }
 
   // Reads a line whose series come from a ground of 60 ohm.m at the
-  // surface rising to 240 ohm.m at depth: series 2 with top-layer block A
-  // at a quarter of its value, series 3 with blocks A and B at a quarter
-  // (same: three identical series).
-  void readchanged(bool same = false) {
-    const std::vector<float> base = layeredground();
+  // surface rising to 240 ohm.m at depth (falling: the other way round):
+  // series 2 with top-layer block A at a quarter of its value, series 3 with
+  // blocks A and B at a quarter (same: three identical series).
+  void readchanged(bool same = false, bool falling = false) {
+    const std::vector<float> base = layeredground(falling);
     std::vector<float> two = base, three = base;
     if (!same) {
       two[static_cast<size_t>(blocka)] *= 0.25f;

@@ -9,7 +9,7 @@
 
 #include "invert/resultstestutil.h"
 #include "invert/resultstrailer.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace trailertest {
 

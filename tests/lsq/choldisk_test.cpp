@@ -26,8 +26,8 @@
 #include "lsqtestutil.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
 #include "solveproblem.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "data/survey.h"
 #include "flatfiltertest.h"
 #include "lsqtestutil.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

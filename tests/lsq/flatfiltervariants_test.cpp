@@ -19,7 +19,7 @@
 #include "forward/setmodel.h"
 #include "lsq/flatfilter.h"
 #include "lsqtestutil.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "data/progress.h"
 #include "data/servicestestutil.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace lsqtest {
 

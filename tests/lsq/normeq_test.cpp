@@ -19,7 +19,7 @@
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/workerthreads.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "data/progress.h"
 #include "platform/memory.h"
-#include "settings/settings.h"
 #include "solveproblem.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/progress.h"
 #include "lsqtestutil.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/system.h"
 #include "platform/uitest_fixture.h"
 #include "settings/dialogtable.h"
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace dlgtest {
 

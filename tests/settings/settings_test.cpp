@@ -2,7 +2,7 @@
 // value a field differently, and the fields no default may touch.
 #include <gtest/gtest.h>
 
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 namespace {
 

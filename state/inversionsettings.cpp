@@ -1,5 +1,5 @@
 // The program-wide InversionSettings instance and its start-up defaults.
-#include "settings/settings.h"
+#include "state/inversionsettings.h"
 
 InversionSettings invset;
 

@@ -1,5 +1,7 @@
-// The program-wide DisplaySettings instance and its defaults.
-#include "draw/draw.h"
+// The program-wide DisplaySettings instance, its defaults and the palette of its colour table.
+#include "settings/displaysettings.h"
+
+#include "platform/platform.h"
 
 DisplaySettings::DisplaySettings() { setcoltab(colourtable); }
 
@@ -19,3 +21,5 @@ void setdisplaydefaults(DisplaySettings& ds) {
   ds.omegashift = 0;
   setcoltab(ds.colourtable);
 }
+
+plat::Palette makepalette(const uint32_t* colourtable) { return plat::createpalette(colourtable, kToolCount); }

@@ -1,5 +1,5 @@
-// The main frame's program-wide state, with the defaults it has before the main window exists.
-#include "frame/mainframe.h"
+// The program-wide state's instances, with the defaults they have before the main window exists.
+#include "state/mainframe.h"
 
 MainFrame mainframe;
 
