@@ -26,7 +26,7 @@ grep -qx "$work/out/field-rb2.inv" "$batch" || fail "the batch file does not nam
 status=0
 (cd "$work/elsewhere" && timeout -k 5 400 env -u DISPLAY -u WAYLAND_DISPLAY KALVORIN_BACKEND=headless \
   KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" KALVORIN_TRANSCRIPT="$work/transcript" \
-  "$build/kalvorin" "$batch" </dev/null >"$work/out" 2>"$work/err") || status=$?
+  "$build/kalvorin" "$batch" </dev/null >"$work/out.txt" 2>"$work/err") || status=$?
 t=$work/transcript
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "kalvorin waited until the time limit"
 [ "$status" -eq 0 ] || fail "kalvorin ended with exit code $status"

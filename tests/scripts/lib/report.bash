@@ -5,7 +5,7 @@
 kal_report() {
   local f lines=${KAL_REPORT_LINES:-40}
   for f in "$work"/out* "$work"/err* "$work"/transcript*; do
-    [ -s "$f" ] || continue
+    [ -f "$f" ] && [ -s "$f" ] || continue
     echo "---- ${f#"$work"/} (last $lines lines)"
     tail -n "$lines" "$f"
   done >&2
