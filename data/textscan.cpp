@@ -1,5 +1,6 @@
 // Text scanning: lines, numbers and integers from a byte buffer, string tidying, printf into a string.
 #include "data/textscan.h"
+#include "data/wholefilehook.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -137,6 +138,12 @@ int colonvalue(char* s) {
   return len - start;
 }
 
+namespace {
+int64_t wholereadlimit = -1;  // test hook: bytes a whole-file read may deliver, -1 all
+}  // namespace
+
+void shortwholefilereads(int64_t keep) { wholereadlimit = keep; }
+
 int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize) {
   end = 0;
   filesize = -1;
@@ -150,7 +157,8 @@ int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, i
       filesize = size;
       try {
         buf.assign(static_cast<size_t>(size) + 4, 0);
-        end = static_cast<int>(std::fread(buf.data(), 1, static_cast<size_t>(size), f));
+        const int64_t want = wholereadlimit >= 0 && wholereadlimit < size ? wholereadlimit : int64_t{size};
+        end = static_cast<int>(std::fread(buf.data(), 1, static_cast<size_t>(want), f));
         result = kOk;
       } catch (const std::bad_alloc&) {
         buf.clear();

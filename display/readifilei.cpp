@@ -1,0 +1,151 @@
+// readifilei: loading the results file, the scanners and messages of a call,
+// and the order of its stages.
+#include "display/readifilei.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "data/progress.h"
+#include "data/textscan.h"
+#include "display/resultsreader.h"
+#include "platform/dialogs.h"
+#include "platform/draw.h"
+#include "platform/window.h"
+
+ResultsReader::ResultsReader(DisplayWindowState& win, const ResultsReadContext& c, const unsigned char* data_,
+                             int nbytes)
+    : w(win),
+      ctx(c),
+      buf(data_),
+      end(nbytes),
+      abserror(c.abserror ? *c.abserror : localabserror),
+      resvalues(c.resvalues ? *c.resvalues : localresvalues) {}
+
+bool ResultsReader::allocwork() {
+  const size_t n = static_cast<size_t>(w.mdata) + 1;
+  const size_t wide = n * static_cast<size_t>(std::max(w.cap.maxtimes, 4));
+  return index4.allocate(4 * n, true) && perm.allocate(n, true) && permtmp.allocate(n, true) &&
+         datx.allocate(n, true) && data.allocate(n, true) && key4.allocate(4 * n, true) &&
+         ftmp.allocate(wide, true) && elx.allocate(wide, true) && elz.allocate(wide, true);
+}
+
+std::string ResultsReader::line(int max) {
+  std::vector<char> out(static_cast<size_t>(max) + 1, '\0');
+  readline(buf, out.data(), cur, end, max);
+  return out.data();
+}
+float ResultsReader::real() { return static_cast<float>(readfloat(buf, cur, end)); }
+int ResultsReader::integer() { return readint(buf, cur, end); }
+
+bool ResultsReader::nextbytes(char c) const {
+  for (int k = cur; k < cur + 4 && k < end; ++k)
+    if (buf[k] == static_cast<unsigned char>(c)) return true;
+  return false;
+}
+
+void ResultsReader::showat(int x, const std::string& text) {
+  if (ctx.hdc) plat::textout(ctx.hdc, x, w.texty, text.c_str());
+  newline();
+}
+
+int ResultsReader::refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon) {
+  if (beep) msgbeep();
+  plat::messagebox(ctx.window, text.c_str(), caption, plat::kMbOk | icon);
+  refused = true;
+  return result;
+}
+
+namespace {
+
+constexpr unsigned kWarn = plat::kMbIconWarning;
+
+int readimage(DisplayWindowState& w, const ResultsReadContext& ctx, const unsigned char* data, int end) {
+  ResultsReader r(w, ctx, data, end);
+  int rc = readdatapart(r);
+  // Cross-borehole files end after the IP block until their own layout is read.
+  const bool borehole = w.earray == 12 || w.earray == 13;
+  if (rc == kReadGoOn && !borehole) rc = readlevels(r);
+  if (rc == kReadGoOn) rc = 0;
+  if (r.refused && r.datapart && ctx.window) plat::setfocus(ctx.window);
+  if (r.refused) {
+    // Nothing of a refused file is kept for display.
+    w.mdata = 0;
+    w.geom.nlayers = 0;
+    w.geom.nblocks = 0;
+    w.niter = 0;
+  }
+  return rc;
+}
+
+// Values the reader sets before it reads anything.
+void startvalues(DisplayWindowState& w, const ResultsReadContext& ctx) {
+  w.ntimes = 1;
+  if (ctx.resvalues) *ctx.resvalues = 0;
+  if (ctx.abserror) *ctx.abserror = 0;
+  w.senspresent = 0;
+  w.iptype = 0;
+  w.globalflag = 0;
+  w.abovewater = 0;
+  w.btopotype = 0;
+  w.tflag = 0;
+  w.ntopo = 0;
+  w.topoc1 = w.topoc2 = w.topoc3 = 0;
+}
+
+void nothingread(DisplayWindowState& w) {
+  w.mdata = 0;
+  w.geom.nlayers = 0;
+  w.geom.nblocks = 0;
+  w.niter = 0;
+}
+
+}  // namespace
+
+int readifileibytes(DisplayWindowState& w, const ResultsReadContext& ctx, const unsigned char* data, int64_t size) {
+  startvalues(w, ctx);
+  if (size < kMinResultsFileSize || size > INT32_MAX - 8) {
+    plat::messagebox(ctx.window,
+                     strf("Error in checking size of file\n%s.\nSize of file is %d!\nPlease check the format of "
+                          "this file with\n a text editor!. It does follow the format this\nprogram requires.",
+                          w.resultsname, static_cast<int>(std::min<int64_t>(size, INT32_MAX)))
+                         .c_str(),
+                     "File Format Error", plat::kMbOk | kWarn);
+    nothingread(w);
+    return 0;
+  }
+  return readimage(w, ctx, data, static_cast<int>(size));
+}
+
+int readifilei(DisplayWindowState& w, const ResultsReadContext& ctx) {
+  startvalues(w, ctx);
+  std::vector<unsigned char> image;
+  int end = 0;
+  int64_t filesize = -1;
+  const int got = readwholefile(w.resultsname, image, end, filesize);
+  const std::string cannotread =
+      strf("There is a problem in reading the file\n%s.\nPlease check your disk.", w.resultsname);
+  if (got == 1) {
+    plat::messagebox(ctx.window, cannotread.c_str(), "File Error", plat::kMbOk | kWarn);
+    nothingread(w);
+    return 1;
+  }
+  if (filesize < kMinResultsFileSize) {
+    // Too small, or a size that could not be taken.
+    return readifileibytes(w, ctx, nullptr, filesize < 0 ? 0 : filesize);
+  }
+  if (got != 0) {
+    msgbeep();
+    plat::messagebox(ctx.window, strf("Error in allocating memory of %d bytes.", static_cast<int>(filesize)).c_str(),
+                     "File Format Error", plat::kMbOk | kWarn);
+    nothingread(w);
+    return 0;
+  }
+  if (end < filesize) {
+    // A short read leaves a hole that must not be scanned as text.
+    plat::messagebox(ctx.window, cannotread.c_str(), "File Error", plat::kMbOk | kWarn);
+    nothingread(w);
+    return 1;
+  }
+  return readimage(w, ctx, image.data(), end);
+}
