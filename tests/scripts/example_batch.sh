@@ -12,8 +12,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+trap kal_exit EXIT
 
 mkdir -p "$work/home" "$work/tmp" "$work/elsewhere"
 cp "$build"/support80/grad*.10 "$build"/support80/grad*.25 "$work/home/" || fail "support files missing"
@@ -26,10 +26,10 @@ grep -qx "$work/out/field-rb2.inv" "$batch" || fail "the batch file does not nam
 status=0
 (cd "$work/elsewhere" && timeout -k 5 400 env -u DISPLAY -u WAYLAND_DISPLAY KALVORIN_BACKEND=headless \
   KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" KALVORIN_TRANSCRIPT="$work/transcript" \
-  "$build/kalvorin" "$batch" </dev/null >/dev/null 2>"$work/err") || status=$?
+  "$build/kalvorin" "$batch" </dev/null >"$work/out.txt" 2>"$work/err") || status=$?
 t=$work/transcript
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "kalvorin waited until the time limit"
-[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "kalvorin ended with exit code $status"; }
+[ "$status" -eq 0 ] || fail "kalvorin ended with exit code $status"
 grep -q '^messagebox' "$t" && fail "a box waited for an answer: $(grep '^messagebox' "$t")"
 grep -q 'Batch file job 1 completed\.$' "$t" || fail "the job did not end: $(grep -v '^status' "$t" | tail -20)"
 grep -q 'Topographical modeling is to be carried out\.$' "$t" || fail "the job did not model the topography"

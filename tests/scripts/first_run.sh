@@ -14,8 +14,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+trap kal_exit EXIT
 main="2D Resistivity Inversion"
 
 mkdir -p "$work/home" "$work/tmp"
@@ -61,7 +61,7 @@ status=0
   KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin" </dev/null >"$work/out" 2>"$work/err") || status=$?
 t=$work/transcript
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "kalvorin waited until the time limit: $(tail -5 "$t")"
-[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "kalvorin ended with exit code $status"; }
+[ "$status" -eq 0 ] || fail "kalvorin ended with exit code $status"
 grep -q '^note end of input' "$t" && fail "the program ran on to the end of its script instead of exiting"
 
 # The commands as the transcript shows them.

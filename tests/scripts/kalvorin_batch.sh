@@ -10,13 +10,13 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+trap kal_exit EXIT
 mkdir -p "$work/home" "$work/tmp" "$work/start"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The support files of the layout, from the support-file generator.
 KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" KALVORIN_SCRIPT="$src/tests/fixtures/vorandel_150.script" \
-  KALVORIN_TRANSCRIPT="$work/transcript-vorandel" timeout -k 5 300 "$build/vorandel" >/dev/null 2>&1 ||
+  KALVORIN_TRANSCRIPT="$work/transcript-vorandel" timeout -k 5 300 "$build/vorandel" >"$work/out-vorandel" 2>&1 ||
   fail "vorandel did not write the support files"
 
 cp "$src/tests/fixtures/model_wenner.dat" "$work/start/line one.dat"
@@ -36,9 +36,9 @@ items() {  # the seventeen items of a job: title, data file, results file
 status=0
 (cd "$work/start" && timeout -k 5 300 env -u DISPLAY -u WAYLAND_DISPLAY KALVORIN_BACKEND=headless \
   KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" KALVORIN_TRANSCRIPT="$work/transcript" \
-  "$build/kalvorin" jobs.bth </dev/null >/dev/null 2>"$work/err") || status=$?
+  "$build/kalvorin" jobs.bth </dev/null >"$work/out" 2>"$work/err") || status=$?
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "kalvorin waited until the time limit"
-[ "$status" -eq 0 ] || { cat "$work/err" >&2; fail "kalvorin ended with exit code $status"; }
+[ "$status" -eq 0 ] || fail "kalvorin ended with exit code $status"
 t="$work/transcript"
 grep -q '^messagebox' "$t" && fail "a box waited for an answer: $(grep '^messagebox' "$t")"
 grep -q '^note end of input' "$t" && fail "the program ran on to the end of its input instead of closing"

@@ -13,9 +13,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+trap kal_exit EXIT
 mkdir -p "$work/home" "$work/tmp" "$work/start" "$work/bin"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # kalvorin with the given arguments from the start folder; $1 names the run.
 # The notices pause about two seconds each on the real clock.
@@ -25,10 +25,10 @@ run() {
   local status=0
   (cd "$work/start" && timeout -k 5 120 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin" \
     KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" \
-    KALVORIN_TRANSCRIPT="$work/transcript-$what" "$build/kalvorin" "$@" </dev/null >/dev/null 2>"$work/err-$what") ||
+    KALVORIN_TRANSCRIPT="$work/transcript-$what" "$build/kalvorin" "$@" </dev/null >"$work/out-$what" 2>"$work/err-$what") ||
     status=$?
   [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "$what: kalvorin waited until the time limit"
-  [ "$status" -eq 0 ] || { cat "$work/err-$what" >&2; fail "$what: kalvorin ended with exit code $status"; }
+  [ "$status" -eq 0 ] || fail "$what: kalvorin ended with exit code $status"
 }
 
 run missing "no such jobs.bth"

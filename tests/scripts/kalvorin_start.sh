@@ -11,7 +11,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+trap kal_exit EXIT
 mkdir -p "$work/home" "$work/tmp" "$work/start" "$work/bin"
 start=$(cd "$work/start" && pwd -P)
 
@@ -25,7 +26,7 @@ run() {
   # An empty search path: no desktop editor is found, so the defaults are
   # the settings file's own names.
   (cd "$start" && timeout -k 5 120 env PATH="$work/bin" KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" \
-    TMPDIR="$work/tmp" KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin") ||
+    TMPDIR="$work/tmp" KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin" >>"$work/out" 2>>"$work/err") ||
     status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "kalvorin waited until the time limit"

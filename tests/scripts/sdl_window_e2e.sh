@@ -31,8 +31,11 @@ fi
 
 work=$(mktemp -d)
 pid=
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
 cleanup() {
+  local status=$?
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  [ "$status" -eq 0 ] || kal_report
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -7,11 +7,12 @@ set -euo pipefail
 build=$1
 script=$2/tests/fixtures/vorandel_150.script
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+trap kal_exit EXIT
 
 status=0
 KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" KALVORIN_SCRIPT="$script" \
-  KALVORIN_TRANSCRIPT="$work/transcript" "$build/vorandel" || status=$?
+  KALVORIN_TRANSCRIPT="$work/transcript" "$build/vorandel" >"$work/out" 2>"$work/err" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "vorandel ended with exit code $status"
   exit 1

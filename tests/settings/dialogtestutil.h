@@ -14,6 +14,7 @@
 #include "frame/mainframe.h"
 #include "lsq/lsqtestutil.h"
 #include "platform/dialogui.h"
+#include "platform/system.h"
 #include "platform/uitest_fixture.h"
 #include "settings/dialogtable.h"
 #include "state/inversionsettings.h"
@@ -127,14 +128,17 @@ class DialogFixture : public uitest::UiFixture {
 
   // Opens the row's dialog with its procedure as the main frame prepares
   // it, under script lines of keys, and saves a screen image at its first
-  // paint (in the test's temporary folder, named after the template). The
+  // paint (in the build folder's dialogimages/, named after the template, so
+  // that a run leaves nothing in the system's temporary folder). The
   // dialog's result.
   intptr_t drivebykeys(const char* templatename, const std::string& keys) {
     const SettingsDialog* d = findsettingsdialog(templatename);
     EXPECT_NE(d, nullptr) << templatename;
     if (!d) return -1;
     preparepresent(*d);
-    keyedimage() = ::testing::TempDir() + templatename + ".bmp";
+    const std::string folder = std::string(KAL_BINARY_DIR) + "/dialogimages";
+    EXPECT_TRUE(plat::createfolder(folder.c_str())) << folder;
+    keyedimage() = folder + "/" + templatename + ".bmp";
     keyedshot() = false;
     keyedproc() = settingsdialogproc(templatename);
     script(std::string("dialog ") + templatename + "\npress -1\n" + keys);

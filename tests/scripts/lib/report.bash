@@ -1,0 +1,22 @@
+# Failure report of the script tests: sourced after the work folder ($work) is made.
+# When a script ends with a failure, the output of its programs and the tail of
+# each transcript in the work folder (out*, err*, transcript*) go to standard
+# error, so that a failure seen once under load can be read from the test log.
+kal_report() {
+  local f lines=${KAL_REPORT_LINES:-40}
+  for f in "$work"/out* "$work"/err* "$work"/transcript*; do
+    [ -f "$f" ] && [ -s "$f" ] || continue
+    echo "---- ${f#"$work"/} (last $lines lines)"
+    tail -n "$lines" "$f"
+  done >&2
+}
+
+# The exit trap of a script without other cleanup: reports a failure, then
+# removes the work folder.
+kal_exit() {
+  local status=$?
+  [ "$status" -eq 0 ] || kal_report
+  rm -rf "$work"
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
