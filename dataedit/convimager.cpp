@@ -216,15 +216,7 @@ Conversion convimagertext(const unsigned char* data, int size, const std::string
 int convimager(const ImportCall& call) {
   std::vector<unsigned char> buf;
   int size = 0;
-  const int read = readinput(call, buf, size);
-  if (read == 2) return 1;
-  if (read == 1) {
-    showbox(call,
-            "I cannot find the file\n" + call.path +
-                ".\nPlease make sure that you have enter\nthe correct path and file name.",
-            "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
-    return 1;
-  }
+  if (!readinputorsay(call, buf, size)) return 1;
   ImagerOptions opt;
   opt.model = imagermodel;
   opt.first = relayfirst;

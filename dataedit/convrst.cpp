@@ -174,15 +174,7 @@ Conversion convrsttext(const unsigned char* data, int size, const std::string& p
 int convrst(const ImportCall& call) {
   std::vector<unsigned char> buf;
   int size = 0;
-  const int read = readinput(call, buf, size);
-  if (read == 2) return 1;
-  if (read == 1) {
-    showbox(call,
-            "I cannot find the file\n" + call.path +
-                ".\nPlease make sure that you have enter\nthe correct path and file name.",
-            "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
-    return 1;
-  }
+  if (!readinputorsay(call, buf, size)) return 1;
   ResistarOptions opt;
   opt.array = rstararray;
   opt.spacing = rstarspacing;

@@ -66,6 +66,16 @@ int readinput(const ImportCall& call, std::vector<unsigned char>& buf, int& size
   return 0;
 }
 
+bool readinputorsay(const ImportCall& call, std::vector<unsigned char>& buf, int& size) {
+  const int read = readinput(call, buf, size);
+  if (read == 1)
+    showbox(call,
+            "I cannot find the file\n" + call.path +
+                ".\nPlease make sure that you have enter\nthe correct path and file name.",
+            "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
+  return read == 0;
+}
+
 void showbox(const ImportCall& call, const std::string& text, const char* caption, unsigned flags, bool beep) {
   if (beep) msgbeep();
   plat::messagebox(call.w, text.c_str(), caption, flags);

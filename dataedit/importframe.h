@@ -29,6 +29,10 @@ constexpr const char kClosingZeros[] = "0\n0\n0\n0\n0\n";
 // cannot be opened, 2 when no buffer could be had for it; for 2 the memory
 // box was shown.
 int readinput(const ImportCall& call, std::vector<unsigned char>& buf, int& size);
+// readinput with the "I cannot find the file" box (beep, caption "Error
+// Message") of the importers that name the path and ask to check it. True
+// when the file was read.
+bool readinputorsay(const ImportCall& call, std::vector<unsigned char>& buf, int& size);
 
 // The lines and boxes of a conversion on the caller's window, lines from
 // y = 8 moving down by step pixels.
