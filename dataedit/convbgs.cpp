@@ -159,6 +159,8 @@ Conversion convbgstext(const unsigned char* data, int size, const std::string& p
     ++written;
   }
   if (written == 0) {
+    // Nothing to convert: the refusal counts no datum points.
+    conv.count = 0;
     addbox(conv, "Error in format of file\n" + path + ".", "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
     return conv;
   }
