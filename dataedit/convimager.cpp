@@ -224,13 +224,5 @@ int convimager(const ImportCall& call) {
   opt.array = imagerarray;
   const Conversion conv = convimagertext(buf.data(), size, call.path, opt);
   buf = {};
-  showevents(call, conv.events);
-  if (conv.text.empty()) return 1;
-  plat::messagebox(call.w, kAskNameCompleted, "Message", plat::kMbOk | plat::kMbIconInformation);
-  std::string out;
-  const SaveResult saved = saveconversion(call, conv.text, "*.dat", "Output file in KALVORIN format", out);
-  if (saved == SaveResult::cancelled) return 1;
-  if (saved == SaveResult::written)
-    showbox(call, completiontext(out, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
-  return 0;
+  return finishconversion(call, conv, "*.dat");
 }

@@ -181,14 +181,5 @@ int convrst(const ImportCall& call) {
   const Conversion conv = convrsttext(buf.data(), size, call.path, opt);
   rstarspacing = opt.spacing;
   buf = {};
-  showevents(call, conv.events);
-  if (conv.text.empty()) return 1;
-  plat::messagebox(call.w, kAskNameCompleted, "Message", plat::kMbOk | plat::kMbIconInformation);
-  std::string out;
-  const SaveResult saved =
-      saveconversion(call, conv.text, splitpath(call.path).name + ".dat", "Output file in KALVORIN format", out);
-  if (saved == SaveResult::cancelled) return 1;
-  if (saved == SaveResult::written)
-    showbox(call, completiontext(out, ""), "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
-  return 0;
+  return finishconversion(call, conv, splitpath(call.path).name + ".dat");
 }

@@ -117,3 +117,15 @@ SaveResult saveconversion(const ImportCall& call, const std::string& text, const
 std::string completiontext(const std::string& path, const std::string& note) {
   return "Data conversion completed.\nData saved in file\n" + path + "." + note;
 }
+
+int finishconversion(const ImportCall& call, const Conversion& conv, const std::string& proposed) {
+  showevents(call, conv.events);
+  if (conv.text.empty()) return 1;
+  plat::messagebox(call.w, kAskNameCompleted, "Message", plat::kMbOk | plat::kMbIconInformation);
+  std::string out;
+  const SaveResult saved = saveconversion(call, conv.text, proposed, "Output file in KALVORIN format", out);
+  if (saved == SaveResult::cancelled) return 1;
+  if (saved == SaveResult::written)
+    showbox(call, completiontext(out, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
+  return 0;
+}

@@ -61,3 +61,10 @@ SaveResult saveconversion(const ImportCall& call, const std::string& text, const
 
 // "Data conversion completed.\nData saved in file\n%s." and a note.
 std::string completiontext(const std::string& path, const std::string& note);
+
+// The end of the importers that ask for the name after kAskNameCompleted:
+// the conversion's lines and boxes, then, when it gave a text, that prompt,
+// the save dialog proposing proposed, and the completion box with conv.note.
+// 0 when the dialog was answered (written or failed with its message); 1
+// when the conversion gave no text or the dialog was cancelled.
+int finishconversion(const ImportCall& call, const Conversion& conv, const std::string& proposed);
