@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "borehole/bandsolvebor.h"
@@ -107,7 +109,8 @@ class BoreholeModelling : public ::testing::Test {
   std::vector<float> uniform(const Survey& s, float rho) { return std::vector<float>(static_cast<size_t>(s.m.nblocks), rho); }
   int64_t savedlimit_ = memlimit;
   std::string savedtrace_ = tracefile;
-  std::string folder_ = ::testing::TempDir();
+  // Files of their own per test process: ctest runs the cases side by side.
+  std::string folder_ = ::testing::TempDir() + "bormod_" + std::to_string(getpid()) + "_";
 };
 
 TEST_F(BoreholeModelling, HalfSpaceEveryDatumKind) {

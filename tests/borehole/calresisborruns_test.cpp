@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "borehole/bandsolvebor.h"
@@ -42,7 +44,8 @@ class BoreholeModellingRuns : public ::testing::Test {
     quitflag = 0;
     traceflag = 0;
     memlimit = int64_t{1} << 32;
-    folder_ = ::testing::TempDir() + "borruns_";
+    // Files of their own per test process: ctest runs the cases side by side.
+    folder_ = ::testing::TempDir() + "borruns_" + std::to_string(getpid()) + "_";
     plat::deletefile(zfile().c_str());
   }
   void TearDown() override {
