@@ -129,3 +129,19 @@ int finishconversion(const ImportCall& call, const Conversion& conv, const std::
     showbox(call, completiontext(out, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
   return 0;
 }
+
+SaveResult saveentered(const ImportCall& call, const Conversion& conv) {
+  plat::messagebox(call.w, kAskNameEnter, "Message", plat::kMbOk | plat::kMbIconInformation);
+  clearpaint(call.w);
+  std::string out;
+  if (!asksavename(call, "*.dat", "Output file in KALVORIN format", out)) return SaveResult::cancelled;
+  if (!conv.aftersave.empty()) {
+    showevents(call, conv.aftersave);
+    return SaveResult::notcreated;
+  }
+  const SaveResult saved = writeconversion(call, conv.text, out);
+  if (saved != SaveResult::written) return saved;
+  showbox(call, completiontext(out, conv.note), "Message", plat::kMbOk | plat::kMbIconWarning, true);
+  clearpaint(call.w);
+  return saved;
+}

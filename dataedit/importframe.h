@@ -68,3 +68,10 @@ std::string completiontext(const std::string& path, const std::string& note);
 // 0 when the dialog was answered (written or failed with its message); 1
 // when the conversion gave no text or the dialog was cancelled.
 int finishconversion(const ImportCall& call, const Conversion& conv, const std::string& proposed);
+// The end of the importers that ask for the name with kAskNameEnter, after
+// their conversion's lines and boxes: that prompt, the window cleared, the
+// save dialog proposing "*.dat"; then either the boxes of conv.aftersave
+// (nothing is written: the result is notcreated) or conv.text written whole
+// with the completion box (caption "Message", after a beep) and the window
+// cleared again.
+SaveResult saveentered(const ImportCall& call, const Conversion& conv);
