@@ -331,4 +331,22 @@ TEST(AmpImport, ConvertedFileReadsBack) {
   expectsame(expected, readstandard(c.text, r));
 }
 
+TEST(AmpImport, LinesBeyondTheCapacityAreNotRead) {
+  // 15,003 lines announced and given: 15,001 are read, the rest not.
+  AmpHead h;
+  h.array = 1;
+  h.coordinates = false;
+  std::vector<Amp> m(15003);
+  for (size_t k = 0; k < m.size(); ++k) {
+    m[k].f[0] = static_cast<double>(k), m[k].f[1] = 1;
+    m[k].i = 100, m[k].v = 0.5;
+  }
+  const Conversion c = convert(h, m);
+  EXPECT_EQ(c.count, 15001);
+  const std::vector<std::string> l = lines(c.text);
+  EXPECT_EQ(l[3], "15001");
+  EXPECT_EQ(numbers(l[6 + 15000])[0], 15000);
+  EXPECT_EQ(l[6 + 15001], "0");
+}
+
 }  // namespace
