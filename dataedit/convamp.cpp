@@ -280,7 +280,7 @@ Conversion convamptext(const unsigned char* data, int size, const std::string& p
       w3 = static_cast<float>(ampfield(data, cur, size));
       m.charge = static_cast<float>(ampfield(data, cur, size));
     }
-    while (cur < size && data[cur] != '\n' && data[cur] != '\r') ++cur;
+    skiprestofline(data, cur, size);
     m.r = current > 0 && volts != 0 ? volts / current : 0;
     if (m.r == 0 || !std::isfinite(m.r)) continue;
     meas[static_cast<size_t>(count++)] = m;
@@ -302,13 +302,10 @@ Conversion convamptext(const unsigned char* data, int size, const std::string& p
   }
   if (code == 0 || (code == 12 && !coordinates)) {
     // Found before anything is written; said after the save dialog.
-    ImportEvent e;
-    e.kind = ImportEvent::kBox;
-    e.text = strf("Array number %d not supported at present!\n", number) + kImportSupportText;
-    e.caption = "Error Message";
-    e.flags = kErrorBox;
-    e.beep = true;
-    conv.aftersave.push_back(e);
+    Conversion said;
+    addbox(said, strf("Array number %d not supported at present!\n", number) + kImportSupportText, "Error Message",
+           kErrorBox, true);
+    conv.aftersave = said.events;
     return conv;
   }
   if (alongy)

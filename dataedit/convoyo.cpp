@@ -32,11 +32,6 @@ struct OyoFile {
   int count = 0;
 };
 
-// Passes over the rest of the line the cursor stands in.
-void skiprestofline(const unsigned char* data, int& cur, int size) {
-  while (cur < size && data[cur] != '\n' && data[cur] != '\r') ++cur;
-}
-
 // The array the first measurement's electrodes suggest.
 int suggestedarray(const OyoMeasurement& m) {
   if (m.c2 < 0 && m.p2 >= 0) return 6;

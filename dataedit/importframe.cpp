@@ -45,6 +45,10 @@ void addmemorybox(Conversion& c) {
   c.count = 0;
 }
 
+void skiprestofline(const unsigned char* data, int& cur, int size) {
+  while (cur < size && data[cur] != '\n' && data[cur] != '\r') ++cur;
+}
+
 std::string stdheader(const std::string& title, float spacing, int code, int count, int xloctype) {
   return strf("%s\n%.2f\n%d\n%d\n%d\n0\n", title.c_str(), spacing, code, count, xloctype);
 }

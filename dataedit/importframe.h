@@ -16,6 +16,9 @@ void addsizebox(Conversion& c, const char* format, const std::string& path, int 
 // The box of work arrays that cannot be had; the conversion then writes nothing.
 void addmemorybox(Conversion& c);
 
+// Moves the cursor to the end of the line it stands in (its CR or LF byte).
+void skiprestofline(const unsigned char* data, int& cur, int size);
+
 // The opening lines of a survey data file for a standard array: title,
 // spacing "%.2f", array code, count, x-location type and "0" (no IP).
 std::string stdheader(const std::string& title, float spacing, int code, int count, int xloctype);

@@ -150,9 +150,6 @@ TEST(AmpImport, ALineAlongYIsConvertedAlongY) {
     h.array = c.number;
     ArrayCase y = c;
     y.m = swapped(c.m);
-    // The first measurement has A and M at the same x only when the line
-    // runs along y; the equatorial case has them apart along its line.
-    if (c.number == 8) continue;
     const Conversion conv = convert(h, {y.m});
     EXPECT_EQ(boxes(conv), std::vector<std::string>{"This line appears to be orientated in\nthe y-direction. The "
                                                     "following conversion\nwill use the spacings in the y-direction."});
