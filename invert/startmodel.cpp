@@ -209,10 +209,9 @@ void eachblock(const DriverRun& run, Visit visit) {
 
 }  // namespace
 
-void applyfixedregions(DriverRun& run) {
-  const SurveyData& s = *run.call.data;
+void mixfixedregions(const SurveyData& s, int nblocks, const float* cornerx, const float* cornerz, float* model,
+                     float* blockweight) {
   if (s.nregions <= 0) return;
-  msgbeep();
   std::vector<Region> regions;
   int first = 0;
   for (int r = 0; r < s.nregions; ++r) {
@@ -221,8 +220,11 @@ void applyfixedregions(DriverRun& run) {
                                  s.xfirst, s.unitspac));
     first += nv;
   }
-  eachblock(run, [&](int b, const Quad& q) {
+  for (int b = 0; b < nblocks; ++b) {
     const size_t at = static_cast<size_t>(b);
+    Quad q;
+    for (int j = 0; j < 4; ++j) q.x[j] = cornerx[4 * at + j], q.z[j] = cornerz[4 * at + j];
+    polyorient(4, q.x, q.z);
     double lnsum = 0, weight = 0, inside = 0;
     for (int r = 0; r < s.nregions; ++r) {
       const float f = sharein(q, regions[static_cast<size_t>(r)]);
@@ -231,13 +233,25 @@ void applyfixedregions(DriverRun& run) {
       weight += f * s.regweight[static_cast<size_t>(r)];
       inside += f;
     }
-    if (inside <= 0) return;
+    if (inside <= 0) continue;
     const double rest = inside < 1 ? 1 - inside : 0;
-    lnsum += rest * std::log(static_cast<double>(run.a.model[at]));
+    lnsum += rest * std::log(static_cast<double>(model[at]));
     weight += rest;
-    run.a.model[at] = static_cast<float>(std::exp(lnsum));
-    run.a.blockweight[at] = static_cast<float>(weight);
+    model[at] = static_cast<float>(std::exp(lnsum));
+    if (blockweight) blockweight[at] = static_cast<float>(weight);
+  }
+}
+
+void applyfixedregions(DriverRun& run) {
+  const SurveyData& s = *run.call.data;
+  if (s.nregions <= 0) return;
+  msgbeep();
+  const size_t n = static_cast<size_t>(run.nblocks);
+  std::vector<float> cx(4 * n), cz(4 * n);
+  eachblock(run, [&](int b, const Quad& q) {
+    for (int j = 0; j < 4; ++j) cx[4 * static_cast<size_t>(b) + j] = q.x[j], cz[4 * static_cast<size_t>(b) + j] = q.z[j];
   });
+  mixfixedregions(s, run.nblocks, cx.data(), cz.data(), run.a.model.data(), run.a.blockweight.data());
 }
 
 void applytimeweights(DriverRun& run) {

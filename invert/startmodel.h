@@ -94,6 +94,11 @@ float geometricmean(const float* v, int count);
 // value, its damping weight (run.a.blockweight) the area-weighted region
 // weight with 1.0 for the rest of the block.
 void applyfixedregions(DriverRun& run);
+// The same rule for blocks given by their four corners (cornerx, cornerz: 4
+// per block, unit spacings, any order round the block) on model (nblocks
+// values) and, unless nullptr, blockweight.
+void mixfixedregions(const SurveyData& s, int nblocks, const float* cornerx, const float* cornerz, float* model,
+                     float* blockweight);
 
 // The time-lapse constraint weight of each block (run.a.tlblockweight) from
 // the regions of the call.

@@ -1,0 +1,325 @@
+// The two-borehole display driver: the block-corner file of the layout mode
+// against the mesh's corners, the sensitivity mode on a Jacobian written by
+// a stand-in modelling (sums of |J| worked by hand), a stop during the
+// modelling, the roads that end early, and the start model with fixed regions.
+#include "borehole/deconbor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "borehole/boreholemodel.h"
+#include "data/capacities.h"
+#include "data/progress.h"
+#include "data/readertestutil.h"
+#include "data/servicestestutil.h"
+#include "data/tracelog.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "platform/uitest_fixture.h"
+#include "state/inversionsettings.h"
+#include "state/mainframe.h"
+
+namespace {
+
+namespace hl = plat::headless;
+
+std::vector<unsigned char> bytesof(const std::string& path) {
+  std::vector<unsigned char> b;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int ch;
+    while ((ch = std::fgetc(f)) != EOF) b.push_back(static_cast<unsigned char>(ch));
+    std::fclose(f);
+  }
+  return b;
+}
+float floatat(const std::vector<unsigned char>& b, size_t at) {
+  uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(b[at + k]) << (8 * k);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+class Deconbor : public uitest::UiFixture {
+ protected:
+  servicestest::ScratchFolder work;
+  SurveyData s;
+  std::vector<float> sens;
+  float avg = -1, misfit = -1;
+  int senscomputed = 0;
+  std::string results;
+  int calls = 0;
+  std::vector<std::vector<float>> resists;  // block resistivities of each modelling call
+  std::vector<int> jacreqs;
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    ASSERT_TRUE(registerprogressclasses());
+    ASSERT_TRUE(createprogresswindows(main));
+    hl::setforeground(main);
+    setinvdefaults(invset);
+    invset.nodesper = 2;
+    invset.boremodel = 0;
+    mainframe = MainFrame{};
+    mainframe.mainwnd = main;
+    mainframe.workfiles.dumpcorn = work.file("dumpcorn.xxx");
+    traceflag = 0;
+    quitflag = nextflag = 0;
+    ASSERT_EQ(allocsurvey(s, readertest::testcapacity()), 0);
+    // The stand-in modelling: every datum at the block value of block 1, and
+    // a Jacobian whose row of block i is (i + 1) / 100 for every datum.
+    boremodellinghook = [this](BoreholeForward& f) {
+      ++calls;
+      resists.emplace_back(f.resist, f.resist + f.nblocks);
+      jacreqs.push_back(f.jacreq);
+      for (int i = 0; i < f.mdata; ++i) f.appres[i] = f.resist[0];
+      if (f.jacreq) {
+        std::FILE* out = std::fopen(f.jacpath, "wb");
+        for (int b = 0; b < f.nblocks; ++b)
+          for (int i = 0; i < f.mdata; ++i) {
+            const float v = static_cast<float>(b + 1) / 100.0f;
+            std::fwrite(&v, 4, 1, out);
+          }
+        std::fclose(out);
+      }
+      return 0;
+    };
+  }
+  void TearDown() override {
+    boremodellinghook = nullptr;
+    destroyprogresswindows();
+    mainframe = MainFrame{};
+    quitflag = nextflag = 0;
+    UiFixture::TearDown();
+  }
+
+  // Surface electrodes at x 0 .. surface - 1, boreholes at x1 and x2 with
+  // electrodes at depths 1 .. n (the second borehole's depths times depth2),
+  // cross-hole pole-pole data between every pair and from every surface
+  // electrode to the first borehole's top electrode.
+  void survey(int surface, float x1, float x2, int n, float depth2 = 1.0f) {
+    s.earray = kCrossBorehole;
+    s.unitspac = 1.0f, s.xfirst = 0.0f;
+    s.nsurfelec = surface;
+    for (int i = 0; i < surface; ++i) s.xsurf[i] = static_cast<float>(i), s.zsurf[i] = 0;
+    s.nbore = 2;
+    s.nbelec[0] = s.nbelec[1] = n;
+    s.nbelec1 = s.nbelec2 = n;
+    s.nbelectot = 2 * n;
+    for (int k = 0; k < n; ++k) {
+      s.xbore[k] = x1, s.zbore[k] = static_cast<float>(k + 1);
+      s.xbore[n + k] = x2, s.zbore[n + k] = depth2 * static_cast<float>(k + 1);
+    }
+    int d = 0;
+    auto datum = [&](float xa, float za, float xb, float zb) {
+      s.nelec[d] = 2;
+      s.xc1[d] = xa, s.zc1[d] = za, s.xp1[d] = xb, s.zp1[d] = zb;
+      s.ares[d] = 100.0f + static_cast<float>(d % 7);
+      ++d;
+    };
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b) datum(x1, s.zbore[a], x2, s.zbore[n + b]);
+    for (int i = 0; i < surface; ++i) datum(static_cast<float>(i), 0, x1, 1);
+    s.mdata = d;
+    s.ares[d] = 100.0f;  // the start resistivity after the last datum
+    ASSERT_EQ(setmodelbor4(s, invset.boremodel), 0);
+  }
+  InversionRun call(int drawblocks) {
+    sens.assign(2 * static_cast<size_t>(boreholemodel.nblocks), -1.0f);
+    InversionRun c;
+    c.data = &s;
+    c.settings = invset;
+    c.jacfile = work.file("gradarra.dat");
+    c.hessfile = work.file("hessarra.dat");
+    c.jacnewfile = work.file("gradnew.dat");
+    c.resultfile = &results;
+    c.sensonly = 1;
+    c.drawblocks = drawblocks;
+    c.hwnd = main;
+    c.hdc = plat::getdc(main);
+    c.finalrms = &misfit;
+    c.senscomputed = &senscomputed;
+    c.avgsens = &avg;
+    c.blocksens = sens.data();
+    return c;
+  }
+  // The mesh the driver lays out, built here from the same layout.
+  BoreholeModel mesh() const {
+    BoreholeModel m = boreholemodel;
+    setmeshbor(boreholeelectrodes(s), invset.nodesper, invset.boremodel, BoreholeMeshKind::twoborehole, 0, nullptr,
+               m);
+    return m;
+  }
+  bool ended() const {
+    return !plat::iswindowvisible(statuswnd.wnd) && !plat::iswindowvisible(quitwnd.wnd) &&
+           !plat::iswindowvisible(nextwnd.wnd) && quitflag == 0 && nextflag == 0;
+  }
+  bool drawn(const std::string& text) const {
+    for (const std::string& t : hl::texts(plat::EventKind::text))
+      if (t == text) return true;
+    return false;
+  }
+};
+
+// 10 surface electrodes, two boreholes of 8: 9 x 8 = 72 blocks, 4 + 2 x 72 x 16 bytes.
+TEST_F(Deconbor, BlockLayoutWritesTheCornerFileWithoutModelling) {
+  survey(10, 2.0f, 7.0f, 8);
+  ASSERT_EQ(boreholemodel.nblocks, 72);
+  EXPECT_EQ(deconbor(call(1)), 0);
+  const std::vector<unsigned char> b = bytesof(mainframe.workfiles.dumpcorn);
+  ASSERT_EQ(b.size(), 2308u);
+  EXPECT_EQ(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24, 72);
+  const BoreholeModel m = mesh();
+  for (size_t k = 0; k < 4 * 72; ++k) {
+    ASSERT_EQ(floatat(b, 4 + 4 * k), m.cornerx[k]) << k;
+    ASSERT_EQ(floatat(b, 4 + 16 * 72 + 4 * k), m.cornerz[k]) << k;
+  }
+  // The first block's top-left corner is the left edge of the mesh at the surface.
+  EXPECT_EQ(floatat(b, 4 + 16 * 72), 0.0f);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(senscomputed, 0);
+  EXPECT_TRUE(results.empty());
+  EXPECT_TRUE(drawn("Setting model boundaries."));
+  EXPECT_TRUE(ended());
+}
+
+// Sensitivity of block i: the sum over the 74 data of (i + 1) / 100.
+TEST_F(Deconbor, SensitivityModeStoresTheBlockSensitivities) {
+  invset.normsens = 0;
+  survey(10, 2.0f, 7.0f, 8);
+  EXPECT_EQ(deconbor(call(0)), 0);
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(jacreqs[0], 1);
+  for (float r : resists[0]) ASSERT_EQ(r, 100.0f);
+  const int m = s.mdata, n = 72;
+  double mean = 0;
+  for (int i = 0; i < n; ++i) {
+    const float expected = static_cast<float>(m) * static_cast<float>(i + 1) / 100.0f;
+    EXPECT_NEAR(sens[static_cast<size_t>(i)], expected, 1e-3f * expected) << i;
+    mean += expected / n;
+  }
+  EXPECT_NEAR(avg, mean, 1e-3 * mean);
+  EXPECT_EQ(senscomputed, 1);
+  EXPECT_EQ(bytesof(mainframe.workfiles.dumpcorn).size(), 2308u);
+  EXPECT_TRUE(drawn("Calculating sensitivity values for cross-borehole data set."));
+  EXPECT_TRUE(drawn("Number of datum points and model parameters are 74 and 72."));
+  EXPECT_TRUE(drawn("The number of surface electrodes is 10."));
+  EXPECT_TRUE(drawn("The number of electrodes in each borehole is 8."));
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(plat::fileexists(work.file("gradnew.dat").c_str()));
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(Deconbor, StopDuringTheModellingLeavesNoCornerFile) {
+  survey(10, 2.0f, 7.0f, 8);
+  boremodellinghook = [this](BoreholeForward&) {
+    ++calls;
+    quitflag = 1;
+    return 113;
+  };
+  EXPECT_EQ(deconbor(call(0)), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.dumpcorn.c_str()));
+  EXPECT_EQ(senscomputed, 0);
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(Deconbor, TopographyEndsAfterTheCheckWithNothingWritten) {
+  survey(10, 2.0f, 7.0f, 8);
+  s.tflag = 1;
+  EXPECT_EQ(deconbor(call(0)), 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.dumpcorn.c_str()));
+  EXPECT_EQ(sens[0], -1.0f);
+  EXPECT_EQ(senscomputed, 0);
+  EXPECT_TRUE(ended());
+}
+
+// A vanishing factor: P1 and P2 on the perpendicular bisector of C1 C2.
+TEST_F(Deconbor, InfiniteGeometricFactorEndsWithItsMessage) {
+  survey(10, 2.0f, 7.0f, 8);
+  s.nelec[0] = 4;
+  s.xc1[0] = 0, s.zc1[0] = 0, s.xc2[0] = 4, s.zc2[0] = 0;
+  s.xp1[0] = 2, s.zp1[0] = 0, s.xp2[0] = 2, s.zp2[0] = 1;
+  EXPECT_EQ(deconbor(call(0)), 0);
+  const auto boxes = hl::entries(plat::EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "One or more measurements has\nan infinite geometric factor!");
+  EXPECT_EQ(boxes[0].caption, "Error Message");
+  EXPECT_FALSE(hl::entries(plat::EventKind::beep).empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.dumpcorn.c_str()));
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(Deconbor, MisplacedElectrodeEndsWithTheCheckMessage) {
+  survey(10, 2.0f, 7.0f, 8);
+  s.xc1[3] = 2.5f;
+  EXPECT_EQ(deconbor(call(1)), 0);
+  EXPECT_EQ(hl::entries(plat::EventKind::messagebox).size(), 1u);
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.dumpcorn.c_str()));
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(Deconbor, ResistanceDataSwitchTheRobustMisfitOnForGood) {
+  survey(10, 2.0f, 7.0f, 8);
+  invset.invvariable = 1;
+  invset.dataconstr = 0;
+  EXPECT_EQ(deconbor(call(1)), 0);
+  EXPECT_EQ(invset.dataconstr, 1);
+}
+
+// Boreholes of different depths cost a beep; equal depths none.
+TEST_F(Deconbor, DifferentBoreholeDepthsBeep) {
+  for (float depth2 : {1.0f, 1.5f}) {
+    hl::cleartranscript();
+    survey(10, 2.0f, 7.0f, 8, depth2);
+    EXPECT_EQ(deconbor(call(1)), 0);
+    EXPECT_EQ(hl::entries(plat::EventKind::beep).empty(), depth2 == 1.0f) << depth2;
+  }
+}
+
+// Region 1 covers block 1 whole, region 2 the left half of block 3 of the
+// first layer (corners from the mesh): 50 and sqrt(100 x 400) = 200 ohm.m;
+// with log data the unit model is modelled first without Jacobian.
+TEST_F(Deconbor, FixedRegionsSetTheStartModel) {
+  survey(10, 2.0f, 7.0f, 8);
+  const BoreholeModel m = mesh();
+  auto corner = [&](int block, int j, float& x, float& z) {
+    x = m.cornerx[4 * static_cast<size_t>(block) + j], z = m.cornerz[4 * static_cast<size_t>(block) + j];
+  };
+  float x0, z0, x1, z1, x2, z2, x3, z3;
+  corner(0, 0, x0, z0), corner(0, 2, x2, z2);
+  // Block 1 with a margin: a rectangle beyond its corners.
+  const float r1[4][2] = {{x0 - 0.5f, z0 - 0.5f}, {x0 - 0.5f, z2 + 0.0f}, {x2, z2}, {x2, z0 - 0.5f}};
+  corner(2, 0, x0, z0), corner(2, 1, x1, z1), corner(2, 2, x2, z2), corner(2, 3, x3, z3);
+  const float mid = 0.5f * (x0 + x3);
+  const float r2[4][2] = {{x0, z0}, {x1, z1}, {mid, z1}, {mid, z0}};
+  ASSERT_EQ(x0, x1);  // the block's sides are upright
+  s.nregions = 2;
+  for (int v = 0; v < 4; ++v) {
+    s.regx[v] = r1[v][0], s.regz[v] = r1[v][1];
+    s.regx[4 + v] = r2[v][0], s.regz[4 + v] = r2[v][1];
+  }
+  s.regnvert[0] = s.regnvert[1] = 4;
+  s.regres[0] = 50.0f, s.regres[1] = 400.0f;
+  s.regweight[0] = s.regweight[1] = 1.0f;
+  EXPECT_EQ(deconbor(call(0)), 0);
+  ASSERT_EQ(calls, 2);
+  EXPECT_EQ(jacreqs[0], 0);
+  for (float r : resists[0]) ASSERT_EQ(r, 1.0f);
+  EXPECT_EQ(jacreqs[1], 1);
+  EXPECT_NEAR(resists[1][0], 50.0f, 1e-3f);
+  EXPECT_EQ(resists[1][1], 100.0f);
+  EXPECT_NEAR(resists[1][2], 200.0f, 0.5f);
+  EXPECT_TRUE(drawn("2 fixed zones set."));
+  EXPECT_EQ(senscomputed, 1);
+}
+
+}  // namespace
