@@ -7,6 +7,7 @@
 
 #include "data/capacities.h"
 #include "data/numeric.h"
+#include "borehole/boreholemodel.h"
 #include "data/tracelog.h"
 #include "draw/draw.h"
 #include "forward/layerdepths.h"
@@ -16,7 +17,7 @@
 
 DataSetState dataset;
 CylinderLayoutFn setmodelcylhook;
-BoreholeLayoutFn setmodelbor4hook;
+BoreholeLayoutFn setmodelbor4hook = [](SurveyData& s, int boremodel) { return setmodelbor4(s, boremodel); };
 
 // ---- settings adapted to the data ----------------------------------------------------------
 

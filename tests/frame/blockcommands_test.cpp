@@ -48,6 +48,7 @@ class BoreholeBlocks : public CommandFixture {
     ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
     ASSERT_EQ(dataset.boreflag, 1);
     // The borehole layout: two layers of three blocks.
+    installedlayout = setmodelbor4hook;
     setmodelbor4hook = [](SurveyData&, int) {
       modelgeom.nlayers = 2;
       modelgeom.nblay[0] = modelgeom.nblay[1] = 3;
@@ -70,7 +71,7 @@ class BoreholeBlocks : public CommandFixture {
   }
   void TearDown() override {
     inversiondrivers = InversionDrivers{};
-    setmodelbor4hook = nullptr;
+    setmodelbor4hook = installedlayout;
     survey = SurveyData{};
     dataset = DataSetState{};
     modelgeom.nblocks = 0;
@@ -86,6 +87,7 @@ class BoreholeBlocks : public CommandFixture {
     int drawblocks, sensonly;
   };
   std::vector<Call> calls;
+  BoreholeLayoutFn installedlayout;
   bool writefile = true;
   long keep = -1;
   lsqtest::SettingsGuard guard;

@@ -299,6 +299,7 @@ TEST_F(DriverDispatch, BoreholeLayoutNeedsEnoughDatumPoints) {
   };
   const SurveyData keptsurvey = survey;
   const ModelGeometry keptmodel = modelgeom;
+  const BoreholeLayoutFn installedlayout = setmodelbor4hook;
   int layouts = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -329,7 +330,7 @@ TEST_F(DriverDispatch, BoreholeLayoutNeedsEnoughDatumPoints) {
   }
   // Borehole data are laid out anew at every inversion.
   EXPECT_EQ(layouts, 5);
-  setmodelbor4hook = nullptr;
+  setmodelbor4hook = installedlayout;
   survey = keptsurvey;
   modelgeom = keptmodel;
   invset.allowmore = 0;
