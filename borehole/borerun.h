@@ -1,0 +1,61 @@
+// The work of one call of a cross-borehole display or inversion driver and
+// the steps deconbor and deconbor4 share: work arrays, data weights, the
+// screen lines, the homogeneous start model, the modelling record, the first
+// forward modelling and the block sensitivities.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "borehole/boreholemodel.h"
+#include "borehole/calresisbor.h"
+#include "invert/drivers.h"
+
+inline constexpr const char* kBoreNoMemory = "Insufficient memory to\nprocess this data set.";
+
+// One call's work: everything is released when it goes out of scope.
+struct BorRun {
+  InversionRun& call;
+  SurveyData& s;
+  InversionSettings& set;
+  BoreholeElectrodes e;
+  BoreholeModel m;
+  int mdata = 0, nblocks = 0;
+  float misfit = 0;
+  int textrow = 8, lineheight = 16;
+  std::vector<int> c1, c2, p1, p2;
+  std::vector<float> geofac, weight, model, calc, resid, geocorr, sigma, zeros, blockdamp;
+  explicit BorRun(InversionRun& c) : call(c), s(*c.data), set(c.settings), e(boreholeelectrodes(*c.data)) {}
+};
+
+// Draws text at x 8 on the next line of the main window.
+void screenline(BorRun& r, const std::string& text);
+std::string strfmt(const char* format, int a, int b = 0);
+// The per-datum and per-block arrays; false when memory is short.
+bool allocate(BorRun& r);
+// With invvariable not 0: 1 / |value|, or 1 / (mean |value| + |value|) when
+// the smallest |value| is 0.001 or less.
+void dataweights(BorRun& r);
+// When the main window is in front: cleared, then the mode line and, unless
+// only the mode line is asked for, the counts of data, blocks and electrodes.
+void statuslines(BorRun& r, const char* modeline, bool counts);
+// Every block at the start resistivity after the last datum, the calculated
+// values and residuals of that model, and its misfit (mean |relative
+// residual| for resistance data, else the RMS of the log residuals).
+void startmodel(BorRun& r);
+// The modelling record of resistivities resist with the Jacobian request.
+BoreholeForward modelling(BorRun& r, const float* resist, int jacreq);
+// The first forward modelling (none in the block-layout mode, where only
+// the cells are filled): with fixed regions and log data the unit model
+// first, for a correction per datum; with rho0scale and neither, the
+// correction rho0 / calculated. False on a stop or a modelling failure;
+// jacobian tells whether the JacobianFile of the start model was written.
+bool firstmodelling(BorRun& r, bool& jacobian, bool rho0scale);
+// The block sensitivities of the start model into call.blocksens (2 x
+// nblocks), avgsens and senscomputed 1 when saved.
+void sensitivities(BorRun& r, bool jacobian);
+// Progress windows shown and flags cleared, and the end of every display run.
+void boreentry();
+void boreexit();
+// The geometric factors; on a vanishing one the beep and its message, false.
+bool geofactors(BorRun& r);
