@@ -3,6 +3,7 @@
 // a stand-in modelling (sums of |J| worked by hand), a stop during the
 // modelling, the roads that end early, and the start model with fixed regions.
 #include "borehole/deconbor.h"
+#include "borehole/deconbor4.h"
 
 #include <gtest/gtest.h>
 
@@ -99,23 +100,25 @@ class Deconbor : public uitest::UiFixture {
     UiFixture::TearDown();
   }
 
-  // Surface electrodes at x 0 .. surface - 1, boreholes at x1 and x2 with
-  // electrodes at depths 1 .. n (the second borehole's depths times depth2),
-  // cross-hole pole-pole data between every pair and from every surface
-  // electrode to the first borehole's top electrode.
-  void survey(int surface, float x1, float x2, int n, float depth2 = 1.0f) {
+  // Surface electrodes at x 0 .. surface - 1, boreholes at xs with
+  // electrodes at depths 1 .. n (the last borehole's depths times depthlast),
+  // pole-pole data between every pair of the first and last borehole and
+  // from every surface electrode to the first borehole's top electrode.
+  void survey(int surface, std::vector<float> xs, int n, float depthlast = 1.0f) {
     s.earray = kCrossBorehole;
     s.unitspac = 1.0f, s.xfirst = 0.0f;
     s.nsurfelec = surface;
     for (int i = 0; i < surface; ++i) s.xsurf[i] = static_cast<float>(i), s.zsurf[i] = 0;
-    s.nbore = 2;
-    s.nbelec[0] = s.nbelec[1] = n;
+    const int nb = static_cast<int>(xs.size());
+    s.nbore = nb;
     s.nbelec1 = s.nbelec2 = n;
-    s.nbelectot = 2 * n;
-    for (int k = 0; k < n; ++k) {
-      s.xbore[k] = x1, s.zbore[k] = static_cast<float>(k + 1);
-      s.xbore[n + k] = x2, s.zbore[n + k] = depth2 * static_cast<float>(k + 1);
+    s.nbelectot = nb * n;
+    for (int b = 0; b < nb; ++b) {
+      s.nbelec[b] = n;
+      const float f = b == nb - 1 ? depthlast : 1.0f;
+      for (int k = 0; k < n; ++k) s.xbore[b * n + k] = xs[b], s.zbore[b * n + k] = f * static_cast<float>(k + 1);
     }
+    const int last = (nb - 1) * n;
     int d = 0;
     auto datum = [&](float xa, float za, float xb, float zb) {
       s.nelec[d] = 2;
@@ -124,12 +127,13 @@ class Deconbor : public uitest::UiFixture {
       ++d;
     };
     for (int a = 0; a < n; ++a)
-      for (int b = 0; b < n; ++b) datum(x1, s.zbore[a], x2, s.zbore[n + b]);
-    for (int i = 0; i < surface; ++i) datum(static_cast<float>(i), 0, x1, 1);
+      for (int b = 0; b < n; ++b) datum(xs[0], s.zbore[a], xs[nb - 1], s.zbore[last + b]);
+    for (int i = 0; i < surface; ++i) datum(static_cast<float>(i), 0, xs[0], 1);
     s.mdata = d;
     s.ares[d] = 100.0f;  // the start resistivity after the last datum
     ASSERT_EQ(setmodelbor4(s, invset.boremodel), 0);
   }
+  void survey(int surface, float x1, float x2, int n, float depth2 = 1.0f) { survey(surface, {x1, x2}, n, depth2); }
   InversionRun call(int drawblocks) {
     sens.assign(2 * static_cast<size_t>(boreholemodel.nblocks), -1.0f);
     InversionRun c;
@@ -150,11 +154,32 @@ class Deconbor : public uitest::UiFixture {
     return c;
   }
   // The mesh the driver lays out, built here from the same layout.
-  BoreholeModel mesh() const {
+  BoreholeModel mesh(BoreholeMeshKind kind = BoreholeMeshKind::twoborehole) const {
     BoreholeModel m = boreholemodel;
-    setmeshbor(boreholeelectrodes(s), invset.nodesper, invset.boremodel, BoreholeMeshKind::twoborehole, 0, nullptr,
-               m);
+    setmeshbor(boreholeelectrodes(s), invset.nodesper, invset.boremodel, kind, 0, nullptr, m);
     return m;
+  }
+  // Two regions over the first layer: the first covers block 1 whole, the
+  // second block 1's left half and block 3's left half.
+  void overlappingregions() {
+    const BoreholeModel m = mesh();
+    auto cx = [&](int b, int j) { return m.cornerx[4 * static_cast<size_t>(b) + j]; };
+    auto cz = [&](int b, int j) { return m.cornerz[4 * static_cast<size_t>(b) + j]; };
+    const float left = cx(0, 0) - 0.5f, right = cx(0, 2), top = cz(0, 0) - 0.5f, bottom = cz(0, 1);
+    const float half0 = 0.5f * (cx(0, 0) + cx(0, 3));
+    const float r1[4][2] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}};
+    const float r2[4][2] = {{cx(0, 0), top}, {cx(0, 0), bottom}, {half0, bottom}, {half0, top}};
+    s.nregions = 3;
+    for (int v = 0; v < 4; ++v) {
+      s.regx[v] = r1[v][0], s.regz[v] = r1[v][1];
+      s.regx[4 + v] = r2[v][0], s.regz[4 + v] = r2[v][1];
+    }
+    const float half2 = 0.5f * (cx(2, 0) + cx(2, 3));
+    const float r3[4][2] = {{cx(2, 0), top}, {cx(2, 0), bottom}, {half2, bottom}, {half2, top}};
+    for (int v = 0; v < 4; ++v) s.regx[8 + v] = r3[v][0], s.regz[8 + v] = r3[v][1];
+    s.regnvert[0] = s.regnvert[1] = s.regnvert[2] = 4;
+    s.regres[0] = 50.0f, s.regres[1] = 400.0f, s.regres[2] = 400.0f;
+    s.regweight[0] = s.regweight[1] = s.regweight[2] = 1.0f;
   }
   bool ended() const {
     return !plat::iswindowvisible(statuswnd.wnd) && !plat::iswindowvisible(quitwnd.wnd) &&
@@ -320,6 +345,94 @@ TEST_F(Deconbor, FixedRegionsSetTheStartModel) {
   EXPECT_NEAR(resists[1][2], 200.0f, 0.5f);
   EXPECT_TRUE(drawn("2 fixed zones set."));
   EXPECT_EQ(senscomputed, 1);
+}
+
+// Both drivers on the same overlapping regions: deconbor takes the area
+// fractions at once (block 1: 50 x 400^0.5 = 1000), deconbor4 region after
+// region (block 1: 50, then sqrt(50 x 400) = 141.4); block 3 half inside one
+// region gets sqrt(100 x 400) = 200 from either.
+TEST_F(Deconbor, OverlappingRegionsInEachDriversOrder) {
+  for (int driver : {2, 4}) {
+    SCOPED_TRACE(driver);
+    calls = 0;
+    resists.clear();
+    survey(10, 2.0f, 7.0f, 8);
+    overlappingregions();
+    EXPECT_EQ(driver == 2 ? deconbor(call(0)) : deconbor4(call(0)), 0);
+    ASSERT_EQ(calls, 2);
+    EXPECT_NEAR(resists[1][0], driver == 2 ? 1000.0f : 141.42f, driver == 2 ? 1.0f : 0.05f);
+    EXPECT_NEAR(resists[1][2], 200.0f, 0.5f);
+    EXPECT_EQ(resists[1][1], 100.0f);
+    EXPECT_TRUE(drawn("3 fixed zones set."));
+  }
+}
+
+// Three boreholes of 8 and 10 surface electrodes: 72 blocks.
+TEST_F(Deconbor, AnyBoreholeBlockLayoutWritesTheCornersAndModelsNothing) {
+  survey(10, {1.0f, 4.0f, 8.0f}, 8);
+  ASSERT_EQ(boreholemodel.nblocks, 72);
+  std::FILE* f = std::fopen(work.file("gradnew.dat").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(deconbor4(call(1)), 0);
+  const std::vector<unsigned char> b = bytesof(mainframe.workfiles.dumpcorn);
+  ASSERT_EQ(b.size(), 2308u);
+  const BoreholeModel m = mesh(BoreholeMeshKind::general);
+  for (size_t k = 0; k < 4 * 72; ++k) {
+    ASSERT_EQ(floatat(b, 4 + 4 * k), m.cornerx[k]) << k;
+    ASSERT_EQ(floatat(b, 4 + 16 * 72 + 4 * k), m.cornerz[k]) << k;
+  }
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(senscomputed, 0);
+  EXPECT_TRUE(results.empty());
+  EXPECT_TRUE(drawn("Setting model boundaries."));
+  EXPECT_TRUE(drawn("The number of electrodes in each borehole is 8."));
+  EXPECT_TRUE(plat::fileexists(work.file("gradnew.dat").c_str()));  // kept in this mode only
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(Deconbor, AnyBoreholeSensitivityMode) {
+  invset.normsens = 0;
+  survey(10, {1.0f, 4.0f, 8.0f}, 8);
+  EXPECT_EQ(deconbor4(call(0)), 0);
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(jacreqs[0], 1);
+  for (int i = 0; i < 72; ++i) {
+    const float expected = static_cast<float>(s.mdata) * static_cast<float>(i + 1) / 100.0f;
+    EXPECT_NEAR(sens[static_cast<size_t>(i)], expected, 1e-3f * expected) << i;
+  }
+  EXPECT_NEAR(avg, static_cast<float>(s.mdata) * 36.5f / 100.0f, 1e-2f);
+  EXPECT_EQ(senscomputed, 1);
+  EXPECT_TRUE(drawn("Calculating sensitivity values for cross-borehole data set."));
+  EXPECT_TRUE(drawn("Number of datum points and model parameters are 74 and 72."));
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(plat::fileexists(work.file("gradnew.dat").c_str()));
+  EXPECT_TRUE(ended());
+}
+
+TEST_F(Deconbor, AnyBoreholeStopLeavesNoCornerFile) {
+  survey(10, {1.0f, 4.0f, 8.0f}, 8);
+  boremodellinghook = [this](BoreholeForward&) {
+    ++calls;
+    quitflag = 1;
+    return 113;
+  };
+  EXPECT_EQ(deconbor4(call(0)), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(plat::fileexists(mainframe.workfiles.dumpcorn.c_str()));
+  EXPECT_EQ(senscomputed, 0);
+  EXPECT_TRUE(ended());
+}
+
+// Resistances: the robust misfit stays on, the data cutoff comes back.
+TEST_F(Deconbor, AnyBoreholeResistanceDataKeepTheRobustMisfit) {
+  survey(10, {1.0f, 4.0f, 8.0f}, 8);
+  invset.invvariable = 1;
+  invset.dataconstr = 0;
+  invset.datacutoff = 0.05f;
+  EXPECT_EQ(deconbor4(call(1)), 0);
+  EXPECT_EQ(invset.dataconstr, 1);
+  EXPECT_EQ(invset.datacutoff, 0.05f);
 }
 
 }  // namespace
