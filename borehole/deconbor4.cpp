@@ -19,6 +19,11 @@
 
 namespace {
 
+struct Bor4Run : BorRun {
+  using BorRun::BorRun;
+  std::string resultpath;  // the results file created for the inversion
+};
+
 bool blocklayout(const BorRun& r) { return r.call.drawblocks == 1; }
 
 // The smallest |value| above 0 and below limit; limit when there is none.
@@ -101,7 +106,7 @@ void fixedregions(BorRun& r) {
 }
 
 // Steps 2 to 22 of the set-up; the end of every run is the caller's.
-void setup(BorRun& r, std::vector<float>& surfx, std::vector<float>& surfz, std::vector<float>& borex) {
+void setup(Bor4Run& r, std::vector<float>& surfx, std::vector<float>& surfz, std::vector<float>& borex) {
   if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return;
   if (!allocate(r)) {
     plat::messagebox(r.call.hwnd, kBoreNoMemory, "Error Message", plat::kMbOk | plat::kMbIconWarning);
@@ -129,6 +134,12 @@ void setup(BorRun& r, std::vector<float>& surfx, std::vector<float>& surfz, std:
 
   r.m = boreholemodel;
   boreholedamping(r);
+  // The results file: a batch job's is named, the display modes need none,
+  // an interactive inversion asks for it.
+  if (r.call.batchjobs > 0 || (r.call.sensonly != 1 && !blocklayout(r))) {
+    bool error = false;
+    if (chooseresults(r.call, r.call.batchjobs > 0, false, r.resultpath, error) != 0) return;
+  }
   const char* mode = blocklayout(r)          ? "Setting model boundaries."
                      : r.call.sensonly == 1 ? "Calculating sensitivity values for cross-borehole data set."
                                             : "Inverting cross-borehole data set.";
@@ -164,12 +175,15 @@ int deconbor4(InversionRun call) {
   }
   float misfit = 0;
   {
-    BorRun r(call);
+    Bor4Run r(call);
     r.mdata = r.s.mdata;
     r.nblocks = boreholemodel.nblocks;
     std::vector<float> surfx, surfz, borex;
     setup(r, surfx, surfz, borex);
     misfit = r.misfit;
+    // Until the iterations are built no results are written: the file made
+    // for the run is not handed back as the most recent results.
+    if (call.resultfile && call.sensonly != 1 && call.drawblocks != 1) call.resultfile->clear();
   }
   tracelogf(traceflag, "skipdeconb:\n");
   invset.datacutoff = cutoff;

@@ -35,19 +35,19 @@ std::string defaultresultname(const std::string& datafile) {
   return base + ".INV";
 }
 
-int createresults(DriverRun& run) {
-  const InversionRun& c = run.call;
-  if (c.batchjobs != 0 || c.sensonly == 1) {
+int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error) {
+  error = false;
+  if (named) {
     // The batch job or the sensitivity command named the file; nobody is asked.
     if (!createfile(*c.resultfile)) {
       char text[kLsqMessageSize];
       msgcreateskip(text, sizeof text);
       plat::messagebox(c.hwnd, text, "Name Error Message", plat::kMbOk | plat::kMbIconWarning);
-      run.road = kRoadError;
+      error = true;
       return 1;
     }
-    run.resultpath = *c.resultfile;
-    return kOk;
+    resultpath = *c.resultfile;
+    return 0;
   }
 
   // The data file's name, offered in the folder of the last results.
@@ -57,9 +57,9 @@ int createresults(DriverRun& run) {
     std::string title = "File Name for Inversion Results";
     if (!savefiledlg(c.hwnd, file, title, mainframe.outputdir, kInversionFilesPair)) return 1;
     if (createfile(file)) {
-      run.resultpath = file;
-      if (run.kind == DriverKind::resistivity) mainframe.outputdir = splitpath(file).folder;
-      return kOk;
+      resultpath = file;
+      if (keepfolder) mainframe.outputdir = splitpath(file).folder;
+      return 0;
     }
     char text[kLsqMessageSize];
     msgcreatefile(text, sizeof text);
@@ -67,4 +67,13 @@ int createresults(DriverRun& run) {
     dlgresult = answer == plat::kIdYes ? 1 : 2;
     if (answer != plat::kIdYes) return 1;
   }
+}
+
+int createresults(DriverRun& run) {
+  const InversionRun& c = run.call;
+  bool error = false;
+  const int result = chooseresults(c, c.batchjobs != 0 || c.sensonly == 1, run.kind == DriverKind::resistivity,
+                                   run.resultpath, error);
+  if (error) run.road = kRoadError;
+  return result == 0 ? kOk : 1;
 }

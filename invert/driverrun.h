@@ -279,6 +279,13 @@ int setupmesh(DriverRun& run);
 // The results file: named by the batch job or the sensitivity command, or
 // chosen in the save dialog; created empty.
 int createresults(DriverRun& run);
+// The same for any driver: with named the file in c.resultfile (a failure
+// shows the "Name Error Message" box and sets error), else the save dialog
+// offering defaultresultname(c.datafile) in mainframe.outputdir, asking
+// "Try again" when the file cannot be created (keepfolder: the chosen folder
+// becomes outputdir). resultpath gets the file created empty. 0 created; 1
+// the run ends there.
+int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error);
 // The results name proposed for a data file: the path cut at the last '.'
 // of its file name, with ".INV" appended.
 std::string defaultresultname(const std::string& datafile);

@@ -18,6 +18,7 @@
 #include "data/capacities.h"
 #include "data/progress.h"
 #include "data/readertestutil.h"
+#include "data/filedialogs.h"
 #include "data/servicestestutil.h"
 #include "data/tracelog.h"
 #include "platform/headless/headless.h"
@@ -433,6 +434,69 @@ TEST_F(Deconbor, AnyBoreholeResistanceDataKeepTheRobustMisfit) {
   EXPECT_EQ(deconbor4(call(1)), 0);
   EXPECT_EQ(invset.dataconstr, 1);
   EXPECT_EQ(invset.datacutoff, 0.05f);
+}
+
+// The inversion mode asks for the results file: line1.dat offers line1.INV
+// in the folder of the last results; Cancel ends before any modelling.
+TEST_F(Deconbor, AnyBoreholeInversionOffersTheResultsName) {
+  survey(10, {1.0f, 4.0f, 8.0f}, 8);
+  servicestest::ScratchFolder out;
+  mainframe.outputdir = out.path() + "/";
+  InversionRun c = call(0);
+  c.sensonly = 0;
+  c.datafile = work.file("line1.dat");
+  hl::cancelfiledialog();
+  EXPECT_EQ(deconbor4(c), 0);
+  EXPECT_EQ(ofnrec.file, "line1.INV");
+  EXPECT_EQ(ofnrec.title, "File Name for Inversion Results");
+  EXPECT_EQ(plat::currentfolder(), out.path() + "/");
+  EXPECT_TRUE(hl::entries(plat::EventKind::messagebox).empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(ended());
+
+  // Chosen: the file is created and the set-up runs with its four lines.
+  hl::cleartranscript();
+  hl::answerfiledialog("line1.INV");
+  EXPECT_EQ(deconbor4(c), 0);
+  EXPECT_TRUE(plat::fileexists(out.file("line1.INV").c_str()));
+  EXPECT_TRUE(drawn("Inverting cross-borehole data set."));
+  EXPECT_TRUE(drawn("Number of datum points and model parameters are 74 and 72."));
+  EXPECT_TRUE(drawn("The number of surface electrodes is 10."));
+  EXPECT_TRUE(drawn("The number of electrodes in each borehole is 8."));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(senscomputed, 0);
+}
+
+TEST_F(Deconbor, AnyBoreholeResultsFileThatCannotBeCreated) {
+  survey(10, {1.0f, 4.0f, 8.0f}, 8);
+  // A batch job's name: its box, no dialog.
+  InversionRun c = call(0);
+  c.sensonly = 0;
+  c.batchjobs = 2;
+  results = work.file("missing/job.inv");
+  EXPECT_EQ(deconbor4(c), 0);
+  auto boxes = hl::entries(plat::EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Name Error Message");
+  EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(ended());
+
+  // Interactively: "Try again", Yes offers the dialog again, No ends.
+  hl::cleartranscript();
+  c.batchjobs = 0;
+  const std::string toolong = work.file(std::string(300, 'r') + ".inv");
+  hl::answerfiledialog(toolong);
+  hl::answermessagebox(plat::kIdYes);
+  hl::answerfiledialog(toolong);
+  hl::answermessagebox(plat::kIdNo);
+  EXPECT_EQ(deconbor4(c), 0);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  boxes = hl::entries(plat::EventKind::messagebox);
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& b : boxes) EXPECT_EQ(b.caption, "Try again");
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(ended());
 }
 
 }  // namespace
