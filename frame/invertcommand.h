@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "borehole/deconbor.h"
+#include "borehole/deconbor4.h"
 #include "data/survey.h"
 #include "frame/mainframe.h"
 #include "frame/sctransform.h"
@@ -33,7 +34,7 @@ struct InversionDrivers {
   std::function<int(InversionRun)> kalvrn7 = &::kalvrn7;
   std::function<int(InversionRun)> kalvrn8 = &::kalvrn8;
   std::function<int(InversionRun)> deconsip;
-  std::function<int(InversionRun)> deconbor4;
+  std::function<int(InversionRun)> deconbor4 = &::deconbor4;
   std::function<int(InversionRun)> deconbor = &::deconbor;  // two boreholes: the model-block and sensitivity displays only
 };
 extern InversionDrivers inversiondrivers;

@@ -27,10 +27,13 @@ class TwoBoreholeDisplays : public CommandFixture {
     CommandFixture::SetUp();
     invset.allowmore = 1;  // 60 blocks for 24 data
     invset.nodesper = 2;
-    hl::answerfiledialog(std::string(KAL_FIXTURES_DIR) + "/borehole_two.dat");
+    read("borehole_two.dat", 2);
+  }
+  void read(const char* name, int nbore) {
+    hl::answerfiledialog(std::string(KAL_FIXTURES_DIR) + "/" + name);
     command(201);
     ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
-    ASSERT_EQ(survey.nbore, 2);
+    ASSERT_EQ(survey.nbore, nbore);
     std::remove(mainframe.workfiles.dumpcorn.c_str());
     hl::cleartranscript();
   }
@@ -62,6 +65,26 @@ TEST_F(TwoBoreholeDisplays, BlockDisplayDrawsTheCornersOfThisCall) {
   EXPECT_TRUE(drew(std::string(survey.title) + " - Model blocks distribution"));
   EXPECT_GT(drawnpixels(), 500);
   EXPECT_EQ(dataset.senscomputed, 0);
+}
+
+// Three boreholes go to deconbor4, whose mesh is the general one.
+TEST_F(TwoBoreholeDisplays, ThreeBoreholesDrawTheCornersOfDeconbor4) {
+  read("borehole_three.dat", 3);
+  command(503);
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  BlockCorners c;
+  ASSERT_EQ(readblockcorners(mainframe.workfiles.dumpcorn, 60, c), CornersRead::done);
+  BoreholeModel m = boreholemodel;
+  setmeshbor(boreholeelectrodes(survey), 2, 0, BoreholeMeshKind::general, 0, nullptr, m);
+  EXPECT_EQ(c.x, m.cornerx);
+  EXPECT_EQ(c.z, m.cornerz);
+  EXPECT_TRUE(drew(std::string(survey.title) + " - Model blocks distribution"));
+  EXPECT_GT(drawnpixels(), 500);
+  hl::cleartranscript();
+  command(509);
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  EXPECT_EQ(dataset.senscomputed, 1);
+  EXPECT_GT(storedblocksens()[0], 0.0f);
 }
 
 TEST_F(TwoBoreholeDisplays, SensitivityDisplayStoresTheModelledSensitivities) {
