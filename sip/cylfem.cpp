@@ -14,6 +14,7 @@
 #include "forward/calresis.h"
 #include "lsq/workfiles.h"
 #include "platform/system.h"
+#include "platform/workers.h"
 #include "sip/cylelec.h"
 #include "sip/cylfem.h"
 #include "sip/cylfemwork.h"
@@ -35,8 +36,8 @@ class CylRun {
 
  private:
   int allocate();
-  int wave(int i);
-  int writeelements();
+  int wave(int i, CylWaveBuffers& b);
+  int writeelements(const float* mats);
   int jacobianpass(int i);
   void progress(int i, const char* tail);
   int fileerror(const char* what, const std::string& path);
@@ -51,10 +52,7 @@ class CylRun {
   float w[kCylWaves] = {};
   CylMeshSetup mesh;
   plat::WorkBuffer<float> table;   // npairs x kCylWaves: pair values, one column per wavenumber
-  plat::WorkBuffer<float> mats;    // kCylPacked per element: K + k^2 M of the running wavenumber
-  plat::WorkBuffer<float> diag;    // nnodes
-  plat::WorkBuffer<float> env;     // envsize
-  plat::WorkBuffer<float> rhs;     // nnodes: a source, then its potentials
+  CylWaveBuffers buf;              // the calling thread's wavenumber
   plat::WorkBuffer<float> jacarr;  // mdata x nblocks, parameter-major
   plat::WorkBuffer<float> pot;     // n x nnodes: the potentials of every source
   plat::WorkBuffer<int> filenodes; // 8 per element, as in "jtemp2.bin"
@@ -94,9 +92,7 @@ int CylRun::allocate() {
     return kCylNoMemory;
   if (mesh.build(c) != 0) return kCylNoMemory;
   npairs = static_cast<size_t>(c.n) * static_cast<size_t>(c.n - 1) / 2;
-  if (!table.allocate(npairs * kCylWaves, true) || !mats.allocate(kCylPacked * static_cast<size_t>(mesh.nelem)) ||
-      !diag.allocate(nn) || !env.allocate(static_cast<size_t>(mesh.envsize)) || !rhs.allocate(nn))
-    return kCylNoMemory;
+  if (!table.allocate(npairs * kCylWaves, true) || !buf.allocate(mesh, false)) return kCylNoMemory;
   if (jac && (!pot.allocate(static_cast<size_t>(c.n) * nn) || !filenodes.allocate(8 * static_cast<size_t>(mesh.nelem))))
     return kCylNoMemory;
   return 0;
@@ -117,10 +113,12 @@ int CylRun::run() {
   for (int e = 0; e < c.n; ++e) elecnode[e] = mesh.elecnode[static_cast<size_t>(e)];
   cylwavenumbers(c.n, k);
   if (jac) trapezoidweights(k, kCylWaves, w);
-  for (int i = 0; i < kCylWaves; ++i) {
-    const int rc = wave(i);
-    if (rc != 0) return rc;
-  }
+  // The Jacobian pass keeps the wavenumbers in order, one at a time, with its
+  // work files; without it the wavenumbers may run side by side.
+  const int rc = cylrunwaves(
+      mesh, false, jac ? 1 : plat::workerthreads(), buf, [this](int i, CylWaveBuffers& b) { return wave(i, b); },
+      [this](int i) { progress(i, ""); }, c.mainwnd);
+  if (rc != 0) return rc;
   cylpairtransform(table.data(), c.n, k, c.cylradius, v);
   return 0;
 }
@@ -129,7 +127,7 @@ int CylRun::run() {
 
 // The element matrices and their nodes into "jtemp1.bin" and "jtemp2.bin"
 // (a central sector's 4 nodes written twice).
-int CylRun::writeelements() {
+int CylRun::writeelements(const float* mats) {
   for (int f = 0; f < 2; ++f) {
     file[f] = std::fopen(path[f].c_str(), "wb");
     if (!file[f]) return fileerror("creating", path[f]);
@@ -140,24 +138,26 @@ int CylRun::writeelements() {
     int* out = filenodes.data() + 8 * static_cast<size_t>(e);
     for (int a = 0; a < 8; ++a) out[a] = mesh.counts[static_cast<size_t>(e)] == 8 ? nd[a] : nd[a % 4];
   }
-  if (fwritefloats(file[0], mats.data(), kCylPacked * ne) != kCylPacked * ne) return fileerror("writing", path[0]);
+  if (fwritefloats(file[0], mats, kCylPacked * ne) != kCylPacked * ne) return fileerror("writing", path[0]);
   if (std::fwrite(filenodes.data(), sizeof(int), 8 * static_cast<size_t>(ne), file[1]) != 8 * static_cast<size_t>(ne))
     return fileerror("writing", path[1]);
   return 0;
 }
 
-int CylRun::wave(int i) {
+// One wavenumber in the buffers b (the calling thread's with the Jacobian).
+int CylRun::wave(int i, CylWaveBuffers& b) {
   const double k2 = k[i] * k[i];
-  progress(i, "");
-  cylelemvalues(mesh, k2, mats.data());
+  float* env = b.env.data();
+  float* diag = b.diag.data();
+  cylelemvalues(mesh, k2, b.mats.data());
   if (jac) {
-    const int rc = writeelements();
+    const int rc = writeelements(b.mats.data());
     if (rc != 0) return rc;
   }
   bool tri = false;
-  const int outside = cylassemble(mesh, mats.data(), sigma, diag.data(), env.data(), &tri);
+  const int outside = cylassemble(mesh, b.mats.data(), sigma, diag, env, &tri);
   if (outside != 0) {
-    cylfemerror(c.mainwnd, tri ? "Error in envij tri" : "Error in envij quad");
+    b.message = tri ? "Error in envij tri" : "Error in envij quad";
     return outside;
   }
   if (jac) {
@@ -168,9 +168,9 @@ int CylRun::wave(int i) {
     }
   }
   const int nn = mesh.nnodes;
-  const int row = envfac(nn, mesh.xenv.data(), env.data(), diag.data());
+  const int row = envfac(nn, mesh.xenv.data(), env, diag);
   if (row != 0) {
-    cylfemerror(c.mainwnd, "Error in envfac");
+    b.message = "Error in envfac";
     return row;
   }
   if (jac) {
@@ -180,11 +180,11 @@ int CylRun::wave(int i) {
   }
   const int sources = jac ? c.n : c.n - 1;
   for (int src = 1; src <= sources; ++src) {
-    float* r = rhs.data();
+    float* r = b.rhs.data();
     for (int p = 0; p < nn; ++p) r[p] = 0.0f;
     r[elecnode[src - 1] - 1] = 1.0f;
-    envfwd(nn, mesh.xenv.data(), env.data(), diag.data(), r);
-    envbck(nn, mesh.xenv.data(), env.data(), diag.data(), r, 1);
+    envfwd(nn, mesh.xenv.data(), env, diag, r);
+    envbck(nn, mesh.xenv.data(), env, diag, r, 1);
     for (int m = src + 1; m <= c.n; ++m)
       table[cylpairat(src, m, c.n) + npairs * static_cast<size_t>(i)] = r[elecnode[m - 1] - 1];
     if (jac && fwritefloats(file[2], r, nn) != nn) return fileerror("writing", path[2]);
@@ -204,14 +204,15 @@ int CylRun::jacobianpass(int i) {
     file[f] = std::fopen(path[f].c_str(), "rb");
     if (!file[f]) return fileerror("opening", path[f]);
   }
-  if (freadfloats(file[0], mats.data(), kCylPacked * ne) != kCylPacked * ne) return fileerror("reading", path[0]);
+  float* mats = buf.mats.data();
+  if (freadfloats(file[0], mats, kCylPacked * ne) != kCylPacked * ne) return fileerror("reading", path[0]);
   if (std::fread(filenodes.data(), sizeof(int), 8 * static_cast<size_t>(ne), file[1]) != 8 * static_cast<size_t>(ne))
     return fileerror("reading", path[1]);
   if (freadfloats64(file[2], pot.data(), static_cast<int64_t>(c.n) * nn) != static_cast<int64_t>(c.n) * nn)
     return fileerror("reading", path[2]);
   for (std::FILE*& f : file) std::fclose(f), f = nullptr;
   progress(i, " J");
-  gradfemcyl(c, w[i], k[i], mats.data(), filenodes.data(), mesh.counts.data(), pot.data(), nn, sigma, jacarr.data());
+  gradfemcyl(c, w[i], k[i], mats, filenodes.data(), mesh.counts.data(), pot.data(), nn, sigma, jacarr.data());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/progress.h"
+#include "platform/workers.h"
 #include "sip/cylelec.h"
 #include "sip/cylfem.h"
 #include "sip/cylfemwork.h"
@@ -21,16 +22,10 @@ int femcylsip(const CylForward& c, const float* sigre, const float* sigim, float
   for (size_t i = 0; i < n * n; ++i) vre[i] = vim[i] = 0.0f;
   CylMeshSetup mesh;
   const size_t npairs = n * (n - 1) / 2;
-  plat::WorkBuffer<float> tablere, tableim, mats, diagre, diagim, envre, envim, rhsre, rhsim;
-  bool ok = mesh.build(c) == 0;
-  if (ok) {
-    const size_t nn = static_cast<size_t>(mesh.nnodes), es = static_cast<size_t>(mesh.envsize);
-    ok = tablere.allocate(npairs * kCylWaves, true) && tableim.allocate(npairs * kCylWaves, true) &&
-         mats.allocate(kCylPacked * static_cast<size_t>(mesh.nelem)) && diagre.allocate(nn) &&
-         diagim.allocate(nn) && envre.allocate(es) && envim.allocate(es) && rhsre.allocate(nn) &&
-         rhsim.allocate(nn);
-  }
-  if (!ok) {
+  plat::WorkBuffer<float> tablere, tableim;
+  CylWaveBuffers buf;
+  if (mesh.build(c) != 0 || !tablere.allocate(npairs * kCylWaves, true) ||
+      !tableim.allocate(npairs * kCylWaves, true) || !buf.allocate(mesh, true)) {
     cylfemerror(c.mainwnd, kNoMemory);
     return kCylNoMemory;
   }
@@ -39,39 +34,45 @@ int femcylsip(const CylForward& c, const float* sigre, const float* sigim, float
   cylwavenumbers(c.n, k);
   const int nn = mesh.nnodes;
   const int* xenv = mesh.xenv.data();
-  for (int i = 0; i < kCylWaves; ++i) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Finite-Element SIP Calculations - %5.1f%% completed",
-                  static_cast<double>(100.0f * static_cast<float>(i) / kCylWaves));
-    showstatus(text);
-    cylelemvalues(mesh, k[i] * k[i], mats.data());
+  auto wave = [&](int i, CylWaveBuffers& b) {
+    cylelemvalues(mesh, k[i] * k[i], b.mats.data());
     // The real and the imaginary parts of the complex-symmetric system.
+    float *dre = b.diag.data(), *dim = b.diagim.data(), *ere = b.env.data(), *eim = b.envim.data();
     bool tri = false;
-    int outside = cylassemble(mesh, mats.data(), sigre, diagre.data(), envre.data(), &tri);
-    if (outside == 0) outside = cylassemble(mesh, mats.data(), sigim, diagim.data(), envim.data(), &tri);
+    int outside = cylassemble(mesh, b.mats.data(), sigre, dre, ere, &tri);
+    if (outside == 0) outside = cylassemble(mesh, b.mats.data(), sigim, dim, eim, &tri);
     if (outside != 0) {
-      cylfemerror(c.mainwnd, tri ? "Error in envij tri" : "Error in envij quad");
+      b.message = tri ? "Error in envij tri" : "Error in envij quad";
       return outside;
     }
-    const int row = envfacsip(nn, xenv, envre.data(), envim.data(), diagre.data(), diagim.data());
+    const int row = envfacsip(nn, xenv, ere, eim, dre, dim);
     if (row != 0) {
-      cylfemerror(c.mainwnd, "Error in envfac sip");
+      b.message = "Error in envfac sip";
       return row;
     }
     for (int src = 1; src < c.n; ++src) {
-      float* rr = rhsre.data();
-      float* ri = rhsim.data();
+      float* rr = b.rhs.data();
+      float* ri = b.rhsim.data();
       for (int p = 0; p < nn; ++p) rr[p] = ri[p] = 0.0f;
       rr[elecnode[src - 1] - 1] = 1.0f;
-      envfwdsip(nn, xenv, envre.data(), envim.data(), diagre.data(), diagim.data(), rr, ri);
-      envbcksip(nn, xenv, envre.data(), envim.data(), diagre.data(), diagim.data(), rr, ri, 1);
+      envfwdsip(nn, xenv, ere, eim, dre, dim, rr, ri);
+      envbcksip(nn, xenv, ere, eim, dre, dim, rr, ri, 1);
       for (int m = src + 1; m <= c.n; ++m) {
         const size_t at = cylpairat(src, m, c.n) + npairs * static_cast<size_t>(i);
         tablere[at] = rr[elecnode[m - 1] - 1];
         tableim[at] = ri[elecnode[m - 1] - 1];
       }
     }
-  }
+    return 0;
+  };
+  auto progress = [](int i) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Finite-Element SIP Calculations - %5.1f%% completed",
+                  static_cast<double>(100.0f * static_cast<float>(i) / kCylWaves));
+    showstatus(text);
+  };
+  const int rc = cylrunwaves(mesh, true, plat::workerthreads(), buf, wave, progress, c.mainwnd);
+  if (rc != 0) return rc;
   cylpairtransform(tablere.data(), c.n, k, c.cylradius, vre);
   cylpairtransform(tableim.data(), c.n, k, c.cylradius, vim);
   return 0;

@@ -4,9 +4,12 @@
 #include "sip/cylfemwork.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "forward/wavenumber.h"
 #include "platform/dialogs.h"
+#include "platform/workers.h"
 #include "sip/cylmodel.h"
 #include "sip/envelope.h"
 
@@ -115,4 +118,51 @@ void cylpairtransform(const float* table, int n, const double* k, float cylradiu
 
 void cylfemerror(plat::Window owner, const char* text) {
   plat::messagebox(owner, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
+bool CylWaveBuffers::allocate(const CylMeshSetup& m, bool complex) {
+  const size_t nn = static_cast<size_t>(m.nnodes), es = static_cast<size_t>(m.envsize);
+  if (!mats.allocate(kCylPacked * static_cast<size_t>(m.nelem)) || !diag.allocate(nn) || !env.allocate(es) ||
+      !rhs.allocate(nn))
+    return false;
+  return !complex || (diagim.allocate(nn) && envim.allocate(es) && rhsim.allocate(nn));
+}
+
+int cylrunwaves(const CylMeshSetup& m, bool complex, int threads, CylWaveBuffers& first, const CylWave& wave,
+                const std::function<void(int)>& progress, plat::Window owner) {
+  int rc[kCylWaves] = {};
+  const char* message[kCylWaves] = {};
+  if (threads > kCylWaves) threads = kCylWaves;
+  std::vector<std::unique_ptr<CylWaveBuffers>> more;
+  for (int t = 1; t < threads; ++t) {
+    auto b = std::make_unique<CylWaveBuffers>();
+    if (!b->allocate(m, complex)) break;
+    more.push_back(std::move(b));
+  }
+  if (more.empty()) {
+    for (int i = 0; i < kCylWaves; ++i) {
+      progress(i);
+      first.message = nullptr;
+      rc[i] = wave(i, first);
+      message[i] = first.message;
+      if (rc[i] != 0) break;
+    }
+  } else {
+    plat::WorkerTeam team(1 + static_cast<int>(more.size()));
+    team.run(kCylWaves, [&](int64_t item, int slot) {
+      const int i = static_cast<int>(item);
+      CylWaveBuffers& b = slot == 0 ? first : *more[static_cast<size_t>(slot - 1)];
+      if (slot == 0) progress(i);
+      b.message = nullptr;
+      rc[i] = wave(i, b);
+      message[i] = b.message;
+      return rc[i];
+    });
+  }
+  for (int i = 0; i < kCylWaves; ++i)
+    if (rc[i] != 0) {
+      if (message[i]) cylfemerror(owner, message[i]);
+      return rc[i];
+    }
+  return 0;
 }

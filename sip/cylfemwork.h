@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/memory.h"
 #include "sip/cylfem.h"
@@ -66,6 +67,29 @@ int cylassemble(const CylMeshSetup& m, const float* mats, const float* sigma, fl
 // cylpairat): v (n x n, column-major) gets integral sign / (cylradius
 // 3.141593) in both (l, m) and (m, l), and a zero diagonal.
 void cylpairtransform(const float* table, int n, const double* k, float cylradius, float* v);
+
+// The buffers of one wavenumber: its element matrices, the system (with the
+// imaginary parts for the complex modelling) and a right-hand side.
+struct CylWaveBuffers {
+  plat::WorkBuffer<float> mats;           // kCylPacked per element
+  plat::WorkBuffer<float> diag, env, rhs; // nnodes, envsize, nnodes
+  plat::WorkBuffer<float> diagim, envim, rhsim;
+  const char* message = nullptr;          // set by a failed wavenumber: the text to show
+  bool allocate(const CylMeshSetup& m, bool complex);
+};
+
+// One wavenumber i (0-based) computed in the buffers b; 0 or a failure code
+// with b.message set (nullptr: already shown).
+using CylWave = std::function<int(int i, CylWaveBuffers& b)>;
+
+// Runs wave for the kCylWaves wavenumbers: in order on the calling thread
+// when threads is 1, else side by side on a team of up to threads threads,
+// each with buffers of its own (first serves the calling thread; a thread
+// whose buffers cannot be had is left out). progress(i) runs on the calling
+// thread before each wavenumber it computes. Returns 0, or the code of the
+// lowest failed wavenumber after showing its message.
+int cylrunwaves(const CylMeshSetup& m, bool complex, int threads, CylWaveBuffers& first, const CylWave& wave,
+                const std::function<void(int)>& progress, plat::Window owner);
 
 // Shows a failure of the modelling in a box "Error Message" with the warning icon.
 void cylfemerror(plat::Window owner, const char* text);

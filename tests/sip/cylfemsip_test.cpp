@@ -14,6 +14,7 @@
 #include "data/survey.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
+#include "platform/workers.h"
 #include "sip/cylfem.h"
 
 namespace {
@@ -28,13 +29,16 @@ class SipCylinderComplex : public ::testing::Test {
     plat::headless::usefakeclock();
     quitflag = 0;
   }
-  void TearDown() override { plat::failallocsafter(-1); }
+  void TearDown() override {
+    plat::failallocsafter(-1);
+    plat::setworkerthreads(0);
+  }
 };
 
-// Wenner and dipole-dipole data round 12 electrodes, with data that wrap
-// past electrode 12.
-Data wenner(const Mesh& m) { return Data(m, kWenner, {1, 3, 11, 12}, {1, 2, 1, 3}, {1, 1, 1, 1}); }
-Data dipole(const Mesh& m) { return Data(m, kDipoleDipole, {1, 10, 6}, {1, 1, 2}, {1, 2, 1}); }
+// Wenner and dipole-dipole data round 8 electrodes, with data that wrap
+// past electrode 8.
+Data wenner(const Mesh& m) { return Data(m, kWenner, {1, 3, 7, 8}, {1, 2, 1, 2}, {1, 1, 1, 1}); }
+Data dipole(const Mesh& m) { return Data(m, kDipoleDipole, {1, 7, 4}, {1, 1, 2}, {1, 2, 1}); }
 
 std::vector<float> realmodel(const Mesh& m) {
   std::vector<float> r(static_cast<size_t>(m.nblocks()));
@@ -43,7 +47,8 @@ std::vector<float> realmodel(const Mesh& m) {
 }
 
 TEST_F(SipCylinderComplex, RealModelGivesTheRealValuesAndZeroImaginaryParts) {
-  const Mesh mesh(12);
+  plat::setworkerthreads(1);  // every progress line on the calling thread
+  const Mesh mesh(8);
   for (Data d : {wenner(mesh), dipole(mesh)}) {
     const std::vector<float> re = realmodel(mesh), im(re.size(), 0.0f);
     std::vector<float> ref(static_cast<size_t>(d.f.mdata)), are(ref.size(), -1), aim(ref.size(), -1);
@@ -60,9 +65,9 @@ TEST_F(SipCylinderComplex, RealModelGivesTheRealValuesAndZeroImaginaryParts) {
 
 // rho* = c rho, c complex: c times the real values, both parts. The float
 // solves of the complex system round apart from the real ones: measured
-// within 1.2e-4 of |c value|; bound 3e-4.
+// within 1.6e-4 of |c value|; bound 3e-4.
 TEST_F(SipCylinderComplex, CommonComplexFactorScalesTheRealValues) {
-  const Mesh mesh(12);
+  const Mesh mesh(8);
   const std::complex<double> factors[] = {{1.0, -0.3}, {0.4, 0.9}};
   {
     Data d = dipole(mesh);
@@ -92,6 +97,7 @@ TEST_F(SipCylinderComplex, FailuresShowTheirMessages) {
   Data d = wenner(mesh);
   std::vector<float> re(static_cast<size_t>(mesh.nblocks()), 2.0f), im(re.size(), -0.1f);
   std::vector<float> are(4), aim(4);
+  plat::setworkerthreads(1);  // further threads would only fall back on fewer
   int failures = 0;
   for (long n = 0;; ++n) {
     plat::headless::cleartranscript();
@@ -115,6 +121,28 @@ TEST_F(SipCylinderComplex, FailuresShowTheirMessages) {
   for (size_t b = 0; b < re.size(); ++b) re[b] = -1.0f, im[b] = 0;
   EXPECT_EQ(calresfemcylsip(d.f, re.data(), im.data(), are.data(), aim.data()), 1);
   EXPECT_EQ(plat::headless::texts(plat::EventKind::messagebox), std::vector<std::string>{"Error in envfac sip"});
+}
+
+// The wavenumbers side by side give the same bytes as one after another,
+// for the real modelling without the Jacobian and for the complex one.
+TEST_F(SipCylinderComplex, ThreadsGiveTheSameBytes) {
+  const Mesh mesh(8);
+  Data d = dipole(mesh);
+  const std::vector<float> re = realmodel(mesh);
+  std::vector<float> im(re.size());
+  for (size_t b = 0; b < im.size(); ++b) im[b] = -0.05f * re[b] * static_cast<float>(b % 3);
+  std::vector<float> app[2], are[2], aim[2];
+  const int threads[2] = {1, 8};
+  for (int t = 0; t < 2; ++t) {
+    plat::setworkerthreads(threads[t]);
+    app[t].assign(static_cast<size_t>(d.f.mdata), -1), are[t] = app[t], aim[t] = app[t];
+    ASSERT_EQ(calresfemcyl(d.f, re.data(), app[t].data()), 0);
+    ASSERT_EQ(calresfemcylsip(d.f, re.data(), im.data(), are[t].data(), aim[t].data()), 0);
+  }
+  EXPECT_EQ(app[0], app[1]);
+  EXPECT_EQ(are[0], are[1]);
+  EXPECT_EQ(aim[0], aim[1]);
+  EXPECT_NE(aim[0][0], 0.0f);
 }
 
 }  // namespace
