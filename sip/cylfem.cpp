@@ -64,7 +64,7 @@ CylRun::~CylRun() {
   for (std::FILE*& f : file)
     if (f) std::fclose(f), f = nullptr;
   if (jac) {
-    if (jacarr.data()) savejacob(c.jacpath, jacarr.data(), c.mdata, c.nblocks);
+    if (jacarr.data() && c.jacpath) savejacob(c.jacpath, jacarr.data(), c.mdata, c.nblocks);
     for (const std::string& p : path)
       if (!p.empty()) {
         if (std::FILE* f = std::fopen(p.c_str(), "wb")) std::fclose(f);
