@@ -23,6 +23,7 @@
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/system.h"
+#include "sip/cylelec.h"
 
 namespace {
 
@@ -65,16 +66,22 @@ class SipCylinderModelling : public ::testing::Test {
 // against -0.31831014 (1/pi) integral of the series' four-electrode
 // combination / cylradius (Simpson's rule to k = 40; terms to m = 1500).
 // Measured: Wenner 0.971, 0.998, 1.004, 1.005 and dipole-dipole 0.958,
-// 0.986, 1.001 of the series (the closest electrodes lowest); bound 6 %. The finite elements alone are within 0.6 % at
-// these wavenumbers (SipCylinderElements); the rest is the Part's transform of
-// 15 wavenumbers, which stops at the last one.
+// 0.986, 1.001 of the series (the closest electrodes lowest); bound 6 %.
+// The finite elements alone are within 0.6 % at these wavenumbers
+// (SipCylinderElements); the rest is the transform of 15 wavenumbers, which
+// stops at the last one. One potential matrix serves both arrays.
 TEST_F(SipCylinderModelling, FourElectrodeValuesMatchTheIntegratedDiskSeries) {
   const Mesh mesh(24);
   Data wenner(mesh, kWenner, {1, 3, 7, 10}, {1, 2, 3, 4}, {1, 1, 1, 1}, 2.5f);
   Data dd(mesh, kDipoleDipole, {2, 5, 20}, {1, 1, 1}, {1, 2, 3}, 2.5f);
+  std::vector<float> sigma(static_cast<size_t>(mesh.nblocks()), 1.0f), v(24 * 24);
+  std::vector<int> nodes(24);
+  ASSERT_EQ(femcyl(wenner.f, sigma.data(), v.data(), nodes.data()), 0);
   for (Data* d : {&wenner, &dd}) {
-    std::vector<float> res(static_cast<size_t>(mesh.nblocks()), 1.0f), app(static_cast<size_t>(d->f.mdata));
-    ASSERT_EQ(calresfemcyl(d->f, res.data(), app.data()), 0);
+    std::vector<float> app(static_cast<size_t>(d->f.mdata));
+    cylelecfem(d->f.array, d->f.mdata, d->x.data(), d->a.data(), d->nf.data(), d->elec.data(), d->factor.data(), 24);
+    calappcyl(d->factor.data(), 24, v.data(), app.data(), d->f.mdata, d->x.data(), d->a.data(), d->nf.data(),
+              d->f.array);
     const int mmax = 1500;
     std::vector<cyltest::DiskFour> four;
     for (int i = 0; i < d->f.mdata; ++i) four.emplace_back(24, &d->elec[4 * static_cast<size_t>(i)], mmax);
@@ -128,11 +135,11 @@ TEST_F(SipCylinderModelling, PotentialMatrixDependsOnTheAngleOnlyAndScalesWithTh
 // measured at 3e-6 on the values), and the sum of each row against the
 // datum's value. Bound: 8 % of the difference quotient plus 4e-6 / change.
 // Trapezoid weights against the spline of the values give a common scale of
-// the row sums: measured 1.024 to 1.038; bound 1 +- 5 %.
+// the row sums: measured 1.027 to 1.041; bound 1 +- 5 %.
 TEST_F(SipCylinderModelling, JacobianMatchesPerturbationsAndSumsToTheValues) {
-  const Mesh mesh(12);
-  Data d(mesh, kWenner, {1, 2, 11}, {1, 2, 1}, {1, 1, 1});
-  Data dd(mesh, kDipoleDipole, {12, 3}, {1, 1}, {2, 1});
+  const Mesh mesh(8);
+  Data d(mesh, kWenner, {1, 2, 7}, {1, 2, 1}, {1, 1, 1});
+  Data dd(mesh, kDipoleDipole, {8, 3}, {1, 1}, {2, 1});
   const int mid = mesh.r / 2, centre = (mesh.r - 1) * mesh.s + 3;
   const struct {
     int block;
