@@ -170,7 +170,8 @@ TEST_F(SipCylinderModelling, JacobianMatchesPerturbationsAndSumsToTheValues) {
       for (int i = 0; i < data->f.mdata; ++i) {
         const double fd = (up[static_cast<size_t>(i)] - down[static_cast<size_t>(i)]) / (2 * ch.h);
         const double j = jac[static_cast<size_t>(ch.block) * data->f.mdata + i];
-        EXPECT_NEAR(j, fd, 0.08 * std::fabs(fd) + 4e-6 / ch.h) << "block " << ch.block << " h " << ch.h << " datum " << i;
+        EXPECT_NEAR(j, fd, 0.08 * std::fabs(fd) + 4e-6 / ch.h)
+            << "block " << ch.block << " h " << ch.h << " datum " << i;
       }
     }
   }

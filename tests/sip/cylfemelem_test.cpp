@@ -163,7 +163,8 @@ TEST(SipCylinderElements, OneWavenumberMatchesTheDiskSeries) {
     cyltest::Data data(mesh, 1, {}, {}, {});
     CylMeshSetup setup;
     ASSERT_EQ(setup.build(data.f), 0);
-    std::vector<float> mats(kCylPacked * static_cast<size_t>(setup.nelem)), sigma(static_cast<size_t>(setup.nelem), 1.0f);
+    std::vector<float> mats(kCylPacked * static_cast<size_t>(setup.nelem));
+    std::vector<float> sigma(static_cast<size_t>(setup.nelem), 1.0f);
     std::vector<float> diag(static_cast<size_t>(setup.nnodes)), env(static_cast<size_t>(setup.envsize) + 1);
     cylelemvalues(setup, cs.k * cs.k, mats.data());
     bool tri = false;

@@ -72,7 +72,8 @@ TEST_F(SipCylinderComplex, CommonComplexFactorScalesTheRealValues) {
   {
     Data d = dipole(mesh);
     for (bool homogeneous : {true, false}) {
-      std::vector<float> base = homogeneous ? std::vector<float>(static_cast<size_t>(mesh.nblocks()), 1.0f) : realmodel(mesh);
+      const std::vector<float> base =
+          homogeneous ? std::vector<float>(static_cast<size_t>(mesh.nblocks()), 1.0f) : realmodel(mesh);
       std::vector<float> ref(static_cast<size_t>(d.f.mdata));
       ASSERT_EQ(calresfemcyl(d.f, base.data(), ref.data()), 0);
       for (std::complex<double> c : factors) {
