@@ -50,7 +50,7 @@ struct BoreFile {
     t += "Measured Data\n";
     // Two-electrode data between the first two boreholes.
     const Points& h1 = holes[0];
-    const Points& h2 = holes[1];
+    const Points& h2 = holes[holes.size() > 1 ? 1 : 0];
     for (int i = 0; i < mdata(); ++i) {
       const auto& c1 = h1[static_cast<size_t>(i) % h1.size()];
       const auto& p1 = h2[static_cast<size_t>(i / 4) % h2.size()];
@@ -211,12 +211,18 @@ TEST_F(ReadBorehole, DummyElectrodesTakeTheirNeighboursElevation) {
   EXPECT_EQ(w.bhtop[2], 7);
 }
 
+// The capacities of the reader tests for surface electrodes (and electrodes
+// per borehole) and boreholes.
+int kSurfaceCap = 0, kBoreCap = 0;
+
 TEST_F(ReadBorehole, LayoutRefusals) {
+  kSurfaceCap = cap.maxbelec;
+  kBoreCap = cap.maxbore;
   struct Case {
     const char* what;
     void (*change)(BoreFile&);
     bool beep;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"equal depths", [](BoreFile& f) { f.holes[1][2].second = f.holes[1][1].second; }, false,
@@ -235,6 +241,18 @@ TEST_F(ReadBorehole, LayoutRefusals) {
        "The x-locations of borehole 3 must be greater\nthan the x-location for borehole 2."},
       {"above ground", [](BoreFile& f) { f.holes[0][0].second = -1.0f; }, true,
        "Depth of borehole 1 electrode 1 is -1.00.\nThe depth to a borehole electrode cannot\nbe zero or negative!"},
+      {"surface electrodes", [](BoreFile& f) { f.surface.resize(kSurfaceCap + 1, {20.0f, 0.0f}); }, true,
+       "Maximum number of surface\nelectrodes for borehole measurements\nis " + std::to_string(kSurfaceCap) + "."},
+      {"one borehole", [](BoreFile& f) { f.holes.resize(1); }, false,
+       "Number of boreholes is 1.There must be at least 2 boreholes."},
+      {"too many boreholes", [](BoreFile& f) { f.holes.resize(kBoreCap + 1, f.holes[2]); }, false,
+       "Number of boreholes is " + std::to_string(kBoreCap + 1) + ".Maximum number of boreholes is " +
+           std::to_string(kBoreCap) + "."},
+      {"second borehole of two", [](BoreFile& f) {
+         f.holes.resize(2);
+         f.countline = false;
+         f.holes[1].resize(kSurfaceCap + 1, {8.0f, 9.0f});
+       }, true, "Maximum number of electrodes\nin second borehole is " + std::to_string(kSurfaceCap) + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -135,6 +135,29 @@ TEST_F(ReadIterations, GeneralArrayWithHalfSizeBlocks) {
   // The calculated values in file order, the order of the data part.
   for (int i = 0; i < w.mdata; ++i)
     EXPECT_NEAR(w.caliter[at(i + 1, 2)], run.s().ares[i] * WrittenRun::factor(2), 0.001) << i;
+  EXPECT_EQ(abserror, 0);
+}
+
+// Wenner Beta data are shown as dipole-dipole data, but their rows in the
+// blocks keep the layout of the array the file states.
+TEST_F(ReadIterations, WennerBetaRowsKeepTheirLayout) {
+  std::string text = "Wenner Beta for the results reader\n1.0\n4\n21\n0\n0\n";
+  int i = 0;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 0; e + 3 * a <= 12 && i < 24; ++e, ++i) text += strf("%d.0,%d.0,%.2f\n", e, a, 80.0 + i);
+  WrittenRun run;
+  run.read(text + "0\n0\n0\n0\n0\n");
+  // The data-file reader made them dipole-dipole data of n = 1; a run that
+  // kept them Wenner Beta writes code 4 and rows without n factors.
+  ASSERT_EQ(run.s().earray, kDipoleDipole);
+  run.s().earray = run.s().earray2 = kWennerBeta;
+  fourlayers(run);
+  run.write(2);
+  ASSERT_EQ(readfile(run.path), 0) << hl::transcripttext();
+  EXPECT_EQ(w.earray, kDipoleDipole);
+  EXPECT_EQ(w.niter, 2);
+  samevalues(run, 2);
+  EXPECT_EQ(abserror, 0);
 }
 
 TEST_F(ReadIterations, MoreIterationsThanSlotsAreReadAndDropped) {
