@@ -190,6 +190,12 @@ struct DisplayWindowState {
   std::vector<float> waterz, waterelec;       // read: size maxelec + 1
   int gawarn = 1;
   int saveddtiready = 0;
+
+  // The layout of the results read (the window's own).
+  float xscale = 0;               // pixels per unit electrode spacing, or the scale of a borehole section
+  float dispmax = 0, dispmin = 0; // range of the last automatic levels
+  int lastcolorlimtype = 0;       // type of the last automatic levels: 2 logarithmic, 1 linear
+  int iterdefault2 = 0;           // iteration the choice dialog proposes for the later time series
 };
 
 extern DisplayWindowState displaywin;
