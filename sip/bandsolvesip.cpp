@@ -19,6 +19,12 @@ inline void reciprocal(float ar, float ai, float* rr, float* ri) {
 }  // namespace
 
 int bandsolvesip(int n, float* re, float* im, int nbnd) {
+  const int row = bandsolvesipquiet(n, re, im, nbnd);
+  if (row != 0) msgbeep();
+  return row;
+}
+
+int bandsolvesipquiet(int n, float* re, float* im, int nbnd) {
   const size_t c = static_cast<size_t>(nbnd) + 1;
   for (int i = 1; i <= n; ++i) {
     float* ri = re + c * static_cast<size_t>(i - 1);
@@ -40,10 +46,7 @@ int bandsolvesip(int n, float* re, float* im, int nbnd) {
       }
     }
     const float dr = ri[0], di = ii[0];
-    if (dr * dr + di * di <= 0.0f || dr == 0.0f || std::isnan(dr) || std::isnan(di)) {
-      msgbeep();
-      return i;
-    }
+    if (dr * dr + di * di <= 0.0f || dr == 0.0f || std::isnan(dr) || std::isnan(di)) return i;
     const std::complex<float> u = std::sqrt(std::complex<float>(dr, di));
     ri[0] = u.real();
     ii[0] = u.imag();

@@ -14,6 +14,9 @@
 // the first pivot d that fails: d = 0, Re d = 0 or a part that is not a
 // number. The arrays are then unusable.
 int bandsolvesip(int n, float* re, float* im, int nbnd);
+// The same without the beep, for worker threads, which leave it to the
+// calling thread.
+int bandsolvesipquiet(int n, float* re, float* im, int nbnd);
 
 // Solves U^T U x = b with the factor (ure, uim) of bandsolvesip, in place in
 // (bre, bim) (size n, 0-based). The forward substitution starts at row first

@@ -2,18 +2,21 @@
 // by wavenumber, and the transforms of its potentials back to space.
 //
 // Sections: 1 work arrays and messages, 2 geometry, 3 one wavenumber, 4 the
-// modelling.
+// modelling (the wavenumbers side by side on the worker threads).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "data/membudget.h"
 #include "data/progress.h"
 #include "forward/appresfem.h"
 #include "forward/assemfem.h"
 #include "forward/calresisfem.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
+#include "platform/workers.h"
 #include "sip/bandsolvesip.h"
 #include "sip/calresissip.h"
 #include "sip/potinvksip.h"
@@ -41,6 +44,20 @@ void pivotfailed(plat::Window owner, int row) {
   plat::messagebox(owner, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
 }
 
+// The buffers of one wavenumber in progress: the band matrix, then its
+// factor, and a source, then its potentials.
+struct WaveBuffers {
+  plat::WorkBuffer<float> bre, bim;  // n (nz + 1)
+  plat::WorkBuffer<float> xre, xim;  // n
+  bool allocate(size_t n, int nz) {
+    const size_t band = n * (static_cast<size_t>(nz) + 1);
+    return bre.allocate(band) && bim.allocate(band) && xre.allocate(n) && xim.allocate(n);
+  }
+};
+
+// Bytes of one wavenumber's buffers.
+int64_t wavebytes(int64_t n, int nz) { return 8 * n * (nz + 1) + 8 * n; }
+
 // One call's sizes and work arrays (sizes and index bases with each).
 struct FemSip {
   const FwdCall& c;
@@ -57,11 +74,10 @@ struct FemSip {
   plat::WorkBuffer<float> dk, kw;     // nk: their differences and weights (not used)
   plat::WorkBuffer<float> k;          // nk: the wavenumbers in single precision
   plat::WorkBuffer<int> node;         // nel, 0-based by electrode: node number (1-based)
-  plat::WorkBuffer<float> bre, bim;   // n (nz + 1): the band matrix, then its factor
-  plat::WorkBuffer<float> xre, xim;   // n: a source, then its potentials
   plat::WorkBuffer<float> pre, pim;   // nk npairs: transformed pair potentials, one run of npairs per wavenumber
   plat::WorkBuffer<float> rre, rim;   // nk nrem: transformed remote values, one run of nrem per wavenumber
   plat::WorkBuffer<float> rho, y;     // nrem: switching and transform distances of the remote entries
+  std::vector<WaveBuffers> slots;     // one per thread: slot 0 the calling thread's
 
   int remnodes[6] = {0};   // [count of C2, its nodes, count of P2, its nodes]
   float remweights[4] = {0};
@@ -72,11 +88,11 @@ struct FemSip {
       : c(call), sigre(sr), sigim(si), nk(waves), nel(call.iss), nx(call.nx), nz(call.nz) {}
 
   bool allocate();
+  int threads();
   void geometry(float kmin, float kmax);
-  int wavenumber(int w);
-  void linesources(int w);
-  void remotesources(int w);
-  void solve(int first, int last);
+  int wavenumber(int w, WaveBuffers& b, bool caller);
+  void linesources(int w, WaveBuffers& b);
+  void remotesources(int w, WaveBuffers& b);
   void transform(float* vre, float* vim, float* rvre, float* rvim);
 };
 
@@ -85,13 +101,29 @@ bool FemSip::allocate() {
   npairs = nel * (nel - 1) / 2;
   remote = c.remote >= 1;
   nrem = remote ? 2 * nel + 1 : 0;
-  const size_t nn = static_cast<size_t>(n), band = nn * (static_cast<size_t>(nz) + 1);
   const size_t waves = static_cast<size_t>(nk);
+  slots.resize(1);
   return x.allocate(static_cast<size_t>(nx)) && kd.allocate(waves) && dk.allocate(waves) && kw.allocate(waves) &&
-         k.allocate(waves) && node.allocate(static_cast<size_t>(nel)) && bre.allocate(band) && bim.allocate(band) &&
-         xre.allocate(nn) && xim.allocate(nn) && pre.allocate(waves * npairs) && pim.allocate(waves * npairs) &&
-         rre.allocate(waves * nrem, true) && rim.allocate(waves * nrem, true) &&
+         k.allocate(waves) && node.allocate(static_cast<size_t>(nel)) &&
+         slots[0].allocate(static_cast<size_t>(n), nz) && pre.allocate(waves * npairs) &&
+         pim.allocate(waves * npairs) && rre.allocate(waves * nrem, true) && rim.allocate(waves * nrem, true) &&
          rho.allocate(static_cast<size_t>(nrem)) && y.allocate(static_cast<size_t>(nrem));
+}
+
+// The wavenumbers solved side by side: as many as there are threads and the
+// memory budget has room for their buffers (at most nk). The buffers of the
+// further ones are allocated here; -1 when they cannot be had.
+int FemSip::threads() {
+  const int64_t wave = wavebytes(n, nz);
+  const int64_t spare = memlimit - memused - wave;  // the first wavenumber's buffers are held
+  const int want = std::min(plat::workerthreads(), nk);
+  const int64_t room = spare < wave ? 0 : spare / wave;
+  const int atonce = static_cast<int>(std::min<int64_t>(want, 1 + room));
+  if (atonce <= 1) return 1;
+  slots.resize(static_cast<size_t>(atonce));
+  for (size_t q = 1; q < slots.size(); ++q)
+    if (!slots[q].allocate(static_cast<size_t>(n), nz)) return -1;
+  return atonce;
 }
 
 // ---- 2. geometry ------------------------------------------------------------------
@@ -122,66 +154,70 @@ void FemSip::geometry(float kmin, float kmax) {
 }
 
 // ---- 3. one wavenumber ----------------------------------------------------------------
-void FemSip::solve(int first, int last) {
-  solvebndsip(bre.data(), bim.data(), n, xre.data(), xim.data(), nz, first, last);
-}
-
-// Wavenumber w (1-based): assembly, factorisation and every source. Returns
-// 0 or the row of a failed pivot.
-int FemSip::wavenumber(int w) {
-  char text[80];
-  std::snprintf(text, sizeof text, "Finite-Element Calculations - %5.1f%% completed",
-                100.0 * (w - 1) / static_cast<double>(nk));
-  showstatus(text);
-  std::fill_n(bre.data(), bre.size(), 0.0f);
-  std::fill_n(bim.data(), bim.size(), 0.0f);
+// Wavenumber w (1-based) in the buffers b, on any thread (caller: the calling
+// thread, which shows the progress): assembly, factorisation and every
+// source. Returns 0 or the row of a failed pivot. Each wavenumber writes only
+// its own runs of the tables, so wavenumbers may run side by side.
+int FemSip::wavenumber(int w, WaveBuffers& b, bool caller) {
+  if (caller) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Finite-Element Calculations - %5.1f%% completed",
+                  100.0 * (w - 1) / static_cast<double>(nk));
+    showstatus(text);
+  }
+  std::fill_n(b.bre.data(), b.bre.size(), 0.0f);
+  std::fill_n(b.bim.data(), b.bim.size(), 0.0f);
   // The real modelling's assembly multiplies every term by the cell's
   // conductivity: with sigma' and sigma'' it gives the two parts.
   const float kk = k[w - 1];
-  assemfem(nx, nz, x.data(), c.dz, sigre, kk, x0, z0, bre.data(), nullptr, false);
-  assemfem(nx, nz, x.data(), c.dz, sigim, kk, x0, z0, bim.data(), nullptr, false);
-  const int row = bandsolvesip(n, bre.data(), bim.data(), nz);
+  assemfem(nx, nz, x.data(), c.dz, sigre, kk, x0, z0, b.bre.data(), nullptr, false);
+  assemfem(nx, nz, x.data(), c.dz, sigim, kk, x0, z0, b.bim.data(), nullptr, false);
+  const int row = bandsolvesipquiet(n, b.bre.data(), b.bim.data(), nz);
   if (row != 0) return row;
-  linesources(w);
-  if (remote) remotesources(w);
+  linesources(w, b);
+  if (remote) remotesources(w, b);
   return 0;
 }
 
 // Electrodes 1 .. nel - 1 as sources: the potentials at the electrodes to
 // their right, pair after pair.
-void FemSip::linesources(int w) {
+void FemSip::linesources(int w, WaveBuffers& b) {
   float* tre = pre.data() + static_cast<size_t>(npairs) * (w - 1);
   float* tim = pim.data() + static_cast<size_t>(npairs) * (w - 1);
+  float* xr = b.xre.data();
+  float* xi = b.xim.data();
   int p = 0;
   for (int s = 1; s <= nel - 1; ++s) {
-    std::fill_n(xre.data(), n, 0.0f);
-    std::fill_n(xim.data(), n, 0.0f);
-    xre[node[s - 1] - 1] = 1.0f;
-    solve(node[s - 1], node[s]);
+    std::fill_n(xr, n, 0.0f);
+    std::fill_n(xi, n, 0.0f);
+    xr[node[s - 1] - 1] = 1.0f;
+    solvebndsip(b.bre.data(), b.bim.data(), n, xr, xi, nz, node[s - 1], node[s]);
     for (int j = s + 1; j <= nel; ++j, ++p) {
-      tre[p] = xre[node[j - 1] - 1];
-      tim[p] = xim[node[j - 1] - 1];
+      tre[p] = xr[node[j - 1] - 1];
+      tim[p] = xi[node[j - 1] - 1];
     }
   }
 }
 
 // The remote electrodes as sources: their potentials at every electrode,
 // and the potential at P2 due to C2.
-void FemSip::remotesources(int w) {
+void FemSip::remotesources(int w, WaveBuffers& b) {
   float* tre = rre.data() + static_cast<size_t>(nrem) * (w - 1);
   float* tim = rim.data() + static_cast<size_t>(nrem) * (w - 1);
+  float* xr = b.xre.data();
+  float* xi = b.xim.data();
   auto source = [&](const int* nodes, const float* weights, int count, int at) {
-    std::fill_n(xre.data(), n, 0.0f);
-    std::fill_n(xim.data(), n, 0.0f);
+    std::fill_n(xr, n, 0.0f);
+    std::fill_n(xi, n, 0.0f);
     int first = nodes[0];
     for (int q = 0; q < count; ++q) {
-      xre[nodes[q] - 1] = weights[q];
+      xr[nodes[q] - 1] = weights[q];
       first = std::min(first, nodes[q]);
     }
-    solve(first, 1);
+    solvebndsip(b.bre.data(), b.bim.data(), n, xr, xi, nz, first, 1);
     for (int e = 0; e < nel; ++e) {
-      tre[at + e] = xre[node[e] - 1];
-      tim[at + e] = xim[node[e] - 1];
+      tre[at + e] = xr[node[e] - 1];
+      tim[at + e] = xi[node[e] - 1];
     }
   };
   const int* c2nodes = remnodes + 1;
@@ -192,8 +228,8 @@ void FemSip::remotesources(int w) {
     if (np2 > 0) {
       float vr = 0.0f, vi = 0.0f;
       for (int q = 0; q < np2; ++q) {
-        vr += p2weights[q] * xre[p2nodes[q] - 1];
-        vi += p2weights[q] * xim[p2nodes[q] - 1];
+        vr += p2weights[q] * xr[p2nodes[q] - 1];
+        vi += p2weights[q] * xi[p2nodes[q] - 1];
       }
       tre[2 * nel] = vr;
       tim[2 * nel] = vi;
@@ -217,17 +253,33 @@ void FemSip::transform(float* vre, float* vim, float* rvre, float* rvim) {
 int femsip(const FwdCall& c, const float* sigre, const float* sigim, int nk, float kmin, float kmax, float* vre,
            float* vim, float* rre, float* rim) {
   FemSip run(c, sigre, sigim, nk);
-  if (!run.allocate()) {
+  const int atonce = run.allocate() ? run.threads() : -1;
+  if (atonce < 0) {
     femsipnomemory(c.mainwnd);
     return kFemSipNoMemory;
   }
   run.geometry(kmin, kmax);
-  for (int w = 1; w <= nk; ++w) {
-    const int row = run.wavenumber(w);
-    if (row != 0) {
-      pivotfailed(c.mainwnd, row);
-      return row;
-    }
+  int row = 0;
+  if (atonce == 1) {
+    for (int w = 1; w <= nk && row == 0; ++w) row = run.wavenumber(w, run.slots[0], true);
+  } else {
+    // The wavenumbers side by side; a failed factorisation ends the loop
+    // with the row of the earliest failed wavenumber, as one thread meets it.
+    plat::WorkerTeam team(atonce);
+    row = team.run(
+        nk,
+        [&](int64_t item, int slot) {
+          return run.wavenumber(static_cast<int>(item) + 1, run.slots[static_cast<size_t>(slot)], slot == 0);
+        },
+        [](int64_t item) {
+          if (item < 0) pumpmsg();
+          return 0;
+        });
+  }
+  if (row != 0) {
+    msgbeep();
+    pivotfailed(c.mainwnd, row);
+    return row;
   }
   run.transform(vre, vim, rre, rim);
   return 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "forward/fdmodeltest.h"
 #include "forward/femsurvey.h"
 #include "platform/headless/headless.h"
+#include "platform/workerthreads.h"
 
 namespace {
 
@@ -219,8 +221,32 @@ TEST_F(CalresisSip, FailingPivotStopsTheModelling) {
             "format might have been accidentally changed.");
 }
 
-// Every allocation of a call made to fail in turn: the memory box, a non-zero
-// code and zeros; once all fit, the values of an undisturbed call.
+// The wavenumbers side by side: the same bytes on one thread and on eight.
+TEST_F(CalresisSip, SameValuesOnEveryThreadCount) {
+  FemLine l = femsurvey::femline(kLine, 6, fdsurvey::alllevels(6, kLine, 2, 4), 8, 1);
+  l.remote = 1;
+  l.remcx = -5.0f, l.remcy = 8.0f;
+  const Cells s = cellsof(l, [](float x, float z) {
+    return x > 6 && x < 12 && z > 0.5f && z < 2.0f ? Cf(20.0f, -3.0f) : Cf(100.0f, -1.0f);
+  });
+  Values one, eight;
+  {
+    servicestest::WorkerThreads threads(1);
+    one = model(l, s);
+  }
+  {
+    servicestest::WorkerThreads threads(8);
+    eight = model(l, s);
+  }
+  ASSERT_EQ(one.rc, 0);
+  ASSERT_EQ(eight.rc, 0);
+  EXPECT_EQ(std::memcmp(one.re.data(), eight.re.data(), one.re.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(one.im.data(), eight.im.data(), one.im.size() * sizeof(float)), 0);
+}
+
+// Every allocation of a call made to fail in turn, on one thread and on
+// three: the memory box, a non-zero code and zeros; once all fit, the values
+// of an undisturbed call.
 TEST_F(CalresisSip, EveryAllocationFailing) {
   FemLine l = femsurvey::femline(6, 4, fdsurvey::alllevels(4, 6), 4, 1);
   l.remote = 1;
@@ -228,8 +254,9 @@ TEST_F(CalresisSip, EveryAllocationFailing) {
   const Cells s = cellsof(l, [](float, float) { return Cf(100.0f, -5.0f); });
   const Values ref = model(l, s);
   ASSERT_EQ(ref.rc, 0);
-  for (long n = 0;; ++n) {
+  for (long n = 0, threads = 1; threads <= 3; ++n) {
     SCOPED_TRACE(n);
+    servicestest::WorkerThreads use(static_cast<int>(threads));
     plat::headless::cleartranscript();
     const long before = plat::workalloccount();
     plat::failallocsafter(n);
@@ -239,7 +266,9 @@ TEST_F(CalresisSip, EveryAllocationFailing) {
       EXPECT_EQ(v.rc, 0);
       EXPECT_EQ(v.re, ref.re);
       EXPECT_EQ(v.im, ref.im);
-      break;
+      threads += 2;
+      n = -1;
+      continue;
     }
     EXPECT_EQ(v.rc, kFemSipNoMemory);
     for (int i = 0; i < l.mdata(); ++i) ASSERT_TRUE(v.re[i] == 0.0f && v.im[i] == 0.0f) << i;
