@@ -85,7 +85,8 @@ TEST(PotPairSip, SignAndCutOff) {
   EXPECT_EQ(value(neg, kWaves), -full);
 
   const float four = value(base, 4);
-  for (float tail : {0.0f, -1.0f, 1e-11f * base[1]}) {
+  // The last tail is below 1e-10 of the second value but not of the third.
+  for (float tail : {0.0f, -1.0f, 1e-11f * base[1], 1e-10f * std::sqrt(base[1] * base[2])}) {
     SCOPED_TRACE(tail);
     std::vector<float> cut = base;
     cut[4] = tail;
