@@ -240,6 +240,17 @@ TEST_F(CalresisSip, SameValuesOnEveryThreadCount) {
   }
   ASSERT_EQ(one.rc, 0);
   ASSERT_EQ(eight.rc, 0);
+  // One thread shows every wavenumber's progress line, then the transform's.
+  const std::vector<std::string> lines = plat::headless::texts(plat::EventKind::status);
+  const std::vector<std::string> want = {
+      "Finite-Element Calculations -   0.0% completed", "Finite-Element Calculations -  10.0% completed",
+      "Finite-Element Calculations -  20.0% completed", "Finite-Element Calculations -  30.0% completed",
+      "Finite-Element Calculations -  40.0% completed", "Finite-Element Calculations -  50.0% completed",
+      "Finite-Element Calculations -  60.0% completed", "Finite-Element Calculations -  70.0% completed",
+      "Finite-Element Calculations -  80.0% completed", "Finite-Element Calculations -  90.0% completed",
+      "Calculating Potentials"};
+  ASSERT_GE(lines.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + want.size()), want);
   EXPECT_EQ(std::memcmp(one.re.data(), eight.re.data(), one.re.size() * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(one.im.data(), eight.im.data(), one.im.size() * sizeof(float)), 0);
 }
