@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "forward/calresisfem.h"
@@ -43,7 +44,7 @@ std::vector<float> table(const std::vector<std::vector<float>>& rows) {
 
 // Three electrodes, pairs (1,2), (1,3), (2,3) at the distances h; each pair
 // matrix value is about 1 / (2h). Ten wavenumbers from 0.002 to 8 miss the
-// tail beyond 8 and model the values between them by a spline: within 1.5 %
+// tail beyond 8 and model the values between them by a spline: within 1 %
 // from h = 1 to h = 10.
 TEST(PotPairSip, PairsGiveTheInverseDistance) {
   const std::vector<float> k = wavenumbers();
@@ -61,7 +62,8 @@ TEST(PotPairSip, PairsGiveTheInverseDistance) {
     SCOPED_TRACE(h[p]);
     const int i = at[p][0], j = at[p][1];
     const float want = static_cast<float>(0.5 / h[p]);
-    EXPECT_NEAR(vre[i + 3 * j], want, 0.015f * want);
+    EXPECT_NEAR(vre[i + 3 * j], want, 0.01f * want);
+    std::printf("pair at %g: relative error %.4f\n", h[p], vre[i + 3 * j] / want - 1.0f);
     EXPECT_EQ(vre[j + 3 * i], vre[i + 3 * j]);
     EXPECT_NEAR(vim[i + 3 * j], -0.05f * vre[i + 3 * j], 1e-6f * want);
     EXPECT_EQ(vim[j + 3 * i], vim[i + 3 * j]);
@@ -98,7 +100,7 @@ TEST(PotPairSip, SignAndCutOff) {
 }
 
 // Remote entries off the line: the potential at in-line distance h and
-// off-line distance y, about 1 / (2 sqrt(h^2 + y^2)): within 3 % at ten
+// off-line distance y, about 1 / (2 sqrt(h^2 + y^2)): within 2 % at ten
 // wavenumbers (the model takes the values below the first wavenumber as
 // v1 - ln(k / k1) and stops at the last).
 TEST(PotInvkSip, RemoteEntriesGiveTheInverseDistance) {
@@ -106,7 +108,7 @@ TEST(PotInvkSip, RemoteEntriesGiveTheInverseDistance) {
   const struct {
     double h, y;
     double tol;
-  } cases[] = {{1.0, 0.0, 0.02}, {1.0, 3.0, 0.03}, {4.0, 6.0, 0.03}, {2.0, 12.0, 0.03}, {0.5, 0.01, 0.02}};
+  } cases[] = {{1.0, 0.0, 0.02}, {1.0, 3.0, 0.02}, {4.0, 6.0, 0.02}, {2.0, 12.0, 0.02}, {0.5, 0.01, 0.02}};
   std::vector<std::vector<float>> re, im;
   std::vector<float> rho, y;
   for (const auto& tc : cases) {
@@ -123,6 +125,7 @@ TEST(PotInvkSip, RemoteEntriesGiveTheInverseDistance) {
     SCOPED_TRACE(e);
     const double want = 0.5 / std::hypot(cases[e].h, cases[e].y);
     EXPECT_NEAR(ore[e], want, cases[e].tol * want);
+    std::printf("remote at %g, %g: relative error %.4f\n", cases[e].h, cases[e].y, ore[e] / want - 1.0);
     // The imaginary series, -0.05 times the real one, gives -0.05 times its value.
     EXPECT_NEAR(oim[e], -0.05f * ore[e], 1e-6f * ore[e]);
     // A negative real series gives the negated value.
