@@ -91,14 +91,23 @@ void solvebndsip(const float* ure, const float* uim, int n, float* bre, float* b
     const int count = n - i < nbnd ? n - i : nbnd;
     const float* xr = bre + i;
     const float* xi = bim + i;
-    float sr = 0.0f, si = 0.0f;
-    for (int t = 1; t <= count; ++t) {
-      sr += rr[t] * xr[t - 1] - ri[t] * xi[t - 1];
-      si += rr[t] * xi[t - 1] + ri[t] * xr[t - 1];
+    // Four partial sums of each part, so that the products of a row run in
+    // parallel; they are added in a fixed order.
+    float sr[4] = {0.0f, 0.0f, 0.0f, 0.0f}, si[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int t = 1;
+    for (; t + 3 <= count; t += 4)
+      for (int q = 0; q < 4; ++q) {
+        sr[q] += rr[t + q] * xr[t + q - 1] - ri[t + q] * xi[t + q - 1];
+        si[q] += rr[t + q] * xi[t + q - 1] + ri[t + q] * xr[t + q - 1];
+      }
+    for (int q = 0; t <= count; ++t, ++q) {
+      sr[q] += rr[t] * xr[t - 1] - ri[t] * xi[t - 1];
+      si[q] += rr[t] * xi[t - 1] + ri[t] * xr[t - 1];
     }
     float vr = 0.0f, vi = 0.0f;
     reciprocal(rr[0], ri[0], &vr, &vi);
-    const float yr = bre[i - 1] - sr, yi = bim[i - 1] - si;
+    const float yr = bre[i - 1] - ((sr[0] + sr[1]) + (sr[2] + sr[3]));
+    const float yi = bim[i - 1] - ((si[0] + si[1]) + (si[2] + si[3]));
     bre[i - 1] = yr * vr - yi * vi;
     bim[i - 1] = yr * vi + yi * vr;
   }
