@@ -112,6 +112,7 @@ TEST_F(BoreholeModellingRuns, EveryStorageModeWritesTheSameJacobianFile) {
     plat::headless::cleartranscript();
     Call call(s, data, model(s));
     call.withjacobian(folder_);
+    call.f.nk = 4;  // enough to update the datum rows in place
     plat::deletefile(call.jacpath.c_str());
     ASSERT_EQ(calresisbor(call.f), 0);
     EXPECT_FALSE(plat::fileexists(zfile().c_str()));
