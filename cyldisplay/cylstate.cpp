@@ -1,0 +1,64 @@
+// Commit and release of the arrays of the Cylindrical Sections Window's results record.
+#include "cyldisplay/cylstate.h"
+
+#include <new>
+
+namespace {
+
+template <class T>
+void sized(std::vector<T>& v, int64_t n) {
+  v.assign(static_cast<size_t>(n), T{});
+}
+
+template <class T>
+void drop(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+}  // namespace
+
+int commitcylstate(CylDisplayState& w, const Capacities& cap) {
+  releasecylstate(w);
+  const int64_t md = cap.maxdatamem;  // maxdata
+  const int64_t nt = cap.maxtimes;    // maxtime
+  const int64_t nf = cap.maxfreq;
+  const int64_t me = cap.maxelec;
+  if (md < 1 || nt < 1 || nf < 1 || me < 1 || cap.maxlev < 1) return 1;
+  try {
+    sized(w.freqs, nf);
+    sized(w.timevals, nt);
+    sized(w.measval, nt * md);
+    sized(w.measip, nt * md);
+    sized(w.sipmeas1, nf * md);
+    sized(w.sipmeas2, nf * md);
+    sized(w.nfac, md);
+    sized(w.datpos, md);
+    sized(w.datspac, md);
+    sized(w.levcount, md);
+    sized(w.nelecdat, md + 1);
+    for (auto* v : {&w.datc1x, &w.datc1z, &w.datc2x, &w.datc2z, &w.datp1x, &w.datp1z, &w.datp2x, &w.datp2z})
+      sized(*v, md + 1);
+    sized(w.psdepth, 2 * md);
+    for (auto* v : {&w.eleccx, &w.topoptx, &w.topoptz}) sized(*v, me + 1);
+  } catch (const std::bad_alloc&) {
+    releasecylstate(w);
+    return 1;
+  }
+  w.cap = cap;
+  w.maxdata = cap.maxdatamem;
+  w.maxlayerblk = cap.maxelec;
+  w.itercap = 25;
+  w.committed = true;
+  return 0;
+}
+
+void releasecylstate(CylDisplayState& w) {
+  for (auto* v : {&w.freqs, &w.timevals, &w.measval, &w.measip, &w.sipmeas1, &w.sipmeas2, &w.nfac, &w.datc1x,
+                  &w.datc1z, &w.datc2x, &w.datc2z, &w.datp1x, &w.datp1z, &w.datp2x, &w.datp2z, &w.psdepth, &w.eleccx,
+                  &w.topoptx, &w.topoptz})
+    drop(*v);
+  for (auto* v : {&w.datpos, &w.datspac, &w.levcount, &w.nelecdat}) drop(*v);
+  w.committed = false;
+  w.mdata = 0;
+  w.iss = 0;
+}

@@ -1,0 +1,86 @@
+// CylDisplayState: the private results record of the Cylindrical Sections Window, and the commit and release of its arrays.
+//
+// The window keeps one record of its own (the Display Sections Window has
+// another, of its own type). The results-file reader readifilesip fills the
+// fields marked "read"; the window only adds its device context for the
+// progress lines. Arrays are committed once, sized by the capacities of that
+// moment. Per-datum arrays are 0-based in file order until the reader sorts
+// them into data levels; values of several time series hold series k of
+// datum i at i + k mdata, spectral components frequency f at i + f mdata.
+//
+// Capacity names: maxdata is cap.maxdatamem, maxtime cap.maxtimes, maxfreq
+// cap.maxfreq, maxelec cap.maxelec, maxlev cap.maxlev.
+#pragma once
+
+#include <vector>
+
+#include "data/capacities.h"
+
+struct CylDisplayState {
+  Capacities cap;            // the capacities the arrays were committed with
+  bool committed = false;    // true between commitcylstate and releasecylstate
+  int maxdata = 0;           // copy of the datum capacity
+  int itercap = 25;          // iterations kept per time series
+  int maxlayerblk = 0;       // largest number of blocks in one layer the reader accepts (maxelec)
+
+  // Progress lines of the reader.
+  int texty = 8;             // y of the next progress line
+  int lineh = 16;            // text line height
+
+  // Data part (read).
+  char resfile[256] = {};    // path of the results file
+  char filetitle[256] = {};  // read: title line
+  float unitspac = 0;        // read: unit electrode spacing, metres
+  float xfirst = 0;          // read: smallest electrode x, metres
+  int earray = 0, earray2 = 0;  // read: array type code; arrangement (general array) or earray
+  float dipolefac = 0;       // read: dipole length of the equatorial dipole-dipole array, metres
+  int remoteflag = 0;        // read
+  float c2x = 0, c2y = 0, c2z = 0, p2x = 0, p2y = 0, p2z = 0;  // read: remote electrodes
+  int mdata = 0;             // read: datum points (0 when nothing was read)
+  int xloctype = 0;          // read
+  int ipflag = 0, iptype = 0;  // read: 0 none, 1 IP, 2 spectral IP; 0 none, 1 chargeability, 2 metal
+                               // factor, 3 percent frequency effect, 4 phase angle
+  char ipunit[256] = {};     // read
+  float ippar1 = 0, ippar2 = 0;  // read
+  int sipform = 0;           // read: 1 in-phase and out-of-phase, 2 amplitude and phase
+  int nfreq = 0;             // read
+  std::vector<float> freqs;  // read: size maxfreq
+  int ntime = 1;             // read: time series
+  char timelabel[256] = {};  // read
+  std::vector<float> timevals;  // read: size maxtime
+  int cylflag = 0;           // read: 1 for a cylinder-model file
+  float cylradius = 0;       // read
+  int cylelec = 0;           // read: electrodes named by the cylinder block (0: none or ignored)
+
+  // Per-datum arrays (read).
+  std::vector<float> measval, measip;      // size maxtime x maxdata
+  std::vector<float> sipmeas1, sipmeas2;   // size maxfreq x maxdata: measured components
+  std::vector<float> nfac;                 // size maxdata
+  std::vector<int> datpos, datspac;        // size maxdata: 1-based first electrode; spacing in unit spacings
+  std::vector<int> levcount;               // size maxdata: datum points per data level
+  std::vector<int> nelecdat;               // size maxdata + 1: electrodes of a general-array datum
+  std::vector<float> datc1x, datc1z, datc2x, datc2z, datp1x, datp1z, datp2x, datp2z;  // size maxdata + 1
+  std::vector<float> psdepth;              // size 2 x maxdata: pseudodepths, then general-array mid-points
+
+  // Data-set preparation (read).
+  int iss = 0;               // read: electrode positions
+  int nlevels = 0;           // read: data levels
+  int nlevfwd = 0;           // read: levels of forward pole-dipole data
+  int ndatrev = 0;           // read: reverse pole-dipole datum points (they follow the forward ones)
+  std::vector<float> eleccx;            // read: size maxelec + 1; general array: electrode x, last to first
+  std::vector<float> topoptx, topoptz;  // read: size maxelec + 1; topography points, metres
+  int ntopo = 0, topotype = 0, topoextra = 0;  // read
+  int topomethod = 0;        // read (trailer)
+
+  // Model and results (read by the later sections of the reader).
+  int nlayers = 0, nblocks = 0, nitfile = 0;
+  int boreflag = 0;          // read: cross-borehole file
+  int sensflag = 0;          // read
+};
+
+// Commits every array of w for the capacities (zero-filled) and the
+// capacity copies. Result: 0; 1 when the memory cannot be had (w then holds
+// no arrays).
+int commitcylstate(CylDisplayState& w, const Capacities& cap);
+// Releases every array of w.
+void releasecylstate(CylDisplayState& w);

@@ -1,0 +1,56 @@
+// The state of one call of readifilesip, shared by its stages (cyldisplay/
+// only): the file image with its cursor, the scanners, the progress lines,
+// the message boxes and the per-call work arrays.
+#pragma once
+
+#include <string>
+
+#include "cyldisplay/readifilesip.h"
+#include "platform/memory.h"
+
+// What a stage hands back: go on with the next stage, or end the call.
+enum : int { kSipGoOn = -1 };
+
+struct SipReader {
+  SipReader(CylDisplayState& win, const CylReadContext& c, const unsigned char* data, int nbytes)
+      : w(win), ctx(c), buf(data), end(nbytes) {}
+
+  CylDisplayState& w;
+  const CylReadContext& ctx;
+  const unsigned char* buf;
+  int end;
+  int cur = 0;
+  bool refused = false;  // a refusal ended the call
+  float amin = 0;        // surface arrays: smallest spacing, metres
+
+  // Per-call work arrays, sized once mdata is known (n = mdata + 1).
+  plat::WorkBuffer<float> datx, data;  // datum position x and spacing a, metres
+  plat::WorkBuffer<int> perm, itmp;
+  plat::WorkBuffer<float> ftmp;        // n x max(4, ntime, nfreq) scratch
+  plat::WorkBuffer<float> key, key2;   // n: sort keys
+  plat::WorkBuffer<float> elx, elz;    // 4 n: the general array's electrode list
+  bool allocwork();
+
+  // Scanners on the image.
+  std::string line(int max);           // readline
+  std::string peek(int max);           // readline, then the cursor back
+  float real();                        // readfloat
+  int integer();                       // readint
+  bool atend() const { return cur >= end; }
+
+  // Progress lines.
+  void showat(int x, const std::string& text);
+  void show(const std::string& text) { showat(8, text); }
+  void overwrite(const std::string& text);  // drawn at texty without advancing
+  void newline() { w.texty += w.lineh + 1; }
+
+  // A message box (with a beep first when beep is set) ending the call;
+  // returns result.
+  int refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon);
+  // The refusal of a count beyond a capacity: "File Format Error", result 1.
+  int toomany(const char* what, int count, int limit);
+};
+
+// Stages, in file order; each returns kSipGoOn or the call's result.
+int readsipdata(SipReader& r);    // title to the last datum row
+int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
