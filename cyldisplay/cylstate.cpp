@@ -23,7 +23,7 @@ int commitcylstate(CylDisplayState& w, const Capacities& cap) {
   const int64_t nt = cap.maxtimes;    // maxtime
   const int64_t nf = cap.maxfreq;
   const int64_t me = cap.maxelec;
-  if (md < 1 || nt < 1 || nf < 1 || me < 1 || cap.maxlev < 1) return 1;
+  if (md < 1 || nt < 1 || nf < 1 || me < 1 || cap.maxlev < 1 || cap.nlayersmax < 1) return 1;
   try {
     sized(w.freqs, nf);
     sized(w.timevals, nt);
@@ -40,6 +40,15 @@ int commitcylstate(CylDisplayState& w, const Capacities& cap) {
       sized(*v, md + 1);
     sized(w.psdepth, 2 * md);
     for (auto* v : {&w.eleccx, &w.topoptx, &w.topoptz}) sized(*v, me + 1);
+    const int64_t nl = cap.nlayersmax, its = 25;
+    sized(w.layerblk, nl + 1);
+    sized(w.layerdepth, nl + 1);
+    sized(w.blkindex, nl * me);
+    sized(w.genbound, nl * me);
+    for (auto* v : {&w.modelall, &w.modelip, &w.calcall, &w.calcip}) sized(*v, nt * md * its);
+    for (auto* v : {&w.ccmodel1, &w.ccmodel2}) sized(*v, md * its);
+    for (auto* v : {&w.sipcalc1, &w.sipcalc2}) sized(*v, nf * md * its);
+    for (auto* v : {&w.rmsiter, &w.iprms}) sized(*v, nt * its);
   } catch (const std::bad_alloc&) {
     releasecylstate(w);
     return 1;
@@ -55,9 +64,10 @@ int commitcylstate(CylDisplayState& w, const Capacities& cap) {
 void releasecylstate(CylDisplayState& w) {
   for (auto* v : {&w.freqs, &w.timevals, &w.measval, &w.measip, &w.sipmeas1, &w.sipmeas2, &w.nfac, &w.datc1x,
                   &w.datc1z, &w.datc2x, &w.datc2z, &w.datp1x, &w.datp1z, &w.datp2x, &w.datp2z, &w.psdepth, &w.eleccx,
-                  &w.topoptx, &w.topoptz})
+                  &w.topoptx, &w.topoptz, &w.layerdepth, &w.genbound, &w.modelall, &w.modelip, &w.calcall,
+                  &w.calcip, &w.ccmodel1, &w.ccmodel2, &w.sipcalc1, &w.sipcalc2, &w.rmsiter, &w.iprms})
     drop(*v);
-  for (auto* v : {&w.datpos, &w.datspac, &w.levcount, &w.nelecdat}) drop(*v);
+  for (auto* v : {&w.datpos, &w.datspac, &w.levcount, &w.nelecdat, &w.layerblk, &w.blkindex}) drop(*v);
   w.committed = false;
   w.mdata = 0;
   w.iss = 0;

@@ -72,8 +72,22 @@ struct CylDisplayState {
   int ntopo = 0, topotype = 0, topoextra = 0;  // read
   int topomethod = 0;        // read (trailer)
 
-  // Model and results (read by the later sections of the reader).
-  int nlayers = 0, nblocks = 0, nitfile = 0;
+  // Inversion results (read). Iteration stores hold block (or datum) b,
+  // kept iteration it and time series k at (b - 1) + maxdata (it - 1) +
+  // itercap maxdata k; the RMS stores (it - 1) + itercap k.
+  int nlayers = 0, nblocks = 0, nitfile = 0;  // read
+  int timeinv = 0, timeconst = 0;  // read: 1 sequential, 0 simultaneous time-lapse inversion; its constraint
+  int seqiter = 0;                 // read: iterations of the later series (simultaneous: nitfile)
+  std::vector<int> layerblk;       // read: size nlayersmax + 1; blocks per layer
+  std::vector<float> layerdepth;   // read: size nlayersmax + 1; bottom of layer l in unit spacings, entry 0 = 0
+  std::vector<int> blkindex;       // read: size nlayersmax x maxelec; electrode position of the boundary
+                                   // after block j (1-based) of layer l at j + maxlayerblk (l - 1)
+  std::vector<float> genbound;     // read: the same for the general array, metres
+  std::vector<float> modelall, modelip, calcall, calcip;  // read: size maxtime x maxdata x itercap
+  std::vector<float> ccmodel1, ccmodel2;  // read: size maxdata x itercap; Cole-Cole time constant, exponent
+  std::vector<float> sipcalc1, sipcalc2;  // read: size sipld x itercap, sipld = maxfreq x maxdata; the
+                                          // components of datum i, frequency f at i + f mdata + sipld (it - 1)
+  std::vector<float> rmsiter, iprms;      // read: size maxtime x itercap; percent; IP misfit
   int boreflag = 0;          // read: cross-borehole file
   int sensflag = 0;          // read
 };

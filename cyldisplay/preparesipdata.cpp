@@ -29,6 +29,7 @@ void carryi(SipReader& r, int* v, const int* perm, int first, int n) { permint(v
 void carryvalues(SipReader& r, const int* perm, int first, int n) {
   CylDisplayState& w = r.w;
   const int64_t m = w.mdata;
+  carryi(r, r.origin.data(), perm, first, n);
   for (int k = 0; k < w.ntime; ++k) {
     carryf(r, w.measval.data() + k * m, perm, first, n);
     if (w.ipflag == 1 || w.ipflag == 2) carryf(r, w.measip.data() + k * m, perm, first, n);

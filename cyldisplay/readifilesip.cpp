@@ -16,7 +16,7 @@ bool SipReader::allocwork() {
   const size_t wide = n * static_cast<size_t>(std::max({4, w.cap.maxtimes, w.cap.maxfreq}));
   return datx.allocate(n, true) && data.allocate(n, true) && perm.allocate(n, true) && itmp.allocate(n, true) &&
          ftmp.allocate(wide, true) && key.allocate(n, true) && key2.allocate(n, true) &&
-         elx.allocate(4 * n, true) && elz.allocate(4 * n, true);
+         elx.allocate(4 * n, true) && elz.allocate(4 * n, true) && origin.allocate(n, true);
 }
 
 std::string SipReader::line(int max) {
@@ -107,8 +107,9 @@ int readimage(CylDisplayState& w, const CylReadContext& ctx, const unsigned char
     rc = 0;
   }
   if (rc == kSipGoOn) rc = preparesipdata(r);
+  if (rc == kSipGoOn) rc = readsipresults(r);
   if (r.refused) {
-    nothingread(w);
+    if (r.datapart) nothingread(w);
     return rc;
   }
   if (rc == kSipGoOn) rc = 0;

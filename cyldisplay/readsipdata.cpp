@@ -360,6 +360,8 @@ int readsipdata(SipReader& r) {
   if (w.earray == kCrossBorehole) return kSipGoOn;
   rc = readtimes(r);
   if (rc == kSipGoOn) rc = readcylinder(r);
+  r.rowsn = arrayhasnfac(w.earray) != 0;
+  for (int i = 0; i < w.mdata; ++i) r.origin[static_cast<size_t>(i)] = i;
   for (int i = 0; rc == kSipGoOn && i < w.mdata; ++i) {
     w.nfac[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);

@@ -21,7 +21,10 @@ struct SipReader {
   int end;
   int cur = 0;
   bool refused = false;  // a refusal ended the call
+  bool datapart = true;  // still in the data part: a refusal there leaves no data
   float amin = 0;        // surface arrays: smallest spacing, metres
+  bool rowsn = false;    // the data rows carry an n factor (so do the rows of calculated data)
+  bool results = false;  // the file has inversion results: the trailer follows them
 
   // Per-call work arrays, sized once mdata is known (n = mdata + 1).
   plat::WorkBuffer<float> datx, data;  // datum position x and spacing a, metres
@@ -29,14 +32,18 @@ struct SipReader {
   plat::WorkBuffer<float> ftmp;        // n x max(4, ntime, nfreq) scratch
   plat::WorkBuffer<float> key, key2;   // n: sort keys
   plat::WorkBuffer<float> elx, elz;    // 4 n: the general array's electrode list
+  plat::WorkBuffer<int> origin;        // n: the file position (0-based) of the datum now at each entry
   bool allocwork();
 
   // Scanners on the image.
+  static constexpr int kResultsLine = 198;  // longest line of the results and trailer sections
   std::string line(int max);           // readline
   std::string peek(int max);           // readline, then the cursor back
   float real();                        // readfloat
   int integer();                       // readint
   bool atend() const { return cur >= end; }
+  // The program-wide flag: resistance values were used in the inversion.
+  bool resistance() const { return ctx.resistflag && *ctx.resistflag; }
 
   // Progress lines.
   void showat(int x, const std::string& text);
@@ -54,3 +61,4 @@ struct SipReader {
 // Stages, in file order; each returns kSipGoOn or the call's result.
 int readsipdata(SipReader& r);    // title to the last datum row
 int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
+int readsipresults(SipReader& r); // header, iteration blocks, time-lapse series
