@@ -49,6 +49,9 @@ int commitcylstate(CylDisplayState& w, const Capacities& cap) {
     for (auto* v : {&w.ccmodel1, &w.ccmodel2}) sized(*v, md * its);
     for (auto* v : {&w.sipcalc1, &w.sipcalc2}) sized(*v, nf * md * its);
     for (auto* v : {&w.rmsiter, &w.iprms}) sized(*v, nt * its);
+    for (auto* v : {&w.sctopo1, &w.sctopo2, &w.sctopo3, &w.sctopo4, &w.eleccz, &w.elecct}) sized(*v, me + 1);
+    sized(w.shiftmat, (me + 1) * (nl + 1));
+    sized(w.sensval, 2 * md);
   } catch (const std::bad_alloc&) {
     releasecylstate(w);
     return 1;
@@ -65,7 +68,8 @@ void releasecylstate(CylDisplayState& w) {
   for (auto* v : {&w.freqs, &w.timevals, &w.measval, &w.measip, &w.sipmeas1, &w.sipmeas2, &w.nfac, &w.datc1x,
                   &w.datc1z, &w.datc2x, &w.datc2z, &w.datp1x, &w.datp1z, &w.datp2x, &w.datp2z, &w.psdepth, &w.eleccx,
                   &w.topoptx, &w.topoptz, &w.layerdepth, &w.genbound, &w.modelall, &w.modelip, &w.calcall,
-                  &w.calcip, &w.ccmodel1, &w.ccmodel2, &w.sipcalc1, &w.sipcalc2, &w.rmsiter, &w.iprms})
+                  &w.calcip, &w.ccmodel1, &w.ccmodel2, &w.sipcalc1, &w.sipcalc2, &w.rmsiter, &w.iprms, &w.sctopo1, &w.sctopo2, &w.sctopo3,
+                  &w.sctopo4, &w.eleccz, &w.elecct, &w.shiftmat, &w.sensval})
     drop(*v);
   for (auto* v : {&w.datpos, &w.datspac, &w.levcount, &w.nelecdat, &w.layerblk, &w.blkindex}) drop(*v);
   w.committed = false;

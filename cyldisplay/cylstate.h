@@ -70,7 +70,21 @@ struct CylDisplayState {
   std::vector<float> eleccx;            // read: size maxelec + 1; general array: electrode x, last to first
   std::vector<float> topoptx, topoptz;  // read: size maxelec + 1; topography points, metres
   int ntopo = 0, topotype = 0, topoextra = 0;  // read
-  int topomethod = 0;        // read (trailer)
+  int topomethod = 0;        // read: 0 none, 1 trend removal with Schwarz-Christoffel correction, 2 finite
+                             // elements, 3 water layer over topography, 4 damped finite elements, 5
+                             // Schwarz-Christoffel transformation with finite elements
+
+  // Trailer (read).
+  float trend1 = 0, trend2 = 0, trend3 = 0;  // read: trend removal origin x, z and angle
+  std::vector<float> sctopo1, sctopo2, sctopo3, sctopo4;  // read: size maxelec + 1; one row per topography point
+  float scpar1 = 0, scpar2 = 0, scscale = 0;  // read
+  std::vector<float> eleccz, elecct;          // read: size maxelec + 1; electrode z and transformed coordinate
+  std::vector<float> shiftmat;    // read: size (maxelec + 1) x (nlayersmax + 1); electrode e at e (nlayers + 1)
+                                  // + j, then the layer depths at iss (nlayers + 1) + j
+  float topodamp = 0;             // read
+  int waterflag = 0;              // read
+  float waterv1 = 0, waterv2 = 0, waterv3 = 0, waterv4 = 0;  // read: resistivity, then unit spacings
+  std::vector<float> sensval;     // read: size 2 x maxdata; sensitivity of each block, then its uncertainty
 
   // Inversion results (read). Iteration stores hold block (or datum) b,
   // kept iteration it and time series k at (b - 1) + maxdata (it - 1) +

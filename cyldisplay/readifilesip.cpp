@@ -108,6 +108,7 @@ int readimage(CylDisplayState& w, const CylReadContext& ctx, const unsigned char
   }
   if (rc == kSipGoOn) rc = preparesipdata(r);
   if (rc == kSipGoOn) rc = readsipresults(r);
+  if (rc == kSipGoOn && r.results) rc = readsiptrailer(r);
   if (r.refused) {
     if (r.datapart) nothingread(w);
     return rc;

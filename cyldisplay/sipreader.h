@@ -62,3 +62,4 @@ struct SipReader {
 int readsipdata(SipReader& r);    // title to the last datum row
 int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
 int readsipresults(SipReader& r); // header, iteration blocks, time-lapse series
+int readsiptrailer(SipReader& r); // topography, fixed regions, water layer, sensitivities
