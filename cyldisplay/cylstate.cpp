@@ -23,7 +23,7 @@ int commitcylstate(CylDisplayState& w, const Capacities& cap) {
   const int64_t nt = cap.maxtimes;    // maxtime
   const int64_t nf = cap.maxfreq;
   const int64_t me = cap.maxelec;
-  if (md < 1 || nt < 1 || nf < 1 || me < 1 || cap.maxlev < 1 || cap.nlayersmax < 1) return 1;
+  if (md < 1 || nt < 1 || nf < 1 || me < 1 || cap.maxlev < 1 || cap.nlayersmax < 1 || cap.maxbelec < 1) return 1;
   try {
     sized(w.freqs, nf);
     sized(w.timevals, nt);
@@ -52,6 +52,9 @@ int commitcylstate(CylDisplayState& w, const Capacities& cap) {
     for (auto* v : {&w.sctopo1, &w.sctopo2, &w.sctopo3, &w.sctopo4, &w.eleccz, &w.elecct}) sized(*v, me + 1);
     sized(w.shiftmat, (me + 1) * (nl + 1));
     sized(w.sensval, 2 * md);
+    for (auto* v : {&w.surfelx, &w.surfelz, &w.bore1x, &w.bore1z, &w.bore2x, &w.bore2z}) sized(*v, cap.maxbelec + 1);
+    sized(w.blkcx, 4 * md);
+    sized(w.blkcz, 4 * md);
   } catch (const std::bad_alloc&) {
     releasecylstate(w);
     return 1;
@@ -69,7 +72,8 @@ void releasecylstate(CylDisplayState& w) {
                   &w.datc1z, &w.datc2x, &w.datc2z, &w.datp1x, &w.datp1z, &w.datp2x, &w.datp2z, &w.psdepth, &w.eleccx,
                   &w.topoptx, &w.topoptz, &w.layerdepth, &w.genbound, &w.modelall, &w.modelip, &w.calcall,
                   &w.calcip, &w.ccmodel1, &w.ccmodel2, &w.sipcalc1, &w.sipcalc2, &w.rmsiter, &w.iprms, &w.sctopo1, &w.sctopo2, &w.sctopo3,
-                  &w.sctopo4, &w.eleccz, &w.elecct, &w.shiftmat, &w.sensval})
+                  &w.sctopo4, &w.eleccz, &w.elecct, &w.shiftmat, &w.sensval, &w.surfelx, &w.surfelz, &w.bore1x,
+                  &w.bore1z, &w.bore2x, &w.bore2z, &w.blkcx, &w.blkcz})
     drop(*v);
   for (auto* v : {&w.datpos, &w.datspac, &w.levcount, &w.nelecdat, &w.layerblk, &w.blkindex}) drop(*v);
   w.committed = false;

@@ -102,7 +102,12 @@ struct CylDisplayState {
   std::vector<float> sipcalc1, sipcalc2;  // read: size sipld x itercap, sipld = maxfreq x maxdata; the
                                           // components of datum i, frequency f at i + f mdata + sipld (it - 1)
   std::vector<float> rmsiter, iprms;      // read: size maxtime x itercap; percent; IP misfit
+  // Cross-borehole files (read). Coordinates in unit spacings, x from xfirst, z as depth.
   int boreflag = 0;          // read: cross-borehole file
+  int nsurfelec = 0, nbore1 = 0, nbore2 = 0;  // read: surface electrodes; electrodes in each borehole
+  std::vector<float> surfelx, surfelz, bore1x, bore1z, bore2x, bore2z;  // read: size maxbhelec + 1
+  int bore1near = 0, bore2near = 0;  // read: 0-based surface electrode nearest to each borehole
+  std::vector<float> blkcx, blkcz;   // read: size 4 x maxdata; corner k of block b at 4 b + k
   int sensflag = 0;          // read
 };
 

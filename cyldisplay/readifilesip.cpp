@@ -100,11 +100,10 @@ int readimage(CylDisplayState& w, const CylReadContext& ctx, const unsigned char
   SipReader r(w, ctx, data, end);
   int rc = readsipdata(r);
   if (rc == kSipGoOn && w.earray == 12) {
-    // Cross-borehole files go on with their own layout, which this reader
-    // does not take yet: nothing of them is shown.
-    w.boreflag = 1;
-    nothingread(w);
-    rc = 0;
+    // Cross-borehole files have a branch of their own, to its own closing line.
+    rc = readsipborehole(r);
+    if (r.refused && r.datapart) nothingread(w);
+    return rc;
   }
   if (rc == kSipGoOn) rc = preparesipdata(r);
   if (rc == kSipGoOn) rc = readsipresults(r);

@@ -11,6 +11,37 @@
 #include "data/textscan.h"
 #include "platform/dialogs.h"
 
+size_t iterentry(const CylDisplayState& w, int b, int it, int k) {
+  return static_cast<size_t>(b - 1) + static_cast<size_t>(w.maxdata) * static_cast<size_t>(it - 1) +
+         static_cast<size_t>(w.itercap) * static_cast<size_t>(w.maxdata) * static_cast<size_t>(k);
+}
+// Resistivity RMS (percent) of series k of iteration it.
+float resistivityrms(const CylDisplayState& w, int it, int k) {
+  double sum = 0;
+  const size_t m = static_cast<size_t>(w.mdata);
+  for (size_t i = 0; i < m; ++i) {
+    const double meas = w.measval[i + m * static_cast<size_t>(k)];
+    const double calc = w.calcall[iterentry(w, static_cast<int>(i) + 1, it, k)];
+    double e;
+    if (meas > 0 && calc > 0) e = std::log(meas / calc);
+    else if (k == 0) e = meas == 0 && calc == 0 ? 0.0 : 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc));
+    else e = meas != 0 && calc != 0 ? 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc)) : 0.0;
+    sum += e * e;
+  }
+  return static_cast<float>(100.0 * std::sqrt(sum / static_cast<double>(m)));
+}
+
+// IP RMS of series k of iteration it (not in percent).
+float iprmsof(const CylDisplayState& w, int it, int k) {
+  double sum = 0;
+  const size_t m = static_cast<size_t>(w.mdata);
+  for (size_t i = 0; i < m; ++i) {
+    const double e = double{w.measip[i + m * static_cast<size_t>(k)]} - w.calcip[iterentry(w, static_cast<int>(i) + 1, it, k)];
+    sum += e * e;
+  }
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(m)));
+}
+
 namespace {
 
 constexpr unsigned kWarn = plat::kMbIconWarning;
@@ -28,10 +59,6 @@ struct BlockKind {
   bool cole;        // two Cole-Cole values follow the IP value
 };
 
-size_t iterentry(const CylDisplayState& w, int b, int it, int k) {
-  return static_cast<size_t>(b - 1) + static_cast<size_t>(w.maxdata) * static_cast<size_t>(it - 1) +
-         static_cast<size_t>(w.itercap) * static_cast<size_t>(w.maxdata) * static_cast<size_t>(k);
-}
 size_t rmsentry(const CylDisplayState& w, int it, int k) { return static_cast<size_t>(it - 1 + w.itercap * k); }
 
 int toomanyblocks(SipReader& r, int layer, int count, int limit) {
@@ -171,33 +198,6 @@ void readcalculated(SipReader& r, const BlockKind& kind) {
         w.calcip[iterentry(w, i + 1, kind.it, 0)] = (w.measval[static_cast<size_t>(i)] - smallest) / smallest;
     }
   }
-}
-
-// Resistivity RMS (percent) of series k of iteration it.
-float resistivityrms(const CylDisplayState& w, int it, int k) {
-  double sum = 0;
-  const size_t m = static_cast<size_t>(w.mdata);
-  for (size_t i = 0; i < m; ++i) {
-    const double meas = w.measval[i + m * static_cast<size_t>(k)];
-    const double calc = w.calcall[iterentry(w, static_cast<int>(i) + 1, it, k)];
-    double e;
-    if (meas > 0 && calc > 0) e = std::log(meas / calc);
-    else if (k == 0) e = meas == 0 && calc == 0 ? 0.0 : 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc));
-    else e = meas != 0 && calc != 0 ? 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc)) : 0.0;
-    sum += e * e;
-  }
-  return static_cast<float>(100.0 * std::sqrt(sum / static_cast<double>(m)));
-}
-
-// IP RMS of series k of iteration it (not in percent).
-float iprmsof(const CylDisplayState& w, int it, int k) {
-  double sum = 0;
-  const size_t m = static_cast<size_t>(w.mdata);
-  for (size_t i = 0; i < m; ++i) {
-    const double e = double{w.measip[i + m * static_cast<size_t>(k)]} - w.calcip[iterentry(w, static_cast<int>(i) + 1, it, k)];
-    sum += e * e;
-  }
-  return static_cast<float>(std::sqrt(sum / static_cast<double>(m)));
 }
 
 // Spectral-IP RMS of iteration it over every datum and frequency.

@@ -16,13 +16,6 @@ constexpr int kLine = SipReader::kResultsLine;
 
 bool starts(const std::string& l, const char* word) { return l.compare(0, 4, word, 4) == 0; }
 
-// One of the four bytes at the cursor is c (the heading after a line break is found so).
-bool nextbytes(const SipReader& r, char c) {
-  for (int k = r.cur; k < r.cur + 4 && k < r.end; ++k)
-    if (r.buf[k] == static_cast<unsigned char>(c)) return true;
-  return false;
-}
-
 int trailerrefusal(SipReader& r, const std::string& why) {
   r.w.topotype = 0;
   r.w.topomethod = 0;
@@ -182,6 +175,14 @@ void readwater(SipReader& r) {
   while (!r.atend() && r.buf[r.cur] != 13 && r.buf[r.cur] != 10) ++r.cur;
 }
 
+}  // namespace
+
+bool nextbytes(const SipReader& r, char c) {
+  for (int k = r.cur; k < r.cur + 4 && k < r.end; ++k)
+    if (r.buf[k] == static_cast<unsigned char>(c)) return true;
+  return false;
+}
+
 void readsensitivities(SipReader& r) {
   CylDisplayState& w = r.w;
   r.show("Blocks sensitivity information present.");
@@ -194,8 +195,6 @@ void readsensitivities(SipReader& r) {
   }
   w.sensflag = 1;
 }
-
-}  // namespace
 
 int readsiptrailer(SipReader& r) {
   CylDisplayState& w = r.w;

@@ -58,8 +58,21 @@ struct SipReader {
   int toomany(const char* what, int count, int limit);
 };
 
+// Entry of block (or datum) b (1-based), iteration it (1-based) and series k of the iteration stores.
+size_t iterentry(const CylDisplayState& w, int b, int it, int k);
+// Recomputed RMS errors of iteration it (kept) and series k: of the
+// resistivities in percent (log differences; the first series counts a
+// zero against a non-zero value, later series do not), of the IP values.
+float resistivityrms(const CylDisplayState& w, int it, int k);
+float iprmsof(const CylDisplayState& w, int it, int k);
+
 // Stages, in file order; each returns kSipGoOn or the call's result.
 int readsipdata(SipReader& r);    // title to the last datum row
 int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
 int readsipresults(SipReader& r); // header, iteration blocks, time-lapse series
 int readsiptrailer(SipReader& r); // topography, fixed regions, water layer, sensitivities
+int readsipborehole(SipReader& r); // cross-borehole files: layout, data, blocks, iterations, to the end
+// The block-sensitivity section at the cursor (the caller found its B).
+void readsensitivities(SipReader& r);
+// One of the four bytes at the cursor is c (the heading after a line break is found so).
+bool nextbytes(const SipReader& r, char c);

@@ -97,15 +97,6 @@ TEST_P(ArrayCodes, CodeGivesArrayArrangementAndProgressText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ArrayCodes, ::testing::Range(0, 11));
 
-TEST_F(CylReaderFixture, CrossBoreholeCodeIsNamedAndShowsNoData) {
-  std::string t = head("12\n", 21);
-  EXPECT_EQ(readtext(t), 0);
-  EXPECT_EQ(w.earray, 12);
-  EXPECT_TRUE(hasline("Cross-borehole survey"));
-  EXPECT_EQ(w.boreflag, 1);
-  EXPECT_EQ(w.mdata, 0);
-}
-
 // ---- remote electrodes --------------------------------------------------------------------
 
 TEST_F(CylReaderFixture, PoleDipoleWithoutRemoteBlockGetsTheAbsentMarkers) {
