@@ -6,6 +6,7 @@
 // arrays, 3 the general array, 4 the stage.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "cyldisplay/sipreader.h"
 #include "data/ipconvert.h"
@@ -89,19 +90,21 @@ void levelsof(SipReader& r, const float* fkey, const int* ikey) {
   }
 }
 
-// The last electrode position of datum d.
-int lastelectrode(const CylDisplayState& w, size_t d) {
-  const int e = w.datpos[d], a = w.datspac[d];
+// The last electrode position of datum d (wide: positions and spacings of a
+// damaged file may lie near the int range).
+int64_t lastelectrode(const CylDisplayState& w, size_t d) {
+  const int64_t e = w.datpos[d], a = w.datspac[d];
   const float n = w.nfac[d];
+  const float af = static_cast<float>(a);
   switch (w.earray) {
     case kWenner:
     case kWennerBeta:
     case kWennerGamma: return e + 3 * a;
     case kPolePole:
     case kEquatorialDipole: return e + a;
-    case kPoleDipole: return e + iround((std::fabs(n) + 1.0f) * static_cast<float>(a));
-    case kWennerSchlumberger: return e + iround((2.0f * n + 1.0f) * static_cast<float>(a));
-    default: return e + iround((n + 2.0f) * static_cast<float>(a));
+    case kPoleDipole: return e + iround((std::fabs(n) + 1.0f) * af);
+    case kWennerSchlumberger: return e + iround((2.0f * n + 1.0f) * af);
+    default: return e + iround((n + 2.0f) * af);
   }
 }
 
@@ -178,11 +181,12 @@ int surfaceprepare(SipReader& r) {
     first += count;
   }
 
-  int iss = 0;
-  for (int i = 0; i < m; ++i) iss = std::max(iss, lastelectrode(w, static_cast<size_t>(i)));
-  if (w.cylelec >= 1 && w.cylelec < iss) iss = w.cylelec;
-  if (iss > w.cap.maxelec) return r.toomany("Number of electrodes", iss, w.cap.maxelec);
-  w.iss = iss;
+  int64_t last = 0;
+  for (int i = 0; i < m; ++i) last = std::max(last, lastelectrode(w, static_cast<size_t>(i)));
+  if (w.cylelec >= 1 && w.cylelec < last) last = w.cylelec;
+  if (last > w.cap.maxelec)
+    return r.toomany("Number of electrodes", static_cast<int>(std::min<int64_t>(last, INT32_MAX)), w.cap.maxelec);
+  w.iss = static_cast<int>(last);
   r.show(strf("Number of electrodes is %d.", w.iss));
   return kSipGoOn;
 }
