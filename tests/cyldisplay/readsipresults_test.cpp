@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cyldisplay/cylreadtestutil.h"
+#include "data/ipconvert.h"
 #include "data/numeric.h"
 #include "forward/modelgeometry.h"
 #include "invert/resultsfile.h"
@@ -326,6 +327,108 @@ TEST_F(SipResults, SpectralBlockReadsComponentsColeColeAndRms) {
     EXPECT_NEAR(w.calcip[at(static_cast<int>(i) + 1, 1, 0)], (w.measval[i] - smallest) / smallest, 1e-4);
     EXPECT_NEAR(w.calcall[at(static_cast<int>(i) + 1, 1, 0)], calc[d], 1e-4);
   }
+}
+
+// ---- the general array and IP files of the surface writers ---------------------------------------
+
+// A set of the data-file reader with one iteration block whose calculated
+// values are the measured ones: every calculated value must land beside its
+// own measured value, whatever order the levels take.
+class SurfaceWriters : public SipResults {
+ protected:
+  void layout(ModelGeometry& g, bool general) {
+    ASSERT_EQ(allocmodelgeometry(g, 4, 40, 200), 0);
+    g.nlayers = 2;
+    g.stride = 42;
+    g.nblay[0] = 3;
+    g.nblay[1] = 1;
+    g.nblocks = 4;
+    g.zd[1] = 0.75f;
+    if (general) {
+      g.xblockf[static_cast<size_t>(cmidx(2, 1, 42))] = 2.5f;
+      g.xblockf[static_cast<size_t>(cmidx(3, 1, 42))] = 7.5f;
+    } else {
+      g.xblock[static_cast<size_t>(cmidx(2, 1, 42))] = 3;
+      g.xblock[static_cast<size_t>(cmidx(3, 1, 42))] = 6;
+    }
+  }
+};
+
+TEST_F(SurfaceWriters, GeneralArrayBoundariesAndCalculatedValuesBesideTheirData) {
+  readertest::Reader in(readertest::testcapacity());
+  in.fixture("model_general.dat");
+  ASSERT_EQ(in.result, 1) << in.ui.dump();
+  SurveyData& s = in.s;
+  ModelGeometry g;
+  layout(g, true);
+  resultstest::EmptyFile file;
+  PrintResCall c;
+  c.path = file.path.c_str();
+  c.s = &s;
+  c.g = &g;
+  ASSERT_EQ(printres(c), 0);
+  std::vector<float> model{11.5f, 12.5f, 13.5f, 14.5f};
+  std::vector<float> calc(s.ares.begin(), s.ares.begin() + s.mdata);
+  c.iteration = 1;
+  c.model = model.data();
+  c.calc = calc.data();
+  ASSERT_EQ(printres(c), 0);
+  ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+  ASSERT_EQ(w.earray, kGeneralArray);
+  ASSERT_EQ(w.nitfile, 1);
+  EXPECT_NEAR(w.genbound[1], 2.5f, 1e-4);
+  EXPECT_NEAR(w.genbound[2], 7.5f, 1e-4);
+  for (int b = 1; b <= 4; ++b) EXPECT_NEAR(w.modelall[at(b, 1, 0)], model[static_cast<size_t>(b - 1)], 0.005);
+  for (int i = 0; i < w.mdata; ++i)
+    EXPECT_NEAR(w.calcall[at(i + 1, 1, 0)], w.measval[static_cast<size_t>(i)], 0.0006 + 1e-5 * w.measval[static_cast<size_t>(i)])
+        << i;
+  EXPECT_NEAR(w.rmsiter[0], 0.0f, 0.01);
+}
+
+TEST_F(SurfaceWriters, IpModelAndCalculatedIpBesideTheirData) {
+  readertest::Reader in(readertest::testcapacity());
+  std::string text = "Dipole-dipole with IP\n2.0\n3\n30\n0\n1\nChargeability\nmV/V\n0.12,1.0\n";
+  for (int n = 1; n <= 3; ++n)
+    for (int i = 0; i < 10; ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%d.0,2.0,%d,%.2f,%.2f\n", 2 * i, n, 50.0 + 3.0 * i + 7 * n, 5.0 + 0.5 * i + n);
+      text += line;
+    }
+  in.text(text + "0\n0\n0\n0\n0\n");
+  ASSERT_EQ(in.result, 1) << in.ui.dump();
+  SurveyData& s = in.s;
+  ModelGeometry g;
+  layout(g, false);
+  resultstest::EmptyFile file;
+  std::vector<float> calc(s.ares.begin(), s.ares.begin() + s.mdata), calcip(s.ipdata.begin(), s.ipdata.begin() + s.mdata);
+  std::vector<float> model{20, 30, 40, 50}, modelip{0.01f, 0.02f, 0.03f, 0.04f};
+  PrintResIpCall c;
+  c.path = file.path.c_str();
+  c.s = &s;
+  c.g = &g;
+  c.iptype = s.iptype;
+  c.calc = calc.data();
+  c.calcip = calcip.data();
+  ASSERT_EQ(printresip(c), 0);
+  c.iteration = 1;
+  c.model = model.data();
+  c.modelip = modelip.data();
+  ASSERT_EQ(printresip(c), 0);
+  ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+  ASSERT_EQ(w.nitfile, 1);
+  EXPECT_EQ(w.blkindex[1], 3);
+  EXPECT_EQ(w.blkindex[2], 6);
+  for (int b = 1; b <= 4; ++b) {
+    const size_t k = static_cast<size_t>(b - 1);
+    EXPECT_NEAR(w.modelall[at(b, 1, 0)], model[k], 0.005);
+    EXPECT_NEAR(w.modelip[at(b, 1, 0)], chgtoip(modelip[k], model[k], s.iptype, s.ipparam1, s.ipparam2, s.ipscale),
+                0.0001);
+  }
+  for (int i = 0; i < w.mdata; ++i) {
+    EXPECT_NEAR(w.calcall[at(i + 1, 1, 0)], w.measval[static_cast<size_t>(i)], 0.006) << i;
+    EXPECT_NEAR(w.calcip[at(i + 1, 1, 0)], w.measip[static_cast<size_t>(i)], 0.0006) << i;
+  }
+  EXPECT_NEAR(w.iprms[0], 0.0f, 0.001);
 }
 
 // ---- refusals --------------------------------------------------------------------------------
