@@ -161,12 +161,5 @@ int convpasi(const ImportCall& call) {
   buf = {};
   showevents(call, conv.events);
   if (conv.text.empty()) return 0;
-  plat::messagebox(call.w, kAskNameEnter, "Message", plat::kMbOk | plat::kMbIconInformation);
-  clearpaint(call.w);
-  std::string out;
-  if (saveconversion(call, conv.text, "*.dat", "Output file in KALVORIN format", out) != SaveResult::written)
-    return 0;
-  showbox(call, completiontext(out, ""), "Message", plat::kMbOk | plat::kMbIconWarning, true);
-  clearpaint(call.w);
-  return 1;
+  return saveentered(call, conv) == SaveResult::written ? 1 : 0;
 }

@@ -8,6 +8,8 @@ void runimporter(const ImportCall& call) {
     case kCmdImportPasi: convpasi(call); break;
     case kCmdImportBgs: convbgs(call); break;
     case kCmdImportSgd: convsgd(call); break;
+    case kCmdImportMcOhm: convoyo(call); break;
+    case kCmdImportSas: convamp(call); break;
     default: break;
   }
 }

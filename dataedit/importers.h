@@ -34,7 +34,8 @@ struct Conversion {
   int count = 0;                    // datum points in text
   std::string note;                 // appended to the completion box
   bool refused = false;             // the file was refused before its data were read
-  size_t later = 0;                 // events from here on follow the option dialog (BGS)
+  size_t later = 0;                 // events from here on follow the option dialog (BGS, McOhm)
+  std::vector<ImportEvent> aftersave;  // boxes due after the save dialog in place of the file (.amp)
   std::vector<std::string> outputs; // SGD: the survey data file of each survey found
 };
 
@@ -90,6 +91,28 @@ Conversion convsgdtext(const unsigned char* data, int size, const std::string& p
 // (11, the general array, for every type without one of its own).
 int sgdarrayname(int type, std::string& title);
 
+// OYO McOhm: the settings of OYOArrayBox. With array 0 the file is only
+// read (the reading lines and boxes, the count) and array comes back as the
+// choice the first measurement suggests, spacing as the file's spacing.
+struct OyoOptions {
+  int array = 0;      // 1 Wenner, 4 Wenner beta, 5 Wenner gamma, 2 pole-pole, 3 dipole-dipole,
+                      // 6 pole-dipole, 7 Wenner-Schlumberger, 9 no specific array (general form)
+  int general = 0;    // 1: the general-array form
+  float spacing = 0;  // unit electrode spacing; 0 or less: the file's
+};
+Conversion convoyotext(const unsigned char* data, int size, const std::string& path, OyoOptions& opt);
+// The electrode index of a McOhm electrode code on cable lines of k1, k2 and
+// k3 electrodes (a negative code stays as it is).
+int oyoindex(int code, int k1, int k2, int k3);
+
+// ABEM SAS .amp: no options; everything is in the file.
+Conversion convamptext(const unsigned char* data, int size, const std::string& path);
+// The next field of a measurement line from cur, which it always moves on:
+// a number (sign, digits, point and exponent letters), 0 at the end of the
+// data; a field that holds other letters ("1.#INF", "N/A", "NaN") is passed
+// over whole and reads as NaN.
+double ampfield(const unsigned char* data, int& cur, int size);
+
 // ---- 3. the importers ---------------------------------------------------------------------------
 // Each runs one import of ImportCall::path and returns as its Part states:
 // convimager and convrst 0 once an output name was chosen, else 1; convpasi
@@ -103,6 +126,12 @@ int convbgs(const ImportCall& call);
 // convsgd: 0. Reads a copy of the file in the buffer folder ("scintemp.xxx"),
 // removed again on every path.
 int convsgd(const ImportCall& call);
+// convoyo: asks for its own file (ImportCall::path is not read) and draws
+// its lines ImportCall::lineheight apart; 0 when a data file was written,
+// else 1.
+int convoyo(const ImportCall& call);
+// convamp: 1 once the save dialog was reached (whatever followed), else 0.
+int convamp(const ImportCall& call);
 
 // The importer of an import command (ImportCall::command); the import
 // commands call it through their seam. Unknown commands do nothing.

@@ -45,6 +45,10 @@ void addmemorybox(Conversion& c) {
   c.count = 0;
 }
 
+void skiprestofline(const unsigned char* data, int& cur, int size) {
+  while (cur < size && data[cur] != '\n' && data[cur] != '\r') ++cur;
+}
+
 std::string stdheader(const std::string& title, float spacing, int code, int count, int xloctype) {
   return strf("%s\n%.2f\n%d\n%d\n%d\n0\n", title.c_str(), spacing, code, count, xloctype);
 }
@@ -128,4 +132,20 @@ int finishconversion(const ImportCall& call, const Conversion& conv, const std::
   if (saved == SaveResult::written)
     showbox(call, completiontext(out, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
   return 0;
+}
+
+SaveResult saveentered(const ImportCall& call, const Conversion& conv) {
+  plat::messagebox(call.w, kAskNameEnter, "Message", plat::kMbOk | plat::kMbIconInformation);
+  clearpaint(call.w);
+  std::string out;
+  if (!asksavename(call, "*.dat", "Output file in KALVORIN format", out)) return SaveResult::cancelled;
+  if (!conv.aftersave.empty()) {
+    showevents(call, conv.aftersave);
+    return SaveResult::notcreated;
+  }
+  const SaveResult saved = writeconversion(call, conv.text, out);
+  if (saved != SaveResult::written) return saved;
+  showbox(call, completiontext(out, conv.note), "Message", plat::kMbOk | plat::kMbIconWarning, true);
+  clearpaint(call.w);
+  return saved;
 }

@@ -16,6 +16,9 @@ void addsizebox(Conversion& c, const char* format, const std::string& path, int 
 // The box of work arrays that cannot be had; the conversion then writes nothing.
 void addmemorybox(Conversion& c);
 
+// Moves the cursor to the end of the line it stands in (its CR or LF byte).
+void skiprestofline(const unsigned char* data, int& cur, int size);
+
 // The opening lines of a survey data file for a standard array: title,
 // spacing "%.2f", array code, count, x-location type and "0" (no IP).
 std::string stdheader(const std::string& title, float spacing, int code, int count, int xloctype);
@@ -68,3 +71,10 @@ std::string completiontext(const std::string& path, const std::string& note);
 // 0 when the dialog was answered (written or failed with its message); 1
 // when the conversion gave no text or the dialog was cancelled.
 int finishconversion(const ImportCall& call, const Conversion& conv, const std::string& proposed);
+// The end of the importers that ask for the name with kAskNameEnter, after
+// their conversion's lines and boxes: that prompt, the window cleared, the
+// save dialog proposing "*.dat"; then either the boxes of conv.aftersave
+// (nothing is written: the result is notcreated) or conv.text written whole
+// with the completion box (caption "Message", after a beep) and the window
+// cleared again.
+SaveResult saveentered(const ImportCall& call, const Conversion& conv);

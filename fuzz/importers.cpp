@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const unsigned char empty = 0;
   const unsigned char* p = file.empty() ? &empty : file.data();
   const std::string path = "/fuzz/input.dat";
-  switch (data[0] % 5) {
+  switch (data[0] % 7) {
     case 0: {
       ImagerOptions o;
       o.model = set[0] % 4;
@@ -65,7 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!t.empty() && t.compare(t.size() - 10, 10, "0\n0\n0\n0\n0\n") != 0) __builtin_trap();
       break;
     }
-    default: {
+    case 5: {
+      // McOhm: the choice 0 only reads the file.
+      static const int choices[9] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+      OyoOptions o{choices[set[0] % 9], set[1] % 2, static_cast<float>(set[2]) / 8};
+      const bool readonly = o.array == 0;
+      const Conversion c = convoyotext(p, n, path, o);
+      if (readonly && !c.text.empty()) __builtin_trap();
+      if (!readonly) check(c, file.size());
+      break;
+    }
+    case 6: {
+      const Conversion c = convamptext(p, n, path);
+      // An array it cannot convert writes nothing.
+      if (!c.aftersave.empty() && !c.text.empty()) __builtin_trap();
+      check(c, file.size());
+      break;
+    }
+    case 4: {
       static const int arrays[7] = {0, 1, 2, 3, 6, 7, 8};
       const Conversion c = convbgstext(p, n, path, arrays[set[0] % 7]);
       if (arrays[set[0] % 7] != 0) check(c, file.size());

@@ -1,4 +1,4 @@
-// Dialog templates of the import options: the Imager model, relays and array, the RESISTAR array and spacing, the BGS array.
+// Dialog templates of the import options: the Imager model, relays and array, the RESISTAR array and spacing, the BGS array, the McOhm array, form and spacing.
 #include "resources/settingstemplates.h"
 
 namespace {
@@ -56,10 +56,29 @@ const ControlTemplate kBGSArray[] = {
     ok(116), cancel(116),
 };
 
+const ControlTemplate kOYOArray[] = {
+    {ControlKind::edit, 1420, "", 170, 156, 60, 12, kCtlTabStop},
+    {ControlKind::groupbox, -1, "Array", 10, 8, 230, 110},
+    {ControlKind::radiobutton, 1410, "Wenner (Alpha)", 18, 20, 210, 10, kFirst},
+    {ControlKind::radiobutton, 1411, "Wenner Beta", 18, 32, 210, 10},
+    {ControlKind::radiobutton, 1412, "Wenner Gamma", 18, 44, 210, 10},
+    {ControlKind::radiobutton, 1413, "Pole-pole", 18, 56, 210, 10},
+    {ControlKind::radiobutton, 1414, "Dipole-dipole", 18, 68, 210, 10},
+    {ControlKind::radiobutton, 1415, "Pole-dipole", 18, 80, 210, 10},
+    {ControlKind::radiobutton, 1416, "Wenner-Schlumberger", 18, 92, 210, 10},
+    {ControlKind::radiobutton, 1417, "Non-specific type", 18, 104, 210, 10},
+    {ControlKind::groupbox, -1, "Output", 10, 122, 230, 30},
+    {ControlKind::radiobutton, 1418, "Normal array data format", 18, 134, 210, 10, kFirst},
+    {ControlKind::radiobutton, 1419, "General array data format", 18, 144, 210, 10},
+    {ControlKind::statictext, -1, "Unit electrode spacing : ", 10, 158, 158, 10},
+    ok(176), cancel(176),
+};
+
 const DialogTemplate kTemplates[] = {
     make("ImagerDiaBox", "Geopulse Imager Parameters", kImager),
     make("RstarDiaBox", "RESISTAR 100M Array", kRstar),
     make("BGSArrayBox", "Select Type of Array", kBGSArray),
+    make("OYOArrayBox", "McOhm Data Array", kOYOArray),
 };
 
 }  // namespace

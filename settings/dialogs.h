@@ -92,7 +92,7 @@ void drawprogramicon(plat::Dc dc, int x, int y);
 // ---- 5. the import options and the colour editor ----------------------------------------------
 
 // Facts that some instrument files do not hold, asked by ImagerDiaBox,
-// RstarDiaBox and BGSArrayBox (rows of settings/dialogtable.h) and read by
+// RstarDiaBox, BGSArrayBox and OYOArrayBox (rows of settings/dialogtable.h) and read by
 // the importers.
 extern int imagermodel;     // Imager model: 0 Imager 25, 1 Imager 32, 2 Imager 50, 3 Imager 64; -1 after Cancel
 extern int imagerarray;     // array of an Imager file: 1 Wenner, 2 pole-pole, 3 dipole-dipole,
@@ -106,6 +106,12 @@ extern float rstarspacing;  // unit electrode spacing of a RESISTAR file
 extern int bgsarray;        // array of a BGS file as a data-file array code: 1 Wenner, 2 pole-pole,
                             // 3 dipole-dipole, 6 pole-dipole, 7 Wenner-Schlumberger,
                             // 8 equatorial dipole-dipole
+// OYOArrayBox (McOhm files): the importer sets the three before it opens the
+// dialog; Cancel puts them back.
+extern int oyoarray;        // 1 Wenner (Alpha), 4 Wenner Beta, 5 Wenner Gamma, 2 pole-pole,
+                            // 3 dipole-dipole, 6 pole-dipole, 7 Wenner-Schlumberger, 9 no specific array
+extern int oyogeneral;      // 1: the general-array data format
+extern float oyospacing;    // unit electrode spacing
 
 // ColDiaBox: the colours of classes 1 to 17 (colour-table entries 0..16) as
 // swatches; the chosen one is edited with three scroll bars (red, green,

@@ -1,4 +1,4 @@
-// The rows of the import-option dialogs and their values: Imager model, relays and array, RESISTAR array and spacing, BGS array.
+// The rows of the import-option dialogs and their values: Imager model, relays and array, RESISTAR array and spacing, BGS array, McOhm array, form and spacing.
 #include <string>
 
 #include "settings/dialogtable.h"
@@ -10,6 +10,9 @@ float relaylast = 24.0f;
 int rstararray = 1;
 float rstarspacing = 2.0f;
 int bgsarray = 6;
+int oyoarray = 3;
+int oyogeneral = 0;
+float oyospacing = 1.0f;
 
 namespace {
 
@@ -86,5 +89,12 @@ std::vector<SettingsDialog> importoptionrows() {
        .radios = {{&bgsarray, {{1060, 1}, {1061, 2}, {1062, 3}, {1063, 6}, {1064, 7}, {1065, 8}}}},
        .opened = [](plat::Window) { bgsarray = 6; },
        .cancelled = [](plat::Window) { bgsarray = 6; }},
+
+      // The importer sets the choice the file suggests; a spacing of 0 or
+      // less typed here leaves the file's.
+      {.templatename = "OYOArrayBox",
+       .radios = {{&oyoarray, {{1410, 1}, {1411, 4}, {1412, 5}, {1413, 2}, {1414, 3}, {1415, 6}, {1416, 7}, {1417, 9}}},
+                  {&oyogeneral, {{1418, 0}, {1419, 1}}}},
+       .edits = {{1420, &oyospacing, "%.2f"}}},
   };
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -190,6 +191,72 @@ inline std::string bgsfile(const std::vector<Bgs>& m, size_t minsize = 500) {
     for (const auto& e : b.e) t += strf(" %.4f %.4f %.4f", e[0], e[1], e[2]);
     t += "\r\n 1 2 3 4 5 6 7 8\r\n";
   }
+  return padto(t, minsize);
+}
+
+
+// One McOhm measurement: the four electrode codes (C1, C2, P1, P2) and R.
+struct Oyo {
+  int c1, c2, p1, p2;
+  double r;
+};
+// A McOhm file: an integer and the title on one line, a line the importer
+// passes over, the electrodes of the three cable lines, the spacing field
+// (tenths of the unit), the count, then one line per measurement (number,
+// an integer not used, the codes, R and a note); blanks up to minsize bytes.
+inline std::string oyofile(const std::vector<Oyo>& m, double spacingfield = 10, int k1 = 48, int announced = -1,
+                           size_t minsize = 500) {
+  std::string t = "7  McOhm test line\r\nRecorded 2026-12-15 12:00\r\n";
+  t += strf("%d 0 0\r\n%g\r\n%d\r\n", k1, spacingfield, announced < 0 ? static_cast<int>(m.size()) : announced);
+  int i = 1;
+  for (const Oyo& x : m) t += strf("%d 3 %d %d %d %d %.6f 12.5 ok\r\n", i++, x.c1, x.c2, x.p1, x.p2, x.r);
+  return padto(t, minsize);
+}
+
+// One .amp measurement: A, B, M and N as (x, y, z), or the three spacing
+// numbers in f; current (mA), voltage, the instrument's value, and the IP
+// windows W2, W3 and the chargeability.
+struct Amp {
+  double e[4][3];
+  double i, v;
+  double rhoi = 99;
+  double w2 = 0, w3 = 0, m = 0;
+  double f[3] = {0, 0, 0};
+};
+struct AmpHead {
+  int array = 1;          // the instrument's array number
+  bool coordinates = true;
+  bool ip = false;
+  double spacing = 1;
+  int announced = -1;     // measurement lines announced; -1: as many as given
+  std::vector<std::array<double, 3>> topography;
+};
+inline std::string ampnumber(double v) { return v >= 1e37 ? std::string("1e38") : strf("%.4f", v); }
+// An .amp file: 26 header lines (title, instrument lines, the counts, the
+// method, the array, the geometry line, the spacing), a column heading, then
+// one line per measurement and the topography points; blanks up to minsize.
+inline std::string ampfile(const AmpHead& h, const std::vector<Amp>& m, size_t minsize = 500) {
+  std::string t = "Title:   Amp test line\r\nInstrument: SAS4000\r\nDate: 15/12/2026\r\nOperator: K\r\n";
+  t += strf("Base, lines, topography: 1 %d %d\r\n", h.announced < 0 ? static_cast<int>(m.size()) : h.announced,
+            static_cast<int>(h.topography.size()));
+  t += strf("Method: %d\r\nProtocol: test\r\nArray: %d\r\n", h.ip ? 3 : 1, h.array);
+  t += h.coordinates ? "Geometry: X Y Z of each electrode\r\n" : "Geometry: spacing numbers\r\n";
+  t += strf("Electrode spacing: %g m\r\nSkipped line\r\n", h.spacing);
+  for (int k = 12; k <= 26; ++k) t += strf("Note %d\r\n", k);
+  t += "No Time Geometry I V Rho\r\n";
+  int no = 1;
+  for (const Amp& x : m) {
+    t += strf("%d 0", no++);
+    if (h.coordinates) {
+      for (const auto& e : x.e) t += " " + ampnumber(e[0]) + " " + ampnumber(e[1]) + " " + ampnumber(e[2]);
+    } else {
+      t += strf(" %g %g %g", x.f[0], x.f[1], x.f[2]);
+    }
+    t += strf(" %.4f %.6f %.4f", x.i, x.v, x.rhoi);
+    if (h.ip) t += strf(" 10 %.3f %.3f %.4f", x.w2, x.w3, x.m);
+    t += " end\r\n";
+  }
+  for (const auto& p : h.topography) t += strf("%.3f %.3f %.3f\r\n", p[0], p[1], p[2]);
   return padto(t, minsize);
 }
 

@@ -11,6 +11,7 @@
 #include "dataedit/importtestutil.h"
 #include "frame/commandfixture.h"
 #include "settings/dialogs.h"
+#include "settings/dialogtable.h"
 
 namespace frametest {
 namespace {
@@ -53,6 +54,19 @@ std::vector<Format> formats() {
        nullptr, {}, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.",
        "Message", "Error in reading file\n%s.\nFile size is %d bytes.",
        "There has been some sort of error in the PASI data file."},
+      {"AMP", kCmdImportSas,
+       [](size_t n) {
+         AmpHead h;
+         h.array = 5;
+         h.coordinates = false;
+         Amp a{}, b{};
+         a.f[0] = 1, b.f[0] = 2;
+         for (Amp* x : {&a, &b}) x->f[1] = x->f[2] = 1, x->i = 100, x->v = 0.5;
+         return ampfile(h, {a, b}, n);
+       },
+       nullptr, {}, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.",
+       "Message", "Error in reading ABEM SAA400 file\n%s.\nFile size is %d bytes.",
+       "There has been some sort of error in the AMP file."},
   };
 }
 
@@ -287,6 +301,132 @@ TEST_F(ImportRun, SgdSkipsACancelledSurveyAndRemovesItsWorkCopy) {
   runimporter(ImportCall{kCmdImportSgd, f.file("none.sgd"), w, nullptr, 16});
   EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
             std::vector<std::string>{"File " + f.file("none.sgd") + " not found."});
+}
+
+TEST_F(ImportRun, AmpArrayItCannotConvertIsSaidAfterTheSaveDialog) {
+  servicestest::ScratchFolder f;
+  const std::string in = f.file("line.amp"), out = f.file("line.dat");
+  AmpHead h;
+  h.array = 9;
+  spit(in, ampfile(h, {{{{1, 0, 0}, {0, 0, 0}, {3, 0, 0}, {4, 0, 0}}, 100, 0.5}}));
+  hl::answerfiledialog(in);
+  hl::answerfiledialog(out);
+  command(kCmdImportSas);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  const std::vector<std::string> b = hl::texts(plat::EventKind::messagebox);
+  ASSERT_EQ(b.size(), 2u) << hl::transcripttext();
+  EXPECT_EQ(b[1], std::string("Array number 9 not supported at present!\n") + kImportSupportText);
+  EXPECT_EQ(hl::entries(plat::EventKind::filedialog).size(), 2u);
+  EXPECT_FALSE(plat::fileexists(out.c_str()));
+}
+
+// The McOhm command: its own open dialog, OYOArrayBox, the save dialog, and
+// what each refusal says.
+class McOhmImport : public ImportRun {
+ protected:
+  std::string in = folder.file("mcohm.txt");
+  std::string out = folder.file("mcohm.dat");
+  // Dipole-dipole first (the dialog's suggestion), spacing field 25.
+  std::string file(size_t minsize = 500) const {
+    return oyofile({{1002, 1001, 1003, 1004, 0.5}, {1003, 1002, 1004, 1005, 0.25}}, 25, 48, -1, minsize);
+  }
+  // The open dialog, the array dialog's answer, then the save dialog (empty: cancelled).
+  void run(const std::string& text, const plat::DialogAnswer& answer, const std::string& saveas) {
+    spit(in, text);
+    hl::answerfiledialog(in);
+    hl::answerdialog("OYOArrayBox", answer);
+    if (saveas.empty()) hl::cancelfiledialog();
+    else hl::answerfiledialog(saveas);
+    command(kCmdImportMcOhm);
+    EXPECT_EQ(hl::pendinganswers(), 0) << hl::transcripttext();
+  }
+};
+
+TEST_F(McOhmImport, TheDialogChoosesArrayFormAndSpacing) {
+  plat::DialogAnswer general;
+  general.clicks = {1416, 1419};  // Wenner-Schlumberger, general array data format
+  general.texts = {{1420, "5"}};
+  run(file(), general, out);
+  const std::vector<std::string> l = lines(slurp(out));
+  ASSERT_GT(l.size(), 10u) << hl::transcripttext();
+  EXPECT_EQ(l[1], "5.0000");
+  EXPECT_EQ(l[2], "11");
+  EXPECT_EQ(l[3], "7");
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"Conversion completed. Data file name is\n" + out + "."});
+  const std::vector<plat::TranscriptEntry> dialogs = hl::entries(plat::EventKind::filedialog);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].caption, "Input OYO McOhm data file");
+  EXPECT_EQ(dialogs[1].caption, "Enter name of KALVORIN data file");
+  // The lines one main-window line height apart, from y = 8.
+  const int step = mainframe.lineheight > 0 ? mainframe.lineheight : 16;
+  std::vector<int> ys;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
+    if (e.window == w && e.x == 8) ys.push_back(e.y);
+  ASSERT_GE(ys.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(ys[static_cast<size_t>(k)], 8 + k * step);
+
+  // Cancel keeps the suggestion and the file's spacing, and converts.
+  hl::cleartranscript();
+  plat::DialogAnswer cancel;
+  cancel.clicks = {1413, 1419};
+  cancel.texts = {{1420, "9"}};
+  cancel.press = plat::kIdCancel;
+  hl::answermessagebox(plat::kIdYes);  // replace the file of the first run
+  run(file(), cancel, out);
+  const std::vector<std::string> c = lines(slurp(out));
+  ASSERT_GT(c.size(), 6u);
+  EXPECT_EQ(c[1], "2.5000");
+  EXPECT_EQ(c[2], "3");
+  EXPECT_FLOAT_EQ(oyospacing, 2.5f);
+}
+
+TEST_F(McOhmImport, RefusalsAndCancels) {
+  plat::DialogAnswer ok;
+  // A name that does not begin with "0" to "z": nothing is written.
+  const std::string bad = folder.file("~mcohm.dat");
+  run(file(), ok, bad);
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"Invalid file name for KALVORIN data file.\n" + bad});
+  EXPECT_FALSE(plat::fileexists(bad.c_str()));
+  // The save dialog cancelled: no file, no box.
+  hl::cleartranscript();
+  run(file(), ok, "");
+  EXPECT_TRUE(hl::texts(plat::EventKind::messagebox).empty());
+  EXPECT_FALSE(plat::fileexists(out.c_str()));
+  // The open dialog cancelled: nothing at all.
+  hl::cleartranscript();
+  hl::cancelfiledialog();
+  command(kCmdImportMcOhm);
+  EXPECT_TRUE(hl::texts(plat::EventKind::messagebox).empty());
+  EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty());
+  // 499 bytes: refused before the dialog.
+  hl::cleartranscript();
+  spit(in, file(499));
+  hl::answerfiledialog(in);
+  command(kCmdImportMcOhm);
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+            std::vector<std::string>{"Error in reading file\n" + in + ".\nSize is 499 bytes."});
+  // A file that cannot be read.
+  hl::cleartranscript();
+  const std::string missing = folder.file("none.txt");
+  hl::answerfiledialog(missing);
+  command(kCmdImportMcOhm);
+  // (after the open dialog's own offer to create it, declined)
+  ASSERT_FALSE(hl::texts(plat::EventKind::messagebox).empty());
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox).back(),
+            "There is a problem in reading the file\n" + missing + ".\nPlease check your disk.");
+  EXPECT_EQ(hl::pendinganswers(), 0);
+}
+
+TEST_F(McOhmImport, AFailedWriteKeepsTheOldFile) {
+  spit(out, "an older file\n");
+  hl::answermessagebox(plat::kIdYes);  // replace the file
+  hl::failwritesafter(20);
+  run(file(), {}, out);
+  hl::failwritesafter(-1);
+  EXPECT_EQ(slurp(out), "an older file\n");
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox).back(), "Error in writing file " + out + "!");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The import-option dialogs: Imager model and relays, RESISTAR array and spacing, BGS array, with what Cancel leaves.
+// The import-option dialogs: Imager model and relays, RESISTAR array and spacing, BGS array, McOhm array, form and spacing, with what Cancel leaves.
 #include <functional>
 #include <map>
 
@@ -129,6 +129,36 @@ TEST_F(ImportOptions, BgsArrayStartsAndEndsAtPoleDipole) {
     EXPECT_EQ(firstpaint().checked, std::vector<int>{1063});
     EXPECT_EQ(bgsarray, array);
   }
+}
+
+TEST_F(ImportOptions, McOhmArrayFormAndSpacing) {
+  // Each array button stores its data-file code; the form buttons 0 and 1.
+  const std::pair<int, int> arrays[] = {{1410, 1}, {1411, 4}, {1412, 5}, {1413, 2},
+                                        {1414, 3}, {1415, 6}, {1416, 7}, {1417, 9}};
+  for (const auto& [click, array] : arrays) {
+    SCOPED_TRACE(click);
+    oyoarray = 7;
+    oyogeneral = 1;
+    oyospacing = 2.5f;
+    answer("OYOArrayBox", {{1420, "4.25"}}, {click, 1418}, plat::kIdOk);
+    EXPECT_EQ(openobserved("OYOArrayBox"), 1);
+    EXPECT_EQ(firstpaint().checked, (std::vector<int>{1416, 1419}));
+    EXPECT_EQ(firstpaint().texts[1420], "2.50");
+    EXPECT_EQ(oyoarray, array);
+    EXPECT_EQ(oyogeneral, 0);
+    EXPECT_FLOAT_EQ(oyospacing, 4.25f);
+    EXPECT_EQ(dlgresult, 1);
+  }
+  // Cancel puts back all three.
+  oyoarray = 6;
+  oyogeneral = 0;
+  oyospacing = 2.5f;
+  answer("OYOArrayBox", {{1420, "9"}}, {1413, 1419}, plat::kIdCancel);
+  EXPECT_EQ(openobserved("OYOArrayBox"), 0);
+  EXPECT_EQ(oyoarray, 6);
+  EXPECT_EQ(oyogeneral, 0);
+  EXPECT_FLOAT_EQ(oyospacing, 2.5f);
+  EXPECT_EQ(dlgresult, 2);
 }
 
 }  // namespace
