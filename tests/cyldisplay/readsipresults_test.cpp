@@ -248,6 +248,65 @@ TEST_F(SipResults, SequentialSeriesComeFromTheirSections) {
   EXPECT_NEAR(w.rmsiter[0], expectedrms(line, 1, 0), 0.001);
 }
 
+// A cylinder block: ring radii fall, and the innermost ring keeps the Part's
+// three-radius rule: 0.25 + (0.25 - 0.4)^2 / (0.4 - 0.6) = 0.1375.
+TEST_F(SipResults, CylinderRingsKeepTheRuleWhenRadiiFall) {
+  resultstest::SmallRun run(12);
+  run.head("Core sample", kWenner, 1.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 1; e <= 8; ++e) data.push_back({e, a, 1, {20.0f + static_cast<float>(a + e)}});
+  run.standard(data);
+  run.s.cylflag = 1;
+  run.s.cylradius = 2.5f;
+  run.s.iss = 12;
+  ModelGeometry& g = run.g;
+  g.nlayers = 4;
+  g.nblocks = 24;
+  g.stride = 7;
+  for (int l = 1; l <= 4; ++l) {
+    g.nblay[static_cast<size_t>(l - 1)] = 6;
+    for (int j = 1; j <= 6; ++j) g.xblockf[static_cast<size_t>(cmidx(j, l, 7))] = 0.5f * static_cast<float>(j);
+  }
+  g.zd[0] = 1.0f;
+  g.zd[1] = 0.6f;
+  g.zd[2] = 0.4f;
+  g.zd[3] = 0.25f;
+  ColeColeModel model;
+  model.nblocks = 24;
+  for (int b = 0; b < 24; ++b) {
+    model.rho0.push_back(10.0f + static_cast<float>(b));
+    model.m.push_back(0);
+    model.tau.push_back(1);
+    model.c.push_back(0.5f);
+  }
+  std::vector<float> calc(24), datfac(24, 2.0f);
+  for (size_t d = 0; d < 24; ++d) calc[d] = run.s.ares[d] + 0.5f;
+  resultstest::EmptyFile file;
+  PrintResSipCall c;
+  c.path = file.path.c_str();
+  c.s = &run.s;
+  c.g = &g;
+  c.model = &model;
+  c.datfac = datfac.data();
+  c.rms = 0.05f;
+  ASSERT_EQ(printressip(c), 0);
+  c.iteration = 1;
+  c.calc = calc.data();
+  ASSERT_EQ(printressip(c), 0);
+  ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+  EXPECT_EQ(w.cylflag, 1);
+  ASSERT_EQ(w.nitfile, 1);
+  ASSERT_EQ(w.nlayers, 4);
+  EXPECT_NEAR(w.layerdepth[1], 0.6f, 1e-4);
+  EXPECT_NEAR(w.layerdepth[3], 0.25f, 1e-4);
+  EXPECT_NEAR(w.layerdepth[4], 0.1375f, 1e-4);
+  for (int b = 1; b <= 24; ++b) EXPECT_NEAR(w.modelall[at(b, 1, 0)], 9.0f + static_cast<float>(b), 0.005) << b;
+  // Resistances written: the calculated value over the datum's factor, beside the measured one.
+  for (int i = 0; i < 24; ++i)
+    EXPECT_NEAR(w.calcall[at(i + 1, 1, 0)], w.measval[static_cast<size_t>(i)] + 0.25f, 0.001) << i;
+}
+
 // ---- IP and spectral IP from the spectral-IP writer --------------------------------------------
 
 TEST_F(SipResults, SpectralBlockReadsComponentsColeColeAndRms) {
