@@ -116,7 +116,16 @@ TEST_F(SipResults, ThirtyIterationsKeepTwentyFiveWithModelBoundariesAndCalculate
   Line line;
   resultstest::EmptyFile file;
   write(line, file.path, 30);
+  {
+    // A trailer after the thirtieth block.
+    std::FILE* f = std::fopen(file.path.c_str(), "ab");
+    const std::string trailer = "WATER LAYER PRESENT\r\n1\r\n25.50,1.00,2.00,3.00,1\r\n";
+    std::fwrite(trailer.data(), 1, trailer.size(), f);
+    std::fclose(f);
+  }
   ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+  EXPECT_EQ(w.waterflag, 1);
+  EXPECT_NEAR(w.waterv4, 1.5f, 1e-5);  // 3 m over the unit spacing of 2
   ASSERT_EQ(w.mdata, 24) << hl::transcripttext();
   EXPECT_TRUE(hasline("Reading inversion results.")) << hl::transcripttext();
   EXPECT_TRUE(hasline("The model has 2 layers and 4 blocks."));
