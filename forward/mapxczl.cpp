@@ -3,46 +3,48 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "data/numeric.h"
 #include "data/tracelog.h"
+
+void mapblockstarts(FwdMesh& m, ModelGeometry& g, int earray, int boremodel) {
+  const int ncol = m.nodex - 1;  // cell columns
+  const int N = m.nodesper;
+  const bool halfblocks = earray == 11 && boremodel == 1;
+  // General-array blocks end at whole electrodes unless they are half-size.
+  if (earray == 11 && !halfblocks)
+    for (int j = 1; j <= g.nlayers; ++j)
+      for (int b = 1; b <= g.nblay[j - 1] + 1; ++b)
+        g.xblock[cmidx(b, j, g.stride)] = iround(g.xblockf[cmidx(b, j, g.stride)]);
+
+  int blk = 0;  // block number over all layers, 0-based
+  for (int j = 1; j <= g.nlayers; ++j) {
+    const int nb = g.nblay[j - 1];
+    if (nb < 1) continue;
+    // The first block starts at column 1; each further one at the column of
+    // its left boundary, never before the block to its left nor past the mesh.
+    int prev = 1;
+    m.blockstart[blk++] = 1;
+    for (int b = 2; b <= nb; ++b, ++blk) {
+      const int s = halfblocks ? m.ne + iround((g.xblockf[cmidx(b, j, g.stride)] - 1.0f) * static_cast<float>(N))
+                               : m.ne + N * (g.xblock[cmidx(b, j, g.stride)] - 1);
+      prev = std::clamp(s, prev, ncol + 1);
+      m.blockstart[blk] = prev;
+    }
+  }
+}
 
 void mapxczl(FwdMesh& m, ModelGeometry& g, const float* blockres, int iss, int earray, int boremodel, int wkflag,
              const float* welecres, float rwater, int wabove) {
   const int ncol = m.nodex - 1;  // cell columns
   const int N = m.nodesper;
   const bool halfblocks = earray == 11 && boremodel == 1;
+
+  if (earray == 11 && boremodel == 1) tracelog("mapxczl 2\n", traceflag);
+  mapblockstarts(m, g, earray, boremodel);
   float* cond = m.cellcond.data();
+  forblockcells(m, g, [&](int blk, size_t cell) { cond[cell] = 1.0f / blockres[blk]; });
   auto cell = [&](int c, int r) -> float& { return cond[static_cast<size_t>(r - 1) * ncol + (c - 1)]; };
-
-  // General-array blocks end at whole electrodes unless they are half-size.
-  if (earray == 11 && !halfblocks)
-    for (int j = 1; j <= g.nlayers; ++j)
-      for (int b = 1; b <= g.nblay[j - 1] + 1; ++b)
-        g.xblock[cmidx(b, j, g.stride)] = iround(g.xblockf[cmidx(b, j, g.stride)]);
-  if (halfblocks) tracelog("mapxczl 2\n", traceflag);
-
-  int blk = 0;  // block number over all layers, 0-based
-  std::vector<int> start;
-  for (int j = 1; j <= g.nlayers; ++j) {
-    const int nb = g.nblay[j - 1];
-    const int r0 = m.layerrow[j - 1], r1 = m.layerrow[j] - 1;
-    // First cell column of each block, and one past the last block.
-    start.assign(static_cast<size_t>(nb) + 1, 1);
-    for (int b = 2; b <= nb; ++b) {
-      const int s = halfblocks ? m.ne + iround((g.xblockf[cmidx(b, j, g.stride)] - 1.0f) * static_cast<float>(N))
-                               : m.ne + N * (g.xblock[cmidx(b, j, g.stride)] - 1);
-      start[b - 1] = std::clamp(s, start[b - 2], ncol + 1);
-    }
-    start[nb] = ncol + 1;
-    for (int b = 1; b <= nb; ++b, ++blk) {
-      m.blockstart[blk] = start[b - 1];
-      const float sigma = 1.0f / blockres[blk];
-      for (int r = r0; r <= r1; ++r)
-        for (int c = start[b - 1]; c < start[b]; ++c) cell(c, r) = sigma;
-    }
-  }
 
   const int nw = m.nwater;
   if (nw <= 0) return;
