@@ -25,7 +25,7 @@ bool stopped(int result) {
 }  // namespace
 
 
-void screenline(BorRun& r, const std::string& text) {
+void screenline(BoreDriverRun& r, const std::string& text) {
   plat::textout(r.call.hdc, 8, r.textrow, text.c_str());
   r.textrow += r.lineheight;
 }
@@ -36,7 +36,7 @@ std::string strfmt(const char* format, int a, int b) {
   return text;
 }
 
-bool allocate(BorRun& r) {
+bool allocate(BoreDriverRun& r) {
   try {
     const size_t m = static_cast<size_t>(r.mdata), n = static_cast<size_t>(r.nblocks);
     for (auto* v : {&r.c1, &r.c2, &r.p1, &r.p2}) v->assign(m, 0);
@@ -51,7 +51,7 @@ bool allocate(BorRun& r) {
 }
 
 // Step 5: 1 / |value|, or 1 / (mean |value| + |value|) when some value is tiny.
-void dataweights(BorRun& r) {
+void dataweights(BoreDriverRun& r) {
   if (r.set.invvariable == 0) return;
   float smallest = std::fabs(r.s.ares[0]);
   double sum = 0;
@@ -67,7 +67,7 @@ void dataweights(BorRun& r) {
   }
 }
 
-void statuslines(BorRun& r, const char* modeline, bool counts) {
+void statuslines(BoreDriverRun& r, const char* modeline, bool counts) {
   if (plat::getforegroundwindow() != r.call.hwnd) return;
   clearpaint(r.call.hwnd);
   plat::TextMetrics tm;
@@ -80,7 +80,7 @@ void statuslines(BorRun& r, const char* modeline, bool counts) {
 }
 
 // Step 9: the homogeneous start model and its misfit.
-void startmodel(BorRun& r) {
+void startmodel(BoreDriverRun& r) {
   const float rho0 = r.s.ares[static_cast<size_t>(r.mdata)];
   tracelogf(traceflag, "Starting model resistivity %.2f\n   ares   rm\n", rho0);
   const float rspac = r.s.unitspac != 0.0f ? 1.0f / r.s.unitspac : 1.0f;
@@ -104,7 +104,7 @@ void startmodel(BorRun& r) {
   for (float& v : r.model) v = rho0;
 }
 
-BoreholeForward modelling(BorRun& r, const float* resist, int jacreq) {
+BoreholeForward modelling(BoreDriverRun& r, const float* resist, int jacreq) {
   BoreholeForward f;
   f.reduceside = r.set.reduceside;
   f.scale = r.s.unitspac != 0.0f ? 1.0f / r.s.unitspac : 1.0f;
@@ -133,7 +133,7 @@ BoreholeForward modelling(BorRun& r, const float* resist, int jacreq) {
 
 // Step 11. True when the run goes on; jacobian is set when the Jacobian file
 // of the start model was written.
-bool firstmodelling(BorRun& r, bool& jacobian, bool rho0scale) {
+bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale) {
   jacobian = false;
   const bool compute = r.call.drawblocks != 1;
   const size_t n = static_cast<size_t>(r.nblocks);
@@ -180,7 +180,7 @@ bool firstmodelling(BorRun& r, bool& jacobian, bool rho0scale) {
   return true;
 }
 
-void sensitivities(BorRun& r, bool jacobian) {
+void sensitivities(BoreDriverRun& r, bool jacobian) {
   showstatus("Saving sensitivity information");
   if (!jacobian || !r.call.blocksens) return;
   float mean = 0;
@@ -206,7 +206,7 @@ void boreexit() {
   quitflag = 0;
 }
 
-bool geofactors(BorRun& r) {
+bool geofactors(BoreDriverRun& r) {
   if (geofacbor(r.geofac.data(), r.s.xc1.data(), r.s.zc1.data(), r.s.xc2.data(), r.s.zc2.data(), r.s.xp1.data(),
                 r.s.zp1.data(), r.s.xp2.data(), r.s.zp2.data(), r.s.nelec.data(), r.mdata, r.set.invvariable) == 0)
     return true;

@@ -14,7 +14,7 @@
 inline constexpr const char* kBoreNoMemory = "Insufficient memory to\nprocess this data set.";
 
 // One call's work: everything is released when it goes out of scope.
-struct BorRun {
+struct BoreDriverRun {
   InversionRun& call;
   SurveyData& s;
   InversionSettings& set;
@@ -25,37 +25,37 @@ struct BorRun {
   int textrow = 8, lineheight = 16;
   std::vector<int> c1, c2, p1, p2;
   std::vector<float> geofac, weight, model, calc, resid, geocorr, sigma, zeros, blockdamp;
-  explicit BorRun(InversionRun& c) : call(c), s(*c.data), set(c.settings), e(boreholeelectrodes(*c.data)) {}
+  explicit BoreDriverRun(InversionRun& c) : call(c), s(*c.data), set(c.settings), e(boreholeelectrodes(*c.data)) {}
 };
 
 // Draws text at x 8 on the next line of the main window.
-void screenline(BorRun& r, const std::string& text);
+void screenline(BoreDriverRun& r, const std::string& text);
 std::string strfmt(const char* format, int a, int b = 0);
 // The per-datum and per-block arrays; false when memory is short.
-bool allocate(BorRun& r);
+bool allocate(BoreDriverRun& r);
 // With invvariable not 0: 1 / |value|, or 1 / (mean |value| + |value|) when
 // the smallest |value| is 0.001 or less.
-void dataweights(BorRun& r);
+void dataweights(BoreDriverRun& r);
 // When the main window is in front: cleared, then the mode line and, unless
 // only the mode line is asked for, the counts of data, blocks and electrodes.
-void statuslines(BorRun& r, const char* modeline, bool counts);
+void statuslines(BoreDriverRun& r, const char* modeline, bool counts);
 // Every block at the start resistivity after the last datum, the calculated
 // values and residuals of that model, and its misfit (mean |relative
 // residual| for resistance data, else the RMS of the log residuals).
-void startmodel(BorRun& r);
+void startmodel(BoreDriverRun& r);
 // The modelling record of resistivities resist with the Jacobian request.
-BoreholeForward modelling(BorRun& r, const float* resist, int jacreq);
+BoreholeForward modelling(BoreDriverRun& r, const float* resist, int jacreq);
 // The first forward modelling (none in the block-layout mode, where only
 // the cells are filled): with fixed regions and log data the unit model
 // first, for a correction per datum; with rho0scale and neither, the
 // correction rho0 / calculated. False on a stop or a modelling failure;
 // jacobian tells whether the JacobianFile of the start model was written.
-bool firstmodelling(BorRun& r, bool& jacobian, bool rho0scale);
+bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale);
 // The block sensitivities of the start model into call.blocksens (2 x
 // nblocks), avgsens and senscomputed 1 when saved.
-void sensitivities(BorRun& r, bool jacobian);
+void sensitivities(BoreDriverRun& r, bool jacobian);
 // Progress windows shown and flags cleared, and the end of every display run.
 void boreentry();
 void boreexit();
 // The geometric factors; on a vanishing one the beep and its message, false.
-bool geofactors(BorRun& r);
+bool geofactors(BoreDriverRun& r);

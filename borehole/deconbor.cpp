@@ -27,7 +27,7 @@ int runboremodelling(BoreholeForward& f) { return boremodellinghook ? boremodell
 namespace {
 
 // Step 3: every datum's electrodes among the surface and the two boreholes.
-int checkelectrodes(BorRun& r) {
+int checkelectrodes(BoreDriverRun& r) {
   const int n1 = r.e.nborelec[0], n2 = r.e.nborelec[1];
   char msg[1024];
   ElectrodeCheckReport report;
@@ -40,7 +40,7 @@ int checkelectrodes(BorRun& r) {
 }
 
 // Steps 3 to 13; the end (step 14) is the caller's.
-void run(BorRun& r, bool& pastcheck) {
+void run(BoreDriverRun& r, bool& pastcheck) {
   if (r.e.nbore != 2 || r.mdata < 1 || boreholemodel.nblocks < 1) return;
   if (!allocate(r)) {
     plat::messagebox(r.call.hwnd, kBoreNoMemory, "Error Message", plat::kMbOk | plat::kMbIconWarning);
@@ -81,7 +81,7 @@ int deconbor(InversionRun call) {
   bool pastcheck = false;
   float misfit = 0;
   {
-    BorRun r(call);
+    BoreDriverRun r(call);
     r.mdata = r.s.mdata;
     r.nblocks = boreholemodel.nblocks;
     run(r, pastcheck);

@@ -19,12 +19,12 @@
 
 namespace {
 
-struct Bor4Run : BorRun {
-  using BorRun::BorRun;
+struct Bore4DriverRun : BoreDriverRun {
+  using BoreDriverRun::BoreDriverRun;
   std::string resultpath;  // the results file created for the inversion
 };
 
-bool blocklayout(const BorRun& r) { return r.call.drawblocks == 1; }
+bool blocklayout(const BoreDriverRun& r) { return r.call.drawblocks == 1; }
 
 // The smallest |value| above 0 and below limit; limit when there is none.
 float smallestbelow(const SurveyData& s, float limit) {
@@ -36,7 +36,7 @@ float smallestbelow(const SurveyData& s, float limit) {
   return best;
 }
 
-int checkelectrodes(BorRun& r) {
+int checkelectrodes(BoreDriverRun& r) {
   char msg[1024];
   ElectrodeCheckReport report;
   report.unitspac = r.s.unitspac, report.xfirst = r.s.xfirst;
@@ -48,7 +48,7 @@ int checkelectrodes(BorRun& r) {
 
 // Damping beside the boreholes: x 2.0 for the blocks whose edge is the
 // borehole, x 1.4 for the next ones out, for every borehole in turn.
-void boreholedamping(BorRun& r) {
+void boreholedamping(BoreDriverRun& r) {
   if (r.set.boredamp <= 0) return;
   int b0 = 0;
   for (int l = 0; l < r.m.nlayers; ++l) {
@@ -69,7 +69,7 @@ void boreholedamping(BorRun& r) {
 // The fixed regions one after the other, each on what the previous left:
 // the area-weighted geometric mean of resistivity and the area-weighted
 // damping weight.
-void fixedregions(BorRun& r) {
+void fixedregions(BoreDriverRun& r) {
   const SurveyData& s = r.s;
   if (s.nregions <= 0) return;
   std::vector<float> rx, rz;
@@ -106,7 +106,7 @@ void fixedregions(BorRun& r) {
 }
 
 // Steps 2 to 22 of the set-up; the end of every run is the caller's.
-void setup(Bor4Run& r, std::vector<float>& surfx, std::vector<float>& surfz, std::vector<float>& borex) {
+void setup(Bore4DriverRun& r, std::vector<float>& surfx, std::vector<float>& surfz, std::vector<float>& borex) {
   if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return;
   if (!allocate(r)) {
     plat::messagebox(r.call.hwnd, kBoreNoMemory, "Error Message", plat::kMbOk | plat::kMbIconWarning);
@@ -175,7 +175,7 @@ int deconbor4(InversionRun call) {
   }
   float misfit = 0;
   {
-    Bor4Run r(call);
+    Bore4DriverRun r(call);
     r.mdata = r.s.mdata;
     r.nblocks = boreholemodel.nblocks;
     std::vector<float> surfx, surfz, borex;
