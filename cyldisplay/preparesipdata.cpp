@@ -15,6 +15,7 @@
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -161,24 +162,11 @@ int surfaceprepare(SipReader& r) {
   r.show(strf("Number of datum levels is %d.", w.nlevels));
 
   // Two datum points of one level at one place.
-  int first = 0;
-  for (int l = 0; l < w.nlevels; ++l) {
-    const int count = w.levcount[static_cast<size_t>(l)];
-    for (int j = first + 1; j < first + count; ++j) {
-      const size_t d = static_cast<size_t>(j);
-      if (w.datpos[d] != w.datpos[d - 1]) continue;
-      const float metres = static_cast<float>(w.datspac[d]) * w.unitspac;
-      const std::string what =
-          arrayhasnfac(w.earray)
-              ? strf("of %.2f and a dipole 'n' factor of %.4f that have\nthe same horizontal location!\n", metres,
-                     w.nfac[d])
-              : strf("of %.1f that have the same horizontal location!\n", metres);
-      return r.refuse(1, true,
-                      "There are two datum points with an electrode spacing\n" + what +
-                          "Please check this data set with a text editor!\n",
-                      "File Format Error", kWarn);
-    }
-    first += count;
+  if (const int j = samelocationdatum(w.datpos, w.levcount, w.nlevels); j >= 0) {
+    const size_t d = static_cast<size_t>(j);
+    const float metres = static_cast<float>(w.datspac[d]) * w.unitspac;
+    return r.refuse(1, true, samelocationtext("datum", arrayhasnfac(w.earray), metres, w.nfac[d]),
+                    "File Format Error", kWarn);
   }
 
   int64_t last = 0;

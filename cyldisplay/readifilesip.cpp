@@ -19,21 +19,12 @@ bool SipReader::allocwork() {
          elx.allocate(4 * n, true) && elz.allocate(4 * n, true) && origin.allocate(n, true);
 }
 
-std::string SipReader::line(int max) {
-  std::vector<char> out(static_cast<size_t>(max) + 1, '\0');
-  readline(buf, out.data(), cur, end, max);
-  return out.data();
-}
-
 std::string SipReader::peek(int max) {
   const int start = cur;
   std::string l = line(max);
   cur = start;
   return l;
 }
-
-float SipReader::real() { return static_cast<float>(readfloat(buf, cur, end)); }
-int SipReader::integer() { return readint(buf, cur, end); }
 
 void SipReader::showat(int x, const std::string& text) {
   if (ctx.hdc) plat::textout(ctx.hdc, x, w.texty, text.c_str());
@@ -45,15 +36,13 @@ void SipReader::overwrite(const std::string& text) {
 }
 
 int SipReader::refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon) {
-  if (beep) msgbeep();
-  plat::messagebox(ctx.window, text.c_str(), caption, plat::kMbOk | icon);
+  refusalbox(ctx.window, beep, text, caption, icon);
   refused = true;
   return result;
 }
 
 int SipReader::toomany(const char* what, int count, int limit) {
-  return refuse(1, true, strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit),
-                "File Format Error", plat::kMbIconWarning);
+  return refuse(1, true, toomanytext(what, count, limit), "File Format Error", plat::kMbIconWarning);
 }
 
 namespace {

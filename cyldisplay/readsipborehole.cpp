@@ -243,7 +243,7 @@ int readresults(SipReader& r) {
   }
   int rc = readiterations(r);
   if (rc != kSipGoOn) return rc;
-  if (nextbytes(r, 'B')) readsensitivities(r);
+  if (r.nextbytes('B')) readsensitivities(r);
   if (r.resistance()) r.show("Resistance values used in inversion.");
   return kSipGoOn;
 }

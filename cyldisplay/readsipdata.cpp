@@ -7,6 +7,7 @@
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -287,26 +288,9 @@ int readgeneralrow(SipReader& r, int i) {
   else none(w.datp2x, w.datp2z);
   w.measval[d] = r.real();
   readseries(r, w.measval, i);
-  struct Pair {
-    bool present;
-    const std::vector<float>&ax, &az, &bx, &bz;
-    const char* names;
-  };
-  const Pair pairs[] = {
-      {true, w.datc1x, w.datc1z, w.datp1x, w.datp1z, "C1 and P1"},
-      {ne >= 3, w.datc1x, w.datc1z, w.datp2x, w.datp2z, "C1 and P2"},
-      {ne == 4, w.datc2x, w.datc2z, w.datp1x, w.datp1z, "C2 and P1"},
-      {ne == 4, w.datc2x, w.datc2z, w.datp2x, w.datp2z, "C2 and P2"},
-  };
-  for (const Pair& p : pairs) {
-    if (!p.present) continue;
-    const double dx = double{p.ax[d]} - p.bx[d], dz = double{p.az[d]} - p.bz[d];
-    const double dist = std::sqrt(dx * dx + dz * dz);
-    if (!(dist >= 0.001 * w.unitspac) || dist > 1000.0 * w.unitspac)
-      return r.refuse(0, false,
-                      strf("Error in data point %d!\nCheck the location of the\n%s electrodes.", i + 1, p.names),
-                      "Data Error", kWarn);
-  }
+  const ElectrodeColumns cols{w.datc1x, w.datc1z, w.datc2x, w.datc2z, w.datp1x, w.datp1z, w.datp2x, w.datp2z};
+  if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
+    return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
   readipvalues(r, i);
   return kSipGoOn;
 }

@@ -177,12 +177,6 @@ void readwater(SipReader& r) {
 
 }  // namespace
 
-bool nextbytes(const SipReader& r, char c) {
-  for (int k = r.cur; k < r.cur + 4 && k < r.end; ++k)
-    if (r.buf[k] == static_cast<unsigned char>(c)) return true;
-  return false;
-}
-
 void readsensitivities(SipReader& r) {
   CylDisplayState& w = r.w;
   r.show("Blocks sensitivity information present.");
@@ -209,9 +203,9 @@ int readsiptrailer(SipReader& r) {
     r.cur = mark;
   }
   if (r.atend()) return trailerrefusal(r, "This file could have been accidentally altered!\n");
-  if (nextbytes(r, 'M')) skipregions(r);
+  if (r.nextbytes('M')) skipregions(r);
   w.waterflag = 0;
-  if (nextbytes(r, 'W')) readwater(r);
-  if (nextbytes(r, 'B')) readsensitivities(r);
+  if (r.nextbytes('W')) readwater(r);
+  if (r.nextbytes('B')) readsensitivities(r);
   return kSipGoOn;
 }

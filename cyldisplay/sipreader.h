@@ -6,20 +6,18 @@
 #include <string>
 
 #include "cyldisplay/readifilesip.h"
+#include "display/resultsscanner.h"
 #include "platform/memory.h"
 
 // What a stage hands back: go on with the next stage, or end the call.
 enum : int { kSipGoOn = -1 };
 
-struct SipReader {
+struct SipReader : ResultsScanner {
   SipReader(CylDisplayState& win, const CylReadContext& c, const unsigned char* data, int nbytes)
-      : w(win), ctx(c), buf(data), end(nbytes) {}
+      : ResultsScanner(data, nbytes), w(win), ctx(c) {}
 
   CylDisplayState& w;
   const CylReadContext& ctx;
-  const unsigned char* buf;
-  int end;
-  int cur = 0;
   bool refused = false;  // a refusal ended the call
   bool datapart = true;  // still in the data part: a refusal there leaves no data
   float amin = 0;        // surface arrays: smallest spacing, metres
@@ -35,13 +33,9 @@ struct SipReader {
   plat::WorkBuffer<int> origin;        // n: the file position (0-based) of the datum now at each entry
   bool allocwork();
 
-  // Scanners on the image.
+  // Scanners on the image: those of ResultsScanner, and peek.
   static constexpr int kResultsLine = 198;  // longest line of the results and trailer sections
-  std::string line(int max);           // readline
   std::string peek(int max);           // readline, then the cursor back
-  float real();                        // readfloat
-  int integer();                       // readint
-  bool atend() const { return cur >= end; }
   // The program-wide flag: resistance values were used in the inversion.
   bool resistance() const { return ctx.resistflag && *ctx.resistflag; }
 
@@ -74,5 +68,3 @@ int readsiptrailer(SipReader& r); // topography, fixed regions, water layer, sen
 int readsipborehole(SipReader& r); // cross-borehole files: layout, data, blocks, iterations, to the end
 // The block-sensitivity section at the cursor (the caller found its B).
 void readsensitivities(SipReader& r);
-// One of the four bytes at the cursor is c (the heading after a line break is found so).
-bool nextbytes(const SipReader& r, char c);

@@ -7,6 +7,7 @@
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "display/resultsreader.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
@@ -221,26 +222,9 @@ int readgeneralrow(ResultsReader& r, int i) {
   if (ne >= 3) pair(w.dp2x, w.dp2z);
   w.obsres[d] = r.real();
   readseries(r, w.obsres, i);
-  struct Pair {
-    bool present;
-    const std::vector<float>&ax, &az, &bx, &bz;
-    const char* names;
-  };
-  const Pair pairs[] = {
-      {true, w.dc1x, w.dc1z, w.dp1x, w.dp1z, "C1 and P1"},
-      {ne >= 3, w.dc1x, w.dc1z, w.dp2x, w.dp2z, "C1 and P2"},
-      {ne == 4, w.dc2x, w.dc2z, w.dp1x, w.dp1z, "C2 and P1"},
-      {ne == 4, w.dc2x, w.dc2z, w.dp2x, w.dp2z, "C2 and P2"},
-  };
-  for (const Pair& p : pairs) {
-    if (!p.present) continue;
-    const double dx = double{p.ax[d]} - p.bx[d], dz = double{p.az[d]} - p.bz[d];
-    const double dist = std::sqrt(dx * dx + dz * dz);
-    if (!(dist >= 0.001 * w.unitspac) || dist > 1000.0 * w.unitspac)
-      return r.refuse(0, false,
-                      strf("Error in data point %d!\nCheck the location of the\n%s electrodes.", i + 1, p.names),
-                      "Data Error", kWarn);
-  }
+  const ElectrodeColumns cols{w.dc1x, w.dc1z, w.dc2x, w.dc2z, w.dp1x, w.dp1z, w.dp2x, w.dp2z};
+  if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
+    return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
   if (w.ipflag == 1) {
     w.obsip[d] = r.real();
     readseries(r, w.obsip, i);

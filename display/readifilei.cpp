@@ -15,10 +15,9 @@
 
 ResultsReader::ResultsReader(DisplayWindowState& win, const ResultsReadContext& c, const unsigned char* data_,
                              int nbytes)
-    : w(win),
+    : ResultsScanner(data_, nbytes),
+      w(win),
       ctx(c),
-      buf(data_),
-      end(nbytes),
       abserror(c.abserror ? *c.abserror : localabserror),
       resvalues(c.resvalues ? *c.resvalues : localresvalues) {}
 
@@ -30,35 +29,19 @@ bool ResultsReader::allocwork() {
          ftmp.allocate(wide, true) && elx.allocate(wide, true) && elz.allocate(wide, true);
 }
 
-std::string ResultsReader::line(int max) {
-  std::vector<char> out(static_cast<size_t>(max) + 1, '\0');
-  readline(buf, out.data(), cur, end, max);
-  return out.data();
-}
-float ResultsReader::real() { return static_cast<float>(readfloat(buf, cur, end)); }
-int ResultsReader::integer() { return readint(buf, cur, end); }
-
-bool ResultsReader::nextbytes(char c) const {
-  for (int k = cur; k < cur + 4 && k < end; ++k)
-    if (buf[k] == static_cast<unsigned char>(c)) return true;
-  return false;
-}
-
 void ResultsReader::showat(int x, const std::string& text) {
   if (ctx.hdc) plat::textout(ctx.hdc, x, w.texty, text.c_str());
   newline();
 }
 
 int ResultsReader::refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon) {
-  if (beep) msgbeep();
-  plat::messagebox(ctx.window, text.c_str(), caption, plat::kMbOk | icon);
+  refusalbox(ctx.window, beep, text, caption, icon);
   refused = true;
   return result;
 }
 
 int ResultsReader::toomany(const char* what, int count, int limit) {
-  return refuse(0, true, strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit),
-                "File Format Error", plat::kMbIconWarning);
+  return refuse(0, true, toomanytext(what, count, limit), "File Format Error", plat::kMbIconWarning);
 }
 
 void ResultsReader::showgreen(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "data/survey.h"
 #include "data/textscan.h"
 #include "data/tracelog.h"
+#include "display/readerchecks.h"
 #include "display/resultsreader.h"
 #include "platform/dialogs.h"
 
@@ -129,24 +130,11 @@ int surfacelevels(ResultsReader& r) {
   r.show(strf("Number of data levels is %d.", w.nlev));
 
   // Two data of one level at one place.
-  int first = 0;
-  for (int l = 0; l < w.nlev; ++l) {
-    const int count = w.nperlev[static_cast<size_t>(l)];
-    for (int j = first + 1; j < first + count; ++j) {
-      const size_t d = static_cast<size_t>(j);
-      if (w.ielec1[d] != w.ielec1[d - 1]) continue;
-      const float metres = static_cast<float>(w.ispac[d]) * w.unitspac;
-      const std::string what =
-          arrayhasnfac(w.earray)
-              ? strf("of %.2f and a dipole 'n' factor of %.4f that have\nthe same horizontal location!\n", metres,
-                     w.nfactor[d])
-              : strf("of %.1f that have the same horizontal location!\n", metres);
-      return r.refuse(1, true,
-                      "There are two data points with an electrode spacing\n" + what +
-                          "Please check this data set with a text editor!\n",
-                      "File Format Error", kWarn);
-    }
-    first += count;
+  if (const int j = samelocationdatum(w.ielec1, w.nperlev, w.nlev); j >= 0) {
+    const size_t d = static_cast<size_t>(j);
+    const float metres = static_cast<float>(w.ispac[d]) * w.unitspac;
+    return r.refuse(1, true, samelocationtext("data", arrayhasnfac(w.earray), metres, w.nfactor[d]),
+                    "File Format Error", kWarn);
   }
 
   // The electrode count from the last electrode of every datum.

@@ -8,19 +8,17 @@
 
 #include "display/displaystate.h"
 #include "display/readifilei.h"
+#include "display/resultsscanner.h"
 #include "platform/memory.h"
 
 // What a stage hands back: go on with the next stage, or end the call.
 enum : int { kReadGoOn = -1 };
 
-struct ResultsReader {
+struct ResultsReader : ResultsScanner {
   ResultsReader(DisplayWindowState& win, const ResultsReadContext& c, const unsigned char* data, int nbytes);
 
   DisplayWindowState& w;
   const ResultsReadContext& ctx;
-  const unsigned char* buf;
-  int end;
-  int cur = 0;
   bool refused = false;  // a refusal ended the call: nothing read stays
   bool datapart = true;  // still in the data part (a refusal there gives the window the focus back)
   int localabserror = 0, localresvalues = 0;
@@ -42,12 +40,8 @@ struct ResultsReader {
   float doitable[150] = {};
   bool allocwork();
 
-  // Scanners on the image.
-  std::string line(int max);         // readline
-  float real();                      // readfloat
-  int integer();                     // readint
-  bool atend() const { return cur >= end; }
-  // Tests the next line: consumed when test(line) holds, else the cursor
+  // Scanners on the image: those of ResultsScanner, and
+  // tests the next line: consumed when test(line) holds, else the cursor
   // goes back to where it was.
   template <class Test>
   bool testline(Test test, int max, std::string* got = nullptr) {
@@ -58,8 +52,6 @@ struct ResultsReader {
     cur = start;
     return false;
   }
-  // Four raw bytes at the cursor hold c.
-  bool nextbytes(char c) const;
 
   // Progress lines.
   void showat(int x, const std::string& text);
