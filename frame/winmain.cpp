@@ -5,9 +5,11 @@
 #include "data/progress.h"
 #include "dataedit/editwindow.h"
 #include "dataedit/splicewindow.h"
+#include "display/displaywindow.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
+#include "resources/displaymenu.h"
 #include "resources/editmenus.h"
 #include "resources/mainmenu.h"
 
@@ -35,7 +37,7 @@ struct FrameClass {
 const FrameClass kFrameClasses[] = {
     {kMainClass, &MainWndProc, kMainMenu, plat::Cursor::arrow, 0},
     {"ChildWind2", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
-    {"DisplayWindow", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
+    {"DisplayWindow", &ChildWndProc, "DisplayWindow", plat::Cursor::arrow, 4},
     {"EditWindow", &EditWndProc, "EditWindow", plat::Cursor::cross, 4},
     {"SpliceWindow", &SpliceWndProc, "SpliceWindow", plat::Cursor::arrow, 4},
     {"StatRmsWindow", &pendingpopupproc, "StatRmsWind", plat::Cursor::arrow, 4},
@@ -47,6 +49,7 @@ int registerframeclasses() {
   // The main window's class names its menu, and its commands need their handlers.
   registermainmenu();
   registereditmenus();
+  registerdisplaymenu();
   installframecommands();
   screenprinter = &printimage;
   for (const FrameClass& c : kFrameClasses) {
