@@ -35,7 +35,7 @@ std::string defaultresultname(const std::string& datafile) {
   return base + ".INV";
 }
 
-int createresults(DriverRun& run) {
+int createresults(DriverRun& run, const char* dialogtitle) {
   const InversionRun& c = run.call;
   if (c.batchjobs != 0 || c.sensonly == 1) {
     // The batch job or the sensitivity command named the file; nobody is asked.
@@ -54,11 +54,11 @@ int createresults(DriverRun& run) {
   const PathParts proposed = splitpath(defaultresultname(c.datafile));
   for (;;) {
     std::string file = proposed.name + proposed.ext;
-    std::string title = "File Name for Inversion Results";
+    std::string title = dialogtitle;
     if (!savefiledlg(c.hwnd, file, title, mainframe.outputdir, kInversionFilesPair)) return 1;
     if (createfile(file)) {
       run.resultpath = file;
-      if (run.kind == DriverKind::resistivity) mainframe.outputdir = splitpath(file).folder;
+      if (run.kind != DriverKind::ip) mainframe.outputdir = splitpath(file).folder;
       return kOk;
     }
     char text[kLsqMessageSize];

@@ -87,7 +87,7 @@ float waterstart(DriverRun& run) {
   const SurveyData& s = *run.call.data;
   const int m = run.mdata;
   std::vector<float> sfac(static_cast<size_t>(m)), second(static_cast<size_t>(m));
-  if (run.kind == DriverKind::resistivity && run.set.invvariable == 1) {
+  if (run.kind != DriverKind::ip && run.set.invvariable == 1) {
     // Resistances: the factors turn the homogeneous value into resistances;
     // without water the electrodes sit just below the surface.
     if (run.wkflag == 0)
@@ -125,6 +125,9 @@ void homogeneousstart(DriverRun& run, float water) {
       const size_t at = static_cast<size_t>(i);
       const float factor = run.a.resfactor.size() > at ? run.a.resfactor[at] : 0.0f;
       calc[i] = run.sumrt * factor / s.unitspac;
+      sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
+    } else if (inv == 2 && run.kind == DriverKind::sip) {
+      calc[i] = run.sumrt;
       sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
     } else if (inv == 2) {
       calc[i] = run.sumrt;
@@ -220,6 +223,20 @@ void applyfixedregions(DriverRun& run) {
     regions.push_back(makeregion(&s.regx[static_cast<size_t>(first)], &s.regz[static_cast<size_t>(first)], nv,
                                  s.xfirst, s.unitspac));
     first += nv;
+  }
+  if (run.kind == DriverKind::sip) {
+    // deconsip takes the regions one after another, each on the values the
+    // one before left.
+    for (size_t r = 0; r < regions.size(); ++r)
+      eachblock(run, [&](int b, const Quad& q) {
+        const float f = sharein(q, regions[r]);
+        if (f <= 0) return;
+        const size_t at = static_cast<size_t>(b);
+        run.a.model[at] = static_cast<float>(std::exp((1 - f) * std::log(static_cast<double>(run.a.model[at])) +
+                                                      f * std::log(static_cast<double>(s.regres[r]))));
+        run.a.blockweight[at] = (1 - f) * run.a.blockweight[at] + f * s.regweight[r];
+      });
+    return;
   }
   eachblock(run, [&](int b, const Quad& q) {
     const size_t at = static_cast<size_t>(b);

@@ -147,6 +147,11 @@ void sensitivityonly(DriverRun& run);
 // has no time constraint.
 void copyseriesjacobians(DriverRun& run);
 
+// The data part and header of the results file for iteration 0 (printres
+// for kalvrn7, printresip otherwise). Not 0 when it could not be written
+// (the run ends without trailer).
+int writedatapart(DriverRun& run);
+
 // The report of a right-hand side that could not be formed; the run ends.
 int rhsfailed(DriverRun& run);
 
