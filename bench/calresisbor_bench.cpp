@@ -1,5 +1,6 @@
 // Cross-borehole finite-element modelling: calresisbor on a two- and a
-// four-borehole survey, without and with the Jacobian (storage mode 0), beside
+// four-borehole survey, without and with the Jacobian (storage mode 0, and
+// the budgets of modes 1 to 3 with the bytes they read and write), beside
 // Eigen's SimplicialLLT factorising the same assembled matrices and solving
 // for the same sources; and bandsolvebor for one wavenumber beside the sparse
 // route (per block Phi^T D_b Phi over all electrodes).
@@ -19,6 +20,7 @@
 #include "borehole/geofacbor.h"
 #include "data/membudget.h"
 #include "eigenreference.h"
+#include "iobytes.h"
 #include "forward/assemfem.h"
 #include "forward/bandsolve.h"
 #include "platform/headless/headless.h"
@@ -95,6 +97,38 @@ void BM_Calresisbor(benchmark::State& state) {
   }
   state.counters["nodes"] = s.m.ncol * s.m.nrow;
   state.counters["data"] = static_cast<double>(s.nelec.size());
+}
+
+// The two-borehole survey (two node columns per spacing) with the Jacobian
+// under the budget of storage mode 0, 1, 2, 3 (one pass at the finish) or 3
+// with a finish in two passes (argument 4); the bytes read and written per
+// call through the file layer.
+void BM_CalresisborModes(benchmark::State& state) {
+  plat::headless::reset();
+  BenchSurvey s(2, 2);
+  const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne(), m = static_cast<int64_t>(s.nelec.size());
+  const int64_t band = 4 * n * (s.m.nrow + 1), jb = 4 * m * s.m.nblocks;
+  const int64_t base = band + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * m;
+  const int64_t limits[5] = {int64_t{8} << 30, base + jb, base + 1, base + jb - band - 4 * n, 100};
+  const int want = static_cast<int>(state.range(0));
+  memlimit = limits[want];
+  if (borstoragemode(memlimit, s.m.ncol, s.m.nrow, static_cast<int>(ne), static_cast<int>(m), s.m.nblocks).mode !=
+      std::min(want, 3)) {
+    state.SkipWithError("this survey has no such budget (mode 2 needs a Jacobian beyond the band matrix)");
+    return;
+  }
+  const std::string jac = benchtemp::file("gradarra.dat"), hess = benchtemp::file("hessarra.dat");
+  const benchio::IoBytes before = benchio::iobytes();
+  for (auto _ : state) {
+    BoreholeForward f = s.call(1, jac, hess);
+    if (calresisbor(f) != 0 || f.jacreq != 1) state.SkipWithError("calresisbor failed");
+  }
+  const benchio::IoBytes after = benchio::iobytes();
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["read_bytes"] = static_cast<double>(after.read - before.read) / runs;
+  state.counters["written_bytes"] = static_cast<double>(after.written - before.written) / runs;
+  state.counters["jacobian_bytes"] = static_cast<double>(jb);
+  memlimit = int64_t{8} << 30;
 }
 
 // The same twelve matrices, assembled as the modelling assembles them, in
@@ -210,6 +244,7 @@ void surveys(benchmark::internal::Benchmark* b, bool jacobian) {
 }  // namespace
 
 BENCHMARK(BM_Calresisbor)->Name("Calresisbor")->Apply([](benchmark::internal::Benchmark* b) { surveys(b, true); });
+BENCHMARK(BM_CalresisborModes)->Name("CalresisborStorageModes")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalresisborEigen)->Name("CalresisborEigenReference")->Apply([](benchmark::internal::Benchmark* b) {
   surveys(b, false);
 });

@@ -1,6 +1,7 @@
 // The raw Jacobian of one wavenumber of the cross-borehole modelling: cell
-// kernels in double, reciprocity sums per block, accumulation through the
-// shared raw-Jacobian storage.
+// kernels computed in double and kept in single precision, reciprocity sums
+// per block in single precision, accumulation through the shared raw-Jacobian
+// storage.
 #include "borehole/bandsolvebor.h"
 
 #include <cmath>
@@ -38,6 +39,7 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
   target.kindex = a.kindex;
   target.jac = a.jac;
   target.jacpath = a.accpath;
+  target.bufbytes = a.bufbytes;
   target.mainwnd = a.mainwnd;
   target.worktext = "%d %d";
   target.chunktext = "Insufficient memory or free disk space %d %d";
@@ -60,7 +62,7 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
       s[0] = c.c0, s[1] = c.c1, s[2] = c.r0, s[3] = c.r1;
       if (c.c1 >= c.c0 && c.r1 >= c.r0) ncells += static_cast<size_t>(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1);
     }
-  plat::WorkBuffer<double> kernel(9 * ncells);
+  plat::WorkBuffer<float> kernel(9 * ncells);
   if (!kernel.ok()) {
     jacerrorbox(a.mainwnd, "Insufficient memory or free disk space " + std::to_string(a.mdata) + " " +
                                std::to_string(a.nblocks));
@@ -68,7 +70,7 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
   }
   const double kd = a.k;
   {
-    double* kv = kernel.data();
+    float* kv = kernel.data();
     for (int p = 0; p < a.nblocks; ++p) {
       const int* s = span.data() + 4 * static_cast<size_t>(p);
       for (int c = s[0]; c <= s[1]; ++c)
@@ -78,7 +80,7 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
               femelementof<double>(double{a.colx[n2]} - a.colx[n1], a.nodedepth[n1], a.nodedepth[n2],
                                    a.nodedepth[n1 + 1], a.nodedepth[n2 + 1], kd);
           const double vals[9] = {v.v11, v.v12, v.v13, v.v22, v.v23, v.v24, v.v33, v.v34, v.v44};
-          for (int q = 0; q < 9; ++q) kv[q] = vals[q];
+          for (int q = 0; q < 9; ++q) kv[q] = static_cast<float>(vals[q]);
         }
     }
   }
@@ -109,22 +111,25 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
       for (size_t q = 0; q < nn; ++q) pf[q] = fp1[q];
     }
 
+    // The sums and the product with the factor in single precision; the
+    // shared storage adds a float to a float32 entry, which in double is the
+    // same single-precision addition.
     double* contrib = jac.contributions(d);
-    const double* kv = kernel.data();
+    const float* kv = kernel.data();
     for (int p = 0; p < a.nblocks; ++p) {
       const int* s = span.data() + 4 * static_cast<size_t>(p);
-      double sum = 0.0;
+      float sum = 0.0f;
       for (int c = s[0]; c <= s[1]; ++c)
         for (int r = s[2]; r <= s[3]; ++r, kv += 9) {
           // Corners 1 (c, r), 2 (c + 1, r), 3 (c, r + 1), 4 (c + 1, r + 1).
           const size_t q1 = static_cast<size_t>(c - 1) * a.nrow + r - 1, q2 = q1 + a.nrow, q3 = q1 + 1, q4 = q2 + 1;
-          const double a1 = cf[q1], a2 = cf[q2], a3 = cf[q3], a4 = cf[q4];
-          const double b1 = pf[q1], b2 = pf[q2], b3 = pf[q3], b4 = pf[q4];
+          const float a1 = cf[q1], a2 = cf[q2], a3 = cf[q3], a4 = cf[q4];
+          const float b1 = pf[q1], b2 = pf[q2], b3 = pf[q3], b4 = pf[q4];
           sum -= b1 * (kv[0] * a1 + kv[1] * a2 + kv[2] * a3) +
                  b2 * (kv[1] * a1 + kv[3] * a2 + kv[4] * a3 + kv[5] * a4) +
                  b3 * (kv[2] * a1 + kv[4] * a2 + kv[6] * a3 + kv[7] * a4) + b4 * (kv[5] * a2 + kv[7] * a3 + kv[8] * a4);
         }
-      contrib[p] = static_cast<double>(sc) * sum;
+      contrib[p] = static_cast<double>(sc * sum);
     }
     if (jac.datumdone(d) != 0) return 1;
   }

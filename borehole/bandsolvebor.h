@@ -18,7 +18,9 @@ struct BoreholeJacobianStep {
   int earray = 12;
   float offset = 0;                // code 8: contributions times 1 - cos(k offset)
   float weight = 0;                // quadrature weight of this wavenumber
-  int mode = 0;                    // 0 the array jac, 1 the accumulation file read and written whole
+  int mode = 0;                    // 0 the array jac, 1 the accumulation file read and written whole,
+                                   // 2 and 3 its datum rows (nblocks values each) through a buffer
+  int64_t bufbytes = 0;            // modes 2 and 3: bytes for the buffer of datum rows (at least 8 rows)
   const char* accpath = nullptr;   // the accumulation file
   const int* layertop = nullptr;   // size nlayers + 1
   const int* nblay = nullptr;      // size nlayers
@@ -43,6 +45,7 @@ BoreholeBlockCells borblockcells(const BoreholeJacobianStep& a, int layer, int f
 // Adds w f_d sum over the block's cells of -(phi_P1 - phi_P2)^T K (phi_C1 -
 // phi_C2) to the raw entry of every datum d and block, K the cell's element
 // matrix at unit conductivity (no boundary terms). Returns 0, or 1 when its
-// storage cannot be had (box "%d %d" in mode 1) or the accumulation file
-// cannot be read or written. Raises the process priority while it runs.
+// storage cannot be had (box "%d %d" in mode 1, "Insufficient memory or free
+// disk space %d %d" for the datum rows) or the accumulation file cannot be
+// read or written. Raises the process priority while it runs.
 int bandsolvebor(const BoreholeJacobianStep& a);

@@ -73,13 +73,22 @@ struct BoreholeForward {
 
 // The storage mode of a call from the memory budget (bytes): 0 the raw
 // Jacobian in memory, 1 in the accumulation file ("Z") read and written
-// whole per wavenumber, -1 neither.
-int borstoragemode(int64_t limit, int ncol, int nrow, int ne, int mdata, int nblocks);
+// whole per wavenumber, 2 in the file datum after datum through a buffer of
+// bufbytes (at least 64 mdata), 3 as 2 with the potentials of every source
+// through the potentials file ("Y") as well. diskcheck: mode 3 with a budget
+// below even that buffer, which the free disk space must make up for.
+struct BorStorage {
+  int mode = 0;
+  int64_t bufbytes = 0;
+  bool diskcheck = false;
+};
+BorStorage borstoragemode(int64_t limit, int ncol, int nrow, int ne, int mdata, int nblocks);
 
 // Computes c.appres and with c.jacreq the JacobianFile (nblocks rows of mdata
 // float32, d value / d ln rho_block: of the resistance with invvariable, else
 // of ln of the apparent resistivity). Results: 0; 113 stopped by the user; 1
-// memory, file or modelling failures; the factorisation's code for a pivot
-// that is not positive. Without room for either storage mode the values come
-// without the Jacobian and c.jacreq becomes 0.
+// memory, file or modelling failures (2 a short write of the finish's second
+// pass); the factorisation's code for a pivot that is not positive. Without
+// memory or disk space for the Jacobian the values come without it and
+// c.jacreq becomes 0.
 int calresisbor(BoreholeForward& c);

@@ -69,7 +69,7 @@ int commitdisplaystate(DisplayWindowState& w, const Capacities& cap) {
     sized(w.sensunc, 2 * md);
     sized(w.timeval, ns);
     for (auto* v : {&w.pctchange, &w.ratio100, &w.desat}) sized(*v, md * ns);
-    sized(w.shiftmat, (me + 1) * (nl + 1));
+    sized(w.shiftmat, (me + 2) * (nl + 1));
     sized(w.gdepth, 2 * md);
     sized(w.nbe, nb);
     sized(w.bhtop, nb);

@@ -176,7 +176,9 @@ struct DisplayWindowState {
   std::vector<float> pctchange, ratio100, desat;  // size maxdata x maxseries
   float rmsfirst = 0, rmsipfirst = 0;
   float topodamp = 0;             // read
-  std::vector<float> shiftmat;    // read: size (maxelec + 1) x (nlayersmax + 1): row j electrode j, the last the extra row
+  std::vector<float> shiftmat;    // read: column-major, leading dimension displayshiftld (maxelec + 2 rows) x
+                                  // (nlayersmax + 1) columns: row j (1-based) electrode j, row nelec + 1 the
+                                  // extra (depth) row of the file; column c the layer boundary c - 1
   std::vector<float> gdepth;      // read: size 2 x maxdata
   std::vector<float> longitude, latitude;     // read: size maxelec + 1
   float resmref = 1.0f, ipref = 0;            // read
@@ -188,12 +190,21 @@ struct DisplayWindowState {
   std::vector<float> waterz, waterelec;       // read: size maxelec + 1
   int gawarn = 1;
   int saveddtiready = 0;
+
+  // The layout of the results read (the window's own).
+  float xscale = 0;               // pixels per unit electrode spacing, or the scale of a borehole section
+  float dispmax = 0, dispmin = 0; // range of the last automatic levels
+  int lastcolorlimtype = 0;       // type of the last automatic levels: 2 logarithmic, 1 linear
+  int iterdefault2 = 0;           // iteration the choice dialog proposes for the later time series
 };
 
 extern DisplayWindowState displaywin;
 
 // Layer stride of the window's block boundaries.
 inline int displaystride(const Capacities& cap) { return cap.maxelec + 2; }
+// Rows of the shift matrix: every electrode of the line (at most maxelec + 1)
+// and the extra row after them.
+inline int displayshiftld(const Capacities& cap) { return cap.maxelec + 2; }
 
 // Commits every array of w for the capacities (all zero), sets the capacity
 // copies and the creation values of the fields the commit owns. Result: 0;

@@ -302,6 +302,7 @@ int readdatapart(ResultsReader& r) {
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
   }
   if (rc != kReadGoOn) return rc;
+  r.filearray = w.earray;
   if (w.earray == kWennerBeta) {
     w.earray = w.array2 = kDipoleDipole;
     for (int i = 0; i < w.mdata; ++i) w.nfactor[static_cast<size_t>(i)] = 1.0f;

@@ -56,6 +56,17 @@ int ResultsReader::refuse(int result, bool beep, const std::string& text, const 
   return result;
 }
 
+int ResultsReader::toomany(const char* what, int count, int limit) {
+  return refuse(0, true, strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit),
+                "File Format Error", plat::kMbIconWarning);
+}
+
+void ResultsReader::showgreen(const std::string& text) {
+  if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 255, 0));
+  show(text);
+  if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 0, 0));
+}
+
 namespace {
 
 constexpr unsigned kWarn = plat::kMbIconWarning;
@@ -63,9 +74,14 @@ constexpr unsigned kWarn = plat::kMbIconWarning;
 int readimage(DisplayWindowState& w, const ResultsReadContext& ctx, const unsigned char* data, int end) {
   ResultsReader r(w, ctx, data, end);
   int rc = readdatapart(r);
-  // Cross-borehole files end after the IP block until their own layout is read.
   const bool borehole = w.earray == 12 || w.earray == 13;
-  if (rc == kReadGoOn && !borehole) rc = readlevels(r);
+  if (rc == kReadGoOn && borehole) {
+    rc = readborehole(r);  // reads the rest of the file in its own layout
+  } else {
+    if (rc == kReadGoOn) rc = readlevels(r);
+    if (rc == kReadGoOn) rc = readiterations(r);
+    if (rc == kReadGoOn) rc = readclosing(r);
+  }
   if (rc == kReadGoOn) rc = 0;
   if (r.refused && r.datapart && ctx.window) plat::setfocus(ctx.window);
   if (r.refused) {
@@ -74,6 +90,7 @@ int readimage(DisplayWindowState& w, const ResultsReadContext& ctx, const unsign
     w.geom.nlayers = 0;
     w.geom.nblocks = 0;
     w.niter = 0;
+    w.tflag = w.topomethod = w.ntopo = 0;
   }
   return rc;
 }

@@ -48,12 +48,6 @@ LevelReport report(ResultsReader& r) {
   return rep;
 }
 
-// Count beyond an array of the window: refused like a damaged file.
-int toomany(ResultsReader& r, const char* what, int count, int limit) {
-  return r.refuse(0, true, strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit),
-                  "File Format Error", kWarn);
-}
-
 // ---- 2. surface arrays -----------------------------------------------------------------------
 
 // Levels of consecutive data with equal keys; within a level the data are
@@ -156,12 +150,13 @@ int surfacelevels(ResultsReader& r) {
   }
 
   // The electrode count from the last electrode of every datum.
-  int nelec = 0;
+  int64_t nelec = 0;
   for (int i = 0; i < m; ++i) {
     const size_t d = static_cast<size_t>(i);
-    const int e = w.ielec1[d], a = w.ispac[d];
+    // Wide: positions and spacings of a damaged file may lie near the int range.
+    const int64_t e = w.ielec1[d], a = w.ispac[d];
     const float n = w.nfactor[d];
-    int last = e + a;
+    int64_t last = e + a;
     switch (w.earray) {
       case kWenner:
       case kWennerBeta:
@@ -173,9 +168,10 @@ int surfacelevels(ResultsReader& r) {
     }
     nelec = std::max(nelec, last);
   }
-  if (nelec > w.maxelec + 1) return toomany(r, "Number of electrodes", nelec, w.maxelec + 1);
-  w.nelec = nelec;
-  for (int j = 0; j < nelec; ++j) {
+  if (nelec > w.maxelec + 1)
+    return r.toomany("Number of electrodes", static_cast<int>(std::min<int64_t>(nelec, INT32_MAX)), w.maxelec + 1);
+  w.nelec = static_cast<int>(nelec);
+  for (int j = 0; j < w.nelec; ++j) {
     w.xelec[static_cast<size_t>(j)] = static_cast<float>(j);
     w.yelec[static_cast<size_t>(j)] = 0;
   }
@@ -401,7 +397,7 @@ int generallevels(ResultsReader& r) {
     ++kept;
   }
   const int count = r.half ? 2 * kept - 1 : kept;
-  if (count > w.maxelec + 1) return toomany(r, "Number of electrodes", count, w.maxelec + 1);
+  if (count > w.maxelec + 1) return r.toomany("Number of electrodes", count, w.maxelec + 1);
   w.nelec = kept;
   for (int k = 0; k < kept; ++k) w.xtopo[static_cast<size_t>(k)] = lx[k], w.ztopo[static_cast<size_t>(k)] = lz[k];
   tracelogf(traceflag, "Number of electrodes found %d\ni  xtopo  ytopo\n", w.nelec);

@@ -28,6 +28,8 @@ struct ResultsReader {
   int& resvalues;
 
   // Data-part values kept between the stages.
+  bool noresults = false;  // the file has no inversion results: no closing sections are read
+  int filearray = 0; // the array as the file states it (a Wenner Beta set stays 2 in its rows)
   int half = 0;      // general array: half-size model blocks
   float amin = 0;    // surface arrays: smallest spacing, metres
 
@@ -45,6 +47,17 @@ struct ResultsReader {
   float real();                      // readfloat
   int integer();                     // readint
   bool atend() const { return cur >= end; }
+  // Tests the next line: consumed when test(line) holds, else the cursor
+  // goes back to where it was.
+  template <class Test>
+  bool testline(Test test, int max, std::string* got = nullptr) {
+    const int start = cur;
+    const std::string l = line(max);
+    if (got) *got = l;
+    if (test(l)) return true;
+    cur = start;
+    return false;
+  }
   // Four raw bytes at the cursor hold c.
   bool nextbytes(char c) const;
 
@@ -56,8 +69,33 @@ struct ResultsReader {
   // A message box (with a beep first when beep is set) ending the call as a
   // refusal; returns result.
   int refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon);
+  // A count beyond an array of the window, refused like a damaged file
+  // ("File Format Error", result 0).
+  int toomany(const char* what, int count, int limit);
+  // The green completion line, the text colour set back to black after it.
+  void showgreen(const std::string& text);
 };
+
+// Offset in the iteration stores of block (or datum) b (1-based), kept
+// iteration k (1-based) and time series t (from 0).
+inline size_t iterstore(const DisplayWindowState& w, int b, int k, int t) {
+  return static_cast<size_t>(int64_t{b - 1} + int64_t{w.maxdata} * (k - 1) + int64_t{w.itslots} * w.maxdata * t);
+}
+
+// The line starts with key.
+inline bool startswith(const std::string& l, const char* key) { return l.rfind(key, 0) == 0; }
 
 // Stages, in file order; each returns kReadGoOn or the call's result.
 int readdatapart(ResultsReader& r);       // title to the last datum row
 int readlevels(ResultsReader& r);         // electrode numbers, pseudodepths, levels
+int readiterations(ResultsReader& r);     // header, iteration blocks and sequential sections
+int readclosing(ResultsReader& r);        // closing sections and the completion line
+int readborehole(ResultsReader& r);       // the whole rest of a cross-borehole file
+// Pieces the cross-borehole stage shares: the block-sensitivity table when
+// a "B" is among the next four bytes, and the beep with the green
+// completion line.
+void readsensitivitytable(ResultsReader& r);
+void finishread(ResultsReader& r, const char* text);
+
+// The longest line of the results part.
+constexpr int kResultsLine = 198;

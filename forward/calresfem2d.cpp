@@ -383,11 +383,14 @@ void FemRun::remotesources(const FemWave& b, int j) {
 // one after the other.
 int64_t femwavebytes(int64_t nn, int nz) { return 4 * nn * (nz + 1) + 4 * nn + 12 * nn * kBandBatch; }
 
-int femwavesatonce(int64_t limit, int64_t used, int64_t nn, int nz, int threads) {
-  const int64_t wave = femwavebytes(nn, nz);
+int wavesatonce(int64_t limit, int64_t used, int64_t wave, int threads) {
   const int64_t spare = limit - used - wave;  // the first wavenumber's buffers are already held
   if (threads <= 1 || spare < wave) return 1;
   return static_cast<int>(std::min<int64_t>(threads, 1 + spare / wave));
+}
+
+int femwavesatonce(int64_t limit, int64_t used, int64_t nn, int nz, int threads) {
+  return wavesatonce(limit, used, femwavebytes(nn, nz), threads);
 }
 
 bool FemWaveStore::allocate(int64_t nn, int nz) {

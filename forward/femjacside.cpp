@@ -24,6 +24,7 @@
 #include "data/resultcodes.h"
 #include "data/survey.h"
 #include "data/tracelog.h"
+#include "forward/datumrowfinish.h"
 #include "forward/femrun.h"
 #include "forward/gradfem.h"
 #include "forward/gradshared.h"
@@ -404,13 +405,6 @@ void FemRun::restoreorder() {
   for (auto* b : {&s.gengeofac, &s.nfac, &s.appres}) b->reset();
 }
 
-// Row of the "Z" file that holds the caller's datum d, and the caller's datum
-// of row p (both 0-based).
-int64_t FemRun::zrow(int d) const { return js.reordered ? js.sorted.inv[d + 1] - 1 : d; }
-int FemRun::zdatum(int64_t p) const {
-  return js.reordered ? js.sorted.perm[static_cast<size_t>(p) + 1] - 1 : static_cast<int>(p);
-}
-
 // ---- 4. the conversion ---------------------------------------------------------------------------------
 // Raw value v of datum d and block b (0-based) in the JacobianFile: scaled by
 // the datum's factor for measurement types other than 0, else divided by the
@@ -494,161 +488,28 @@ int FemRun::convertblocks() {
 int FemRun::convertdatums() {
   const int64_t m = c.mdata, nb = c.nblocks, total = m * nb;
   const int64_t budget = withreserve(memlimit - (memused + 16 * m));
-  if (!(4 * total < budget)) return convertinplace(budget);
-  showstatus("Calculating Jacobian values");
-  plat::WorkBuffer<float> raw(static_cast<size_t>(total));
-  if (!raw.ok()) {
-    beepstatus("Memory error 1");
-    return 1;
+  DatumRowFinish a;
+  a.zpath = zname.c_str();
+  a.jacpath = c.jacpath;
+  a.mdata = c.mdata;
+  a.nblocks = c.nblocks;
+  a.convert = [this](float v, int d, int b) { return convertvalue(v, d, b); };
+  if (js.reordered) {
+    a.perm = js.sorted.perm.data();
+    a.inv = js.sorted.inv.data();
   }
-  plat::WorkBuffer<float> row(static_cast<size_t>(m) + 1);
-  if (!row.ok()) {
-    beepstatus("Memory error 2");
-    return 1;
-  }
-  std::FILE* z = std::fopen(zname.c_str(), "rb");
-  if (!z) {
-    msgbeep();
-    return 1;
-  }
-  const int64_t got = freadfloats64(z, raw.data(), total);
-  std::fclose(z);
-  plat::deletefile(zname.c_str());
-  if (got != total) {
-    msgbeep();
-    return 1;
-  }
-  std::FILE* f = std::fopen(c.jacpath, "wb");
-  if (!f) {
-    beepstatus("Save error");
-    return 1;
-  }
-  char text[96];
-  for (int b = 0; b < c.nblocks; ++b) {
-    if (b % 64 == 0) {
-      std::snprintf(text, sizeof text, "Calculating Jacobian values %d/%d", b, c.nblocks);
-      showstatus(text);
-    }
-    for (int d = 0; d < c.mdata; ++d) row[d] = convertvalue(raw[static_cast<size_t>(zrow(d) * nb + b)], d, b);
-    if (fwritefloats(f, row.data(), c.mdata) != c.mdata) {
-      std::fclose(f);
-      beepstatus("Save error");
-      return 1;
-    }
-  }
-  if (std::fclose(f) != 0) {
-    beepstatus("Save error");
-    return 1;
-  }
-  return 0;
-}
-
-// Too large for the budget: every datum row of the "Z" file converted in
-// place, in runs of rows.
-int FemRun::convertinplace(int64_t budget) {
-  showstatus("Calculating Jacobian elements with fem");
-  const int m = c.mdata, nb = c.nblocks;
-  const int64_t runrows =
-      std::min<int64_t>(std::max<int64_t>(8, std::min<int64_t>(budget / (4 * int64_t{nb}), m / 3)), m);
-  plat::WorkBuffer<float> run(static_cast<size_t>(runrows * nb));
-  if (!run.ok()) {
-    beepstatus("Memory buffer error fem 1");
-    return 1;
-  }
-  StreamFile z(zname.c_str(), "rb+");
-  if (!z.f) {
-    msgbeep();
-    return 1;
-  }
-  char text[96];
-  for (int64_t p0 = 0; p0 < m; p0 += runrows) {
-    const int64_t rows = std::min<int64_t>(runrows, m - p0), count = rows * nb, at = p0 * nb * 4;
-    if (plat::fseek64(z.f, at, SEEK_SET) != 0 || freadfloats64(z.f, run.data(), count) != count) {
-      msgbeep();
-      return 1;
-    }
-    for (int64_t q = 0; q < rows; ++q) {
-      const int64_t p = p0 + q;
-      if (p % 64 == 0) {
-        std::snprintf(text, sizeof text, "Calculating Jacobian %d/%d", static_cast<int>(p), m);
-        showstatus(text);
-      }
-      const int d = zdatum(p);
-      float* row = run.data() + q * nb;
-      for (int b = 0; b < nb; ++b) row[b] = convertvalue(row[b], d, b);
-    }
-    if (plat::fseek64(z.f, at, SEEK_SET) != 0 || fwritefloats64(z.f, run.data(), count) != count) {
-      beepstatus("Save error");
-      return 1;
-    }
-  }
-  if (!z.close()) {
-    beepstatus("Save error");
-    return 1;
-  }
-  return resortinpasses(budget);
-}
-
-// The converted datum rows of the "Z" file into the block rows of the
-// JacobianFile: passes of several blocks, each reading the whole file in runs
-// of rows and writing its blocks' rows with one write.
-int FemRun::resortinpasses(int64_t budget) {
-  showstatus("Resorting Jacobian with fem");
-  const int m = c.mdata, nb = c.nblocks;
-  const int64_t cols = std::min<int64_t>(
-      std::max<int64_t>(8, std::min<int64_t>(budget / (4 * int64_t{m} + 4 * int64_t{nb}), nb / 4)), nb);
-  plat::WorkBuffer<float> rowbuf(static_cast<size_t>(cols * nb) + 1);
-  if (!rowbuf.ok()) {
-    beepstatus("Memory buffer error fem 1");
-    return 1;
-  }
-  plat::WorkBuffer<float> colbuf(static_cast<size_t>(cols * m) + 1);
-  if (!colbuf.ok()) {
-    beepstatus("Memory buffer error fem 2");
-    return 1;
-  }
-  StreamFile z(zname.c_str(), "rb");
-  if (!z.f) {
-    msgbeep();
-    return 1;
-  }
-  StreamFile out(c.jacpath, "wb");
-  if (!out.f) {
-    beepstatus("Save error fem");
-    return 2;
-  }
-  const int passes = static_cast<int>((nb + cols - 1) / cols);
-  char text[96];
-  for (int pass = 0; pass < passes; ++pass) {
-    std::snprintf(text, sizeof text, "Resorting Jacobian %d/%d", pass, passes);
-    showstatus(text);
-    const int64_t b0 = pass * cols, width = std::min<int64_t>(cols, nb - b0);
-    if (plat::fseek64(z.f, 0, SEEK_SET) != 0) {
-      msgbeep();
-      return 1;
-    }
-    for (int64_t p0 = 0; p0 < m; p0 += cols) {
-      const int64_t rows = std::min<int64_t>(cols, m - p0);
-      if (freadfloats64(z.f, rowbuf.data(), rows * nb) != rows * nb) {
-        msgbeep();
-        return 1;
-      }
-      for (int64_t q = 0; q < rows; ++q) {
-        const int64_t d = zdatum(p0 + q);
-        const float* row = rowbuf.data() + q * nb + b0;
-        for (int64_t t = 0; t < width; ++t) colbuf[static_cast<size_t>(t * m + d)] = row[t];
-      }
-    }
-    if (fwritefloats64(out.f, colbuf.data(), width * m) != width * m) {
-      beepstatus("Save error fem");
-      return 2;
-    }
-  }
-  if (!out.close()) {
-    beepstatus("Save error fem");
-    return 2;
-  }
-  z.close();
-  plat::deletefile(zname.c_str());
-  return 0;
+  a.onepasstext = "Calculating Jacobian values";
+  a.onepassline = "Calculating Jacobian values %d/%d";
+  a.scaletext = "Calculating Jacobian elements with fem";
+  a.scaleline = "Calculating Jacobian %d/%d";
+  a.resorttext = "Resorting Jacobian with fem";
+  a.resortline = "Resorting Jacobian %d/%d";
+  a.buffer1 = "Memory buffer error fem 1";
+  a.buffer2 = "Memory buffer error fem 2";
+  a.saveresort = "Save error fem";
+  if (4 * total < budget) return finishonepass(a);
+  // Runs of rows for the scaling, blocks (and rows) per pass of the transposition.
+  const int64_t runrows = std::min<int64_t>(std::max<int64_t>(8, std::min<int64_t>(budget / (4 * nb), m / 3)), m);
+  const int64_t cols = std::min<int64_t>(std::max<int64_t>(8, std::min<int64_t>(budget / (4 * m + 4 * nb), nb / 4)), nb);
+  return finishinpasses(a, runrows, cols);
 }

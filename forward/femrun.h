@@ -69,9 +69,11 @@ struct FemWaveStore {
 // Bytes of one wavenumber's solve buffers.
 int64_t femwavebytes(int64_t nn, int nz);
 
-// How many wavenumbers the budget (limit less used) lets the modelling solve
-// at once, at most threads, each with femwavebytes of its own (the first
-// included); at least 1.
+// How many wavenumbers the budget (limit less used) lets a modelling solve at
+// once, at most threads, each with wavebytes of its own (the first included);
+// at least 1.
+int wavesatonce(int64_t limit, int64_t used, int64_t wavebytes, int threads);
+// The same for this modelling's buffers (femwavebytes).
 int femwavesatonce(int64_t limit, int64_t used, int64_t nn, int nz, int threads);
 
 class FemRun {
@@ -154,12 +156,8 @@ class FemRun {
   bool keepstore(int capacity);
   int routinestore();
   int writestore();
-  int64_t zrow(int d) const;
-  int zdatum(int64_t p) const;
   int convertblocks();
   int convertdatums();
-  int convertinplace(int64_t budget);
-  int resortinpasses(int64_t budget);
   float convertvalue(float v, int d, int b) const;
 };
 

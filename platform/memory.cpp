@@ -15,6 +15,7 @@ std::atomic<uint64_t> g_totalmemory_override{0};
 std::atomic<long> g_fail_after{-1};  // -1: never fail
 std::atomic<long> g_alloc_count{0};
 std::atomic<long> g_fail_one{-1};    // -1: no single failure pending
+std::atomic<long> g_fail_run{1};     // failures in a row from the one pending
 std::atomic<uint64_t> g_live_bytes{0};
 std::atomic<uint64_t> g_peak_bytes{0};
 
@@ -36,7 +37,10 @@ bool allocation_allowed() {
   g_alloc_count.fetch_add(1, std::memory_order_relaxed);
   for (long one = g_fail_one.load(std::memory_order_relaxed); one >= 0;)
     if (g_fail_one.compare_exchange_weak(one, one - 1, std::memory_order_relaxed)) {
-      if (one == 0) return false;
+      if (one == 0) {
+        if (g_fail_run.fetch_sub(1, std::memory_order_relaxed) > 1) g_fail_one.store(0, std::memory_order_relaxed);
+        return false;
+      }
       break;
     }
   long left = g_fail_after.load(std::memory_order_relaxed);
@@ -75,7 +79,11 @@ void workfree(void* p) {
 
 void settotalmemory(uint64_t bytes) { g_totalmemory_override = bytes; }
 void failallocsafter(long n) { g_fail_after = n; }
-void failonealloc(long n) { g_fail_one = n; }
+void failonealloc(long n) { failallocrun(n, 1); }
+void failallocrun(long n, long count) {
+  g_fail_run = count;
+  g_fail_one = count > 0 ? n : -1;
+}
 long workalloccount() { return g_alloc_count; }
 uint64_t workbyteslive() { return g_live_bytes; }
 uint64_t workbytespeak() { return g_peak_bytes; }

@@ -28,6 +28,8 @@ void failallocsafter(long n);
 // failonealloc(n) makes only the allocation n calls from now (0: the next one)
 // fail; failonealloc(-1) cancels it.
 void failonealloc(long n);
+// failallocrun(n, count): the count allocations from n calls from now fail.
+void failallocrun(long n, long count);
 // Number of workalloc/workcalloc calls since start (for tests of failure paths).
 long workalloccount();
 // Bytes held by live work buffers now, and the most held at once since the

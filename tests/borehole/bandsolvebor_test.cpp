@@ -9,9 +9,14 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "calresisbortest.h"
+#include "data/chunkio.h"
+#include "platform/system.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -130,6 +135,58 @@ TEST(BoreholeJacobianStep, OneUnitCellByHand) {
   a.nlayers = 1, a.mdata = 1, a.nblocks = 1;
   ASSERT_EQ(bandsolvebor(a), 0);
   EXPECT_FLOAT_EQ(jac, 2.5f);
+}
+
+TEST(BoreholeJacobianStep, DatumRowsThroughABufferOfEightRowsAtLeast) {
+  // Two wavenumbers accumulated in the caller's array and in datum rows of
+  // the accumulation file through a buffer smaller than 32 nblocks + 4 bytes:
+  // eight rows a write, appended at the first wavenumber and updated in
+  // place at the second, the same values.
+  plat::headless::reset();
+  const bortest::Survey s;
+  const BoreholeModel& m = s.m;
+  const size_t nn = static_cast<size_t>(m.ncol) * m.nrow;
+  std::vector<float> potentials(nn * static_cast<size_t>(s.ne()));
+  for (size_t q = 0; q < potentials.size(); ++q) potentials[q] = static_cast<float>(std::sin(0.013 * static_cast<double>(q)));
+  std::vector<int> nelec, c1, c2, p1, p2;
+  std::vector<float> g;
+  for (int r = 0; r < 4; ++r)
+    for (const auto& d : bortest::kinds()) {
+      nelec.push_back(d.n), c1.push_back(d.c1), c2.push_back(d.n > 3 ? d.c2 : 1), p1.push_back(d.p1);
+      p2.push_back(d.n > 2 ? d.p2 : 1), g.push_back(0.5f + static_cast<float>(r));
+    }
+  const int mdata = 20, nb = m.nblocks;
+  const std::string acc = ::testing::TempDir() + "bandrows_" + std::to_string(getpid()) + ".dZt";
+  std::vector<float> jac(static_cast<size_t>(nb) * mdata, 0.0f);
+  auto step = [&](int mode, int kindex) {
+    BoreholeJacobianStep a;
+    a.geofac = g.data();
+    a.nelec = nelec.data(), a.c1 = c1.data(), a.c2 = c2.data(), a.p1 = p1.data(), a.p2 = p2.data();
+    a.jac = jac.data();
+    a.weight = 0.25f * static_cast<float>(kindex);
+    a.mode = mode;
+    a.bufbytes = 10;
+    a.accpath = acc.c_str();
+    a.layertop = m.layertop.data(), a.nblay = m.nblay.data(), a.blockleft = m.blockleft.data();
+    a.colx = m.colx.data(), a.nodedepth = m.nodedepth.data(), a.potentials = potentials.data();
+    a.ncol = m.ncol, a.nrow = m.nrow, a.k = 0.2f * static_cast<float>(kindex), a.kindex = kindex;
+    a.nlayers = m.nlayers, a.mdata = mdata, a.nblocks = nb;
+    return bandsolvebor(a);
+  };
+  ASSERT_EQ(step(0, 1), 0);
+  ASSERT_EQ(step(0, 2), 0);
+  const long before = chunkcallcount();
+  ASSERT_EQ(step(2, 1), 0);
+  EXPECT_EQ(chunkcallcount() - before, 3) << "rows 1-8, 9-16, 17-20 appended";
+  ASSERT_EQ(step(3, 2), 0);
+  std::ifstream in(acc, std::ios::binary);
+  std::vector<float> rows(static_cast<size_t>(nb) * mdata + 1);
+  in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size() * 4));
+  EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(4 * static_cast<size_t>(nb) * mdata));
+  for (int d = 0; d < mdata; ++d)
+    for (int p = 0; p < nb; ++p)
+      EXPECT_EQ(rows[static_cast<size_t>(d) * nb + p], jac[static_cast<size_t>(p) * mdata + d]) << d << " " << p;
+  plat::deletefile(acc.c_str());
 }
 
 }  // namespace

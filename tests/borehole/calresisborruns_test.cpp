@@ -69,44 +69,63 @@ class BoreholeModellingRuns : public ::testing::Test {
   std::string folder_;
 };
 
-TEST_F(BoreholeModellingRuns, BothStorageModesWriteTheSameJacobianFile) {
+TEST_F(BoreholeModellingRuns, EveryStorageModeWritesTheSameJacobianFile) {
   const Survey s;
-  const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne(), m = 6, nb = s.m.nblocks;
+  const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne(), nb = s.m.nblocks;
+  const int64_t band = 4 * n * (s.m.nrow + 1);
+  // Enough data for a Jacobian larger than the band matrix and the node
+  // vector, so that mode 2 exists.
+  std::vector<Datum> data;
+  while (4 * static_cast<int64_t>(data.size()) * nb <= band + 4 * n)
+    for (const Datum& d : bortest::kinds()) data.push_back(d);
+  const int64_t m = static_cast<int64_t>(data.size()), jb = 4 * m * nb;
   // The budget rule: band 4 N (nrow + 1), pairs, electrode fields and data.
-  const int64_t band = 4 * n * (s.m.nrow + 1), jb = 4 * m * nb;
   const int64_t base = band + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * m;
+  ASSERT_GE(nb, 16);  // the datum rows of modes 2 and 3 above 64 bytes a datum
   struct Case {
     int64_t limit;
     int mode;
-  } cases[] = {{base + jb + 1, 0}, {base + jb, 1}, {base + jb - band - 4 * n + 1, 1}, {base + jb - band - 4 * n, -1}};
-  std::string files[2];
-  std::vector<float> values[3];
+    int64_t bufbytes;
+    bool diskcheck;
+  } cases[] = {
+      {base + jb + 1, 0, 0, false},
+      {base + jb, 1, 0, false},
+      {base + jb - band - 4 * n + 1, 1, 0, false},
+      {base + jb - band - 4 * n, 2, jb, false},
+      {base + 1, 2, band + 4 * n + 1, false},
+      {base, 3, band + 4 * n, false},
+      {base - band - 4 * n + 64 * m, 3, 64 * m, false},
+      {base - band - 4 * n + 64 * m - 1, 3, 64 * m, true},
+      // The finish in two passes: the Jacobian beyond the budget less 64 bytes a datum.
+      {jb + 64 * m, 3, 64 * m, true},
+      {100, 3, 64 * m, true},
+  };
+  std::string ref;
+  std::vector<float> values;
   for (const auto& c : cases) {
-    EXPECT_EQ(borstoragemode(c.limit, s.m.ncol, s.m.nrow, s.ne(), 6, s.m.nblocks), c.mode) << c.limit;
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << " mode " << c.mode);
+    const BorStorage st = borstoragemode(c.limit, s.m.ncol, s.m.nrow, s.ne(), static_cast<int>(m), s.m.nblocks);
+    EXPECT_EQ(st.mode, c.mode);
+    EXPECT_EQ(st.bufbytes, c.bufbytes);
+    EXPECT_EQ(st.diskcheck, c.diskcheck);
     memlimit = c.limit;
     plat::headless::cleartranscript();
-    Call call(s, bortest::kinds(), model(s));
+    Call call(s, data, model(s));
     call.withjacobian(folder_);
+    call.f.nk = 4;  // enough to update the datum rows in place
     plat::deletefile(call.jacpath.c_str());
-    ASSERT_EQ(calresisbor(call.f), 0) << c.mode;
-    EXPECT_FALSE(plat::fileexists(zfile().c_str())) << c.mode;
-    if (c.mode < 0) {
-      EXPECT_EQ(call.f.jacreq, 0);
-      EXPECT_FALSE(plat::fileexists(call.jacpath.c_str()));
-      const auto st = plat::headless::texts(plat::EventKind::status);
-      EXPECT_NE(std::find(st.begin(), st.end(),
-                          "Insufficient memory to calculate Jacobian matrix. Using quasi-Newton method."),
-                st.end());
-      EXPECT_EQ(call.appres, values[0]);
-      continue;
-    }
+    ASSERT_EQ(calresisbor(call.f), 0);
+    EXPECT_FALSE(plat::fileexists(zfile().c_str()));
+    EXPECT_FALSE(plat::fileexists((folder_ + "gradarra.dYt").c_str()));
     EXPECT_EQ(call.f.jacreq, 1);
-    files[c.mode] = slurp(call.jacpath);
-    values[c.mode] = call.appres;
+    if (ref.empty()) {
+      ref = slurp(call.jacpath);
+      values = call.appres;
+      EXPECT_EQ(ref.size(), static_cast<size_t>(jb));
+    }
+    EXPECT_EQ(slurp(call.jacpath), ref);
+    EXPECT_EQ(call.appres, values);
   }
-  EXPECT_EQ(files[0].size(), static_cast<size_t>(4 * m * nb));
-  EXPECT_EQ(files[0], files[1]);
-  EXPECT_EQ(values[0], values[1]);
 }
 
 TEST_F(BoreholeModellingRuns, SourcesSolvedWithAndWithoutTheJacobian) {
@@ -159,8 +178,10 @@ TEST_F(BoreholeModellingRuns, ReciprocalDataShareTheirJacobian) {
   ASSERT_EQ(jac.size(), static_cast<size_t>(2 * s.m.nblocks));
   float largest = 0;
   for (float v : jac) largest = std::max(largest, std::fabs(v));
+  // The entries are single-precision sums over the block's cells, taken in
+  // another order for the reversed datum.
   for (int b = 0; b < s.m.nblocks; ++b)
-    EXPECT_NEAR(jac[static_cast<size_t>(2 * b)], jac[static_cast<size_t>(2 * b + 1)], 2e-6 * largest) << b;
+    EXPECT_NEAR(jac[static_cast<size_t>(2 * b)], jac[static_cast<size_t>(2 * b + 1)], 1e-5 * largest) << b;
 }
 
 TEST(BoreholeSmallRoutines, TwoWavenumbersAndTheBlockCells) {
@@ -224,16 +245,23 @@ TEST_F(BoreholeModellingRuns, StopsAndFailures) {
 }
 
 TEST_F(BoreholeModellingRuns, EveryAllocationFailingInTurn) {
+  // Three wavenumbers keep the runs short.
   const Survey s;
   Call ref(s, bortest::kinds(), model(s));
   ref.withjacobian(folder_);
+  ref.f.nk = 3;
   ASSERT_EQ(calresisbor(ref.f), 0);
   const std::string refjac = slurp(ref.jacpath);
-  // With the budget of mode 1 the finish needs the whole raw Jacobian again.
+  // With the budget of mode 1 the finish needs the whole raw Jacobian again;
+  // with that less the band matrix and the node vector the potentials go
+  // through the "Y" file (mode 3) and the finish takes one pass, with 100
+  // bytes two.
   const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne();
-  const int64_t mode1 = 4 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * 6 +
-                        4 * 6 * int64_t{s.m.nblocks};
-  for (int64_t limit : {memlimit, mode1}) {
+  const int64_t base = 4 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * 6;
+  const int64_t mode1 = base + 4 * 6 * int64_t{s.m.nblocks};
+  const int64_t mode3 = mode1 - 4 * n * (s.m.nrow + 2);
+  for (int64_t limit : {memlimit, mode1, mode3, int64_t{100}}) {
+    SCOPED_TRACE(limit);
     memlimit = limit;
     bool gtemp = false;
     sweep(s, ref, refjac, gtemp);
@@ -245,6 +273,7 @@ void BoreholeModellingRuns::sweep(const Survey& s, const Call& ref, const std::s
   for (long n = 0;; ++n) {
     Call c(s, bortest::kinds(), model(s));
     c.withjacobian(folder_);
+    c.f.nk = ref.f.nk;
     plat::headless::cleartranscript();
     const long before = plat::workalloccount();
     plat::failallocsafter(n);
@@ -252,6 +281,7 @@ void BoreholeModellingRuns::sweep(const Survey& s, const Call& ref, const std::s
     plat::failallocsafter(-1);
     const bool allfit = plat::workalloccount() - before <= n;
     EXPECT_FALSE(plat::fileexists(zfile().c_str())) << n;
+    EXPECT_FALSE(plat::fileexists((folder_ + "gradarra.dYt").c_str())) << n;
     if (rc != 0 || c.f.jacreq == 0) {
       // A failure or the fall-back without the Jacobian says so after a beep.
       EXPECT_FALSE(plat::headless::entries(plat::EventKind::beep).empty()) << n;

@@ -200,14 +200,16 @@ TEST_F(ReadDataPart, ProgressLinesInOrder) {
                                          "Minimum electrode spacing is    5.0.",
                                          "Sorting data points.",
                                          "Number of data levels is 1.",
-                                         "Number of electrodes is 18."};
+                                         "Number of electrodes is 18.",
+                                         "No inversion results.",
+                                         "Reading of file has been completed."};
   const auto d = drawn();
   ASSERT_EQ(d.size(), want.size()) << hl::transcripttext();
   for (size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(d[k].text, want[k]);
     EXPECT_EQ(d[k].x, 8);
     EXPECT_EQ(d[k].y, 8 + 15 * static_cast<int>(k));  // line height 14 + 1
-    EXPECT_EQ(d[k].colour, plat::kBlack);
+    EXPECT_EQ(d[k].colour, k + 1 < want.size() ? plat::kBlack : plat::rgb(0, 255, 0));
   }
   EXPECT_EQ(w.texty, 8 + 15 * static_cast<int>(want.size()));
 }

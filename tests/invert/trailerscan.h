@@ -109,7 +109,10 @@ inline Trailer scan(const std::vector<unsigned char>& bytes, size_t from, const 
       t.trend = reals(c, 3);
       c.line();
       t.electrodes = rows(c, lay.iss, width);
-    } else if (tryline([](const std::string& l) { return key(l, "WATE"); })) {
+    } else if (tryline([](const std::string& l) {
+                 // "WATER LAYER PRESENT" after unmodelled topography is the water section.
+                 return key(l, "WATE") && l.rfind("WATER LAYER PRESENT", 0) != 0;
+               })) {
       t.sections.push_back("WATE");
       c.line();
       t.electrodes = rows(c, lay.iss, width);

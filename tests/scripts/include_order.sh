@@ -35,13 +35,9 @@ order=(platform state data lsq forward settings draw invert borehole sip dataedi
 exceptions=(
 )
 
-rank() {  # rank of a folder in the order; -1 when it is not in it
-  local i
-  for i in "${!order[@]}"; do
-    [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }
-  done
-  echo -1
-}
+# Rank of each folder in the order (looked up without a subshell per include).
+declare -A rankof=()
+for i in "${!order[@]}"; do rankof[${order[$i]}]=$i; done
 
 allowed_exception() {  # allowed_exception <from> <to>
   local e f t
@@ -66,7 +62,7 @@ check_tree() {
       echo "${file#"$root"/}:$line: $from/ includes $to/ (vorandel shares only the platform layer)"
       bad=$((bad + 1)); continue
     fi
-    rf=$(rank "$from"); rt=$(rank "$to")
+    rf=${rankof[$from]:--1}; rt=${rankof[$to]:--1}
     if [ "$rt" -lt 0 ]; then
       echo "${file#"$root"/}:$line: $from/ includes $to/, which is not in the folder order"
       bad=$((bad + 1)); continue

@@ -1,0 +1,78 @@
+// The state of one call of readifilesip, shared by its stages (cyldisplay/
+// only): the file image with its cursor, the scanners, the progress lines,
+// the message boxes and the per-call work arrays.
+#pragma once
+
+#include <string>
+
+#include "cyldisplay/readifilesip.h"
+#include "platform/memory.h"
+
+// What a stage hands back: go on with the next stage, or end the call.
+enum : int { kSipGoOn = -1 };
+
+struct SipReader {
+  SipReader(CylDisplayState& win, const CylReadContext& c, const unsigned char* data, int nbytes)
+      : w(win), ctx(c), buf(data), end(nbytes) {}
+
+  CylDisplayState& w;
+  const CylReadContext& ctx;
+  const unsigned char* buf;
+  int end;
+  int cur = 0;
+  bool refused = false;  // a refusal ended the call
+  bool datapart = true;  // still in the data part: a refusal there leaves no data
+  float amin = 0;        // surface arrays: smallest spacing, metres
+  bool rowsn = false;    // the data rows carry an n factor (so do the rows of calculated data)
+  bool results = false;  // the file has inversion results: the trailer follows them
+
+  // Per-call work arrays, sized once mdata is known (n = mdata + 1).
+  plat::WorkBuffer<float> datx, data;  // datum position x and spacing a, metres
+  plat::WorkBuffer<int> perm, itmp;
+  plat::WorkBuffer<float> ftmp;        // n x max(4, ntime, nfreq) scratch
+  plat::WorkBuffer<float> key, key2;   // n: sort keys
+  plat::WorkBuffer<float> elx, elz;    // 4 n: the general array's electrode list
+  plat::WorkBuffer<int> origin;        // n: the file position (0-based) of the datum now at each entry
+  bool allocwork();
+
+  // Scanners on the image.
+  static constexpr int kResultsLine = 198;  // longest line of the results and trailer sections
+  std::string line(int max);           // readline
+  std::string peek(int max);           // readline, then the cursor back
+  float real();                        // readfloat
+  int integer();                       // readint
+  bool atend() const { return cur >= end; }
+  // The program-wide flag: resistance values were used in the inversion.
+  bool resistance() const { return ctx.resistflag && *ctx.resistflag; }
+
+  // Progress lines.
+  void showat(int x, const std::string& text);
+  void show(const std::string& text) { showat(8, text); }
+  void overwrite(const std::string& text);  // drawn at texty without advancing
+  void newline() { w.texty += w.lineh + 1; }
+
+  // A message box (with a beep first when beep is set) ending the call;
+  // returns result.
+  int refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon);
+  // The refusal of a count beyond a capacity: "File Format Error", result 1.
+  int toomany(const char* what, int count, int limit);
+};
+
+// Entry of block (or datum) b (1-based), iteration it (1-based) and series k of the iteration stores.
+size_t iterentry(const CylDisplayState& w, int b, int it, int k);
+// Recomputed RMS errors of iteration it (kept) and series k: of the
+// resistivities in percent (log differences; the first series counts a
+// zero against a non-zero value, later series do not), of the IP values.
+float resistivityrms(const CylDisplayState& w, int it, int k);
+float iprmsof(const CylDisplayState& w, int it, int k);
+
+// Stages, in file order; each returns kSipGoOn or the call's result.
+int readsipdata(SipReader& r);    // title to the last datum row
+int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
+int readsipresults(SipReader& r); // header, iteration blocks, time-lapse series
+int readsiptrailer(SipReader& r); // topography, fixed regions, water layer, sensitivities
+int readsipborehole(SipReader& r); // cross-borehole files: layout, data, blocks, iterations, to the end
+// The block-sensitivity section at the cursor (the caller found its B).
+void readsensitivities(SipReader& r);
+// One of the four bytes at the cursor is c (the heading after a line break is found so).
+bool nextbytes(const SipReader& r, char c);

@@ -1,0 +1,36 @@
+// Colour schemes of the Display Sections Window: the five colour commands of
+// its "Change display settings" menu and the colour scheme file (".col").
+//
+// The colour scheme file is little-endian binary: an int32 n, the class
+// count of the colour mode it was written in (16, 10 or 11), then colour-table
+// entries 0..n as uint32 0x00BBGGRR. A reader takes files of 16 to 132 bytes
+// whose n lies in 5..31.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "display/displaystate.h"
+#include "platform/types.h"
+
+// Command numbers of the window's colour commands.
+enum : int {
+  kCmdDefaultColours = 538,
+  kCmdReverseColours = 524,
+  kCmdCustomColours = 525,
+  kCmdReadColours = 539,
+  kCmdColourMode = 1010,
+};
+
+// Writes entries 0..n of table (the whole new file, or no file). Result:
+// true when it was written.
+bool writecolourscheme(const std::string& path, const uint32_t* table, int n);
+// Reads a colour scheme file into entries 0..n of table. Result: 0 read; 1
+// the file cannot be opened; 2 not a colour scheme file (size or count out
+// of range; table unchanged).
+int readcolourscheme(const std::string& path, uint32_t* table);
+
+// Runs one of the commands above in the window (w: its state, with its
+// palette). Each records itself in w.curcmd, clears the window and draws no
+// sections; the next display command draws them again. Result: 0.
+int colourcommand(DisplayWindowState& w, plat::Window hwnd, int cmd);
