@@ -12,6 +12,7 @@
 #include "frame/mainframe.h"
 #include "frame/sctransform.h"
 #include "invert/drivers.h"
+#include "sip/deconsip.h"
 #include "state/inversionsettings.h"
 
 // ---- 1. the drivers ---------------------------------------------------------------------
@@ -27,13 +28,13 @@ enum class DriverChoice { kalvrn7, kalvrn8, deconsip, deconbor4, deconbor };
 // with IP values to kalvrn8.
 DriverChoice choosedriver(const SurveyData& s, int boreflag, const InversionSettings& set);
 
-// The drivers the dispatch calls. The spectral-IP and borehole drivers are
+// The drivers the dispatch calls. The borehole drivers are
 // empty until they are built: a data set that goes to one of them returns at
 // once. Tests replace any of them with a recorder.
 struct InversionDrivers {
   std::function<int(InversionRun)> kalvrn7 = &::kalvrn7;
   std::function<int(InversionRun)> kalvrn8 = &::kalvrn8;
-  std::function<int(InversionRun)> deconsip;
+  std::function<int(InversionRun)> deconsip = &::deconsip;
   std::function<int(InversionRun)> deconbor4 = &::deconbor4;
   std::function<int(InversionRun)> deconbor = &::deconbor;  // two boreholes: the model-block and sensitivity displays only
 };

@@ -32,7 +32,7 @@ DriverRun::DriverRun(DriverKind k, InversionRun c) : kind(k), call(std::move(c))
 }
 
 void driverentry(DriverRun& run) {
-  setstatustext("Inversion status window");
+  setstatustext(run.kind == DriverKind::sip ? "Special inversion status window" : "Inversion status window");
   showprogresswindows(true);
   for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd})
     if (p->wnd) plat::updatewindow(p->wnd);
@@ -42,7 +42,35 @@ void driverentry(DriverRun& run) {
   adjustcopies(run);
 }
 
+namespace {
+
+// deconsip's adjustments: its frequencies, a recalculated Jacobian for
+// cylinder data and under the robust constraints, and its own limit of the
+// model change.
+void adjustsipcopies(DriverRun& run) {
+  InversionSettings& c = run.set;
+  const SurveyData& s = *run.call.data;
+  run.nfreq = s.nfreq < 1 || s.nfreq > 32 ? 1 : s.nfreq;
+  if (s.cylflag != 0) c.jactype = 1;
+  if (c.robustmodel > 0 || c.dataconstr > 0) c.jactype = 1;
+  if (c.robustmodel > 0 && c.refmodel > 0) c.filtertype = 1;
+  run.jacmode = c.jactype;  // jacobcalc: 0 lets the storage level keep everything in memory
+  // The surface model is always modelled by finite elements here.
+  c.usefem = 1;
+  if (s.tflag == 0) c.tcal = 0;
+  run.dataconstrentry = invset.dataconstr;
+  run.rspac = s.unitspac != 0.0f ? 1.0f / s.unitspac : 1.0f;
+  run.fmarq = c.dampinit;
+  run.dampfloor = c.dampmin;
+  run.meanabs = 0;
+  run.sensdone = 0;
+  run.logchangelimit = std::log(kSipChangeFactor);
+}
+
+}  // namespace
+
 void adjustcopies(DriverRun& run) {
+  if (run.kind == DriverKind::sip) return adjustsipcopies(run);
   InversionSettings& c = run.set;
   const SurveyData& s = *run.call.data;
   const bool ip = run.kind == DriverKind::ip;
@@ -93,7 +121,7 @@ void setuptrace(const DriverRun& run, const char* format, ...) {
 }
 
 int64_t drivermemfree(const DriverRun& run) {
-  if (run.kind == DriverKind::resistivity) return memavailable();
+  if (run.kind != DriverKind::ip) return memavailable();
   const int64_t f = memlimit - 524288;
   return f > 0 ? f : 0;
 }

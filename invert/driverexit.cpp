@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kSipNoticeMs = 4400;  // deconsip's completion dialog stays this long
+
 // Seconds of the iterations started.
 double totaltime(const DriverRun& run) {
   double total = 0;
@@ -39,14 +41,30 @@ void completionnotice(const DriverRun& run, double seconds) {
   }
 }
 
+// deconsip's notice: the status line in front, else the message dialog
+// open a little longer than usual.
+void sipnotice(const DriverRun& run) {
+  if (plat::getforegroundwindow() == run.call.hwnd) {
+    showstatus("Inversion Completed");
+    return;
+  }
+  messpdelay = kSipNoticeMs;
+  msgline1 = kProgramTitle;
+  msgline2 = "Inversion of data set completed.";
+  msgline3 = "Wait for a few seconds ...";
+  showmessagedialog(run.call.hwnd);
+  messpdelay = kMessageDelayMs;
+}
+
 }  // namespace
 
 int driverexit(DriverRun& run) {
   const InversionRun& c = run.call;
   const bool resistivity = run.kind == DriverKind::resistivity;
+  if (run.kind == DriverKind::sip) setforgood(run, &InversionSettings::dataconstr, run.dataconstrentry);
   if (resistivity) {
     dropworkfile(run.jacsave);
-  } else if (c.data->iptype != 0) {
+  } else if (run.kind == DriverKind::ip && c.data->iptype != 0) {
     dropworkfile(run.ipjacfile);
     dropworkfile(run.iphessfile);
   }
@@ -69,7 +87,10 @@ int driverexit(DriverRun& run) {
   run.committed = 0;
 
   plat::setcursor(plat::Cursor::arrow);
-  if (run.iter > 0 && (!resistivity || c.sensonly == 0)) completionnotice(run, seconds);
+  if (run.kind == DriverKind::sip)
+    sipnotice(run);
+  else if (run.iter > 0 && (!resistivity || c.sensonly == 0))
+    completionnotice(run, seconds);
   c.data->wkflag = run.wkflag;
   hideprogresswindows();
   nextflag = 0;

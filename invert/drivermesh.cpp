@@ -2,6 +2,7 @@
 // topography and columns, and the program-wide electrode columns.
 //
 // Sections: 1 water layer, 2 rows, 3 topography, 4 columns, 5 the step.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -11,6 +12,8 @@
 #include "invert/driverrun.h"
 
 namespace {
+
+constexpr int kSipMinEnds = 16;  // deconsip's least node columns beyond each outer electrode
 
 // ---- 1. water layer -------------------------------------------------------------------------
 // The depth of the water column and its rows. Under a water layer over
@@ -97,7 +100,19 @@ void meshtopography(DriverRun& run) {
   }
 }
 
-// ---- 4. columns ---------------------------------------------------------------------------------------
+// ---- 4. columns -------
+// deconsip's spacings beyond the electrodes: the three nearest 1 / nodesper,
+// then each factor times its inner neighbour, the same at both ends.
+void sipoutercolumns(FwdMesh& m, float factor) {
+  float w = 1.0f / static_cast<float>(m.nodesper);
+  for (int k = 1; k <= m.ne - 1; ++k) {
+    if (k >= 4) w *= factor;
+    m.colsp[static_cast<size_t>(m.ne - 1 - k)] = w;
+    m.colsp[static_cast<size_t>(m.nodex - 1 - m.ne + k)] = w;
+  }
+}
+
+// ---- 4a. the columns of a run -----------------------------------------------------------------------------------
 // Column widths: within the line from the electrode positions where the
 // topography modelling gives them (else 1 / nodesper), widening outwards.
 void meshcolumns(DriverRun& run) {
@@ -120,7 +135,14 @@ void meshcolumns(DriverRun& run) {
            "tcal 1 needs the Schwarz-Christoffel map");
     x = run.call.scmap->elecnorm.data();
   };
-  if (s.earray == kGeneralArray) {
+  if (run.kind == DriverKind::sip) {
+    // deconsip: the transformed positions for tcal 1, the electrode
+    // positions for the topography and for the general array.
+    if (c.tcal == 1)
+      transformed();
+    else if ((c.tcal >= 2 && c.tcal <= 5) || (c.tcal == 0 && s.earray == kGeneralArray))
+      fromelecx(run.rspac);
+  } else if (s.earray == kGeneralArray) {
     setuptrace(run, "kalvrn7 1.2da l %d iss %d nenodes %d\n", m.nodex, run.iss, m.ne);
     if (c.tcal == 0)
       fromelecx(1.0f);
@@ -135,7 +157,13 @@ void meshcolumns(DriverRun& run) {
     fromelecx(run.rspac);
   }
   setuptrace(run, "kalvrn7 1.2e\n");
+  if (x && run.kind == DriverKind::sip) {
+    // In ascending order, whichever way the line runs.
+    std::sort(w, w + run.iss);
+    x = w;
+  }
   setmeshcols(m.colsp.data(), m.nodex, m.ne, m.nodesper, run.iss, x, s.farflag);
+  if (run.kind == DriverKind::sip) sipoutercolumns(m, s.farflag >= 1 ? 1.5f : 1.25f);
   setuptrace(run, "kalvrn7 1.2f\n");
 }
 
@@ -149,8 +177,10 @@ int setupmesh(DriverRun& run) {
   if (s.earray == kGeneralArray) setforgood(run, &InversionSettings::incrm, 2);
 
   const int polepole = s.earray == kPolePole || s.earray2 == kPolePole;
-  const int rows = meshnodez(kMeshInversion, c.meshtype, run.nlayers, polepole);
-  const int ends = nodeends(s.farflag, s.xfarc2, s.xfarp2, run.iss, c.meshtype);
+  const bool sip = run.kind == DriverKind::sip;
+  const int rows = meshnodez(sip ? kMeshSpectral : kMeshInversion, c.meshtype, run.nlayers, polepole);
+  int ends = nodeends(s.farflag, s.xfarc2, s.xfarp2, run.iss, c.meshtype);
+  if (sip) ends = std::max(ends, kSipMinEnds);
   const int nodex = c.nodesper * (run.iss - 1) + 2 * ends - 1;
   setuptrace(run, "kalvrn7 1.2\n");
   if (allocfwdmesh(run.mesh, nodex, rows + run.mesh.nwater, ends, c.nodesper, run.nlayers, run.nblocks) != kOk)

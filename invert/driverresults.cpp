@@ -35,7 +35,8 @@ std::string defaultresultname(const std::string& datafile) {
   return base + ".INV";
 }
 
-int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error) {
+int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error,
+                  const char* dialogtitle) {
   error = false;
   if (named) {
     // The batch job or the sensitivity command named the file; nobody is asked.
@@ -54,7 +55,7 @@ int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::strin
   const PathParts proposed = splitpath(defaultresultname(c.datafile));
   for (;;) {
     std::string file = proposed.name + proposed.ext;
-    std::string title = "File Name for Inversion Results";
+    std::string title = dialogtitle;
     if (!savefiledlg(c.hwnd, file, title, mainframe.outputdir, kInversionFilesPair)) return 1;
     if (createfile(file)) {
       resultpath = file;
@@ -69,11 +70,11 @@ int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::strin
   }
 }
 
-int createresults(DriverRun& run) {
+int createresults(DriverRun& run, const char* dialogtitle) {
   const InversionRun& c = run.call;
   bool error = false;
-  const int result = chooseresults(c, c.batchjobs != 0 || c.sensonly == 1, run.kind == DriverKind::resistivity,
-                                   run.resultpath, error);
+  const int result = chooseresults(c, c.batchjobs != 0 || c.sensonly == 1, run.kind != DriverKind::ip, run.resultpath,
+                                   error, dialogtitle);
   if (error) run.road = kRoadError;
   return result == 0 ? kOk : 1;
 }

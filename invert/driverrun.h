@@ -49,7 +49,7 @@
 struct TimeLapseState;  // invert/timelapse.h
 struct SeriesStep;
 
-enum class DriverKind { resistivity, ip };  // kalvrn7, kalvrn8
+enum class DriverKind { resistivity, ip, sip };  // kalvrn7, kalvrn8, deconsip (sip/deconsip.h)
 
 // How the run ends (read by the exit for its completion notice).
 enum DriverRoad : int {
@@ -151,6 +151,16 @@ struct DriverRun {
   float logchangelimit = 0;  // ln(maxchange): largest change of ln(resistivity) per iteration
   float ipdatacutoff = 0;  // kalvrn8: the data and model cut-offs of its IP stage
   float ipmodelcutoff = 0;
+  // deconsip: its frequencies (1 .. 32), the dataconstr setting at entry
+  // (put back at the exit), the raised cut-off of the first right-hand side,
+  // and the sign of its cylinder modelling (-1: the modelled values and
+  // Jacobian are taken with the opposite sign for the whole run)
+  int nfreq = 1;
+  int dataconstrentry = 0;
+  float raisedcutoff = 0;
+  int rhsraised = 0;
+  float refres = 0;        // ln of the reference resistivity (refmodfactor x the starting model's mean)       // 1: the first right-hand side takes raisedcutoff (support-file Jacobian)
+  int cylsign = 1;
 
   // Files.
   std::string resultpath;  // the results file once created (empty before)
@@ -248,6 +258,9 @@ struct DriverRun {
 };
 
 // ---- 2. the entry and the local adjustments --------------------------------------------------
+// deconsip's factor of the largest change of a block per iteration (its
+// limit is ln of it).
+constexpr float kSipChangeFactor = 75.0f;
 // The start of every call: "Inversion status window" as the status text, the
 // Status, Quit and Next windows shown, quitflag and nextflag cleared,
 // invrunning 1; then the local adjustments.
@@ -276,16 +289,20 @@ int allocatearrays(DriverRun& run);
 // Water layer, rows, topography and columns of the forward-modelling mesh,
 // and the program-wide electrode columns.
 int setupmesh(DriverRun& run);
+// The Jacobian, second Jacobian and normal-equation files emptied, with the
+// per-series pairs of a time-lapse set.
+void createworkfiles(DriverRun& run);
 // The results file: named by the batch job or the sensitivity command, or
-// chosen in the save dialog; created empty.
-int createresults(DriverRun& run);
+// chosen in the save dialog (with the title given); created empty.
+int createresults(DriverRun& run, const char* dialogtitle = "File Name for Inversion Results");
 // The same for any driver: with named the file in c.resultfile (a failure
 // shows the "Name Error Message" box and sets error), else the save dialog
 // offering defaultresultname(c.datafile) in mainframe.outputdir, asking
 // "Try again" when the file cannot be created (keepfolder: the chosen folder
 // becomes outputdir). resultpath gets the file created empty. 0 created; 1
 // the run ends there.
-int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error);
+int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error,
+                  const char* dialogtitle = "File Name for Inversion Results");
 // The results name proposed for a data file: the path cut at the last '.'
 // of its file name, with ".INV" appended.
 std::string defaultresultname(const std::string& datafile);

@@ -27,9 +27,6 @@ void createempty(const std::string& path) {
 }  // namespace
 
 // ---- 1. the set-up in order -------------------------------------------------------------------
-namespace {
-void createworkfiles(DriverRun& run);
-}  // namespace
 
 int driversetup(DriverRun& run) {
   const SurveyData& s = *run.call.data;
@@ -75,6 +72,8 @@ void prepareweights(DriverRun& run) {
   float* w = run.a.dataweight.data();
   if (dmin > 0.001f) {
     for (int i = 0; i < m; ++i) w[i] = 1.0f / std::fabs(d[i]);
+  } else if (run.kind == DriverKind::sip) {
+    for (int i = 0; i < m; ++i) w[i] = 1.0f / (0.001f + std::fabs(d[i]));
   } else {
     // Values near zero would get huge weights: the mean keeps them bounded.
     const float mean = static_cast<float>(sum / m);
@@ -84,7 +83,7 @@ void prepareweights(DriverRun& run) {
 
 // ---- 3. work arrays ----------------------------------------------------------------------------
 int allocatearrays(DriverRun& run) {
-  if (run.kind == DriverKind::resistivity) memused = membaseline();
+  if (run.kind != DriverKind::ip) memused = membaseline();
   run.committed = 0;
   const InversionSettings& c = run.set;
   DriverArrays& a = run.a;
@@ -96,7 +95,7 @@ int allocatearrays(DriverRun& run) {
   auto need = [&](auto& buf, size_t count, bool wanted = true) {
     if (ok && wanted) ok = commit(run, buf, count);
   };
-  need(a.dataweight, m, c.invvariable != 0);
+  need(a.dataweight, m, c.invvariable != 0 || run.call.data->cylflag != 0);
   need(a.rangelimit, T * n, c.limitres == 1);
   need(a.robustweight, T * M, c.dataconstr > 0);
   need(a.resfactor, m, c.invvariable == 1);
@@ -145,8 +144,6 @@ int allocatearrays(DriverRun& run) {
 }
 
 // ---- 4. work files ---------------------------------------------------------------------------------
-namespace {
-
 // The Jacobian and normal-equation files start empty; a time-lapse set gets
 // its per-series pair of each series after the first.
 void createworkfiles(DriverRun& run) {
@@ -155,8 +152,6 @@ void createworkfiles(DriverRun& run) {
     for (const std::string& p : seriesfiles(run, k)) createempty(p);
   for (const std::string* p : {&c.jacfile, &c.jacnewfile, &c.hessfile}) createempty(*p);
 }
-
-}  // namespace
 
 std::array<std::string, 2> seriesfiles(const DriverRun& run, int k) {
   const InversionRun& c = run.call;
@@ -191,7 +186,7 @@ int checkdisk(DriverRun& run) {
 // ---- 6. services ------------------------------------------------------------------------------------------
 void countcommitted(DriverRun& run, int64_t bytes) {
   run.committed += bytes;
-  if (run.kind == DriverKind::resistivity) memused += bytes;
+  if (run.kind != DriverKind::ip) memused += bytes;
 }
 
 int arraysmissing(DriverRun& run) {

@@ -44,7 +44,9 @@ int firstrhs(DriverRun& run) {
   calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, run.set.invvariable, run.meanabs, m, resid,
          run.call.data->ares.data(), run.a.calc.data(), run.a.calcwork.data());
   const bool inmemory = run.lsqmethod <= 2 && run.a.jacobian.size() > 0;
-  return calrhs(run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr, run.set.datacutoff,
+  // deconsip forms it from the support-file Jacobian with its raised cut-off.
+  const float cutoff = run.kind == DriverKind::sip && run.rhsraised ? run.raisedcutoff : run.set.datacutoff;
+  return calrhs(run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr, cutoff,
                 run.set.dataconstr, run.call.jacfile.c_str(), run.nblocks, m,
                 inmemory ? run.a.jacobian.data() : nullptr, resid, run.a.rhs.data(), drivermemfree(run));
 }
@@ -98,7 +100,8 @@ int supporttable(DriverRun& run, int64_t& tablesize) {
   std::vector<int> sepflags;
   const int rc = gradhalf(halfspacecall(run, 1, sepflags));
   if (run.call.usesupport == 0) zd = saved;
-  if (rc == 2 && run.kind == DriverKind::resistivity) {
+  // kalvrn7 ends on data the files do not fit, deconsip on any failure.
+  if ((rc == 2 && run.kind == DriverKind::resistivity) || ((rc == 1 || rc == 2) && run.kind == DriverKind::sip)) {
     run.road = kRoadError;  // gradhalf reported the data error
     return 1;
   }
@@ -128,8 +131,8 @@ int computemaxlen(const SurveyData& s) {
 bool usessupportfiles(const DriverRun& run) {
   const SurveyData& s = *run.call.data;
   const InversionSettings& c = run.set;
-  if (run.kind != DriverKind::resistivity) return false;
-  const bool distorted = run.jacmode != 0 && (c.tcal == 4 || c.tcal == 5);
+  if (run.kind == DriverKind::ip) return false;
+  const bool distorted = (run.jacmode != 0 || run.kind == DriverKind::sip) && (c.tcal == 4 || c.tcal == 5);
   return run.nlayers <= 28 && c.invvariable == 0 && s.nreverse == 0 && !distorted && c.incrm != 2 &&
          s.nregions == 0 && run.call.usesupport == 1 && s.earray != kEquatorialDipole && s.earray != kGeneralArray &&
          run.mesh.nwater == 0 && run.maxlen <= 65 && run.nosupport == 0;
@@ -174,7 +177,7 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
   }
   // The homogeneous model's values stand where the modelling adds nothing
   // to them (a logarithmic inversion of a flat line without water).
-  const bool take = afterfailure || run.kind == DriverKind::ip || c.invvariable != 0 || s.earray2 == 0 ||
+  const bool take = afterfailure || run.kind != DriverKind::resistivity || c.invvariable != 0 || s.earray2 == 0 ||
                     c.tcal != 0 || s.earray == kEquatorialDipole || run.mesh.nwater > 0;
   if (take)
     for (int i = 0; i < run.mdata; ++i) run.a.calc[static_cast<size_t>(i)] = modelled[i];
@@ -207,6 +210,7 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
 // its right-hand side.
 int halfspacejacobian(DriverRun& run, int& rhsresult) {
   showstatus("Calculating Jacobian matrix");
+  run.rhsraised = 1;
   run.sumrt = run.a.model[0];
   if (run.lsqmethod <= 2 && !havejacobian(run)) return arraysmissing(run);
   std::vector<int> sepflags;
@@ -215,7 +219,10 @@ int halfspacejacobian(DriverRun& run, int& rhsresult) {
     run.road = kRoadError;
     return 1;
   }
-  if (rc == 3) return modelledjacobian(run, false, rhsresult);
+  if (rc == 3) {
+    run.rhsraised = 0;
+    return modelledjacobian(run, false, rhsresult);
+  }
   if (rc == 1) return modelledjacobian(run, true, rhsresult);
   if (stopcheck(run) != kOk) return 1;
   if (run.lsqmethod <= 2) {

@@ -64,9 +64,9 @@ void initialdisplay(DriverRun& run) {
     drawrunsections(run, measured);
     return;
   }
-  // kalvrn7 writes the line in a dark red and goes back to black; kalvrn8
-  // keeps the colour it has.
-  const bool resistivity = run.kind == DriverKind::resistivity;
+  // kalvrn7 and deconsip write the line in a dark red and go back to black;
+  // kalvrn8 keeps the colour it has.
+  const bool resistivity = run.kind != DriverKind::ip;
   if (resistivity) plat::settextcolor(c.hdc, plat::rgb(5, 0, 0));
   plat::textout(c.hdc, 8, run.textrow, strf("Inverting data set %s...", s.title).c_str());
   if (resistivity) plat::settextcolor(c.hdc, plat::rgb(0, 0, 0));

@@ -87,7 +87,7 @@ float waterstart(DriverRun& run) {
   const SurveyData& s = *run.call.data;
   const int m = run.mdata;
   std::vector<float> sfac(static_cast<size_t>(m)), second(static_cast<size_t>(m));
-  if (run.kind == DriverKind::resistivity && run.set.invvariable == 1) {
+  if (run.kind != DriverKind::ip && run.set.invvariable == 1) {
     // Resistances: the factors turn the homogeneous value into resistances;
     // without water the electrodes sit just below the surface.
     if (run.wkflag == 0)
@@ -125,6 +125,9 @@ void homogeneousstart(DriverRun& run, float water) {
       const size_t at = static_cast<size_t>(i);
       const float factor = run.a.resfactor.size() > at ? run.a.resfactor[at] : 0.0f;
       calc[i] = run.sumrt * factor / s.unitspac;
+      sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
+    } else if (inv == 2 && run.kind == DriverKind::sip) {
+      calc[i] = run.sumrt;
       sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
     } else if (inv == 2) {
       calc[i] = run.sumrt;
@@ -210,7 +213,7 @@ void eachblock(const DriverRun& run, Visit visit) {
 }  // namespace
 
 void mixfixedregions(const SurveyData& s, int nblocks, const float* cornerx, const float* cornerz, float* model,
-                     float* blockweight) {
+                     float* blockweight, bool oneafteranother) {
   if (s.nregions <= 0) return;
   std::vector<Region> regions;
   int first = 0;
@@ -220,11 +223,28 @@ void mixfixedregions(const SurveyData& s, int nblocks, const float* cornerx, con
                                  s.xfirst, s.unitspac));
     first += nv;
   }
-  for (int b = 0; b < nblocks; ++b) {
-    const size_t at = static_cast<size_t>(b);
+  auto quadof = [&](size_t at) {
     Quad q;
     for (int j = 0; j < 4; ++j) q.x[j] = cornerx[4 * at + j], q.z[j] = cornerz[4 * at + j];
     polyorient(4, q.x, q.z);
+    return q;
+  };
+  if (oneafteranother) {
+    // Each region on the values the one before left.
+    for (size_t r = 0; r < regions.size(); ++r)
+      for (int b = 0; b < nblocks; ++b) {
+        const size_t at = static_cast<size_t>(b);
+        const float f = sharein(quadof(at), regions[r]);
+        if (f <= 0) continue;
+        model[at] = static_cast<float>(std::exp((1 - f) * std::log(static_cast<double>(model[at])) +
+                                                f * std::log(static_cast<double>(s.regres[r]))));
+        if (blockweight) blockweight[at] = (1 - f) * blockweight[at] + f * s.regweight[r];
+      }
+    return;
+  }
+  for (int b = 0; b < nblocks; ++b) {
+    const size_t at = static_cast<size_t>(b);
+    const Quad q = quadof(at);
     double lnsum = 0, weight = 0, inside = 0;
     for (int r = 0; r < s.nregions; ++r) {
       const float f = sharein(q, regions[static_cast<size_t>(r)]);
@@ -251,7 +271,9 @@ void applyfixedregions(DriverRun& run) {
   eachblock(run, [&](int b, const Quad& q) {
     for (int j = 0; j < 4; ++j) cx[4 * static_cast<size_t>(b) + j] = q.x[j], cz[4 * static_cast<size_t>(b) + j] = q.z[j];
   });
-  mixfixedregions(s, run.nblocks, cx.data(), cz.data(), run.a.model.data(), run.a.blockweight.data());
+  // deconsip takes the regions one after another; the surface drivers at once.
+  mixfixedregions(s, run.nblocks, cx.data(), cz.data(), run.a.model.data(), run.a.blockweight.data(),
+                  run.kind == DriverKind::sip);
 }
 
 void applytimeweights(DriverRun& run) {

@@ -92,13 +92,15 @@ float geometricmean(const float* v, int count);
 // Blocks of the fixed regions: the starting value of a block partly inside a
 // region becomes the area-weighted geometric mean of the region's and its own
 // value, its damping weight (run.a.blockweight) the area-weighted region
-// weight with 1.0 for the rest of the block.
+// weight with 1.0 for the rest of the block. The surface drivers mix all
+// regions at once; deconsip takes them one after another.
 void applyfixedregions(DriverRun& run);
 // The same rule for blocks given by their four corners (cornerx, cornerz: 4
 // per block, unit spacings, any order round the block) on model (nblocks
-// values) and, unless nullptr, blockweight.
+// values) and, unless nullptr, blockweight; oneafteranother: each region on
+// the values the one before left.
 void mixfixedregions(const SurveyData& s, int nblocks, const float* cornerx, const float* cornerz, float* model,
-                     float* blockweight);
+                     float* blockweight, bool oneafteranother = false);
 
 // The time-lapse constraint weight of each block (run.a.tlblockweight) from
 // the regions of the call.
@@ -151,6 +153,11 @@ void sensitivityonly(DriverRun& run);
 // The first Jacobian copied to every later series of a time-lapse set that
 // has no time constraint.
 void copyseriesjacobians(DriverRun& run);
+
+// The data part and header of the results file for iteration 0 (printres
+// for kalvrn7, printresip otherwise). Not 0 when it could not be written
+// (the run ends without trailer).
+int writedatapart(DriverRun& run);
 
 // The report of a right-hand side that could not be formed; the run ends.
 int rhsfailed(DriverRun& run);

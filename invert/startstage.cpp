@@ -18,8 +18,6 @@
 
 int stopcheck(DriverRun& run) { return stoprequested() ? userstop(run) : kOk; }
 
-namespace {
-
 // The data part and the header of the results file. 1 when the file could
 // not be written: the run ends without trailer.
 int writedatapart(DriverRun& run) {
@@ -57,6 +55,8 @@ int writedatapart(DriverRun& run) {
   if (rc != 0) run.road = kRoadError;
   return rc;
 }
+
+namespace {
 
 // A stop noticed once the first normal equations are formed: the final
 // report of the starting model, and no trailer, since the results file does

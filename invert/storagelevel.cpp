@@ -83,8 +83,10 @@ StorageChoice choosekalvrn8(int64_t F, const StorageSizes& s, int jacmode, int i
 
 StorageChoice choosestorage(DriverKind kind, int64_t F, const StorageSizes& s, int jacmode, int dataconstr,
                             int incompletesolve, const StorageCommits& c) {
-  StorageChoice out = kind == DriverKind::resistivity ? choosekalvrn7(F, s, jacmode, dataconstr, incompletesolve, c)
-                                                      : choosekalvrn8(F, s, jacmode, incompletesolve, c);
+  // deconsip keeps kalvrn7's rules; it has no incomplete solve.
+  if (kind == DriverKind::sip) incompletesolve = 0;
+  StorageChoice out = kind != DriverKind::ip ? choosekalvrn7(F, s, jacmode, dataconstr, incompletesolve, c)
+                                             : choosekalvrn8(F, s, jacmode, incompletesolve, c);
   // Conjugate gradients form no normal equations: only the Jacobian counts.
   // (Level 1 needs more than C, so it stays.)
   if (incompletesolve >= 2 && out.level != 1) out.level = s.C >= F ? 3 : 2;
