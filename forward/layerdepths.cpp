@@ -121,9 +121,10 @@ int readdepthlist(std::FILE* f, int incrm, float* zd, int nlayersmax, DepthStepI
 
   const float growth = incrm == 1 ? 1.25f : 1.1f;
   for (int k = m + 1; k <= nlayersmax + 2; ++k) zd[k] = zd[k - 1] + growth * (zd[k - 1] - zd[k - 2]);
-  // Depths so large that the series runs out of the float range are damage.
+  // Depths so large that the series runs out of the float range, or steps so
+  // small that it stops growing in float, are damage.
   for (int k = 1; k <= nlayersmax + 2; ++k)
-    if (!std::isfinite(zd[k])) return 1;
+    if (!std::isfinite(zd[k]) || !(zd[k] > zd[k - 1])) return 1;
   return 0;
 }
 

@@ -89,6 +89,9 @@ TEST_F(ModelDepthFolder, MissingOrDamagedFilesAreUnreadable) {
       {"no positive depth", 3, 150, 180, 130, {0.0f, 0.0f, 0.0f, 0.0f}},
       {"not starting at the surface", 3, 150, 180, 130, {0.2f, 0.5f, 1.0f, 1.55f}},
       {"depths beyond the float range", 2, 150, 180, 130, {0.0f, 0.5f, 3e38f}},
+      // A step of one unit in the last place: continued, it falls below the
+      // rounding and the series stops growing.
+      {"depths below the float resolution", 2, 150, 180, 130, {0.0f, 2.3509886e-38f, 2.3509887e-38f}},
   };
   for (const Case& c : cases) {
     modeltest::writesupportfile(folder.dir() + "gradwen.10", c.nl, c.maxelec, c.reclen, c.nrec, c.depths);
