@@ -26,6 +26,14 @@ PathParts splitpath(const std::string& path) {
   return p;
 }
 
+std::string newext(const std::string& path, const std::string& ext) {
+  const size_t slash = path.rfind('/');
+  const size_t namestart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  const bool cut = dot != std::string::npos && dot >= namestart;
+  return (cut ? path.substr(0, dot) : path) + ext;
+}
+
 std::string datafilepath(const std::string& name) { return joinpath(plat::datafolder(), name); }
 
 std::string workfilepath(const std::string& name) { return joinpath(plat::bufferfolder(), name); }

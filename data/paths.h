@@ -20,6 +20,11 @@ struct PathParts {
 };
 PathParts splitpath(const std::string& path);
 
+// path with its extension replaced by ext: everything from the last '.' of
+// the file name (never one of a folder) is cut, a leading dot included, and
+// ext appended. A name without a dot keeps all of it.
+std::string newext(const std::string& path, const std::string& ext);
+
 // The name in the data folder (kalvorin.ini, support files, trace log, dumps).
 std::string datafilepath(const std::string& name);
 // The name in the private buffer folder of this run (work files).

@@ -15,6 +15,8 @@
 #include "display/displaystate.h"
 #include "display/readintowindow.h"
 #include "display/rmsflags.h"
+#include "display/surferexport.h"
+#include "display/xyzcommand.h"
 #include "draw/draw.h"
 #include "platform/dialogs.h"
 #include "platform/draw.h"
@@ -210,6 +212,12 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdReadColours:
     case kCmdColourMode:
       colourcommand(w, hwnd, id);
+      break;
+    case kCmdSaveXyz:
+      xyzcommand(w, hwnd);
+      break;
+    case kCmdSaveSurfer:
+      surfercommand(w, hwnd);
       break;
     default:
       break;

@@ -26,14 +26,7 @@ bool createfile(const std::string& path) {
 
 }  // namespace
 
-std::string defaultresultname(const std::string& datafile) {
-  // Only a dot of the file name counts, never one of a folder.
-  const size_t slash = datafile.rfind('/');
-  const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = datafile.rfind('.');
-  const std::string base = dot != std::string::npos && dot >= name ? datafile.substr(0, dot) : datafile;
-  return base + ".INV";
-}
+std::string defaultresultname(const std::string& datafile) { return newext(datafile, ".INV"); }
 
 int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error,
                   const char* dialogtitle) {

@@ -50,6 +50,18 @@ TEST(PathHelpers, SplitGivesEmptyDriveFolderNameAndExtension) {
   }
 }
 
+TEST(PathHelpers, NewExtensionReplacesOnlyTheFileNamesLastExtension) {
+  const char* rows[][3] = {
+      {"/data/line1.inv", "_appres", "/data/line1_appres"},
+      {"line1.INV", ".xyz", "line1.xyz"},
+      {"a.b.inv", ".xyz", "a.b.xyz"},
+      {"/data/my.dir/line1", ".xyz", "/data/my.dir/line1.xyz"},
+      {"/x/.profile", ".xyz", "/x/.xyz"},  // a leading dot is cut like any other
+      {"", ".xyz", ".xyz"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(newext(r[0], r[1]), r[2]) << r[0];
+}
+
 TEST(PathHelpers, OwnFilesInTheDataFolderWorkFilesInTheBufferFolder) {
   servicestest::ScratchFolder home;
   servicestest::EnvGuard env("KALVORIN_HOME", home.path().c_str());

@@ -1,0 +1,103 @@
+// The steps shared by the display window's exports.
+#include "display/windowexport.h"
+
+#include <vector>
+
+#include "data/numeric.h"
+#include "data/progress.h"
+#include "data/tracelog.h"
+#include "draw/draw.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+// The Archie exponent for the desaturation of later time series, which the
+// exports do not write.
+constexpr float kArchieExponent = 2.0f;
+
+}  // namespace
+
+void warnundisplayedtopography(const DisplayWindowState& w, plat::Window hwnd) {
+  if (w.topomethod <= 0 || w.topodisp == 1 || w.topodisp2 == 1) return;
+  plat::messagebox(hwnd,
+                   "If you wish to save the model values\nwith the topography, first display the model\nsection with "
+                   "topography by using the\n'Include topography in model display' option",
+                   "Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
+bool haveresults(const DisplayWindowState& w, plat::Window hwnd, bool beep) {
+  if (w.mdata > 0 && w.geom.nlayers > 0) return true;
+  if (beep) msgbeep();
+  plat::messagebox(hwnd,
+                   "Hello! In order to save the inversion\n results, you must first read a file with\nthe inversion "
+                   "results.",
+                   "Message", plat::kMbOk | plat::kMbIconWarning);
+  return false;
+}
+
+void refreshxgrid(DisplayWindowState& w) {
+  const ModelGeometry& g = w.geom;
+  const int ld = w.maxelec;
+  for (int l = 1; l <= g.nlayers; ++l)
+    for (int b = 2; b <= g.nblay[static_cast<size_t>(l - 1)] && b <= ld; ++b)
+      w.xgrid[static_cast<size_t>(cmidx(b, l, ld))] =
+          w.xfirst + w.unitspac * static_cast<float>(g.xblock[static_cast<size_t>(cmidx(b, l, g.stride))]);
+}
+
+int extractiteration(DisplayWindowState& w, plat::Window hwnd, int iteration) {
+  IterStores st;
+  st.model = w.modeliter.data();
+  st.calculated = w.caliter.data();
+  st.ld = w.maxdata;
+  st.nblocks = w.geom.nblocks;
+  st.ndata = w.mdata;
+  st.niter = w.niter;
+  st.measured = w.obsres.data();
+  st.itermisfit = w.rmsiter.data();
+  IterOutputs out;
+  out.desaturation = w.desat.data();
+  out.ratio = w.ratio100.data();
+  out.change = w.pctchange.data();
+  out.model = w.modelres.data();
+  out.calculated = w.calcres.data();
+  out.misfit = w.misfit.data();
+  out.itermisfit = &w.rmsshown;
+  out.refmisfit = &w.rmsfirst;
+  w.iteration = readiter(w.nit2, w.seqinv, kArchieExponent, w.itslots, w.tindex, w.ntimes, &w.tindex, 0, iteration,
+                         st, out, hwnd);
+  if (w.iptype <= 0) return w.iteration;
+  st.model = w.modelipiter.data();
+  st.calculated = w.calipiter.data();
+  st.measured = w.obsip.data();
+  st.itermisfit = w.rmsipiter.data();
+  std::vector<float> ipmisfit(w.misfit.size());
+  out.model = w.modelip.data();
+  out.calculated = w.calcip.data();
+  out.misfit = ipmisfit.data();
+  out.itermisfit = &w.rmsipshown;
+  out.refmisfit = &w.rmsipfirst;
+  readiter(w.nit2, w.seqinv, kArchieExponent, w.itslots, w.tindex, w.ntimes, &w.tindex, w.iptype, w.iteration, st,
+           out, hwnd);
+  return w.iteration;
+}
+
+void layoutcellvalues(DisplayWindowState& w, const char* firsttrace) {
+  const int cells = (w.nelec - 1) * w.geom.nlayers;
+  tracelog(firsttrace, traceflag);
+  resblocks(w.earray, w.resblk.data(), w.modelres.data(), w.geom, w.nelec);
+  tracelog("resblocks 2\n", traceflag);
+  if (cells >= 0) resblocks(w.earray, w.resblk.data() + cells, w.modelip.data(), w.geom, w.nelec);
+}
+
+void boreholecentres(DisplayWindowState& w) {
+  for (int i = 0; i < w.geom.nblocks; ++i) {
+    float sx = 0, sz = 0;
+    for (int j = 0; j < 4; ++j) {
+      sx += w.xcorn4[static_cast<size_t>(4 * i + j)];
+      sz += w.zcorn4[static_cast<size_t>(4 * i + j)];
+    }
+    const size_t b = static_cast<size_t>(i);
+    w.xblock[b] = w.xblocktopo[b] = 0.25f * sx;
+    w.zblock[b] = w.zblocktopo[b] = 0.25f * sz;
+  }
+}
