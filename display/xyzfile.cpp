@@ -127,6 +127,15 @@ void topographytable(std::string& out, const XyzModel& m) {
   for (int k = 0; k < m.ntopo; ++k) out += strf("%12.2f %12.2f\n", m.xtopo[k], m.ztopo[k]);
 }
 
+// A datum's mid-point and signed spacing, and its n factor for the arrays
+// with a dipole length.
+void datumposition(std::string& out, const XyzModel& m, int i, float s, const char* format) {
+  const float a = m.unitspac * static_cast<float>(m.ispac[i]);
+  const float xe = m.xfirst + m.unitspac * static_cast<float>(m.ielec1[i] - 1);
+  out += strf(format, datummidpoint(m.earray, xe, a, m.nfactor[i]), s * a);
+  if (hasdipolecolumn(m.earray)) out += strf(" %9.1f", m.nfactor[i]);
+}
+
 void datumintro(std::string& out, const char* which, const char* compared) {
   out += "/\n/The following section gives the X-location of the midpoint of the\n";
   out += strf("/array and the electrode spacing for each %sdatum point. The calculated,\n", which);
@@ -147,10 +156,7 @@ void resistivitydata(std::string& out, const XyzModel& m, float s) {
     out += "/ location                resistivity  resistivity  difference  conductivity\n";
   }
   for (int i = 0; i < m.mdata; ++i) {
-    const float a = m.unitspac * static_cast<float>(m.ispac[i]);
-    const float xe = m.xfirst + m.unitspac * static_cast<float>(m.ielec1[i] - 1);
-    out += strf("%9.2f  %9.2f", datummidpoint(m.earray, xe, a, m.nfactor[i]), s * a);
-    if (dipole) out += strf(" %9.1f", m.nfactor[i]);
+    datumposition(out, m, i, s, "%9.2f  %9.2f");
     out += strf(" %12.2f %12.2f %12.2f", m.calcres[i], m.obsres[i], m.misfit[i]);
     conductivity(out, m.obsres[i], true);
   }
@@ -170,10 +176,7 @@ void ipdata(std::string& out, const XyzModel& m, float s) {
     out += "/ location                    I.P.         I.P.               \n";
   }
   for (int i = 0; i < m.mdata; ++i) {
-    const float a = m.unitspac * static_cast<float>(m.ispac[i]);
-    const float xe = m.xfirst + m.unitspac * static_cast<float>(m.ielec1[i] - 1);
-    out += strf("%9.2f %9.2f", datummidpoint(m.earray, xe, a, m.nfactor[i]), s * a);
-    if (dipole) out += strf(" %9.1f", m.nfactor[i]);
+    datumposition(out, m, i, s, "%9.2f %9.2f");
     out += strf(" %12.3f %12.3f %12.3f\n", m.calcip[i], m.obsip[i], m.obsip[i] - m.calcip[i]);
   }
   out += strf("/\n/I.P. RMS error for this model is %8.2f\n", m.rmsip);
