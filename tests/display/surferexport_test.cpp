@@ -204,6 +204,18 @@ TEST_F(SurferExport, FileThatCannotBeWrittenSkipsOnlyItsSection) {
   for (const std::string& b : boxes()) EXPECT_EQ(b.rfind("Cannot create the file ", 0), 0u) << b;
 }
 
+TEST_F(SurferExport, LevelFileThatCannotBeWrittenEndsItsSectionWithTheSameQuestion) {
+  surferlog = 0;
+  surfersel[2] = surfersel[3] = 1;
+  std::filesystem::create_directory(at("line1_modres.lvl"));  // a folder where the level file should go
+  surferprint(w, main);
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].rfind("Cannot create the file " + at("line1_modres.lvl") + ".\n", 0), 0u) << boxes()[0];
+  EXPECT_FALSE(std::filesystem::exists(at("line1_modres_post.dat")));
+  // The next section is written whole.
+  EXPECT_EQ(boxes()[1].rfind("Model values saved in SURFER format files\n" + at("line1_modcon.dat"), 0), 0u);
+}
+
 TEST_F(SurferExport, BoreholeModelWithTopographyWritesTopresForModelResistivity) {
   w.xborehole = 1;
   w.tflag = 1;
