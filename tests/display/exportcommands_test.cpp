@@ -181,6 +181,55 @@ TEST_F(ExportCommands, GlobalCoordinatesFollowThePositionsTheyWereReadAt) {
   EXPECT_EQ(slurp(path).find("Longitude"), std::string::npos);
 }
 
+TEST_F(ExportCommands, GlobalCoordinatesOfAResultsFileAreInterpolatedAtTheElectrodesTheyWereGivenFor) {
+  // A Wenner run (x0 = 10 m, J = 2 m) whose finite-element topography lists
+  // every electrode at 10 + 2 k m with global coordinates (1000 + k, 2000 + k / 2).
+  WrittenRun run;
+  run.read(readitest::wennerline());
+  run.layers({0.5f, 1.0f}, {{4, 8}, {6}, {}});
+  run.write(1);
+  SurveyData& sd = run.s();
+  sd.ntopo = 4;
+  sd.tflag = 1;
+  sd.xtelec1 = 1;
+  sd.gcoord = 1;
+  const float tx[] = {10, 20, 30, 36};
+  for (size_t k = 0; k < 4; ++k) {
+    sd.xtopo[k] = tx[k];
+    sd.ztopo[k] = 5;
+  }
+  std::vector<float> elecx, elecz;
+  for (int k = sd.iss - 1; k >= 0; --k) {  // the run keeps them last electrode first
+    elecx.push_back(10.0f + 2.0f * static_cast<float>(k));
+    elecz.push_back(5);
+  }
+  for (int k = 0; k < sd.iss; ++k) {
+    sd.xglobal[static_cast<size_t>(k)] = 1000.0f + static_cast<float>(k);
+    sd.yglobal[static_cast<size_t>(k)] = 2000.0f + 0.5f * static_cast<float>(k);
+  }
+  run.trailer.tcal = 2;
+  run.trailer.topo.elecx = elecx.data();
+  run.trailer.topo.elecz = elecz.data();
+  run.appendtrailer();
+  read(run.path);
+  ASSERT_EQ(w.globalflag, 1);
+  ASSERT_EQ(w.topomethod, 2);
+  // The section with topography as its display leaves it: the first block at 13 m.
+  w.topodisp = 1;
+  w.xblocktopo[0] = 13;
+  w.zblocktopo[0] = 4;
+  const std::string path = dir.file("global.xyz");
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  xyzcommand(w, main);
+  const std::string text = slurp(path);
+  const std::string header = "/    Longitude     Latitude     Elevation    Resistivity   Conductivity\n";
+  const size_t at = text.find(header);
+  ASSERT_NE(at, std::string::npos) << text;
+  // 13 m lies halfway between electrodes 2 and 3 (12 and 14 m).
+  EXPECT_EQ(text.substr(at + header.size(), 40), "     1001.50       2000.75          4.00") << text.substr(at);
+}
+
 TEST_F(ExportCommands, BoreholeCentresAreTheMeanOfTheCorners) {
   smallmodel();
   w.xborehole = 1;
