@@ -13,6 +13,7 @@
 #include "data/readertestutil.h"
 #include "data/servicestestutil.h"
 #include "display/readifileitestutil.h"
+#include "display/readtexts.h"
 #include "platform/uitest_fixture.h"
 #include "settings/dialogs.h"
 #include "settings/displaysettings.h"
@@ -193,6 +194,33 @@ TEST_F(SurferExport, GeneralArrayPostFileTakesTheTopographyPositionsInMetres) {
   ASSERT_EQ(post.size(), 5u);
   EXPECT_EQ(post[2], "       13.000,        0.000,       13.000,Default symbols:0");
   EXPECT_EQ(post[4], "       18.000,        0.000,       18.000,Default symbols:0");
+}
+
+// A general-array line read from a results file: electrodes every 2 m from
+// x = 10 m, so its positions in metres are 10, 12, 14, ...
+class SurferGeneralArray : public readitest::ReaderFixture {};
+
+TEST_F(SurferGeneralArray, PostFileTakesTheElectrodePositionsOfTheFile) {
+  std::string pairs;
+  for (int i = 0; i < 15; ++i) pairs += readitest::pairrow(10.0f + 2.0f * static_cast<float>(i), 2.0f);
+  ASSERT_EQ(readtext(readitest::head(readitest::generalblock(9), 15, 2.0f, 1) + pairs), 0) << hl::transcripttext();
+  ASSERT_EQ(w.earray, 11);
+  ASSERT_FLOAT_EQ(w.unitspac, 2);
+  ASSERT_FLOAT_EQ(w.xfirst, 10);
+  readertest::TempDir dir;
+  std::snprintf(w.resultsname, sizeof w.resultsname, "%s", dir.file("ga.inv").c_str());
+  w.ncontour = 2;
+  w.levels[0] = 100;
+  w.levels[1] = 110;
+  std::fill(surfersel, surfersel + kSurferSections, 0);
+  surfersel[0] = 1;
+  surferlog = 0;
+  surferprint(w, win);
+  const std::vector<std::string> post = linesof(slurp(dir.file("ga_appres_post.dat")));
+  ASSERT_EQ(static_cast<int>(post.size()), w.nelec + 1);
+  EXPECT_EQ(post[1], "       10.000,        0.000,       10.000,Default symbols:0");
+  EXPECT_EQ(post[3], "       14.000,        0.000,       14.000,Default symbols:0");
+  surferlog = 1;
 }
 
 TEST_F(SurferExport, FileThatCannotBeWrittenSkipsOnlyItsSection) {
