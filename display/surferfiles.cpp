@@ -1,6 +1,7 @@
 // The SURFER data, outline, level and post files.
 #include "display/surferfiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,12 @@ void point(std::string& out, float x, float z, float v) {
 
 void vertex(std::string& out, float x, float z) { out += strf("%13.3f,%13.3f\n", x, z); }
 
+// Points of row r starting at point start; a row never reaches past the
+// section's points.
+int rowcount(const SurferSection& s, int r, int start) {
+  return std::clamp(s.counts[r], 0, std::max(s.npoints - start, 0));
+}
+
 // Indices of the outline's vertices: round the section through its points,
 // along the first row, down the last points of the rows, back along the last
 // row and up the first points of the rows, closing at the very first point
@@ -26,11 +33,12 @@ std::vector<int> outlinepath(const SurferSection& s) {
   std::vector<int> first, last;  // per non-empty row
   int start = 0;
   for (int r = 0; r < s.nrows; ++r) {
-    if (s.counts[r] > 0) {
+    const int c = rowcount(s, r, start);
+    if (c > 0) {
       first.push_back(start);
-      last.push_back(start + s.counts[r] - 1);
+      last.push_back(start + c - 1);
     }
-    start += s.counts[r];
+    start += c;
   }
   std::vector<int> path;
   const int rows = static_cast<int>(first.size());
@@ -83,16 +91,17 @@ int surfergrid(int method, const SurferSection& s, const std::string& datafile, 
   std::string data = header;
   const bool model = s.kind == kSurferModelKind;
   float xmin = 0, xmax = 0;
-  if (model && s.nrows > 0 && s.counts[0] > 0) {
+  if (model && s.nrows > 0 && rowcount(s, 0, 0) > 0) {
     // Edge rows: the first layer's values carried up to the ground surface.
-    const int c0 = s.counts[0];
+    const int c0 = rowcount(s, 0, 0);
     for (int i = 0; i < c0; ++i) point(data, s.x[i], 0.0f, s.value[i]);
     for (int i = 0; i < c0; ++i) point(data, s.x[i], 0.5f * s.z[i], s.value[i]);
     xmin = rminmax(c0, s.x, xmax);
   }
   int i = 0;
   for (int r = 0; r < s.nrows; ++r) {
-    for (int k = 0; k < s.counts[r]; ++k, ++i) {
+    const int c = rowcount(s, r, i);
+    for (int k = 0; k < c; ++k, ++i) {
       const float x = s.x[i], z = s.z[i], v = s.value[i];
       // Deeper rows are carried out to the sides of the first layer.
       if (model && k == 0 && xmin < x) {
@@ -100,7 +109,7 @@ int surfergrid(int method, const SurferSection& s, const std::string& datafile, 
         point(data, 0.5f * (xmin + x), z, v);
       }
       point(data, x, z, v);
-      if (model && k == s.counts[r] - 1 && xmax > x) {
+      if (model && k == c - 1 && xmax > x) {
         point(data, 0.5f * (x + xmax), z, v);
         point(data, xmax, z, v);
       }

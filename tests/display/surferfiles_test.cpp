@@ -95,6 +95,13 @@ TEST_F(SurferFiles, OutlinesWalkRoundTheSection) {
             "        0.000,       -2.000\n"
             "        0.000,       -1.000\n");
 
+  // Counts that claim more points than the section holds end at its last point.
+  SurferSection cut = pseudo.section(kSurferDataKind);
+  const int counts[2] = {5, 9};
+  cut.counts = counts;
+  EXPECT_EQ(surferblank(cut), surferblank(pseudo.section(kSurferDataKind)));
+  EXPECT_EQ(surfergrid(kSurferBlank, cut, dir.file("cut.dat"), dir.file("cut.bln"), "h\n", main), 0);
+
   Rows one;  // out along a single row and back, 2 c - 1 vertices
   one.row({0, 1, 2}, -1, {1, 1, 1});
   EXPECT_EQ(surferblank(one.section(kSurferDataKind)),
