@@ -9,8 +9,10 @@
 
 namespace {
 
-XyzModel surfacemodel(const DisplayWindowState& w) {
-  XyzModel m;
+// What both writers take alike: the line, the block centres and values,
+// the RMS errors and the sensitivities.
+template <class Model>
+void sharedinputs(const DisplayWindowState& w, Model& m) {
   m.title = w.titleline;
   m.unitspac = w.unitspac;
   m.xfirst = w.xfirst;
@@ -21,6 +23,15 @@ XyzModel surfacemodel(const DisplayWindowState& w) {
   m.modelip = w.modelip.data();
   m.iptype = w.iptype;
   m.ipunit = w.ipunit;
+  m.rms = w.rmsshown;
+  m.rmsip = w.rmsipshown;
+  m.senspresent = w.senspresent;
+  m.sensunc = w.sensunc.data();
+}
+
+XyzModel surfacemodel(const DisplayWindowState& w) {
+  XyzModel m;
+  sharedinputs(w, m);
   m.xbc = w.xbc.data();
   m.zbc = w.zbc.data();
   m.topodisp = w.topodisp;
@@ -44,10 +55,6 @@ XyzModel surfacemodel(const DisplayWindowState& w) {
   m.misfit = w.misfit.data();
   m.obsip = w.obsip.data();
   m.calcip = w.calcip.data();
-  m.rms = w.rmsshown;
-  m.rmsip = w.rmsipshown;
-  m.senspresent = w.senspresent;
-  m.sensunc = w.sensunc.data();
   m.globalflag = w.globalflag;
   m.nglobal = globalpositions(w, &m.xglobal);
   m.longitude = w.longitude.data();
@@ -59,22 +66,9 @@ XyzModel surfacemodel(const DisplayWindowState& w) {
 
 XyzBoreholeModel boreholemodel(const DisplayWindowState& w) {
   XyzBoreholeModel m;
-  m.title = w.titleline;
-  m.unitspac = w.unitspac;
-  m.xfirst = w.xfirst;
-  m.nblocks = w.geom.nblocks;
-  m.xblock = w.xblock.data();
-  m.zblock = w.zblock.data();
+  sharedinputs(w, m);
   m.xcorn4 = w.xcorn4.data();
   m.zcorn4 = w.zcorn4.data();
-  m.modelres = w.modelres.data();
-  m.modelip = w.modelip.data();
-  m.iptype = w.iptype;
-  m.ipunit = w.ipunit;
-  m.rms = w.rmsshown;
-  m.rmsip = w.rmsipshown;
-  m.senspresent = w.senspresent;
-  m.sensunc = w.sensunc.data();
   m.tflag = w.tflag;
   m.topoc2 = w.topoc2;
   return m;
