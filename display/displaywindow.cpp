@@ -12,9 +12,12 @@
 #include "data/colourtable.h"
 #include "data/progress.h"
 #include "display/colourscheme.h"
+#include "display/displayoptions.h"
 #include "display/displaystate.h"
+#include "display/pagingkeys.h"
 #include "display/readintowindow.h"
 #include "display/rmsflags.h"
+#include "display/sectiondisplay.h"
 #include "draw/draw.h"
 #include "platform/dialogs.h"
 #include "platform/draw.h"
@@ -211,7 +214,12 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdColourMode:
       colourcommand(w, hwnd, id);
       break;
+    case kCmdShowSections:
+    case kCmdShowTopography:
+      showsectionscommand(w, hwnd, id);
+      break;
     default:
+      if (isdisplayoption(id)) displayoption(w, hwnd, id);
       break;
   }
 }
@@ -234,7 +242,8 @@ plat::LResult ChildWndProc(plat::Window hwnd, unsigned msg, plat::WParam wp, pla
       resize(w, hwnd);
       return 0;
     case plat::kMsgKeyDown:
-      if (wp == plat::kKeyEscape || wp == 'Q') plat::sendmessage(hwnd, plat::kMsgClose, 0, 0);
+      if (w.committed) displaykey(w, hwnd, static_cast<unsigned>(wp));
+      else if (wp == plat::kKeyEscape || wp == 'Q') plat::sendmessage(hwnd, plat::kMsgClose, 0, 0);
       return 0;
     case plat::kMsgCommand:
       if (w.committed) command(w, hwnd, static_cast<int>(plat::loword(wp)));
