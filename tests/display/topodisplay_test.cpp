@@ -133,5 +133,30 @@ TEST_F(TopographyDisplay, UniformDistortedGrid) {
   EXPECT_GE(classesdrawn(), 3);
 }
 
+TEST_F(TopographyDisplay, SchwarzChristoffelMap) {
+  runandread(1);
+  show();
+  const TopoRecord& r = records().topos[0];
+  const ScMap& map = dataset.scmap;
+  EXPECT_EQ(r.tcal, 1);
+  ASSERT_EQ(r.nvert, map.ntopo);
+  for (int k = 0; k < map.ntopo; ++k) {
+    const size_t p = static_cast<size_t>(k);
+    EXPECT_NEAR(r.vertx[p], map.wx[p], 1e-4) << k;
+    EXPECT_NEAR(r.verty[p], map.wy[p], 1e-4) << k;
+    EXPECT_NEAR(r.ang[p], map.ang[p], 1e-4) << k;
+    EXPECT_NEAR(r.prevertex[p], map.x[p], 1e-4) << k;
+  }
+  EXPECT_NEAR(r.ax, map.ax, 1e-4);
+  EXPECT_NEAR(r.ay, map.ay, 1e-4);
+  EXPECT_NEAR(r.depthdiv, map.sfac, 1e-4);
+  ASSERT_EQ(r.flatelec.size(), static_cast<size_t>(kElectrodes));
+  for (int k = 0; k < kElectrodes; ++k)
+    EXPECT_NEAR(r.flatelec[k], map.elec[static_cast<size_t>(kElectrodes - 1 - k)], 1e-6) << k;
+  EXPECT_NEAR(r.shiftx, topostate.trendx0, 1e-4);
+  EXPECT_NEAR(r.angle, topostate.trendangle, 1e-4);
+  EXPECT_GE(classesdrawn(), 3);
+}
+
 }  // namespace
 }  // namespace frametest
