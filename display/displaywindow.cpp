@@ -16,6 +16,7 @@
 #include "display/displaystate.h"
 #include "display/pagingkeys.h"
 #include "display/readintowindow.h"
+#include "display/reliability.h"
 #include "display/rmsflags.h"
 #include "display/sectiondisplay.h"
 #include "draw/draw.h"
@@ -217,6 +218,11 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdShowSections:
     case kCmdShowTopography:
       showsectionscommand(w, hwnd, id);
+      break;
+    case kCmdSensitivity:
+    case kCmdUncertainty:
+    case kCmdMinMaxModels:
+      reliabilitycommand(w, hwnd, id);
       break;
     default:
       if (isdisplayoption(id)) displayoption(w, hwnd, id);
