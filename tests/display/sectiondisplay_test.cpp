@@ -218,6 +218,46 @@ TEST_F(SectionDisplay, DifferenceLevelsFromAFileChoiceAreLinear) {
   for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(r.levels2[k], want[k]) << k;
 }
 
+TEST_F(SectionDisplay, ResistivityAndIpModelsOneBelowTheOther) {
+  WrittenRun run;
+  run.read(readitest::wennerline());
+  run.layers({0.5f, 1.0f}, {{4, 8}, {6}, {}});
+  run.s().ipflag = 1;
+  run.s().iptype = 1;
+  std::snprintf(run.s().ipunit, sizeof run.s().ipunit, "%s", "mV/V");
+  for (int i = 0; i < run.s().mdata; ++i) run.s().ipdata[i] = 0.03f + 0.001f * i;
+  run.iptype = 1;
+  run.write(2);
+  read(run.path);
+  ASSERT_EQ(w.iptype, 1) << hl::transcripttext();
+  dispset.ipdisplay = 2;
+  chooseiteration(1);
+  showsectionscommand(w, main, kCmdShowSections);
+  const auto boxes = hl::texts(plat::EventKind::messagebox);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].rfind("The model resistivity and IP sections will be displayed.", 0), 0u);
+  ASSERT_EQ(records().sets.size(), 2u) << hl::transcripttext();
+  const SetRecord& res = records().sets[0];
+  const SetRecord& ip = records().sets[1];
+  for (const SetRecord* r : {&res, &ip}) {
+    EXPECT_EQ(r->ndisp, 1);
+    EXPECT_EQ(r->shown[0] + r->shown[1], 0);
+    EXPECT_EQ(r->shown[2], 1);
+    EXPECT_EQ(r->iteration, 1);
+  }
+  EXPECT_EQ(res.iptype, 0);
+  EXPECT_EQ(res.top, 5 * w.lineh);
+  for (int b = 0; b < run.g.nblocks; ++b) EXPECT_NEAR(res.model[b], WrittenRun::model(1, b), 0.01f);
+  // The IP model stands two lines below the resistivity section, with its own levels.
+  EXPECT_EQ(ip.iptype, 1);
+  EXPECT_EQ(ip.top, res.top + 100 + 2 * w.lineh);
+  EXPECT_EQ(ip.levels, std::vector<float>(w.levels2, w.levels2 + w.ncontour));
+  EXPECT_NE(ip.levels, res.levels);
+  for (int i = 0; i < w.mdata; ++i) EXPECT_FLOAT_EQ(ip.measured[i], w.obsip[i]);
+  EXPECT_EQ(w.difftype, 0);
+  EXPECT_EQ(dispset.contourtype, 0);
+}
+
 // A cross-borehole results file of two boreholes and a model of 2 x 2 blocks.
 std::string boreholefile(bool model) {
   std::string t = "Borehole layout\n1.0\n12\n16\n2\n0\nSurface Electrodes\n6\n";
