@@ -196,6 +196,11 @@ struct DisplayWindowState {
   float dispmax = 0, dispmin = 0; // range of the last automatic levels
   int lastcolorlimtype = 0;       // type of the last automatic levels: 2 logarithmic, 1 linear
   int iterdefault2 = 0;           // iteration the choice dialog proposes for the later time series
+
+  // The displays of the window.
+  float archieexp = 2.0f;         // Archie exponent of the desaturation of time-lapse models
+  float bhfullscale = 0;          // cross-borehole side-by-side display: the scale it halved last,
+  float bhhalfscale = 0;          // and the halved scale it left in xscale
 };
 
 extern DisplayWindowState displaywin;

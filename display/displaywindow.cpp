@@ -12,9 +12,13 @@
 #include "data/colourtable.h"
 #include "data/progress.h"
 #include "display/colourscheme.h"
+#include "display/displayoptions.h"
 #include "display/displaystate.h"
+#include "display/pagingkeys.h"
 #include "display/readintowindow.h"
+#include "display/reliability.h"
 #include "display/rmsflags.h"
+#include "display/sectiondisplay.h"
 #include "display/surferexport.h"
 #include "display/xyzcommand.h"
 #include "draw/draw.h"
@@ -219,7 +223,17 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdSaveSurfer:
       surfercommand(w, hwnd);
       break;
+    case kCmdShowSections:
+    case kCmdShowTopography:
+      showsectionscommand(w, hwnd, id);
+      break;
+    case kCmdSensitivity:
+    case kCmdUncertainty:
+    case kCmdMinMaxModels:
+      reliabilitycommand(w, hwnd, id);
+      break;
     default:
+      if (isdisplayoption(id)) displayoption(w, hwnd, id);
       break;
   }
 }
@@ -242,7 +256,8 @@ plat::LResult ChildWndProc(plat::Window hwnd, unsigned msg, plat::WParam wp, pla
       resize(w, hwnd);
       return 0;
     case plat::kMsgKeyDown:
-      if (wp == plat::kKeyEscape || wp == 'Q') plat::sendmessage(hwnd, plat::kMsgClose, 0, 0);
+      if (w.committed) displaykey(w, hwnd, static_cast<unsigned>(wp));
+      else if (wp == plat::kKeyEscape || wp == 'Q') plat::sendmessage(hwnd, plat::kMsgClose, 0, 0);
       return 0;
     case plat::kMsgCommand:
       if (w.committed) command(w, hwnd, static_cast<int>(plat::loword(wp)));

@@ -108,17 +108,7 @@ bool positions(DisplayWindowState& w, plat::Window hwnd) {
              w.array2, w.ispac.data(), w.nfactor.data(), g.nlayers, g.nblay.data(), w.xfirst, w.xdatum.data(),
              w.zdatum.data(), w.xblock.data(), w.zblock.data(), g.xblock.data(), g.xblockf.data(), w.xelec.data(),
              w.eqdipoleu);
-  w.zplot = w.zdatum[static_cast<size_t>(w.mdata - 1)];
-  if (g.nblocks > 0 && g.nlayers > 0) w.zplot = std::max(w.zplot, w.zblock[static_cast<size_t>(g.nblocks - 1)]);
-  // Default vertical scale. A client area lower than the allowance would
-  // turn the layout upside down: the scale then stays as it was.
-  int allowance = 14 * w.lineh + 24;
-  if (w.ntimes > 1) allowance += w.lineh + w.lineh / 3;
-  float v = (static_cast<float>(w.clienth) - static_cast<float>(allowance)) / (3.0f * w.zplot * w.xscale);
-  if (v > 10.0f) v = 10.0f;
-  if (v > 5.0f && w.nelec < 200) v = 5.0f;
-  if (v > 3.0f && w.nelec < 100) v = 3.0f;
-  if (v > 0) w.vscaledef = w.vscaleinv = 1.0f / v;
+  defaultverticalscale(w, 14 * w.lineh + 24);
   if (g.nlayers > 0 &&
       setblockxz(w.xcorn.data(), w.zcorn.data(), w.xbc.data(), w.zbc.data(), g, w.nelec, w.earray) != 0) {
     msgbeep();
@@ -214,6 +204,20 @@ void boreholelayout(DisplayWindowState& w, plat::Window hwnd, int readrc) {
 }  // namespace
 
 // ---- 4. entries ----------------------------------------------------------------------------------
+void defaultverticalscale(DisplayWindowState& w, int allowance) {
+  const ModelGeometry& g = w.geom;
+  w.zplot = w.zdatum[static_cast<size_t>(w.mdata - 1)];
+  if (g.nblocks > 0 && g.nlayers > 0) w.zplot = std::max(w.zplot, w.zblock[static_cast<size_t>(g.nblocks - 1)]);
+  // A client area lower than the allowance would turn the layout upside
+  // down: the scale then stays as it was.
+  if (w.ntimes > 1) allowance += w.lineh + w.lineh / 3;
+  float v = (static_cast<float>(w.clienth) - static_cast<float>(allowance)) / (3.0f * w.zplot * w.xscale);
+  if (v > 10.0f) v = 10.0f;
+  if (v > 5.0f && w.nelec < 200) v = 5.0f;
+  if (v > 3.0f && w.nelec < 100) v = 3.0f;
+  if (v > 0) w.vscaledef = w.vscaleinv = 1.0f / v;
+}
+
 void readandlayout(DisplayWindowState& w, plat::Window hwnd, bool firstpaint) {
   w.senspresent = 0;
   ResultsReadContext ctx;

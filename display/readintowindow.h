@@ -22,3 +22,11 @@ void readrecentfile(DisplayWindowState& w, plat::Window hwnd);
 // Command 520: a file chosen in the open dialog. Its folder becomes
 // w.workdir, whether or not it could be read. Result: 0.
 int readresultscommand(DisplayWindowState& w, plat::Window hwnd);
+
+// The default vertical scale of the window's sections: zplot the depth of
+// the last datum (or of the last block centre when deeper), and vscaleinv
+// and vscaledef 1 / the factor that lets three sections and allowance
+// pixels of texts (a line and a third more for a time-lapse file) fill the
+// client height, at most 10 (5 below 200 electrodes, 3 below 100). A client
+// lower than the allowance keeps the scale.
+void defaultverticalscale(DisplayWindowState& w, int allowance);

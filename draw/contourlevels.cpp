@@ -10,6 +10,7 @@
 #include "data/textscan.h"
 #include "draw/draw.h"
 #include "draw/sectionfill.h"
+#include "draw/typedlevels.h"
 #include "settings/dialogs.h"
 #include "state/mainframe.h"
 
@@ -126,6 +127,23 @@ std::string rangetext(float v) { return strf(std::fabs(v) < 1 ? "%.5f" : "%.2f",
 
 }  // namespace
 
+int typedlevels(float vmin, float vmax, float* levels, int colourmode, plat::Window owner) {
+  registercontourtemplates();
+  DisplaySettings& ds = dispset;
+  const int n = nclasses(colourmode);
+  msgline1 = rangetext(vmin);
+  msgline2 = rangetext(vmax);
+  const char* name = colourmode == kBlackWhiteMode ? kUdfBWDiaBox : kUdfDiaBox;
+  if (plat::dialogbox(name, owner, &UdfDiaProc) != 1) return 0;
+  int index[kMaxLevels];
+  sortfidx(1, ds.udfvalues, index, n);
+  bool repeated = false;
+  for (int i = 1; i < n; ++i) repeated = repeated || ds.udfvalues[i] == ds.udfvalues[i - 1];
+  if (repeated) return askagain(owner, "At least two of the contours have the same value!\n") ? -1 : 0;
+  std::copy(ds.udfvalues, ds.udfvalues + n, levels);
+  return n;
+}
+
 int choosecontour(float vmin, float vmax, float* levels, int colourmode, plat::Window owner) {
   registercontourtemplates();
   DisplaySettings& ds = dispset;
@@ -142,20 +160,9 @@ int choosecontour(float vmin, float vmax, float* levels, int colourmode, plat::W
       return colorlim(n, levels, ds.contourtype2, vmax, vmin, owner) == 2 ? 0 : n;
 
     if (ds.contourtype2 == kTypedLevels) {
-      msgline1 = rangetext(vmin);
-      msgline2 = rangetext(vmax);
-      const char* name = colourmode == kBlackWhiteMode ? kUdfBWDiaBox : kUdfDiaBox;
-      if (plat::dialogbox(name, owner, &UdfDiaProc) != 1) return 0;
-      int index[kMaxLevels];
-      sortfidx(1, ds.udfvalues, index, n);
-      bool repeated = false;
-      for (int i = 1; i < n; ++i) repeated = repeated || ds.udfvalues[i] == ds.udfvalues[i - 1];
-      if (repeated) {
-        if (askagain(owner, "At least two of the contours have the same value!\n")) continue;
-        return 0;
-      }
-      std::copy(ds.udfvalues, ds.udfvalues + n, levels);
-      return n;
+      const int typed = typedlevels(vmin, vmax, levels, colourmode, owner);
+      if (typed < 0) continue;
+      return typed;
     }
 
     if (ds.contourtype2 == kFileLevels) {

@@ -6,6 +6,7 @@
 
 #include "data/progress.h"
 #include "draw/draw.h"
+#include "draw/fontheights.h"
 
 // ---- 1. fonts and screen colours ----------------------------------------------------
 
@@ -37,6 +38,8 @@ int makefontset(plat::Dc hdc, const FontSpec& spec, DisplaySettings& ds) {
   plat::selectobject(hdc, ds.fixedfont);
   return 0;
 }
+
+int systemsymbolheight(int t) { return t <= 16 ? 16 : t == 17 ? 18 : t <= 19 ? 20 : 22; }
 
 void deletefonts(plat::Dc hdc, DisplaySettings& ds) {
   if (hdc) plat::selectobject(hdc, plat::stockfont(plat::StockFont::systemfixed));

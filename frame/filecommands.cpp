@@ -8,6 +8,7 @@
 #include "data/progress.h"
 #include "data/workfolder.h"
 #include "draw/draw.h"
+#include "draw/fontheights.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
@@ -122,10 +123,7 @@ void remakefonts(plat::Window w, plat::Dc dc) {
     plat::selectobject(dc, plat::stockfont(plat::StockFont::systemfixed));
     plat::TextMetrics tm;
     plat::gettextmetrics(dc, &tm);
-    int symbol = tm.height <= 16 ? 16 : 18;
-    if (tm.height >= 18) symbol = 20;
-    if (tm.height >= 20) symbol = 22;
-    spec.symbolheight = symbol;
+    spec.symbolheight = systemsymbolheight(tm.height);
     spec.symbolweight = 700;
     ds.omegashift = 1;
   } else if (ds.fontchoice == 2) {

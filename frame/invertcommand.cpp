@@ -197,7 +197,10 @@ InversionRun buildrun(plat::Window w) {
   run.data = &survey;
   run.model = &modelgeom;
   run.settings = invset;
-  const bool topographic = invset.tcal >= 2 && invset.tcal <= 5 && !dataset.elecxw.empty();
+  // Every topographic method hands over the working electrode tables: the
+  // Schwarz-Christoffel method (tcal 1) meshes by its map, but its results
+  // trailer lists the electrodes as they stand.
+  const bool topographic = invset.tcal >= 1 && invset.tcal <= 5 && !dataset.elecxw.empty();
   run.elecx = topographic ? dataset.elecxw.data() : survey.xelec.data();
   run.elecz = topographic ? dataset.eleczw.data() : nullptr;
   const int iss = survey.iss;
