@@ -13,8 +13,10 @@
 #include "data/progress.h"
 #include "display/colourscheme.h"
 #include "display/displaystate.h"
+#include "display/lundout.h"
 #include "display/readintowindow.h"
 #include "display/rmsflags.h"
+#include "display/screencommands.h"
 #include "draw/draw.h"
 #include "platform/dialogs.h"
 #include "platform/draw.h"
@@ -210,6 +212,15 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdReadColours:
     case kCmdColourMode:
       colourcommand(w, hwnd, id);
+      break;
+    case kCmdLundOutput:
+      lundcommand(w, hwnd);
+      break;
+    case kCmdSaveContours:
+    case kCmdPrintScreen:
+    case kCmdScreenBmp:
+    case kCmdScreenPcx:
+      screencommand(w, hwnd, id);
       break;
     default:
       break;
