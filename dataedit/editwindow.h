@@ -111,6 +111,9 @@ plat::LResult EditWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::L
 using ScreenPrinter = void (*)(plat::Window w, const std::string& image);
 extern ScreenPrinter screenprinter;
 
-// The print command of the edit and splice windows: the client area saved as
-// "temp.bmp" in folder, then screenprinter, then the window invalidated.
+// The client area of w saved as a BMP image at image, then screenprinter on
+// it. False when the image could not be written (nothing is started).
+bool printscreen(plat::Window w, plat::Dc dc, const std::string& image);
+// The print command of the edit and splice windows: printscreen with
+// "temp.bmp" in folder, then the window invalidated.
 void printwindow(plat::Window w, plat::Dc dc, const std::string& folder);

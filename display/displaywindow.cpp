@@ -14,10 +14,12 @@
 #include "display/colourscheme.h"
 #include "display/displayoptions.h"
 #include "display/displaystate.h"
+#include "display/lundout.h"
 #include "display/pagingkeys.h"
 #include "display/readintowindow.h"
 #include "display/reliability.h"
 #include "display/rmsflags.h"
+#include "display/screencommands.h"
 #include "display/sectiondisplay.h"
 #include "display/surferexport.h"
 #include "display/xyzcommand.h"
@@ -231,6 +233,15 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdUncertainty:
     case kCmdMinMaxModels:
       reliabilitycommand(w, hwnd, id);
+      break;
+    case kCmdLundOutput:
+      lundcommand(w, hwnd);
+      break;
+    case kCmdSaveContours:
+    case kCmdPrintScreen:
+    case kCmdScreenBmp:
+    case kCmdScreenPcx:
+      screencommand(w, hwnd, id);
       break;
     default:
       if (isdisplayoption(id)) displayoption(w, hwnd, id);

@@ -272,7 +272,7 @@ int readresistivity(DisplayWindowState& w, plat::Window hwnd, int iteration) {
   return extract(w, hwnd, iteration, 0, st, out);
 }
 
-int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float* rms, float* rmsref) {
+int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float* rms, float* rmsref, float* ipmisfit) {
   const IterStores st = stores(w, w.modelipiter, w.calipiter, w.obsip, w.rmsipiter);
   IterOutputs out;
   out.desaturation = w.desat.data();
@@ -280,7 +280,7 @@ int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float*
   out.change = w.pctchange.data();
   out.model = w.modelip.data();
   out.calculated = w.calcip.data();
-  out.misfit = w.misfit.data();
+  out.misfit = ipmisfit ? ipmisfit : w.misfit.data();
   out.itermisfit = rms;
   out.refmisfit = rmsref;
   return extract(w, hwnd, iteration, w.iptype, st, out);

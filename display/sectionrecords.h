@@ -67,8 +67,11 @@ void drawboreholesection(DisplayWindowState& w, plat::Window hwnd, const Borehol
 // and the RMS errors into rmsshown and rmsfirst) or its IP stores
 // (modelip, calcip, misfit, the RMS errors into *rms and *rmsref), in the
 // difference mode iptype. iteration 0 asks the user. Returns the iteration shown.
+// readipvalues puts the IP misfits into ipmisfit when given, so that the
+// resistivity misfits in w.misfit stay.
 int readresistivity(DisplayWindowState& w, plat::Window hwnd, int iteration);
-int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float* rms, float* rmsref);
+int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float* rms, float* rmsref,
+                 float* ipmisfit = nullptr);
 
 // The two range lines "Maximum value %.2f" and "Minimum value %.2f" (or the
 // words given) at x from y, a line height apart; w.texty follows.

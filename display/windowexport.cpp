@@ -6,16 +6,9 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "display/sectionrecords.h"
 #include "draw/draw.h"
 #include "platform/dialogs.h"
-
-namespace {
-
-// The Archie exponent for the desaturation of later time series, which the
-// exports do not write.
-constexpr float kArchieExponent = 2.0f;
-
-}  // namespace
 
 void warnundisplayedtopography(const DisplayWindowState& w, plat::Window hwnd) {
   if (w.topomethod <= 0 || w.topodisp == 1 || w.topodisp2 == 1) return;
@@ -45,39 +38,10 @@ void refreshxgrid(DisplayWindowState& w) {
 }
 
 int extractiteration(DisplayWindowState& w, plat::Window hwnd, int iteration) {
-  IterStores st;
-  st.model = w.modeliter.data();
-  st.calculated = w.caliter.data();
-  st.ld = w.maxdata;
-  st.nblocks = w.geom.nblocks;
-  st.ndata = w.mdata;
-  st.niter = w.niter;
-  st.measured = w.obsres.data();
-  st.itermisfit = w.rmsiter.data();
-  IterOutputs out;
-  out.desaturation = w.desat.data();
-  out.ratio = w.ratio100.data();
-  out.change = w.pctchange.data();
-  out.model = w.modelres.data();
-  out.calculated = w.calcres.data();
-  out.misfit = w.misfit.data();
-  out.itermisfit = &w.rmsshown;
-  out.refmisfit = &w.rmsfirst;
-  w.iteration = readiter(w.nit2, w.seqinv, kArchieExponent, w.itslots, w.tindex, w.ntimes, &w.tindex, 0, iteration,
-                         st, out, hwnd);
+  w.iteration = readresistivity(w, hwnd, iteration);
   if (w.iptype <= 0) return w.iteration;
-  st.model = w.modelipiter.data();
-  st.calculated = w.calipiter.data();
-  st.measured = w.obsip.data();
-  st.itermisfit = w.rmsipiter.data();
   std::vector<float> ipmisfit(w.misfit.size());
-  out.model = w.modelip.data();
-  out.calculated = w.calcip.data();
-  out.misfit = ipmisfit.data();
-  out.itermisfit = &w.rmsipshown;
-  out.refmisfit = &w.rmsipfirst;
-  readiter(w.nit2, w.seqinv, kArchieExponent, w.itslots, w.tindex, w.ntimes, &w.tindex, w.iptype, w.iteration, st,
-           out, hwnd);
+  readipvalues(w, hwnd, w.iteration, &w.rmsipshown, &w.rmsipfirst, ipmisfit.data());
   return w.iteration;
 }
 

@@ -297,6 +297,15 @@ int savebmp(const char* filename, plat::Window w, plat::Dc hdc);
 int savepcx(plat::Window w, plat::Dc hdc, const char* filename);
 // Writes the 128-byte PCX header of a width x height image; returns the bytes written.
 int pcxheader(std::FILE* f, int width, int height);
+// The screen-image commands of the windows: the client area of w (drawn
+// through dc) written by savebmp (bmp) or savepcx to the work file temp,
+// then offered in the save dialog (opened in folder) and moved to the name
+// chosen. The chosen file is replaced only once the image is complete
+// there (renamefile), so a failed move leaves it as it was; the user is told
+// either way, and temp is removed once the dialog has closed. Result: 0 the
+// image was written (saved, cancelled or the move reported); 1 the image
+// could not be written (nothing asked, the caller decides what is said).
+int savescreen(plat::Window w, plat::Dc dc, bool bmp, const std::string& temp, const std::string& folder);
 // Writes one run-length encoded row of n index bytes: a run of k + 1 equal
 // bytes (k up to 63) as 0xC0 + k and the byte, its last byte left for the next
 // step; a single byte of 192 or more as 0xC1 and the byte; any other single
@@ -360,11 +369,12 @@ bool writecontourfile(const std::string& path, const float* levels, int n);
 // an error or for a count of 0 or less.
 int readcontourfile(const std::string& path, float* levels, int capacity, plat::Window owner);
 // The "Save contour values" command of the display windows: "No contour values
-// to save." when n is 0 or less; otherwise the save dialog with the default
-// name of the colour mode, the file written and the path reported. Result: 0
-// saved, 1 no levels, 2 no name chosen, 3 the file could not be written
-// (reported; an existing file is left as it was).
-int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode);
+// to save." when n is 0 or less; otherwise the save dialog (opened in folder;
+// empty: the current folder) with the default name of the colour mode, the
+// file written and the path reported. Result: 0 saved, 1 no levels, 2 no
+// name chosen, 3 the file could not be written (reported; an existing file
+// is left as it was).
+int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode, const std::string& folder);
 
 // The contour dialogs. Each is modal, opened with no parameter, and ends with
 // 1 for OK and 0 for Cancel.

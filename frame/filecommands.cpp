@@ -3,7 +3,6 @@
 // Sections: 1 exit, 2 screen images, 3 help and information, 4 settings of the run.
 #include <string>
 
-#include "data/filedialogs.h"
 #include "data/paths.h"
 #include "data/progress.h"
 #include "data/workfolder.h"
@@ -26,35 +25,19 @@ void exitprogram(plat::Window w) { plat::sendmessage(w, plat::kMsgClose, 0, 0); 
 // ---- 2. screen images ------------------------------------------------------------------------
 
 // The main window as an image in the temporary file, then under the name the
-// user chooses. The image replaces an existing file only once it is
-// complete under the new name: the move is a rename, or a copy beside the
-// target renamed over it, so a failure leaves the old file as it was.
-void savescreen(plat::Window w, bool bmp) {
+// user chooses; an image that cannot be written is reported.
+void savemainscreen(plat::Window w, bool bmp) {
   MainFrame& mf = mainframe;
   const std::string temp = mf.workfiles.pcxfile;
-  const int written = bmp ? savebmp(temp.c_str(), w, mf.maindc) : savepcx(w, mf.maindc, temp.c_str());
-  if (written != 1) {
+  if (savescreen(w, mf.maindc, bmp, temp, mf.inputdir) == 1) {
     const std::string text = "Error in writing file " + temp + "!";
     plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
-  } else {
-    std::string file = bmp ? "*.bmp" : "*.pcx";
-    std::string title = bmp ? "Output BMP File" : "Output PCX File";
-    if (savefiledlg(w, file, title, mf.inputdir, bmp ? 2 : 3)) {
-      if (plat::renamefile(temp.c_str(), file.c_str())) {
-        const std::string text = "Screen image save in file\n" + file + ".";
-        plat::messagebox(w, text.c_str(), "Message", plat::kMbOk | plat::kMbIconInformation);
-      } else {
-        const std::string text = "Error in writing file " + file + "!";
-        plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
-      }
-    }
-    if (plat::fileexists(temp.c_str())) plat::deletefile(temp.c_str());
   }
   clearpaint(w);
 }
 
-void savescreenbmp(plat::Window w) { savescreen(w, true); }
-void savescreenpcx(plat::Window w) { savescreen(w, false); }
+void savescreenbmp(plat::Window w) { savemainscreen(w, true); }
+void savescreenpcx(plat::Window w) { savemainscreen(w, false); }
 
 // ---- 3. help and information --------------------------------------------------------------------
 

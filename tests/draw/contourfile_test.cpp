@@ -53,7 +53,7 @@ TEST_F(ContourFile, SavedLevelsReadBackInTheSameModeToTwoDecimals) {
     const std::string path = datafilepath(c.name);
     EXPECT_EQ(contourfilename(c.colourmode), path);
     plat::headless::answerfiledialog(path);
-    EXPECT_EQ(savecontourvalues(main, saved, c.n, c.colourmode), 0);
+    EXPECT_EQ(savecontourvalues(main, saved, c.n, c.colourmode, ""), 0);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "Contour values saved in file\n" + path + ".");
     EXPECT_EQ(boxes()[0].caption, "Message");
@@ -166,14 +166,14 @@ TEST_F(ContourFile, NoFileOrAnUnreadableOneIsReported) {
 
 TEST_F(ContourFile, SavingNothingCancelledOrFailedWritesNoFile) {
   const float levels[3] = {1, 2, 3};
-  EXPECT_EQ(savecontourvalues(main, levels, 0, 1), 1);
+  EXPECT_EQ(savecontourvalues(main, levels, 0, 1, ""), 1);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "No contour values to save.");
   EXPECT_TRUE(plat::headless::entries(plat::EventKind::filedialog).empty());
 
   plat::headless::cleartranscript();
   plat::headless::cancelfiledialog();
-  EXPECT_EQ(savecontourvalues(main, levels, 3, 1), 2);
+  EXPECT_EQ(savecontourvalues(main, levels, 3, 1, ""), 2);
   EXPECT_FALSE(plat::fileexists(contourfilename(1).c_str()));
   EXPECT_TRUE(boxes().empty());
 
@@ -183,7 +183,7 @@ TEST_F(ContourFile, SavingNothingCancelledOrFailedWritesNoFile) {
   ASSERT_TRUE(plat::createfolder(target.c_str()));
   write("taken.val/inside", "x");
   plat::headless::answerfiledialog(target);
-  EXPECT_EQ(savecontourvalues(main, levels, 3, 1), 3);
+  EXPECT_EQ(savecontourvalues(main, levels, 3, 1, ""), 3);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, "There was a problem in writing the file\n" + target + ".");
   EXPECT_EQ(boxes()[0].caption, "Error Message");
