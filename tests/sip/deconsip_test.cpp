@@ -11,6 +11,7 @@
 
 #include "data/filedialogs.h"
 #include "invert/drivertestutil.h"
+#include "invert/resultsscan.h"
 #include "invert/startmodel.h"
 #include "invert/supportmodel.h"
 #include "lsq/messages.h"
@@ -180,6 +181,9 @@ TEST_F(Deconsip, TheMeshHasItsOwnRowsAndOuterColumns) {
     EXPECT_EQ(seam.nodex, per * (14 - 1) + 2 * seam.ne - 1);
     EXPECT_EQ(seam.nodez, tc.nodez);
     EXPECT_EQ(seam.layerstride, 14 + 2);
+    // The largest separation: 2a (Wenner) or a (pole-pole) of the last
+    // datum, whose spacing is 3.
+    EXPECT_EQ(seam.sepmax, tc.earray == kWenner ? 6 : 3);
     // Outwards from the (ends - 4)-th spacing: factor times the inner one,
     // mirrored at the right-hand end.
     const size_t ne = static_cast<size_t>(seam.ne), last = seam.colsp.size() - 1;
@@ -294,32 +298,7 @@ TEST_F(Deconsip, TheCleanupDropsTheSecondJacobianAndTellsTheRunIsOver) {
   EXPECT_EQ(messpdelay, 2100);
 }
 
-TEST_F(Deconsip, EveryFailingAllocationIsReportedAndLeavesNothingBehind) {
-  const uint64_t live = plat::workbyteslive();
-  const long before = plat::workalloccount();
-  EXPECT_EQ(deconsip(batchcall()), 1);
-  const long total = plat::workalloccount() - before;
-  ASSERT_GT(total, 10);
-  // The set-up's own arrays come first, then those of the starting model
-  // and the first linearisation (a sample of these: each run models).
-  std::vector<long> failing;
-  for (long n = 0; n < std::min(total, 40L); ++n) failing.push_back(n);
-  for (long n = 40; n < total; n += std::max(1L, (total - 40) / 12)) failing.push_back(n);
-  for (const long n : failing) {
-    SCOPED_TRACE(n);
-    hl::cleartranscript();
-    seam = SeamRecord{};
-    plat::failonealloc(n);
-    deconsip(batchcall());
-    plat::failonealloc(-1);
-    EXPECT_EQ(plat::workbyteslive(), live);
-    // An allocation the run can do without (a lower storage level) lets it
-    // go on; every other one is reported, in a box or (batch modelling) on
-    // the status line.
-    if (seam.reached == 0)
-      EXPECT_FALSE(boxes().empty() && hl::entries(plat::EventKind::status).empty());
-  }
-}
+TEST_F(Deconsip, EveryFailingAllocationIsReportedAndLeavesNothingBehind) { failingallocations(); }
 
 }  // namespace
 
@@ -434,6 +413,29 @@ TEST_F(Deconsip, TheFirstJacobianComesFromTheSupportFilesWhereTheyServe) {
       EXPECT_FALSE(seam.hessian.empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Deconsip, TheDataPartOfASurfaceLineReadsBackWithItsStartingMisfit) {
+  EXPECT_EQ(deconsip(batchcall()), 1);
+  ASSERT_EQ(seam.reached, 1);
+  const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
+  EXPECT_EQ(s.title, "Driver test line");
+  EXPECT_EQ(s.mdata, line.s.mdata);
+  ASSERT_EQ(s.obs.size(), static_cast<size_t>(line.s.mdata));
+  for (size_t i = 0; i < s.obs.size(); ++i) EXPECT_FLOAT_EQ(s.obs[i], line.s.ares[i]) << i;
+  EXPECT_EQ(s.cylflag, 0);
+  EXPECT_TRUE(s.results);
+  EXPECT_EQ(s.nlayers, line.g.nlayers);
+  EXPECT_EQ(s.nblocks, line.g.nblocks);
+  // The initial misfit line: the percent of the misfit the stages start from.
+  const std::string text = resultstest::filetext(out.file("job.inv"));
+  const size_t at = text.find("INITIAL RMS ERROR");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stof(text.substr(text.find('\n', at) + 1)), 100.0f * seam.rmslog, 0.006f);
 }
 
 }  // namespace

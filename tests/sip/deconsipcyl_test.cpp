@@ -240,4 +240,10 @@ TEST_F(DeconsipCylinder, TheDataPartShowsTheResistancesAsMeasured) {
   }
 }
 
+TEST_F(DeconsipCylinder, EveryFailingAllocationIsReportedAndLeavesNothingBehind) {
+  measure(-1.0f, 50.0f);
+  readfiles = false;
+  failingallocations();
+}
+
 }  // namespace

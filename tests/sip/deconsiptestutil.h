@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,34 @@ class DeconsipTest : public drivertest::DriverTest {
     resultfile = out.file("job.inv");
     return c;
   }
+  // Each allocation of a run failing in turn: the set-up's own arrays come
+  // first, then those of the starting model and the first linearisation (a
+  // sample of these: each run models). Nothing stays allocated; an
+  // allocation the run can do without (a lower storage level) lets it go
+  // on, every other one is reported, in a box or (batch modelling) on the
+  // status line.
+  void failingallocations() {
+    const uint64_t live = plat::workbyteslive();
+    const long before = plat::workalloccount();
+    EXPECT_EQ(deconsip(batchcall()), 1);
+    const long total = plat::workalloccount() - before;
+    ASSERT_GT(total, 10);
+    std::vector<long> failing;
+    for (long n = 0; n < std::min(total, 40L); ++n) failing.push_back(n);
+    for (long n = 40; n < total; n += std::max(1L, (total - 40) / 12)) failing.push_back(n);
+    for (const long n : failing) {
+      SCOPED_TRACE(n);
+      hl::cleartranscript();
+      seam = SeamRecord{};
+      plat::failonealloc(n);
+      deconsip(batchcall());
+      plat::failonealloc(-1);
+      EXPECT_EQ(plat::workbyteslive(), live);
+      if (seam.reached == 0)
+        EXPECT_FALSE(boxes().empty() && hl::entries(plat::EventKind::status).empty());
+    }
+  }
+
   SeamRecord seam;
   bool readfiles = false;  // the seam also reads the JacobianFile and the HessianFile
 };
