@@ -240,6 +240,33 @@ TEST_F(DeconsipCylinder, TheDataPartShowsTheResistancesAsMeasured) {
   }
 }
 
+TEST_F(DeconsipCylinder, EveryModellingOfTheRunTakesItsSign) {
+  // The later stages model through the same call: its values and Jacobian
+  // come with the run's sign.
+  const Modelled at20 = model(20.0f);
+  const size_t m = static_cast<size_t>(line.s.mdata), n = static_cast<size_t>(line.g.nblocks);
+  const std::vector<float> resist(n, 20.0f);
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign);
+    DriverRun run(DriverKind::sip, batchcall());
+    driverentry(run);
+    ASSERT_EQ(sipsetup(run), kOk);
+    run.cylsign = sign;
+    std::vector<float> values(m), jacobian(m * n);
+    const std::string path = work.file("stage.jac");
+    ASSERT_EQ(cylmodelblocks(run, resist.data(), 1, values.data(), path.c_str()), 0);
+    ASSERT_EQ(loadjacob(path.c_str(), jacobian.data(), line.s.mdata, line.g.nblocks), 0);
+    auto same = [](float got, float want) { EXPECT_NEAR(got, want, 1e-5f * std::fabs(want) + 1e-12f); };
+    for (size_t i = 0; i < m; ++i) same(values[i], static_cast<float>(sign) * at20.values[i]);
+    for (size_t k = 0; k < m * n; ++k) same(jacobian[k], static_cast<float>(sign) * at20.jacobian[k]);
+    // Without the Jacobian only the values are turned.
+    std::fill(values.begin(), values.end(), 0.0f);
+    ASSERT_EQ(cylmodelblocks(run, resist.data(), 0, values.data()), 0);
+    for (size_t i = 0; i < m; ++i) same(values[i], static_cast<float>(sign) * at20.values[i]);
+    driverexit(run);
+  }
+}
+
 TEST_F(DeconsipCylinder, EveryFailingAllocationIsReportedAndLeavesNothingBehind) {
   measure(-1.0f, 50.0f);
   readfiles = false;
