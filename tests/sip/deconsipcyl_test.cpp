@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "invert/resultsscan.h"
+#include "platform/system.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
 #include "sip/cyltestmesh.h"
@@ -238,6 +239,18 @@ TEST_F(DeconsipCylinder, TheDataPartShowsTheResistancesAsMeasured) {
     EXPECT_EQ(s.nlayers, kRings);
     EXPECT_EQ(s.nblocks, line.g.nblocks);
   }
+}
+
+TEST_F(DeconsipCylinder, SpectralDataKeepTheirScaleAndWaitForTheirOwnDataPart) {
+  measure(-1.0f, 50.0f);
+  line.s.sipform = 1;
+  ASSERT_EQ(deconsip(batchcall()), 1);
+  ASSERT_EQ(seam.reached, 1);
+  for (size_t i = 0; i < seam.datfac.size(); ++i) {
+    EXPECT_EQ(seam.datfac[i], 1.0f) << i;
+    EXPECT_EQ(seam.obs[i], line.s.ares[i]) << i;
+  }
+  EXPECT_EQ(plat::filesize(out.file("job.inv").c_str()), 0);
 }
 
 TEST_F(DeconsipCylinder, EveryModellingOfTheRunTakesItsSign) {
