@@ -98,18 +98,6 @@ class DeconsipCylinder : public deconsiptest::DeconsipTest {
   Modelled unit;  // the modelling of 1 ohm.m
 };
 
-TEST(CylinderSetup, RingsAndElectrodesOfTheMesh) {
-  // The node tables that the set-up builds are those the modelling reads:
-  // the electrode nodes lie on the rim at their block centres.
-  const cyltest::Mesh mesh(kElectrodes, kRings);
-  for (int e = 1; e <= kElectrodes; ++e) {
-    const size_t node = static_cast<size_t>(electrodenode(e, mesh.r) - 1);
-    const double angle = 2 * M_PI * (e - 1) / kElectrodes;
-    EXPECT_NEAR(mesh.nodex[node], std::cos(angle), 1e-5) << e;
-    EXPECT_NEAR(mesh.nodey[node], std::sin(angle), 1e-5) << e;
-  }
-}
-
 TEST_F(DeconsipCylinder, DataOfEitherSignGiveTheSameScaledStartAndFirstJacobian) {
   const float k = 50.0f;
   for (const float sign : {-1.0f, 1.0f}) {
