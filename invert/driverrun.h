@@ -120,6 +120,19 @@ struct DriverArrays {
   plat::WorkBuffer<float> ipresid;       // m: observed - calculated apparent chargeability
   plat::WorkBuffer<float> ipobsshown;    // m: observed chargeabilities x 1000 for the sections
   plat::WorkBuffer<float> ipcalcshown;   // m: calculated ones x 1000
+
+  // deconsip's cylinder data (S = 2E sectors, R rings): the data factors and
+  // the mesh of its modelling, and the block outlines of its sections
+  plat::WorkBuffer<float> datfac;        // m: apparent resistivity / resistance of each datum
+  plat::WorkBuffer<int> cylelec;         // 4 m: C1, C2, P1, P2 of each datum (0 absent)
+  plat::WorkBuffer<float> cylfactor;     // m: the modelling's factor of each datum
+  plat::WorkBuffer<float> cylnodex;      // S (3R - 1) + 1: node coordinates of the cross-section
+  plat::WorkBuffer<float> cylnodey;
+  plat::WorkBuffer<float> cylmarkx;      // 2 E: electrode marks, inner and outer end
+  plat::WorkBuffer<float> cylmarky;
+  plat::WorkBuffer<float> cylpolyx;      // 8 n: outline of each block
+  plat::WorkBuffer<float> cylpolyy;
+  plat::WorkBuffer<int> cylnvert;        // n: points of each outline (8 or 4)
 };
 
 struct DriverRun {
@@ -158,8 +171,8 @@ struct DriverRun {
   int nfreq = 1;
   int dataconstrentry = 0;
   float raisedcutoff = 0;
-  int rhsraised = 0;
-  float refres = 0;        // ln of the reference resistivity (refmodfactor x the starting model's mean)       // 1: the first right-hand side takes raisedcutoff (support-file Jacobian)
+  int rhsraised = 0;       // 1: the first right-hand side takes raisedcutoff (support-file Jacobian)
+  float refres = 0;        // ln of the reference resistivity (refmodfactor x the starting model's mean)
   int cylsign = 1;
 
   // Files.

@@ -35,22 +35,6 @@ bool havejacobian(DriverRun& run) {
   return run.a.jacobian.size() == size || commit(run, run.a.jacobian, size);
 }
 
-// calrhs of the first series: the Jacobian from memory (levels 1 and 2) or
-// streamed from the JacobianFile, the residuals of the present calculated
-// values.
-int firstrhs(DriverRun& run) {
-  const int m = run.mdata;
-  float* resid = run.a.resid.data();
-  calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, run.set.invvariable, run.meanabs, m, resid,
-         run.call.data->ares.data(), run.a.calc.data(), run.a.calcwork.data());
-  const bool inmemory = run.lsqmethod <= 2 && run.a.jacobian.size() > 0;
-  // deconsip forms it from the support-file Jacobian with its raised cut-off.
-  const float cutoff = run.kind == DriverKind::sip && run.rhsraised ? run.raisedcutoff : run.set.datacutoff;
-  return calrhs(run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr, cutoff,
-                run.set.dataconstr, run.call.jacfile.c_str(), run.nblocks, m,
-                inmemory ? run.a.jacobian.data() : nullptr, resid, run.a.rhs.data(), drivermemfree(run));
-}
-
 // ---- 1. the support files ---------------------------------------------------------------------------
 // The half-space call of the run: counting (query 1) or computing.
 HalfSpaceCall halfspacecall(DriverRun& run, int query, std::vector<int>& sepflags) {
@@ -138,6 +122,26 @@ bool usessupportfiles(const DriverRun& run) {
          run.mesh.nwater == 0 && run.maxlen <= 65 && run.nosupport == 0;
 }
 
+int misfitform(const DriverRun& run) {
+  // deconsip fits surface data as ln of the modelled values, whatever they
+  // are; its cylinder data by the form the first Jacobian chose.
+  if (run.kind == DriverKind::sip && run.call.data->cylflag == 0) return kMisfitLogResistivity;
+  return run.set.invvariable;
+}
+
+int firstrhs(DriverRun& run, const float* observed) {
+  const int m = run.mdata;
+  float* resid = run.a.resid.data();
+  calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, misfitform(run), run.meanabs, m, resid,
+         observed, run.a.calc.data(), run.a.calcwork.data());
+  const bool inmemory = run.lsqmethod <= 2 && run.a.jacobian.size() > 0;
+  // deconsip forms it from the support-file Jacobian with its raised cut-off.
+  const float cutoff = run.kind == DriverKind::sip && run.rhsraised ? run.raisedcutoff : run.set.datacutoff;
+  return calrhs(run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr, cutoff,
+                run.set.dataconstr, run.call.jacfile.c_str(), run.nblocks, m,
+                inmemory ? run.a.jacobian.data() : nullptr, resid, run.a.rhs.data(), drivermemfree(run));
+}
+
 // ---- 2. the forward modelling ----------------------------------------------------------------------------
 namespace {
 
@@ -181,7 +185,7 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
                     c.tcal != 0 || s.earray == kEquatorialDipole || run.mesh.nwater > 0;
   if (take)
     for (int i = 0; i < run.mdata; ++i) run.a.calc[static_cast<size_t>(i)] = modelled[i];
-  run.rmslog = calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, c.invvariable, run.meanabs,
+  run.rmslog = calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, misfitform(run), run.meanabs,
                       run.mdata, run.a.resid.data(), s.ares.data(), run.a.calc.data(), run.a.calcwork.data());
 
   if (run.lsqmethod == 1 && c.incomplete_solve < 2) {
@@ -198,11 +202,11 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
   }
   if (afterfailure) {
     if (stopcheck(run) != kOk) return 1;
-    if (firstrhs(run) != 0) return failwith(run, "Error in reading Jacobian matrix!");
+    if (firstrhs(run, run.call.data->ares.data()) != 0) return failwith(run, "Error in reading Jacobian matrix!");
     rhsresult = 0;
     return kOk;
   }
-  rhsresult = firstrhs(run);
+  rhsresult = firstrhs(run, run.call.data->ares.data());
   return kOk;
 }
 
@@ -226,7 +230,7 @@ int halfspacejacobian(DriverRun& run, int& rhsresult) {
   if (rc == 1) return modelledjacobian(run, true, rhsresult);
   if (stopcheck(run) != kOk) return 1;
   if (run.lsqmethod <= 2) {
-    if (firstrhs(run) != 0) return failwith(run, "Error in reading Jacobian matrix!");
+    if (firstrhs(run, run.call.data->ares.data()) != 0) return failwith(run, "Error in reading Jacobian matrix!");
     showstatus("Saving Jacobian");
     const int saved = savejacob(run.call.jacfile.c_str(), run.a.jacobian.data(), run.mdata, run.nblocks);
     if (saved != 0) {
@@ -234,7 +238,7 @@ int halfspacejacobian(DriverRun& run, int& rhsresult) {
       std::snprintf(text, sizeof text, "Error %d  in saving Jacobian matrix after calrhs!", saved);
       return failwith(run, text);
     }
-  } else if (firstrhs(run) != 0) {
+  } else if (firstrhs(run, run.call.data->ares.data()) != 0) {
     return failwith(run, "Error in reading Jacobian matrix in calrhs!");
   }
   rhsresult = 0;

@@ -135,6 +135,15 @@ int computemaxlen(const SurveyData& s);
 // lengths the files cover.
 bool usessupportfiles(const DriverRun& run);
 
+// The misfit form of calrms in the run: the inversion variable of its
+// copies, or for deconsip's surface data always the logarithm.
+int misfitform(const DriverRun& run);
+
+// calrhs of the first series (run.a.rhs) with the residuals of the present
+// calculated values (run.a.calc) against observed: the Jacobian from memory
+// (levels 1 and 2) or streamed from the JacobianFile. The result of calrhs.
+int firstrhs(DriverRun& run, const float* observed);
+
 // The first Jacobian, from the support files or by forward modelling, and the
 // first right-hand side (run.a.rhs). kOk with rhsresult the result of calrhs
 // (0 when formed) for the caller to report; 1 when the run ended here.

@@ -14,6 +14,8 @@
 #include "lsq/flatfilter.h"
 #include "lsq/messages.h"
 #include "platform/platform.h"
+#include "sip/cylfilter.h"
+#include "sip/deconsipcyl.h"
 
 SipStages sipstages;
 
@@ -53,9 +55,13 @@ int sipfilter(DriverRun& run) {
   const int n = run.nblocks;
   const int regioncount = s.nregions > 0 ? 1 : 0;
   int fcap = 6 * n;
-  showstatus("Calculating flatness filter");
+  if (s.cylflag == 0) showstatus("Calculating flatness filter");
   const int rc =
-      s.earray == kGeneralArray
+      s.cylflag != 0
+          ? flatfilcmixcyl(run.a.model.data(), c.modelcutoff, 0, run.lsqmethod, g.xblockf.data(), g.stride,
+                           g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(), run.a.filtercol.data(), n,
+                           run.nlayers, c.vhratio, &fcap)
+      : s.earray == kGeneralArray
           ? flatfilrow(regioncount, run.a.blockweight.data(), run.a.model.data(), c.modelcutoff, 0, run.lsqmethod,
                        g.xblockf.data(), g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(),
                        run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio, g.stride, &fcap)
@@ -74,8 +80,9 @@ int sipfilter(DriverRun& run) {
 // The first Jacobian, its right-hand side and the first normal equations,
 // then the data part of the results file.
 int siplinearise(DriverRun& run) {
+  const bool cylinder = run.call.data->cylflag != 0;
   int rhsresult = 0;
-  if (firstjacobian(run, rhsresult) != kOk) return 1;
+  if ((cylinder ? cylfirstjacobian(run, rhsresult) : firstjacobian(run, rhsresult)) != kOk) return 1;
   if (rhsresult != 0) return rhsfailed(run);
   if (stopcheck(run) != kOk) return 1;
   const int formed = firstnormeq(run);
@@ -83,7 +90,11 @@ int siplinearise(DriverRun& run) {
   if (formed == kStopped) return userstop(run);
   if (formed != 0) return 1;
   // Spectral-IP data get theirs from the spectral-IP stage.
-  if (run.call.data->sipform == 0 && writedatapart(run) != 0) return 1;
+  if (run.call.data->sipform != 0) return kOk;
+  if ((cylinder ? cyldatapart(run) : writedatapart(run)) != 0) {
+    run.road = kRoadError;
+    return 1;
+  }
   return kOk;
 }
 
@@ -110,11 +121,13 @@ int sipsetup(DriverRun& run) {
   run.layerstride = s.earray == kGeneralArray ? run.call.model->stride : run.iss + 2;
   tracelogf(traceflag, "deconsip\n");
   if (allocatearrays(run) != kOk) return 1;
-  if (s.cylflag != 0)
+  if (s.cylflag != 0) {
     for (size_t i = 0; i < run.a.dataweight.size(); ++i) run.a.dataweight[i] = 1.0f;
-  else
+    if (cylsetup(run) != kOk) return 1;
+  } else {
     prepareweights(run);
-  if (s.cylflag == 0 && run.iss >= 1 && setupmesh(run) != kOk) return 1;
+    if (run.iss >= 1 && setupmesh(run) != kOk) return 1;
+  }
   createworkfiles(run);
   if (createresults(run, kSipResultsTitle) != kOk) return 1;
   clampcutoff(run);
@@ -126,11 +139,17 @@ int sipsetup(DriverRun& run) {
 int sipstart(DriverRun& run) {
   if (plotpositions(run) != kOk) return 1;
   initialdisplay(run);
-  findsepmax(run);
-  homogeneousstart(run, waterstart(run));
-  applyfixedregions(run);
-  int64_t tablesize = 0;
-  if (supporttable(run, tablesize) != kOk) return 1;
+  int64_t tablesize = 2 * static_cast<int64_t>(run.mdata);
+  if (run.call.data->cylflag != 0) {
+    // The support files describe surface lines: a cylinder has no use for
+    // their estimate.
+    cylstart(run);
+  } else {
+    findsepmax(run);
+    homogeneousstart(run, waterstart(run));
+    applyfixedregions(run);
+    if (supporttable(run, tablesize) != kOk) return 1;
+  }
   if (sipstoragelevel(run, tablesize) != kOk) return 1;
   if (sipfilter(run) != kOk || siplinearise(run) != kOk) return 1;
   sipreference(run);

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "forward/layerdepths.h"
 #include "invert/drivertestutil.h"
 #include "invert/stages.h"
+#include "invert/supportmodel.h"
 #include "invert/startmodel.h"
 #include "lsq/messages.h"
-#include "supportgen/gausstables_helper.h"
-#include "supportgen/supportgen.h"
 
 namespace {
 
@@ -96,28 +94,7 @@ class StartStage : public DriverTest {
 
   // 24 layers at the depths of a Wenner support file for 14 electrodes
   // (written here by the generator), one block per electrode interval.
-  void supportlayout(int maxelec = 14) {
-    const pdref::GaussTables tables;
-    ASSERT_EQ(pdgenonefile(pdgenfiles[0], work.path(), maxelec, tables.nodes.data(), tables.weights.data(), {}),
-              kPdgenOk);
-    pdfile = work.file(pdgenfiles[0].name);
-    ASSERT_EQ(allocmodelgeometry(deep, 30, 40, 400), 0);
-    std::FILE* f = std::fopen(pdfile.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    DepthStepInfo info;
-    EXPECT_EQ(readdepthlist(f, 0, deep.zd.data(), 24, info), 0);
-    std::fclose(f);
-    deep.nlayers = 24;
-    deep.stride = 16;
-    deep.nblocks = 24 * 13;
-    for (int k = 1; k <= 24; ++k) {
-      deep.nblay[static_cast<size_t>(k - 1)] = 13;
-      for (int j = 1; j <= 14; ++j) {
-        deep.xblock[static_cast<size_t>(cmidx(j, k, 16))] = j;
-        deep.xblockf[static_cast<size_t>(cmidx(j, k, 16))] = static_cast<float>(j);
-      }
-    }
-  }
+  void supportlayout(int maxelec = 14) { pdfile = drivertest::supportmodel(deep, work.path(), maxelec); }
   InversionRun supportcall(int incrm) {
     invset.incrm = incrm;
     InversionRun c = batch();
@@ -193,6 +170,17 @@ TEST(FirstJacobianRoute, SupportFilesOnlyWhereTheyCoverTheRun) {
   ip.set.incrm = 0;
   ip.maxlen = 3;
   EXPECT_FALSE(usessupportfiles(ip));
+  // deconsip never takes them on a distorted mesh, even with a fixed
+  // Jacobian.
+  DriverRun sip(DriverKind::sip, c);
+  sip.nlayers = 24;
+  sip.set.incrm = 0;
+  sip.set.invvariable = 0;
+  sip.maxlen = 3;
+  sip.jacmode = 0;
+  EXPECT_TRUE(usessupportfiles(sip));
+  sip.set.tcal = 4;
+  EXPECT_FALSE(usessupportfiles(sip));
 }
 
 TEST(FirstJacobianRoute, LongestArrayOfEachType) {

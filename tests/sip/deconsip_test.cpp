@@ -11,9 +11,13 @@
 
 #include "data/filedialogs.h"
 #include "invert/drivertestutil.h"
+#include "invert/resultsscan.h"
 #include "invert/startmodel.h"
+#include "invert/supportmodel.h"
 #include "lsq/messages.h"
+#include "lsq/packed.h"
 #include "sip/deconsip.h"
+#include "sip/deconsiptestutil.h"
 
 namespace {
 
@@ -21,57 +25,8 @@ using drivertest::DriverTest;
 using drivertest::filesin;
 namespace hl = plat::headless;
 
-// What the run state held where the set-up hands over to the stages.
-struct SeamRecord {
-  int reached = 0;
-  int finals = 0;
-  int nfreq = 0, meanabs = 0, dataconstr = 0, lsqmethod = 0, layerstride = 0;
-  int nodex = 0, nodez = 0, ne = 0;
-  float sumrt = 0, rmslog = 0;
-  std::vector<float> weights, model, blockweight, colsp, calc;
-};
-
-class Deconsip : public DriverTest {
- protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    hl::setdiskfree(int64_t{1} << 40);
-    hl::usefakeclock(1000);  // the notices' pauses pass at once
-    invset.incrm = 2;  // the line's own layers: no support file is looked for
-    sipstages.stages = [this](DriverRun& run) {
-      ++seam.reached;
-      seam.nfreq = run.nfreq;
-      seam.meanabs = run.meanabs;
-      seam.dataconstr = invset.dataconstr;
-      seam.lsqmethod = run.lsqmethod;
-      seam.layerstride = run.layerstride;
-      seam.nodex = run.mesh.nodex;
-      seam.nodez = run.mesh.nodez;
-      seam.ne = run.mesh.ne;
-      seam.sumrt = run.sumrt;
-      seam.rmslog = run.rmslog;
-      seam.weights.assign(run.a.dataweight.data(), run.a.dataweight.data() + run.a.dataweight.size());
-      seam.model.assign(run.a.model.data(), run.a.model.data() + run.nblocks);
-      seam.blockweight.assign(run.a.blockweight.data(), run.a.blockweight.data() + run.nblocks);
-      seam.colsp.assign(run.mesh.colsp.data(), run.mesh.colsp.data() + (run.mesh.nodex - 1));
-      seam.calc.assign(run.a.calc.data(), run.a.calc.data() + run.mdata);
-    };
-    sipstages.finalsections = [this](DriverRun&) { ++seam.finals; };
-  }
-  void TearDown() override {
-    sipstages = SipStages{};
-    hl::userealclock();
-    DriverTest::TearDown();
-  }
-  // A run whose results file is named by a batch job.
-  InversionRun batchcall() {
-    InversionRun c = call();
-    c.batchjobs = 1;
-    resultfile = out.file("job.inv");
-    return c;
-  }
-  SeamRecord seam;
-};
+using Deconsip = deconsiptest::DeconsipTest;
+using deconsiptest::SeamRecord;
 
 TEST_F(Deconsip, OffersTheDataFilesNameUnderItsOwnTitleAndCancelEndsTheRun) {
   const char* cases[][2] = {{"a.b.dat", "a.b.INV"}, {"plainname", "plainname.INV"}};
@@ -177,8 +132,16 @@ TEST_F(Deconsip, ResistanceDataAreWeightedByTheirSizeAndFittedByTheMeanAbsoluteM
     EXPECT_EQ(invset.dataconstr, 0);  // put back at the end
     ASSERT_EQ(seam.weights.size(), static_cast<size_t>(line.s.mdata));
     const float shift = smallest > 0.001f ? 0.0f : 0.001f;
-    for (int i = 0; i < line.s.mdata; ++i)
-      EXPECT_FLOAT_EQ(seam.weights[static_cast<size_t>(i)], 1.0f / (shift + std::fabs(line.s.ares[static_cast<size_t>(i)])));
+    double l1 = 0;
+    for (int i = 0; i < line.s.mdata; ++i) {
+      const size_t at = static_cast<size_t>(i);
+      EXPECT_FLOAT_EQ(seam.weights[at], 1.0f / (shift + std::fabs(line.s.ares[at])));
+      // The modelled resistances of the starting model against the
+      // measured ones, as ln of their ratio.
+      ASSERT_GT(seam.calc[at], 0.0f);
+      l1 += std::fabs(std::log(static_cast<double>(line.s.ares[at]) / seam.calc[at]));
+    }
+    EXPECT_NEAR(seam.rmslog, l1 / line.s.mdata, 1e-5 * l1 / line.s.mdata);
   }
 }
 
@@ -218,6 +181,9 @@ TEST_F(Deconsip, TheMeshHasItsOwnRowsAndOuterColumns) {
     EXPECT_EQ(seam.nodex, per * (14 - 1) + 2 * seam.ne - 1);
     EXPECT_EQ(seam.nodez, tc.nodez);
     EXPECT_EQ(seam.layerstride, 14 + 2);
+    // The largest separation: 2a (Wenner) or a (pole-pole) of the last
+    // datum, whose spacing is 3.
+    EXPECT_EQ(seam.sepmax, tc.earray == kWenner ? 6 : 3);
     // Outwards from the (ends - 4)-th spacing: factor times the inner one,
     // mirrored at the right-hand end.
     const size_t ne = static_cast<size_t>(seam.ne), last = seam.colsp.size() - 1;
@@ -332,31 +298,144 @@ TEST_F(Deconsip, TheCleanupDropsTheSecondJacobianAndTellsTheRunIsOver) {
   EXPECT_EQ(messpdelay, 2100);
 }
 
-TEST_F(Deconsip, EveryFailingAllocationIsReportedAndLeavesNothingBehind) {
-  const uint64_t live = plat::workbyteslive();
-  const long before = plat::workalloccount();
-  EXPECT_EQ(deconsip(batchcall()), 1);
-  const long total = plat::workalloccount() - before;
-  ASSERT_GT(total, 10);
-  // The set-up's own arrays come first, then those of the starting model
-  // and the first linearisation (a sample of these: each run models).
-  std::vector<long> failing;
-  for (long n = 0; n < std::min(total, 40L); ++n) failing.push_back(n);
-  for (long n = 40; n < total; n += std::max(1L, (total - 40) / 12)) failing.push_back(n);
-  for (const long n : failing) {
-    SCOPED_TRACE(n);
+TEST_F(Deconsip, EveryFailingAllocationIsReportedAndLeavesNothingBehind) { failingallocations(); }
+
+}  // namespace
+
+namespace {
+
+// The normal equations and right-hand side of the first linearisation,
+// formed here from the Jacobian the run left in its file: at levels 1 and 2
+// from memory, at level 3 out of core and loaded back.
+TEST_F(Deconsip, FirstNormalEquationsAndRightHandSideAreJtJAndJtrAtLevelsOneToThree) {
+  invset.dataconstr = 0;
+  invset.robustmodel = 0;
+  readfiles = true;
+  const int m = line.s.mdata, n = line.g.nblocks;
+  struct Case {
+    int level, jactype;
+  };
+  for (const Case tc : {Case{1, 0}, Case{2, 1}, Case{3, 1}}) {
+    SCOPED_TRACE(tc.level);
+    invset.jactype = tc.jactype;
+    memlimit = int64_t{1} << 32;
+    seam = SeamRecord{};
+    DriverRun run(DriverKind::sip, batchcall());
+    driverentry(run);
+    ASSERT_EQ(sipsetup(run), kOk);
+    if (tc.level == 3) {
+      // Free memory of exactly the normal equations and data vectors once
+      // the plotting positions (2 m + 2 n floats) are committed.
+      memlimit = memused + 4 * (2 * m + 2 * n) + storagesizes(m, n, 2 * m).B;
+    }
+    ASSERT_EQ(sipstart(run), kOk);
+    record(run);
+    driverexit(run);
+    ASSERT_EQ(seam.lsqmethod, tc.level);
+    const std::vector<float>& J = seam.jacobian;
+    ASSERT_EQ(J.size(), static_cast<size_t>(m) * static_cast<size_t>(n));
+    auto jac = [&](int b, int i) { return static_cast<double>(J[static_cast<size_t>(b) * m + i]); };
+    ASSERT_EQ(seam.hessian.size(), static_cast<size_t>(n) * (n + 1) / 2);
+    ASSERT_GE(seam.normeq.size(), seam.hessian.size());
+    for (int b = 1; b <= n; ++b)
+      for (int k = b; k <= n; ++k) {
+        double e = 0;
+        for (int i = 0; i < m; ++i) e += jac(b - 1, i) * jac(k - 1, i);
+        const size_t p = static_cast<size_t>(packedupper(b, k, n));
+        EXPECT_NEAR(seam.hessian[p], e, 1e-4 * std::fabs(e) + 1e-9) << b << "," << k;
+        EXPECT_EQ(seam.normeq[p], seam.hessian[p]) << b << "," << k;
+      }
+    for (int b = 0; b < n; ++b) {
+      double g = 0, size = 0;
+      for (int i = 0; i < m; ++i) {
+        const double r = std::log(static_cast<double>(line.s.ares[static_cast<size_t>(i)]) / seam.calc[static_cast<size_t>(i)]);
+        g += jac(b, i) * r;
+        size += std::fabs(jac(b, i) * r);
+      }
+      EXPECT_NEAR(seam.rhs[static_cast<size_t>(b)], g, 1e-5 * size + 1e-9) << b;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The first Jacobian of a surface line from the support files (where they
+// serve: invert/startstage_test.cpp); their failures end the run or fall
+// back to forward modelling as their result says.
+TEST_F(Deconsip, TheFirstJacobianComesFromTheSupportFilesWhereTheyServe) {
+  struct Case {
+    const char* what;
+    int maxelec;        // electrodes of the support file (the line has 14)
+    bool missing;       // no support file at all
+    int levels;         // 1: one level holds every spacing, so the data do not fit the tables
+    bool halfspace;     // the half-space Jacobian was computed
+    bool reached;       // the run went on to its stages
+    const char* box;    // the first message box, nullptr for none
+  };
+  const Case cases[] = {
+      {"a Wenner line", 14, false, 3, true, true, nullptr},
+      {"too few electrodes in the file (3)", 12, false, 3, true, true, "Too many electrodes 14."},
+      {"no file (1 when counting)", 14, true, 3, false, false, "Error in opening partial derivative file"},
+      {"data that do not fit the tables (2)", 14, false, 1, false, false, "There appears to be an error"},
+  };
+  ModelGeometry deep;
+  std::vector<float> sens(2 * 24 * 13, 0.0f);
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    const std::string pdfile = drivertest::supportmodel(deep, work.path(), tc.maxelec);
+    SurveyData& s = line.s;
+    // The line's three levels (spacings 1, 2 and 3), or all in one.
+    s.nlevels = tc.levels;
+    s.levcount[0] = tc.levels == 1 ? 24 : 11, s.levcount[1] = 8, s.levcount[2] = 5;
+    invset.incrm = 0;
+    InversionRun c = batchcall();
+    c.model = &deep;
+    c.pdfile = tc.missing ? work.file("gradmissing.10") : pdfile;
+    c.usesupport = 1;
+    c.blocksens = sens.data();
     hl::cleartranscript();
     seam = SeamRecord{};
-    plat::failonealloc(n);
-    deconsip(batchcall());
-    plat::failonealloc(-1);
-    EXPECT_EQ(plat::workbyteslive(), live);
-    // An allocation the run can do without (a lower storage level) lets it
-    // go on; every other one is reported, in a box or (batch modelling) on
-    // the status line.
-    if (seam.reached == 0)
-      EXPECT_FALSE(boxes().empty() && hl::entries(plat::EventKind::status).empty());
+    readfiles = tc.reached;
+    deconsip(c);
+    EXPECT_EQ(seam.reached, tc.reached ? 1 : 0);
+    const std::vector<std::string> status = hl::texts(plat::EventKind::status);
+    EXPECT_EQ(std::find(status.begin(), status.end(), "Calculating Jacobian matrix") != status.end(), tc.halfspace);
+    if (tc.box) {
+      ASSERT_FALSE(boxes().empty());
+      EXPECT_EQ(boxes()[0].text.rfind(tc.box, 0), 0u) << boxes()[0].text;
+    } else {
+      EXPECT_TRUE(boxes().empty());
+    }
+    if (tc.reached) {
+      EXPECT_EQ(seam.jacobian.size(), static_cast<size_t>(s.mdata) * 24 * 13);
+      EXPECT_FALSE(seam.hessian.empty());
+    }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Deconsip, TheDataPartOfASurfaceLineReadsBackWithItsStartingMisfit) {
+  EXPECT_EQ(deconsip(batchcall()), 1);
+  ASSERT_EQ(seam.reached, 1);
+  const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
+  EXPECT_EQ(s.title, "Driver test line");
+  EXPECT_EQ(s.mdata, line.s.mdata);
+  ASSERT_EQ(s.obs.size(), static_cast<size_t>(line.s.mdata));
+  for (size_t i = 0; i < s.obs.size(); ++i) EXPECT_FLOAT_EQ(s.obs[i], line.s.ares[i]) << i;
+  EXPECT_EQ(s.cylflag, 0);
+  EXPECT_TRUE(s.results);
+  EXPECT_EQ(s.nlayers, line.g.nlayers);
+  EXPECT_EQ(s.nblocks, line.g.nblocks);
+  // The initial misfit line: the percent of the misfit the stages start from.
+  const std::string text = resultstest::filetext(out.file("job.inv"));
+  const size_t at = text.find("INITIAL RMS ERROR");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stof(text.substr(text.find('\n', at) + 1)), 100.0f * seam.rmslog, 0.006f);
 }
 
 }  // namespace
