@@ -17,7 +17,6 @@
 #include "display/pagingkeys.h"
 #include "display/readintowindow.h"
 #include "display/reliability.h"
-#include "display/rmsflags.h"
 #include "display/sectiondisplay.h"
 #include "display/surferexport.h"
 #include "display/xyzcommand.h"
@@ -29,6 +28,7 @@
 #include "settings/displaysettings.h"
 #include "state/inversionsettings.h"
 #include "state/mainframe.h"
+#include "state/rmsflags.h"
 
 namespace {
 
