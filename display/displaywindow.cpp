@@ -17,6 +17,7 @@
 #include "display/pagingkeys.h"
 #include "display/readintowindow.h"
 #include "display/reliability.h"
+#include "display/rmshandover.h"
 #include "display/sectiondisplay.h"
 #include "display/surferexport.h"
 #include "display/xyzcommand.h"
@@ -209,6 +210,9 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdReadResults:
       readresultscommand(w, hwnd);
+      break;
+    case kCmdRmsStatistics:
+      rmsstatscommand(w, hwnd);
       break;
     case kCmdDefaultColours:
     case kCmdReverseColours:
