@@ -105,16 +105,14 @@ void paint(plat::Window w) {
 }
 
 // A new size draws the whole chart again at the sizes of the first paint,
-// with the line back at its start.
+// with the line back at its start. The layer erases the client area after
+// the size message, so the drawing is left to the paint that follows it.
 void resize(plat::Window w) {
   StatRmsState& st = *g_state;
   if (st.srdrawn != 1) return;
-  clearpaint(w);
-  plat::Dc dc = plat::getdc(w);
-  st.srselcount = plotstatrms(stattitle, st, 0, dc);
-  plat::releasedc(w, dc);
-  st.srnopaint = 1;
-  st.srupdate = 1;
+  st.srnopaint = 0;
+  st.srupdate = 0;
+  plat::invalidaterect(w, nullptr, true);
 }
 
 // ---- 4. keys and commands ---------------------------------------------------------------

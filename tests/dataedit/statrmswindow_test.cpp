@@ -277,6 +277,26 @@ TEST_F(StatRmsWindowTest, InstructionsGiveTheBinWidthAndTheNextPaintRedrawsTheSe
   EXPECT_TRUE(plat::iswindow(p));
 }
 
+TEST_F(StatRmsWindowTest, ANewSizeDrawsTheWholeChartAgainWithTheLineAtItsStart) {
+  const plat::Window p = open(spread());
+  const StatRmsState& st = *statrmsstate();
+  const int start = st.srlinemax;
+  key(plat::kKeyLeft, 4);
+  ASSERT_EQ(st.srlinex, start - 4 * st.srstep);
+  hl::cleartranscript();
+  plat::Rect r;
+  plat::getwindowrect(p, &r);
+  ASSERT_TRUE(plat::movewindow(p, r.left, r.top, r.width() - 40, r.height() - 30));
+  hl::dispatchpending();
+  EXPECT_TRUE(drew(p, "Line 7 misfits"));
+  EXPECT_TRUE(drew(p, "Number of datum points selected is 40     "));
+  EXPECT_EQ(st.srlinex, start);
+  // The chart is on the window afterwards: the first bar and the green line.
+  const int y0 = st.clienth < 700 ? st.clienth * 2 / 3 + st.charh + st.charh / 2 : 3 * st.charh + st.clienth * 2 / 3;
+  EXPECT_EQ(hl::pixel(p, st.srbarx[0] + 2, y0 - 2), dispset.colourtable[28] & 0xFFFFFF);
+  EXPECT_EQ(hl::pixel(p, start, y0 - 2), dispset.colourtable[27] & 0xFFFFFF);
+}
+
 TEST_F(StatRmsWindowTest, BuffersThatCannotBeHadLeaveNoWindowAndEveryPointKept) {
   hl::failallocsafter(0);
   const plat::Window p = open(spread());
