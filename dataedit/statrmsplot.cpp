@@ -191,7 +191,7 @@ int drawselection(StatRmsState& st, const Frame& f, plat::Dc dc) {
 int plotstatrms(const char* title, StatRmsState& st, int update, plat::Dc dc) {
   const Frame f = frameof(st);
   if (update == 0) {
-    drawchart(title, st, dc);
+    drawchart(title ? title : "", st, dc);
   } else {
     vline(dc, st.pens[kErasePen], st.srlineold, f.y0 + 1, f.y0 - f.h);
     vline(dc, st.pens[kLinePen], st.srlinex, f.y0 + 1, f.y0 - f.h);
