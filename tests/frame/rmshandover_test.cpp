@@ -7,9 +7,8 @@
 
 #include "dataedit/statrmswindow.h"
 #include "display/displaystate.h"
-#include "display/resultsruns.h"
 #include "display/rmshandover.h"
-#include "frame/commandfixture.h"
+#include "frame/displayfixture.h"
 #include "state/rmsflags.h"
 
 namespace frametest {
@@ -19,68 +18,37 @@ const char* const kNoCalculated =
     "Hello, there are no calculated apparent\nresistivity values to generate the error analysis!";
 const char* const kNoData = "Hello, you must first read in a data\nfile with the inversion results!";
 
-std::string timelapseline() {
-  std::string text = "Time-lapse Wenner\n2.0\n1\n24\n0\n0\nTime sequence data\nNumber of time sections\n3\n"
-                     "Time unit\nDays\nSecond time section interval\n2.0\nThird time section interval\n5.0\n";
-  int i = 0;
-  for (int a = 1; a <= 3; ++a)
-    for (int e = 1; e <= 14 - 3 * a; ++e, ++i)
-      text += strf("%.1f,%.1f,%.2f,%.2f,%.2f\n", 10.0 + 2.0 * (e - 1), 2.0 * a, 100.0 + 2 * i, 110.0 + i,
-                   90.0 + 3 * i);
-  return text + "0\n0\n0\n0\n0\n";
-}
-
-class RmsHandOverTest : public CommandFixture {
+class RmsHandOverTest : public DisplayWindowFixture {
  protected:
-  void SetUp() override {
-    CommandFixture::SetUp();
-    survey.cylflag = 0;
-    mainframe.progdir = mainframe.outputdir = home.path();
-    mainframe.recentfile.clear();
-  }
   void TearDown() override {
-    if (plat::iswindow(displaywindow())) plat::destroywindow(displaywindow());
+    DisplayWindowFixture::TearDown();
     statmisfit = nullptr;
     statcount = 0;
     keepflags.clear();
-    CommandFixture::TearDown();
   }
-  // 519 with its first paint, which reads the most recent file.
-  plat::Window open() {
-    command(519);
-    plat::Window d = displaywindow();
-    EXPECT_TRUE(plat::iswindow(d));
-    hl::dispatchpending();
+  // The window after its first paint, with a clean transcript.
+  plat::Window openread() {
+    const plat::Window d = open();
     hl::cleartranscript();
     return d;
-  }
-  static void statistics(plat::Window d) {
-    plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(kCmdRmsStatistics, 0), 0);
-    hl::dispatchpending();
-  }
-  static std::string written(readitest::WrittenRun& run, const std::string& data, int last) {
-    run.read(data);
-    run.layers({0.5f, 1.0f}, {{4, 8}, {6}, {}});
-    run.write(last);
-    return run.path;
   }
 };
 
 TEST_F(RmsHandOverTest, RefusesWithoutCalculatedValuesOrData) {
   // Nothing read: the second message.
-  plat::Window d = open();
-  statistics(d);
+  plat::Window d = openread();
+  windowcommand(d, kCmdRmsStatistics);
   EXPECT_EQ(boxtexts(), std::vector<std::string>{kNoData});
   EXPECT_EQ(plat::findwindow("StatRmsWindow"), nullptr);
   plat::destroywindow(d);
 
   // A data-only results file: the first.
   readitest::WrittenRun run;
-  mainframe.recentfile = written(run, readitest::wennerline(), 0);
-  d = open();
+  mainframe.recentfile = writerun(run, readitest::wennerline(), 0);
+  d = openread();
   ASSERT_EQ(displaywin.mdata, 24);
   ASSERT_EQ(displaywin.niter, 0);
-  statistics(d);
+  windowcommand(d, kCmdRmsStatistics);
   const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kNoCalculated);
@@ -92,12 +60,12 @@ TEST_F(RmsHandOverTest, RefusesWithoutCalculatedValuesOrData) {
 
 TEST_F(RmsHandOverTest, HandsTheMisfitsOfTheSeriesShownAndOpensTheWindowOnce) {
   readitest::WrittenRun run;
-  mainframe.recentfile = written(run, timelapseline(), 2);
-  const plat::Window d = open();
+  mainframe.recentfile = writerun(run, readitest::timelapseline());
+  const plat::Window d = openread();
   ASSERT_EQ(displaywin.ntimes, 3);
   displaywin.tindex = 2;  // the third series is shown
   mainframe.splicekept = 1;
-  statistics(d);
+  windowcommand(d, kCmdRmsStatistics);
   const plat::Window s = plat::findwindow("StatRmsWindow");
   ASSERT_NE(s, nullptr) << hl::transcripttext();
   EXPECT_EQ(plat::windowtext(s), std::string(kProgramTitle) + "- RMS Error Analysis Window");
@@ -118,7 +86,7 @@ TEST_F(RmsHandOverTest, HandsTheMisfitsOfTheSeriesShownAndOpensTheWindowOnce) {
 
   // A second 1131 while it is open: nothing.
   hl::cleartranscript();
-  statistics(d);
+  windowcommand(d, kCmdRmsStatistics);
   EXPECT_TRUE(boxtexts().empty());
   EXPECT_EQ(plat::findwindow("StatRmsWindow"), s);
   EXPECT_EQ(displaywin.hstat, s);
