@@ -18,7 +18,7 @@
 #include "display/pagingkeys.h"
 #include "display/readintowindow.h"
 #include "display/reliability.h"
-#include "display/rmsflags.h"
+#include "display/rmshandover.h"
 #include "display/screencommands.h"
 #include "display/sectiondisplay.h"
 #include "display/surferexport.h"
@@ -31,6 +31,7 @@
 #include "settings/displaysettings.h"
 #include "state/inversionsettings.h"
 #include "state/mainframe.h"
+#include "state/rmsflags.h"
 
 namespace {
 
@@ -211,6 +212,9 @@ void command(DisplayWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdReadResults:
       readresultscommand(w, hwnd);
+      break;
+    case kCmdRmsStatistics:
+      rmsstatscommand(w, hwnd);
       break;
     case kCmdDefaultColours:
     case kCmdReverseColours:

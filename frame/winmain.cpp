@@ -5,6 +5,7 @@
 #include "data/progress.h"
 #include "dataedit/editwindow.h"
 #include "dataedit/splicewindow.h"
+#include "dataedit/statrmswindow.h"
 #include "display/displaywindow.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
@@ -40,7 +41,7 @@ const FrameClass kFrameClasses[] = {
     {"DisplayWindow", &ChildWndProc, "DisplayWindow", plat::Cursor::arrow, 4},
     {"EditWindow", &EditWndProc, "EditWindow", plat::Cursor::cross, 4},
     {"SpliceWindow", &SpliceWndProc, "SpliceWindow", plat::Cursor::arrow, 4},
-    {"StatRmsWindow", &pendingpopupproc, "StatRmsWind", plat::Cursor::arrow, 4},
+    {"StatRmsWindow", &StatRmsWndProc, "StatRmsWind", plat::Cursor::arrow, 4},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The menus "EditWindow" and "SpliceWindow" of the data editing windows: every item with its command id.
+// The menus "EditWindow", "SpliceWindow" and "StatRmsWind" of the data editing windows: every item with its command id.
 #include "platform/dialogs.h"
 #include "resources/editmenus.h"
 
@@ -48,12 +48,21 @@ const MenuItemTemplate splicebar[] = {
     {"E&xit", 0, 0, spliceexit, count(spliceexit)},
 };
 
+const MenuItemTemplate statexit[] = {{"&Exit from this option", 1271}};
+const MenuItemTemplate stathelp[] = {{"&Instructions", 1273}};
+const MenuItemTemplate statbar[] = {
+    {"&Exit", 0, 0, statexit, count(statexit)},
+    {"&Help", 0, 0, stathelp, count(stathelp)},
+};
+
 const plat::MenuTemplate editmenu = {"EditWindow", editbar, count(editbar)};
 const plat::MenuTemplate splicemenu = {"SpliceWindow", splicebar, count(splicebar)};
+const plat::MenuTemplate statmenu = {"StatRmsWind", statbar, count(statbar)};
 
 }  // namespace
 
 void registereditmenus() {
   plat::registermenutemplate(&editmenu);
   plat::registermenutemplate(&splicemenu);
+  plat::registermenutemplate(&statmenu);
 }

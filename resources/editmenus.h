@@ -1,5 +1,5 @@
-// The menus of the Edit Data and Splice Data windows, registered under their window class names.
+// The menus of the Edit Data, Splice Data and RMS error statistics windows, registered under their menu names.
 #pragma once
 
-// Registers the menus "EditWindow" and "SpliceWindow"; calling it again does nothing more.
+// Registers the menus "EditWindow", "SpliceWindow" and "StatRmsWind"; calling it again does nothing more.
 void registereditmenus();

@@ -209,24 +209,9 @@ TEST_F(ReadIterations, ChargeabilitiesAsMetalFactors) {
   EXPECT_TRUE(hasline(strf("Iteration  1 : RMS error %6.2f  %6.2f.    ", 100 * run.rmsof(1), w.rmsipiter[0])));
 }
 
-// A Wenner line with three time series.
-std::string timelapseline() {
-  std::string text = "Time-lapse Wenner\n2.0\n1\n24\n0\n0\nTime sequence data\nNumber of time sections\n3\n"
-                     "Time unit\nDays\nSecond time section interval\n2.0\nThird time section interval\n5.0\n";
-  int i = 0;
-  for (int a = 1; a <= 3; ++a)
-    for (int e = 1; e <= 14 - 3 * a; ++e, ++i) {
-      char line[96];
-      std::snprintf(line, sizeof line, "%.1f,%.1f,%.2f,%.2f,%.2f\n", 10.0 + 2.0 * (e - 1), 2.0 * a, 100.0 + 2 * i,
-                    110.0 + i, 90.0 + 3 * i);
-      text += line;
-    }
-  return text + "0\n0\n0\n0\n0\n";
-}
-
 TEST_F(ReadIterations, SimultaneousTimeLapseKeepsEverySeries) {
   WrittenRun run;
-  run.read(timelapseline());
+  run.read(readitest::timelapseline());
   ASSERT_EQ(run.s().ntime, 3);
   fourlayers(run);
   run.tsmode = kTimeSimultaneous;
@@ -242,7 +227,7 @@ TEST_F(ReadIterations, SimultaneousTimeLapseKeepsEverySeries) {
 
 TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   WrittenRun run;
-  run.read(timelapseline());
+  run.read(readitest::timelapseline());
   fourlayers(run);
   run.tsmode = kTimeSequential;
   run.write(3);
@@ -265,7 +250,7 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
 TEST_F(ReadIterations, IpStageBlocksAreDropped) {
   for (const bool sequential : {false, true}) {
     WrittenRun run;
-    run.read(sequential ? timelapseline() : readitest::wennerline());
+    run.read(sequential ? readitest::timelapseline() : readitest::wennerline());
     fourlayers(run);
     run.tsmode = kTimeSequential;
     run.write(2);

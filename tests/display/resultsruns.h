@@ -38,6 +38,21 @@ inline std::string wennerline() {
   return text + "0\n0\n0\n0\n0\n";
 }
 
+// The Wenner line above with three time series (intervals 2 and 5 days).
+inline std::string timelapseline() {
+  std::string text = "Time-lapse Wenner\n2.0\n1\n24\n0\n0\nTime sequence data\nNumber of time sections\n3\n"
+                     "Time unit\nDays\nSecond time section interval\n2.0\nThird time section interval\n5.0\n";
+  int i = 0;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 1; e <= 14 - 3 * a; ++e, ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%.1f,%.1f,%.2f,%.2f,%.2f\n", 10.0 + 2.0 * (e - 1), 2.0 * a, 100.0 + 2 * i,
+                    110.0 + i, 90.0 + 3 * i);
+      text += line;
+    }
+  return text + "0\n0\n0\n0\n0\n";
+}
+
 // A pole-dipole line of 40 data, half of them with the pole on the right.
 inline std::string poledipoleline() {
   std::string text = "Pole-dipole for the results reader\n1.0\n6\n40\n0\n0\n";

@@ -8,9 +8,8 @@
 #include "data/colourtable.h"
 #include "display/displaystate.h"
 #include "display/displaywindow.h"
-#include "display/resultsruns.h"
 #include "draw/draw.h"
-#include "frame/commandfixture.h"
+#include "frame/displayfixture.h"
 #include "platform/menu.h"
 #include "state/inversionsettings.h"
 
@@ -21,30 +20,8 @@ const char* const kWelcome =
     "Welcome to Display Sections Window\nAfter viewing the pseudosections,\nclick Exit to return to the Main Menu.";
 const char* const kSpaceWarning = "Hello. I am runing out of space to display the pseudosections.  ";
 
-class DisplayWindowTest : public CommandFixture {
+class DisplayWindowTest : public DisplayWindowFixture {
  protected:
-  void SetUp() override {
-    CommandFixture::SetUp();
-    survey.cylflag = 0;
-    mainframe.progdir = mainframe.outputdir = home.path();
-    mainframe.recentfile.clear();
-  }
-  void TearDown() override {
-    if (plat::iswindow(displaywindow())) plat::destroywindow(displaywindow());
-    CommandFixture::TearDown();
-  }
-  // 519, and optionally the first paint.
-  plat::Window open(bool paint = true) {
-    command(519);
-    plat::Window d = displaywindow();
-    EXPECT_TRUE(plat::iswindow(d));
-    if (paint) hl::dispatchpending();
-    return d;
-  }
-  void windowcommand(plat::Window d, int id) {
-    plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(static_cast<unsigned>(id), 0), 0);
-    hl::dispatchpending();
-  }
   static std::vector<std::string> textson(plat::Window d) {
     std::vector<std::string> out;
     for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
@@ -67,12 +44,6 @@ class DisplayWindowTest : public CommandFixture {
     plat::getclientrect(d, &cr);
     ASSERT_EQ(cr.width(), width);
     ASSERT_EQ(cr.height(), height);
-  }
-  std::string writerun(readitest::WrittenRun& run) {
-    run.read(readitest::wennerline());
-    run.layers({0.5f, 1.0f}, {{4, 8}, {6}, {}});
-    run.write(2);
-    return run.path;
   }
 };
 
