@@ -253,3 +253,9 @@ int colourcommand(DisplayWindowState& w, plat::Window hwnd, int cmd) {
   plat::releasedc(hwnd, hdc);
   return 0;
 }
+
+int rebuilddisplaytools(plat::Window hwnd, plat::Dc hdc, plat::Palette* palette) {
+  if (dispset.colourmode == kGreyMode) setgreytab(dispset.colourtable);
+  else if (dispset.colourmode == kColourMode) setcoltab(dispset.colourtable);
+  return makedisplaytools(hwnd, hdc, dispset, palette);
+}

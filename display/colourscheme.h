@@ -30,6 +30,13 @@ bool writecolourscheme(const std::string& path, const uint32_t* table, int n);
 // of range; table unchanged).
 int readcolourscheme(const std::string& path, uint32_t* table);
 
+// The tools of a display window made again after printing: the default
+// colours (colour mode) or the grey ramp (grey mode) back into the colour
+// table, then the window's palette (*palette), brushes and pens, the pattern
+// brushes of the black-and-white modes and the flood-fill probe (which
+// clears the window). Result: that of makedisplaytools.
+int rebuilddisplaytools(plat::Window hwnd, plat::Dc hdc, plat::Palette* palette);
+
 // Runs one of the commands above in the window (w: its state, with its
 // palette). Each records itself in w.curcmd, clears the window and draws no
 // sections; the next display command draws them again. Result: 0.

@@ -128,9 +128,8 @@ void firstpaint(DisplayWindowState& w, plat::Window hwnd) {
 
 // A rebuild asked for by a command: the tools of the colour mode again.
 void rebuildtools(DisplayWindowState& w, plat::Window hwnd) {
-  if (dispset.colourmode == kGreyMode) setgreytab(dispset.colourtable);
-  else if (dispset.colourmode == kColourMode) setcoltab(dispset.colourtable);
-  maketools(w, hwnd);
+  rebuilddisplaytools(hwnd, w.hdc, &w.winpalette);
+  for (int i = 0; i < kToolCount; ++i) w.logpal[i] = dispset.colourtable[i] & 0x00FFFFFF;
   w.rebuildgdi = 0;
 }
 
