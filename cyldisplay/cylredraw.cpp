@@ -5,6 +5,7 @@
 #include "cyldisplay/cylredraw.h"
 
 #include <algorithm>
+#include <string>
 
 #include "data/progress.h"
 #include "draw/draw.h"
@@ -230,6 +231,111 @@ void combineddisplay(CylWindowState& w, plat::Window hwnd) {
   drawsectionset(w, hwnd, v);
 }
 
+// One model section of a cross-borehole file from the iteration extracted
+// (IP values when ip), its left edge at left.
+void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
+  const CylDisplayState& r = w.res;
+  const size_t n = static_cast<size_t>(r.nblocks), t = static_cast<size_t>(w.tsindex);
+  const float* values = (ip ? w.modelipval.data() : w.modelval.data()) + t * n;
+  std::string title = "Model resistivity section", unit = "Resistivity in ohm.m";
+  if (ip) title = "Model I.P. section", unit = std::string("I.P. in ") + r.ipunit;
+  else if (w.condflag) title = "Model conductivity section", unit = "Conductivity in 0.001 Siemen/M";
+  const float rms = ip ? w.rmsipshown : w.rmsshown;
+  if (dispset.modeldisplay == 0) {
+    // Contoured through the block centres, the mean of the four corners.
+    for (size_t b = 0; b < n; ++b) {
+      w.blkx[b] = 0.25f * (r.blkcx[4 * b] + r.blkcx[4 * b + 1] + r.blkcx[4 * b + 2] + r.blkcx[4 * b + 3]);
+      w.blkz[b] = 0.25f * (r.blkcz[4 * b] + r.blkcz[4 * b + 1] + r.blkcz[4 * b + 2] + r.blkcz[4 * b + 3]);
+    }
+    const int nbelec[2] = {r.nbore1, r.nbore2};
+    ContourBoreholeSection c;
+    c.title = title.c_str();
+    c.caption = unit.c_str();
+    c.contlines = dispset.contlines;
+    c.layout = left == w.leftmargin ? 1 : 2;
+    c.iteration = w.itershown;
+    c.misfit = rms;
+    c.conductivity = ip ? 0 : w.condflag;
+    c.nsurface = r.nsurfelec;
+    c.sx = r.surfelx.data();
+    c.sz = r.surfelz.data();
+    c.nboreholes = 2;
+    c.nbelec = nbelec;
+    c.bx = r.bore1x.data();
+    c.bz = r.bore1z.data();
+    c.bx2 = r.bore2x.data();
+    c.bz2 = r.bore2z.data();
+    c.hscale = w.pxspac;
+    c.vscale = w.secscalez;
+    c.xmin = w.secxmin, c.xmax = w.secxmax, c.zmin = w.seczmin, c.zmax = w.maxdepth;
+    c.top = w.secorig;
+    c.left = left;
+    c.nrows = r.nlayers;
+    c.ncols = r.layerblk[0];
+    c.cx = w.blkx.data();
+    c.cz = w.blkz.data();
+    c.values = values;
+    c.nlevels = w.nclass;
+    c.levels = w.contsec;
+    c.colourmode = dispset.colourmode;
+    c.xfirst = r.xfirst;
+    c.spacing = r.unitspac;
+    c.hwnd = hwnd;
+    c.hdc = w.hdc;
+    c.brushes = dispset.brushes;
+    c.pens = dispset.pens;
+    plotmodsec2(c);
+    return;
+  }
+  QuadSection q;
+  q.electrodes[0] = {r.nsurfelec, r.surfelx.data(), r.surfelz.data()};
+  q.electrodes[1] = {r.nbore1, r.bore1x.data(), r.bore1z.data()};
+  q.electrodes[2] = {r.nbore2, r.bore2x.data(), r.bore2z.data()};
+  q.corners = 4;
+  q.title = w.plottitle;
+  q.iteration = w.itershown;
+  q.rms = rms;
+  q.caption = title.c_str();
+  q.unittext = unit.c_str();
+  q.conductivity = ip ? 0 : w.condflag;
+  q.nlevels = w.nclass;
+  q.levels = w.contsec;
+  q.values = values;
+  q.xfirst = r.xfirst;
+  q.spacing = r.unitspac;
+  q.nlayers = r.nlayers;
+  q.blocksperlayer = r.layerblk.data();
+  q.nblocks = r.nblocks;
+  q.cornerx = r.blkcx.data();
+  q.cornerz = r.blkcz.data();
+  q.left = left;
+  q.top = w.secorig;
+  q.scale = w.pxspac;
+  q.vexag = 1.0f;
+  q.hwnd = hwnd;
+  q.hdc = w.hdc;
+  q.brushes = dispset.brushes;
+  q.pens = dispset.pens;
+  plotbhsec(q, nullptr);
+}
+
+// The model section of a cross-borehole file; with the combined display
+// and IP data the IP model section beside it.
+void boreholedisplay(CylWindowState& w, plat::Window hwnd) {
+  const CylDisplayState& r = w.res;
+  const bool iponly = dispset.ipdisplay == 1 && r.iptype > 0;
+  if (iponly) w.itershown = extractiteration(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+  else w.itershown = extractiteration(w, hwnd, false, &w.rmsshown, &w.rmsshown2);
+  w.secdrawn = 1;
+  w.sectop = w.clienth - 2 * w.lineh;
+  clearpaint(hwnd);
+  boreholesection(w, hwnd, iponly, w.leftmargin);
+  if (dispset.ipdisplay == 2 && r.iptype > 0) {
+    w.itershown = extractiteration(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+    boreholesection(w, hwnd, true, w.leftmargin0 + w.clientw / 2);
+  }
+}
+
 // ---- 4. the keys ---------------------------------------------------------------------------------
 
 bool redrawkey(unsigned key) {
@@ -262,7 +368,7 @@ void cylredrawkey(CylWindowState& w, plat::Window hwnd, unsigned key) {
   } else if (key != plat::kKeyHome && key != plat::kKeyEnd) {
     stepiteration(w, key);
     if (r.boreflag) {
-      // The cross-borehole model section is drawn by its display command.
+      boreholedisplay(w, hwnd);
     } else if (ipshown) {
       if (dispset.ipdisplay == 1) ipdisplay(w, hwnd);
       else if (dispset.ipdisplay == 2) combineddisplay(w, hwnd);

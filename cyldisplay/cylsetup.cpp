@@ -124,7 +124,7 @@ void boreholesetup(CylWindowState& w, plat::Window hwnd, int leftchars) {
   SecScale sc;
   w.pxspac = secscale(w.seczmin, w.maxdepth, w.secxmin, w.secxmax, w.leftmargin, w.rightmargin, sc, hwnd, w.hdc);
   w.secscalez = w.pxspac;
-  w.secorig = sc.left;
+  w.secorig = sc.top;
 }
 
 void cylindersetup(CylWindowState& w, plat::Window hwnd) {

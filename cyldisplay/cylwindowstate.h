@@ -67,7 +67,7 @@ struct CylWindowState {
   float maxdepth = 0;             // deepest point to draw, unit spacings
   float dipfac = 0;               // equatorial dipole length, unit spacings
   float fontheight3 = 0;          // three line heights
-  int sectop = 0, secorig = 0, secdrawn = 0;  // cross-borehole section: top, left, drawn
+  int sectop = 0, secorig = 0, secdrawn = 0;  // cross-borehole section: bottom text row, top, drawn
   float secscalez = 0, seczmin = 0, secxmin = 0, secxmax = 0;
   uint32_t logpal[32] = {};       // the window's palette entries (0x00BBGGRR)
   plat::Palette hpal = nullptr;   // the palette made from logpal

@@ -141,6 +141,25 @@ TEST_F(CylRedraw, PoleDipolePartsWithMoreThanOneLevelAreDrawn) {
   cylwin.res.ndatrev = 0;
 }
 
+TEST_F(CylRedraw, CrossBoreholeModelSectionBlocksOrContoured) {
+  const std::string path = home.file("bore.inv");
+  writeborehole(path);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  for (const int blocks : {1, 0}) {
+    SCOPED_TRACE(blocks);
+    showing(kCylSectionsDisplay, 1);
+    for (int k = 0; k < 16; ++k) cylwin.contsec[k] = 5.0f * static_cast<float>(k + 1);
+    dispset.modeldisplay = blocks;
+    const auto texts = press(d, {plat::kKeyPageDown});
+    const auto titles = starting(texts, "Iteration 2 ");
+    EXPECT_EQ(titles.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(cylwin.itershown, 2);
+    EXPECT_EQ(cylwin.secdrawn, 1);
+    EXPECT_EQ(cylwin.sectop, cylwin.clienth - 2 * cylwin.lineh);
+  }
+}
+
 TEST_F(CylRedraw, TopographyDisplayOfAFileWithoutTopographyRepeatsItsMessage) {
   const plat::Window d = wennerwindow(3);
   showing(kCylTopoDisplay, 2);

@@ -190,6 +190,28 @@ namespace {
 
 class CylWindowLife : public CylWindowTest {};
 
+TEST_F(CylWindowLife, CrossBoreholeFileShowsItsModelSectionAtTheSectionScale) {
+  const std::string path = home.file("bore.inv");
+  writeborehole(path);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.boreflag, 1) << hl::transcripttext();
+  ASSERT_EQ(cylwin.res.nitfile, 2);
+  EXPECT_EQ(cylwin.secflags.measured, 0);
+  EXPECT_EQ(cylwin.secflags.calculated, 0);
+  EXPECT_EQ(cylwin.secflags.model, 1);
+  EXPECT_EQ(cylwin.ndisp, 1);
+  EXPECT_EQ(dispset.modeldisplay, 1);
+  // The corners written span x 0.5 .. 2.5 and z 1 .. 4 unit spacings; the
+  // layout's margins are 8 and 2 character widths.
+  EXPECT_FLOAT_EQ(cylwin.maxdepth, 4.0f);
+  plat::Dc dc = plat::getdc(d);
+  SecScale sc;
+  const float want = secscale(1.0f, 4.0f, 0.5f, 2.5f, 8 * cylwin.charw + 4, 2 * cylwin.charw, sc, d, dc);
+  plat::releasedc(d, dc);
+  EXPECT_FLOAT_EQ(cylwin.pxspac, want);
+  EXPECT_GT(want, 0.0f);
+}
+
 TEST_F(CylWindowLife, LayoutFitsThreeSectionsAndEveryResizeRecomputesTheScale) {
   openon(wenner(2));
   ASSERT_EQ(cylwin.res.mdata, 24);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "borehole/print4.h"
 #include "cyldisplay/cylwindowstate.h"
 #include "data/survey.h"
 #include "display/rmsflags.h"
@@ -92,6 +93,56 @@ inline void writecylinder(const std::string& path, int rings, int niter = 1) {
   for (int it = 1; it <= niter; ++it) {
     c.iteration = it;
     ASSERT_EQ(printressip(c), 0);
+  }
+}
+
+// A cross-borehole file: unit spacing 2 m from x = 10 m, three surface
+// electrodes, two boreholes of four (at x 0.5 and 2.5 unit spacings), 24
+// data and 4 blocks with corners x 0.5 .. 2.5 and z 1 .. 4, two iterations.
+inline void writeborehole(const std::string& path) {
+  resultstest::SmallRun run;
+  run.head("Cross borehole", kCrossBorehole, 2.0f, 10.0f);
+  std::vector<float> sx = {0, 1, 2}, sz = {0, 0, 0};
+  std::vector<int> nb = {4, 4};
+  std::vector<float> bx = {0.5f, 0.5f, 0.5f, 0.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+  std::vector<float> bz = {1, 2, 3, 4, 1.5f, 2.5f, 3.5f, 4.5f};
+  std::vector<resultstest::GenDatum> data;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      data.push_back({2, {bx[a], bz[a], bx[4 + b], bz[4 + b]}, {50.0f + 1.25f * static_cast<float>(data.size())}});
+  for (int k = 0; k < 8; ++k)
+    data.push_back({3, {bx[k % 4], bz[k % 4], bx[4 + k % 4], bz[4 + k % 4], sx[k % 3], sz[k % 3]},
+                    {20.0f + 0.5f * static_cast<float>(k)}});
+  run.general(data);
+  BoreholeModel model;
+  model.nlayers = 2;
+  model.nblay = {2, 2};
+  model.nblocks = 4;
+  for (int b = 0; b < 4; ++b) {
+    const float x = 0.5f + static_cast<float>(b % 2), z = 1.0f + 1.5f * static_cast<float>(b / 2);
+    const float cx[4] = {x, x, x + 1, x + 1}, cz[4] = {z, z + 1.5f, z + 1.5f, z};
+    for (int k = 0; k < 4; ++k) model.cornerx.push_back(cx[k]), model.cornerz.push_back(cz[k]);
+  }
+  BoreholeElectrodes e;
+  e.isstop = 3, e.surfx = sx.data(), e.surfz = sz.data();
+  e.nbore = 2, e.nborelec = nb.data(), e.borex = bx.data(), e.borez = bz.data();
+  resultstest::createempty(path);
+  Print4Call c;
+  c.path = path.c_str();
+  c.s = &run.s;
+  c.e = e;
+  c.m = &model;
+  c.rms = 0.083f;
+  ASSERT_EQ(print4(c), 0);
+  const size_t m = data.size();
+  for (int it = 1; it <= 2; ++it) {
+    std::vector<float> values = {100.0f + it, 33.25f * it, 1234.5f, 7.5f / it}, calc(m);
+    for (size_t i = 0; i < m; ++i) calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+    c.iteration = it;
+    c.model = values.data();
+    c.calc = calc.data();
+    c.rms = 0.05f / static_cast<float>(it);
+    ASSERT_EQ(print4(c), 0);
   }
 }
 
