@@ -1,6 +1,7 @@
 // The redraw keys of the Cylindrical Sections Window on files read by its first paint, with a display command's state set here: the iteration drawn, the keys that do nothing, cylinder and time-lapse files, the pole-dipole parts, the topography message and the combined display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,11 @@ TEST_F(CylRedraw, CombinedDisplayDrawsTheIpModelBelowTheResistivityModel) {
   const float top2 = cylwin.pxspac * cylwin.maxdepth / cylwin.vscale + 8.0f * static_cast<float>(cylwin.lineh) +
                      3.0f * static_cast<float>(cylwin.lineh) + 6.0f;
   EXPECT_EQ(yip - yres, static_cast<int>(top2) - 3 * cylwin.lineh) << hl::transcripttext();
+  // The IP display alone: the IP sections, no resistivity model.
+  dispset.ipdisplay = 1;
+  const auto texts = press(d, {'R'});
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inverse Model Chargeability Section"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inverse Model Resistivity Section"), 0);
   cylwin.res.iptype = 0;
 }
 

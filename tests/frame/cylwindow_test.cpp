@@ -387,15 +387,26 @@ TEST_F(CylWindowLife, AfterPrintingTheColoursOfTheModeComeBack) {
   uint32_t colours[kColourTableSize], greys[kColourTableSize];
   setcoltab(colours);
   setgreytab(greys);
+  const std::string path = wenner(2);
   for (const int mode : {kColourMode, kGreyMode, kBlackWhiteMode}) {
     SCOPED_TRACE(mode);
-    const plat::Window d = open();
+    const plat::Window d = openon(path);
+    // Sections on the screen, as a display command leaves them.
+    cylwin.dispmode = kCylSectionsDisplay;
+    cylwin.itershown = 2;
+    hl::cleartranscript();
     dispset.colourmode = mode;
     dispset.colourtable[5] = 0x00123456;  // a customised entry
     cylwin.repaintpend = 1;
     plat::invalidaterect(d, nullptr, false);
     hl::dispatchpending();
     EXPECT_EQ(cylwin.repaintpend, 0);
+    // Then the display drawn again through the key R.
+    const std::vector<std::string> texts = textson(d);
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& t) { return t.rfind("Iteration 2 ", 0) == 0; }),
+              texts.end())
+        << hl::transcripttext();
     if (mode == kBlackWhiteMode) {
       EXPECT_EQ(dispset.colourtable[5], 0x00123456u);
       EXPECT_EQ(dispset.npatterns, 11);
