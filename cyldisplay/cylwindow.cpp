@@ -2,13 +2,14 @@
 //
 // Sections: 1 creation, 2 the first paint, 3 the paints after it (layout,
 // the edited data set, the tools after printing), 4 resize, 5 destruction,
-// 6 the procedure.
+// 6 the procedure and the dispatch of the menu commands.
 #include "cyldisplay/cylwindow.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cyldisplay/cylfilecommands.h"
 #include "cyldisplay/cylredraw.h"
 #include "cyldisplay/cylsetup.h"
 #include "cyldisplay/cylwindowstate.h"
@@ -18,6 +19,7 @@
 #include "data/tracelog.h"
 #include "display/colourscheme.h"
 #include "display/displaywindow.h"
+#include "display/outputfolderquestion.h"
 #include "display/rmsflags.h"
 #include "display/saveediteddata.h"
 #include "draw/draw.h"
@@ -222,21 +224,32 @@ void resize(CylWindowState& w, plat::Window hwnd) {
 
 void destroy(CylWindowState& w, plat::Window hwnd) {
   if (!w.committed) return;  // the creation failed: nothing was taken over
-  MainFrame& mf = mainframe;
-  if (mf.outputdir != w.startoutdir && w.curcmd != -1) {
-    const std::string text = "Would you like to change the\ndefault output directory from\n" + mf.outputdir +
-                             "\nto\n" + w.startoutdir + "  ?";
-    if (plat::messagebox(hwnd, text.c_str(), "Default output directory", plat::kMbYesNo | plat::kMbIconWarning) ==
-        plat::kIdYes)
-      mf.outputdir = w.startoutdir;
-  }
+  // Before the first paint no start folder was taken: nothing to ask.
+  if (w.curcmd != -1) askoutputfolder(hwnd, w.startoutdir);
   plat::Dc hdc = plat::getdc(hwnd);
   deletedisplaytools(hdc, dispset, &w.hpal);
   plat::releasedc(hwnd, hdc);
   dispset.modeldisplay = 0;
   dispset.fillprobe = 0;
   releasecylwindow(w);
-  mf.modeactive = 0;
+  mainframe.modeactive = 0;
+}
+
+// Menu commands; ids without a handler here do nothing.
+void command(CylWindowState& w, plat::Window hwnd, int id) {
+  switch (id) {
+    case kCmdQuitDisplay:
+      plat::sendmessage(hwnd, plat::kMsgClose, 0, 0);
+      break;
+    case kCmdCylReadResults:
+      cylreadresults(w, hwnd);
+      break;
+    case kCmdCylSaveContours:
+      cylsavecontours(w, hwnd);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -261,10 +274,7 @@ plat::LResult ChildWndProc2(plat::Window hwnd, unsigned msg, plat::WParam wp, pl
       else if (w.committed) cylredrawkey(w, hwnd, static_cast<unsigned>(wp));
       return 0;
     case plat::kMsgCommand:
-      if (w.committed && plat::loword(wp) == kCmdQuitDisplay) {
-        w.curcmd = kCmdQuitDisplay;
-        plat::sendmessage(hwnd, plat::kMsgClose, 0, 0);
-      }
+      if (w.committed) command(w, hwnd, static_cast<int>(plat::loword(wp)));
       return 0;
     case plat::kMsgDestroy:
       destroy(w, hwnd);

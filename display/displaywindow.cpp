@@ -13,6 +13,7 @@
 #include "data/progress.h"
 #include "display/colourscheme.h"
 #include "display/displaystate.h"
+#include "display/outputfolderquestion.h"
 #include "display/readintowindow.h"
 #include "display/rmsflags.h"
 #include "draw/draw.h"
@@ -172,19 +173,9 @@ void resize(DisplayWindowState& w, plat::Window hwnd) {
 
 // ---- 4. destruction ------------------------------------------------------------------------------
 
-void askoutputfolder(DisplayWindowState& w, plat::Window hwnd) {
-  MainFrame& mf = mainframe;
-  if (mf.outputdir == w.workdir) return;
-  const std::string text = "Would you like to change the\ndefault output directory from\n" + mf.outputdir + "\nto\n" +
-                           w.workdir + "  ?";
-  if (plat::messagebox(hwnd, text.c_str(), "Default output directory", plat::kMbYesNo | plat::kMbIconWarning) ==
-      plat::kIdYes)
-    mf.outputdir = w.workdir;
-}
-
 void destroy(DisplayWindowState& w, plat::Window hwnd) {
   if (!w.committed) return;  // the creation failed: nothing was taken over
-  askoutputfolder(w, hwnd);
+  askoutputfolder(hwnd, w.workdir);
   plat::Dc hdc = plat::getdc(hwnd);
   deletedisplaytools(hdc, dispset, &w.winpalette);
   plat::releasedc(hwnd, hdc);

@@ -423,3 +423,79 @@ TEST_F(CylWindowLife, AfterPrintingTheColoursOfTheModeComeBack) {
 
 }  // namespace
 }  // namespace frametest
+
+namespace frametest {
+namespace {
+
+class CylWindowCommands : public CylWindowTest {
+ protected:
+  static void windowcommand(plat::Window d, int id) {
+    plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(static_cast<unsigned>(id), 0), 0);
+  }
+};
+
+TEST_F(CylWindowCommands, ReadingASecondFileKeepsTheFirstAndMovesTheStartFolder) {
+  const std::string first = wenner(2);
+  servicestest::ScratchFolder other;
+  const std::string second = other.file("second.inv");
+  WennerResults r;
+  r.write(second, 3);
+  const plat::Window d = openon(first);
+  ASSERT_EQ(cylwin.res.nitfile, 2);
+  cylwin.dispmode = kCylSectionsDisplay;
+  hl::cleartranscript();
+  hl::answerfiledialog(second);
+  windowcommand(d, 520);
+  EXPECT_EQ(cylwin.curcmd, 520);
+  EXPECT_EQ(cylwin.res.nitfile, 3) << hl::transcripttext();
+  EXPECT_EQ(std::string(cylwin.res.resfile), second);
+  EXPECT_EQ(std::string(cylwin.recentfile), first);
+  EXPECT_EQ(std::string(cylwin.startoutdir), other.path() + "/");
+  EXPECT_EQ(cylwin.dispmode, kCylNoDisplay);
+  const auto texts = textson(d);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Reading file " + second);
+  // Cancelled: the window is cleared and painted again, the file stays.
+  plat::Dc dc = plat::getdc(d);
+  plat::selectobject(dc, plat::stockbrush(plat::StockBrush::black));
+  plat::rectangle(dc, 300, 300, 320, 320);
+  plat::releasedc(d, dc);
+  hl::cleartranscript();
+  hl::cancelfiledialog();
+  windowcommand(d, 520);
+  EXPECT_EQ(hl::entries(plat::EventKind::filedialog).size(), 1u);
+  EXPECT_EQ(hl::pixel(d, 310, 310), plat::rgb(255, 255, 255));
+  EXPECT_EQ(std::string(cylwin.res.resfile), second);
+  EXPECT_EQ(cylwin.res.nitfile, 3);
+  EXPECT_TRUE(textson(d).empty());
+}
+
+TEST_F(CylWindowCommands, ContourValuesGoToTheFileOfTheColourModeWithoutADialog) {
+  const plat::Window d = open();
+  cylwin.nclass = 0;
+  hl::cleartranscript();
+  windowcommand(d, 208);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"No contour values to save."});
+  struct Case {
+    int mode;
+    const char* name;
+  };
+  for (const Case& k : {Case{kColourMode, "contour.val"}, Case{kHalftoneMode, "contour.vbw"}}) {
+    SCOPED_TRACE(k.name);
+    dispset.colourmode = k.mode;
+    cylwin.nclass = 12;
+    for (int i = 0; i < 12; ++i) cylwin.contsec[i] = 1.5f * static_cast<float>(i * i) + 2.25f;
+    hl::cleartranscript();
+    windowcommand(d, 208);
+    const std::string path = home.file(k.name);
+    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Contour values saved in file\n" + path + "."});
+    EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty());
+    float back[kMaxLevels] = {};
+    ASSERT_EQ(readcontourfile(path, back, kMaxLevels, d), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(back[i], 1.5f * static_cast<float>(i * i) + 2.25f, 0.005f) << i;
+  }
+  dispset.colourmode = kColourMode;
+}
+
+}  // namespace
+}  // namespace frametest
