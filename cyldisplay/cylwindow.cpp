@@ -226,11 +226,7 @@ void destroy(CylWindowState& w, plat::Window hwnd) {
   if (!w.committed) return;  // the creation failed: nothing was taken over
   // Before the first paint no start folder was taken: nothing to ask.
   if (w.curcmd != -1) askoutputfolder(hwnd, w.startoutdir);
-  plat::Dc hdc = plat::getdc(hwnd);
-  deletedisplaytools(hdc, dispset, &w.hpal);
-  plat::releasedc(hwnd, hdc);
-  dispset.modeldisplay = 0;
-  dispset.fillprobe = 0;
+  releasedisplaytools(hwnd, &w.hpal);
   releasecylwindow(w);
   mainframe.modeactive = 0;
 }
@@ -246,6 +242,11 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdCylSaveContours:
       cylsavecontours(w, hwnd);
+      break;
+    case kCmdDefaultColours:
+    case kCmdReadColours:
+      colourcommand(ColourWindow{&w.curcmd, &w.nclass, &w.hpal}, hwnd, id);
+      for (int i = 0; i < kToolCount; ++i) w.logpal[i] = dispset.colourtable[i] & 0x00FFFFFF;
       break;
     default:
       break;

@@ -176,11 +176,7 @@ void resize(DisplayWindowState& w, plat::Window hwnd) {
 void destroy(DisplayWindowState& w, plat::Window hwnd) {
   if (!w.committed) return;  // the creation failed: nothing was taken over
   askoutputfolder(hwnd, w.workdir);
-  plat::Dc hdc = plat::getdc(hwnd);
-  deletedisplaytools(hdc, dispset, &w.winpalette);
-  plat::releasedc(hwnd, hdc);
-  dispset.modeldisplay = 0;
-  dispset.fillprobe = 0;
+  releasedisplaytools(hwnd, &w.winpalette);
   invset.doiparams = w.saveddtiready;
   releasedisplaystate(w);
   mainframe.modeactive = 0;

@@ -499,3 +499,67 @@ TEST_F(CylWindowCommands, ContourValuesGoToTheFileOfTheColourModeWithoutADialog)
 
 }  // namespace
 }  // namespace frametest
+
+namespace frametest {
+namespace {
+
+class CylWindowColours : public CylWindowTest {
+ protected:
+  // The class brush i filled into a rectangle at (100, 100), read back.
+  static plat::Colour brushcolour(plat::Window d, int i) {
+    plat::Dc dc = plat::getdc(d);
+    plat::selectobject(dc, plat::stockpen(plat::StockPen::white));
+    plat::selectobject(dc, dispset.brushes[i]);
+    plat::rectangle(dc, 100, 100, 120, 120);
+    const plat::Colour c = plat::getpixel(dc, 110, 110);
+    plat::releasedc(d, dc);
+    return c;
+  }
+  static void colourfile(const std::string& path, std::vector<uint32_t> words) {
+    std::string bytes;
+    for (uint32_t v : words)
+      for (int b = 0; b < 4; ++b) bytes += static_cast<char>((v >> (8 * b)) & 0xFF);
+    spit(path, bytes);
+  }
+};
+
+TEST_F(CylWindowColours, DefaultAndReadSchemesWithWhiteShownAsNearWhite) {
+  const plat::Window d = open();
+  uint32_t defaults[kColourTableSize];
+  setcoltab(defaults);
+  // A 48-byte file of n = 10: entries 0 to 10, entry 4 pure white.
+  std::vector<uint32_t> words = {10};
+  for (uint32_t i = 0; i <= 10; ++i) words.push_back(i == 4 ? 0x00FFFFFFu : 0x00010203u * (i + 1));
+  const std::string scheme = home.file("mine.col");
+  colourfile(scheme, words);
+  dispset.colourtable[20] = 0x00445566;
+  hl::cleartranscript();
+  hl::answerfiledialog(scheme);
+  plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(539, 0), 0);
+  EXPECT_EQ(cylwin.curcmd, 539);
+  EXPECT_EQ(boxtexts(),
+            std::vector<std::string>{"The colour scheme in the\n" + scheme + "\nfile has been restored."});
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(dispset.colourtable[i], words[static_cast<size_t>(i) + 1]) << i;
+  EXPECT_EQ(dispset.colourtable[20], 0x00445566u);
+  EXPECT_EQ(brushcolour(d, 4), plat::rgb(250, 250, 250));
+  EXPECT_EQ(brushcolour(d, 5), words[6]);
+  // Not a colour scheme file (a count of 40): the table stays as it was.
+  words[0] = 40;
+  colourfile(scheme, words);
+  hl::cleartranscript();
+  hl::answerfiledialog(scheme);
+  plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(539, 0), 0);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"The file\n" + scheme +
+                                                 "\nis not a colour scheme file.\nThe colour scheme has not been "
+                                                 "changed."});
+  EXPECT_EQ(dispset.colourtable[5], words[6]);
+  // 538: the defaults again.
+  hl::cleartranscript();
+  plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(538, 0), 0);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"The default colour scheme has been restored."});
+  for (int i = 0; i < kToolCount; ++i) EXPECT_EQ(dispset.colourtable[i], defaults[i]) << i;
+  EXPECT_EQ(brushcolour(d, 5), defaults[5] & 0x00FFFFFF);
+}
+
+}  // namespace
+}  // namespace frametest
