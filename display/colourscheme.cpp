@@ -41,18 +41,18 @@ void selectstock(plat::Dc hdc) {
 }
 
 // A new window palette from entries (32), selected and realised.
-void replacepalette(DisplayWindowState& w, plat::Dc hdc, const uint32_t* entries) {
+void replacepalette(const ColourWindow& w, plat::Dc hdc, const uint32_t* entries) {
   plat::Colour colours[kToolCount];
   for (int i = 0; i < kToolCount; ++i) colours[i] = entries[i] & 0x00FFFFFF;
   if (dispset.hpalette) plat::selectpalette(hdc, dispset.hpalette);
-  if (w.winpalette) plat::deleteobject(w.winpalette);
-  w.winpalette = plat::createpalette(colours, kToolCount);
-  if (w.winpalette) selectownpalette(hdc, w.winpalette, dispset);
+  if (*w.palette) plat::deleteobject(*w.palette);
+  *w.palette = plat::createpalette(colours, kToolCount);
+  if (*w.palette) selectownpalette(hdc, *w.palette, dispset);
 }
 
 // The class brushes and pens of the colour table again; white entries
 // become (250, 250, 250) in the palette when substitute is set.
-void refreshpalette(DisplayWindowState& w, plat::Dc hdc, bool substitute) {
+void refreshpalette(const ColourWindow& w, plat::Dc hdc, bool substitute) {
   selectstock(hdc);
   deletetools(hdc, dispset, dispset.brushes, dispset.pens, nullptr);
   uint32_t entries[kToolCount];
@@ -79,13 +79,13 @@ std::string datafolder() {
   return splitpath(p).folder;
 }
 
-void defaultcolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
+void defaultcolours(const ColourWindow& w, plat::Window hwnd, plat::Dc hdc) {
   setcoltab(dispset.colourtable);
   refreshpalette(w, hdc, true);
   plat::messagebox(hwnd, "The default colour scheme has been restored.", "Colour scheme", kInfo);
 }
 
-void readcolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
+void readcolours(const ColourWindow& w, plat::Window hwnd, plat::Dc hdc) {
   std::string file = datafilepath("*.col"), title = "Read colour scheme file";
   if (!openfiledlg(hwnd, file, title, kColourFilter)) return;
   const std::string path = getfilename();
@@ -112,7 +112,7 @@ void readcolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
                    "Colour scheme", kInfo);
 }
 
-void customcolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
+void customcolours(const ColourWindow& w, plat::Window hwnd, plat::Dc hdc) {
   swatches(hdc, 17, 20, 25, 20, 19);
   registercolourtemplate();
   if (plat::dialogbox(kColDiaBox, hwnd, &ColDiaProc) != 1) return;
@@ -138,10 +138,10 @@ void reversepatterns(uint16_t (*patterns)[8], int np) {
   for (int k = 0; k < np / 2; ++k) std::swap_ranges(patterns[k], patterns[k] + 8, patterns[np - 1 - k]);
 }
 
-void reversecolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
+void reversecolours(const ColourWindow& w, plat::Window hwnd, plat::Dc hdc) {
   const int mode = dispset.colourmode;
   const int n = nclasses(mode);
-  w.ncontour = n;
+  *w.nclass = n;
   swatches(hdc, n + 1, 10, 20, 20, kBlackPenIndex);
   if (plat::messagebox(hwnd, "The present colour scheme is shown at the side.\nClick Yes to reverse the colour scheme.",
                        "Reverse Colours?", plat::kMbYesNo | plat::kMbIconQuestion) != plat::kIdYes)
@@ -153,9 +153,9 @@ void reversecolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
     for (int i = 0; i < (n + 1) / 2; ++i) std::swap(t[i], t[n - i]);
     // Entries 0..19 exactly as they are; the others as the palette had them.
     plat::Colour old[kToolCount] = {};
-    if (w.winpalette) plat::getpaletteentries(w.winpalette, 0, kToolCount, old);
+    if (*w.palette) plat::getpaletteentries(*w.palette, 0, kToolCount, old);
     uint32_t entries[kToolCount];
-    for (int i = 0; i < kToolCount; ++i) entries[i] = i < 20 || !w.winpalette ? t[i] : old[i];
+    for (int i = 0; i < kToolCount; ++i) entries[i] = i < 20 || !*w.palette ? t[i] : old[i];
     replacepalette(w, hdc, entries);
     makesolidtools(dispset.brushes, dispset.pens);
     return;
@@ -171,7 +171,7 @@ void reversecolours(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
   dispset.npatterns = np;
 }
 
-void colourmode(DisplayWindowState& w, plat::Window hwnd, plat::Dc hdc) {
+void colourmode(const ColourWindow& w, plat::Window hwnd, plat::Dc hdc) {
   const int before = dispset.colourmode;
   registersettingstemplates();
   if (windowdialogbox("BWChoiceBox", hwnd) != 1) dispset.colourmode = before;
@@ -225,7 +225,11 @@ int readcolourscheme(const std::string& path, uint32_t* table) {
 }
 
 int colourcommand(DisplayWindowState& w, plat::Window hwnd, int cmd) {
-  w.curcmd = cmd;
+  return colourcommand(ColourWindow{&w.curcmd, &w.ncontour, &w.winpalette}, hwnd, cmd);
+}
+
+int colourcommand(const ColourWindow& w, plat::Window hwnd, int cmd) {
+  *w.curcmd = cmd;
   clearpaint(hwnd);
   plat::Dc hdc = plat::getdc(hwnd);
   switch (cmd) {
@@ -252,4 +256,18 @@ int colourcommand(DisplayWindowState& w, plat::Window hwnd, int cmd) {
   }
   plat::releasedc(hwnd, hdc);
   return 0;
+}
+
+int rebuilddisplaytools(plat::Window hwnd, plat::Dc hdc, plat::Palette* palette) {
+  if (dispset.colourmode == kGreyMode) setgreytab(dispset.colourtable);
+  else if (dispset.colourmode == kColourMode) setcoltab(dispset.colourtable);
+  return makedisplaytools(hwnd, hdc, dispset, palette);
+}
+
+void releasedisplaytools(plat::Window hwnd, plat::Palette* palette) {
+  plat::Dc hdc = plat::getdc(hwnd);
+  deletedisplaytools(hdc, dispset, palette);
+  plat::releasedc(hwnd, hdc);
+  dispset.modeldisplay = 0;
+  dispset.fillprobe = 0;
 }

@@ -15,6 +15,7 @@
 #include "display/displayoptions.h"
 #include "display/displaystate.h"
 #include "display/lundout.h"
+#include "display/outputfolderquestion.h"
 #include "display/pagingkeys.h"
 #include "display/readintowindow.h"
 #include "display/reliability.h"
@@ -137,9 +138,8 @@ void firstpaint(DisplayWindowState& w, plat::Window hwnd) {
 
 // A rebuild asked for by a command: the tools of the colour mode again.
 void rebuildtools(DisplayWindowState& w, plat::Window hwnd) {
-  if (dispset.colourmode == kGreyMode) setgreytab(dispset.colourtable);
-  else if (dispset.colourmode == kColourMode) setcoltab(dispset.colourtable);
-  maketools(w, hwnd);
+  rebuilddisplaytools(hwnd, w.hdc, &w.winpalette);
+  for (int i = 0; i < kToolCount; ++i) w.logpal[i] = dispset.colourtable[i] & 0x00FFFFFF;
   w.rebuildgdi = 0;
 }
 
@@ -182,24 +182,10 @@ void resize(DisplayWindowState& w, plat::Window hwnd) {
 
 // ---- 4. destruction ------------------------------------------------------------------------------
 
-void askoutputfolder(DisplayWindowState& w, plat::Window hwnd) {
-  MainFrame& mf = mainframe;
-  if (mf.outputdir == w.workdir) return;
-  const std::string text = "Would you like to change the\ndefault output directory from\n" + mf.outputdir + "\nto\n" +
-                           w.workdir + "  ?";
-  if (plat::messagebox(hwnd, text.c_str(), "Default output directory", plat::kMbYesNo | plat::kMbIconWarning) ==
-      plat::kIdYes)
-    mf.outputdir = w.workdir;
-}
-
 void destroy(DisplayWindowState& w, plat::Window hwnd) {
   if (!w.committed) return;  // the creation failed: nothing was taken over
-  askoutputfolder(w, hwnd);
-  plat::Dc hdc = plat::getdc(hwnd);
-  deletedisplaytools(hdc, dispset, &w.winpalette);
-  plat::releasedc(hwnd, hdc);
-  dispset.modeldisplay = 0;
-  dispset.fillprobe = 0;
+  askoutputfolder(hwnd, w.workdir);
+  releasedisplaytools(hwnd, &w.winpalette);
   invset.doiparams = w.saveddtiready;
   releasedisplaystate(w);
   mainframe.modeactive = 0;

@@ -72,7 +72,8 @@ int readcontourfile(const std::string& path, float* levels, int capacity, plat::
   return count;
 }
 
-int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode, const std::string& folder) {
+int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode, const std::string& folder,
+                      bool askname) {
   if (n <= 0) {
     msgbeep();
     plat::messagebox(owner, "No contour values to save.", "Message", plat::kMbOk | plat::kMbIconWarning);
@@ -80,7 +81,7 @@ int savecontourvalues(plat::Window owner, const float* levels, int n, int colour
   }
   std::string file = contourfilename(colourmode);
   std::string title = "File Name for Contour Values";
-  if (!savefiledlg(owner, file, title, folder, 4)) return 2;
+  if (askname && !savefiledlg(owner, file, title, folder, 4)) return 2;
   if (!writecontourfile(file, levels, n)) {
     fileerror(owner, strf("There was a problem in writing the file\n%s.", file.c_str()), "Error Message",
               plat::kMbIconWarning);

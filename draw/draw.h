@@ -373,8 +373,10 @@ int readcontourfile(const std::string& path, float* levels, int capacity, plat::
 // empty: the current folder) with the default name of the colour mode, the
 // file written and the path reported. Result: 0 saved, 1 no levels, 2 no
 // name chosen, 3 the file could not be written (reported; an existing file
-// is left as it was).
-int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode, const std::string& folder);
+// is left as it was). Without askname the default name is used as it is,
+// without the dialog.
+int savecontourvalues(plat::Window owner, const float* levels, int n, int colourmode, const std::string& folder,
+                      bool askname = true);
 
 // The contour dialogs. Each is modal, opened with no parameter, and ends with
 // 1 for OK and 0 for Cancel.

@@ -1,6 +1,7 @@
 // Program entry: the nine window classes, the command line, the main window and the message loop.
 //
 // Sections: 1 window classes, 2 the command line, 3 the program.
+#include "cyldisplay/cylwindow.h"
 #include "data/paths.h"
 #include "data/progress.h"
 #include "dataedit/editwindow.h"
@@ -37,7 +38,7 @@ struct FrameClass {
 // cylinder display shares the display window's menu.
 const FrameClass kFrameClasses[] = {
     {kMainClass, &MainWndProc, kMainMenu, plat::Cursor::arrow, 0},
-    {"ChildWind2", &pendingpopupproc, "DisplayWindow", plat::Cursor::arrow, 4},
+    {"ChildWind2", &ChildWndProc2, "DisplayWindow", plat::Cursor::arrow, 4},
     {"DisplayWindow", &ChildWndProc, "DisplayWindow", plat::Cursor::arrow, 4},
     {"EditWindow", &EditWndProc, "EditWindow", plat::Cursor::cross, 4},
     {"SpliceWindow", &SpliceWndProc, "SpliceWindow", plat::Cursor::arrow, 4},

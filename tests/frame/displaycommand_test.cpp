@@ -105,7 +105,9 @@ TEST_F(DisplayCommand, RefusedWhileAModeIsActiveAndTraced2519) {
   traceflag = 1;
   spit(tracefile, "");
   command(2519);
-  EXPECT_EQ(slurp(tracefile), "Start display sip\n");
+  EXPECT_EQ(slurp(tracefile),
+            "Start display sip\nInside display sip-create\nInside display sip-start arrays\n"
+            "Inside display sip-end arrays\n");
   plat::destroywindow(cylinderwindow());
 }
 

@@ -1,0 +1,194 @@
+// The redraw keys of the Cylindrical Sections Window on files read by its first paint, with a display command's state set here: the iteration drawn, the keys that do nothing, cylinder and time-lapse files, the pole-dipole parts, the topography message and the combined display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cyldisplay/cylwindowstate.h"
+#include "frame/cylwindowfixture.h"
+
+namespace frametest {
+namespace {
+
+class CylRedraw : public CylWindowFixture {
+ protected:
+  plat::Window wennerwindow(int niter) {
+    const std::string path = home.file("line" + std::to_string(niter) + ".inv");
+    WennerResults r;
+    r.write(path, niter);
+    const plat::Window d = openon(path);
+    EXPECT_EQ(cylwin.res.nitfile, niter) << hl::transcripttext();
+    showing(kCylSectionsDisplay, niter);
+    return d;
+  }
+  // As a display command leaves the window: its drawing, the iteration and levels.
+  static void showing(int dispmode, int iteration) {
+    cylwin.dispmode = dispmode;
+    cylwin.itershown = iteration;
+    cylwin.nclass = 16;
+    for (int k = 0; k < 16; ++k) {
+      cylwin.contres[k] = 80.0f + 8.0f * static_cast<float>(k);
+      cylwin.contdiff[k] = -8.0f + static_cast<float>(k);
+      cylwin.contipm[k] = 0.001f * static_cast<float>(k);
+    }
+  }
+  // Keys pressed, then the texts drawn on d.
+  std::vector<std::string> press(plat::Window d, std::vector<unsigned> keys) {
+    hl::cleartranscript();
+    for (unsigned k : keys) key(d, k);
+    return textson(d);
+  }
+  static std::vector<std::string> starting(const std::vector<std::string>& texts, const std::string& head) {
+    std::vector<std::string> out;
+    for (const std::string& t : texts)
+      if (t.rfind(head, 0) == 0) out.push_back(t);
+    return out;
+  }
+  static int ytext(plat::Window d, const std::string& text) {
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
+      if (e.window == d && e.text == text) return e.y;
+    ADD_FAILURE() << "no text " << text;
+    return -1;
+  }
+};
+
+TEST_F(CylRedraw, PageKeysStepThroughTheIterationsWithinTheFile) {
+  const plat::Window d = wennerwindow(5);
+  struct Case {
+    int shown;
+    unsigned key;
+    int drawn;
+  };
+  const Case cases[] = {{5, plat::kKeyPageDown, 5}, {1, plat::kKeyPageUp, 1}, {3, plat::kKeyPageDown, 4},
+                        {3, plat::kKeyPageUp, 2},   {2, 'R', 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.shown) + " " + std::to_string(k.key));
+    cylwin.itershown = k.shown;
+    const auto titles = starting(press(d, {k.key}), "Iteration ");
+    ASSERT_EQ(titles.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(titles[0].rfind("Iteration " + std::to_string(k.drawn) + " ", 0), 0u) << titles[0];
+    EXPECT_EQ(cylwin.itershown, k.drawn);
+    EXPECT_EQ(cylwin.dispmode, kCylSectionsDisplay);
+  }
+  // Home and End do nothing on a file of one series.
+  EXPECT_TRUE(press(d, {plat::kKeyHome, plat::kKeyEnd}).empty());
+}
+
+TEST_F(CylRedraw, KeysAreIgnoredWithoutADisplayIterationsOrLayers) {
+  const plat::Window d = wennerwindow(3);
+  struct Case {
+    const char* id;
+    int dispmode, nitfile, nlayers;
+  };
+  const Case cases[] = {{"no display", kCylNoDisplay, 3, 2}, {"one iteration", kCylSectionsDisplay, 1, 2},
+                        {"no layers", kCylSectionsDisplay, 3, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    cylwin.dispmode = k.dispmode;
+    cylwin.res.nitfile = k.nitfile;
+    cylwin.res.nlayers = k.nlayers;
+    cylwin.itershown = 2;
+    EXPECT_TRUE(press(d, {plat::kKeyPageDown, 'R'}).empty());
+    EXPECT_EQ(cylwin.itershown, 2);
+    EXPECT_TRUE(hl::entries(plat::EventKind::messagebox).empty());
+  }
+}
+
+TEST_F(CylRedraw, CylinderAndTimeLapseFilesAreClearedAndTheSeriesStaysInRange) {
+  const std::string path = home.file("core.inv");
+  writecylinder(path, 3, 2);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  showing(kCylCylinderDisplay, 1);
+  plat::Dc dc = plat::getdc(d);
+  plat::selectobject(dc, plat::stockbrush(plat::StockBrush::black));
+  plat::rectangle(dc, 200, 200, 220, 220);
+  plat::releasedc(d, dc);
+  ASSERT_EQ(hl::pixel(d, 210, 210), plat::kBlack);
+  EXPECT_TRUE(press(d, {plat::kKeyPageDown}).empty());
+  EXPECT_EQ(hl::pixel(d, 210, 210), plat::rgb(255, 255, 255));
+  EXPECT_FLOAT_EQ(cylwin.iterreq, 2.0f);
+  EXPECT_EQ(cylwin.itershown, 1);  // nothing was drawn
+  // Several series: End and Home move the series shown within them.
+  cylwin.res.ntime = 3;
+  press(d, {plat::kKeyEnd, plat::kKeyEnd, plat::kKeyEnd});
+  EXPECT_EQ(cylwin.tsindex, 2);
+  press(d, {plat::kKeyHome});
+  EXPECT_EQ(cylwin.tsindex, 1);
+  press(d, {plat::kKeyHome, plat::kKeyHome});
+  EXPECT_EQ(cylwin.tsindex, 0);
+  cylwin.res.ntime = 1;
+}
+
+TEST_F(CylRedraw, PoleDipolePartsWithMoreThanOneLevelAreDrawn) {
+  const plat::Window d = wennerwindow(2);
+  // The 24 data read as 16 forward and 8 reverse ones in 3 levels.
+  struct Case {
+    int pdreverse, nlevfwd;
+    bool drawn;
+  };
+  const Case cases[] = {{0, 2, true}, {1, 2, false}, {0, 1, true}, {1, 1, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.pdreverse) + " " + std::to_string(k.nlevfwd));
+    cylwin.res.ndatrev = k.nlevfwd == 2 ? 8 : 16;
+    cylwin.res.nlevfwd = k.nlevfwd;
+    cylwin.ndatfwd = 24 - cylwin.res.ndatrev;
+    cylwin.nlevrev = 3 - k.nlevfwd;
+    dispset.pdreverse = k.pdreverse;
+    const auto texts = press(d, {'R'});
+    EXPECT_EQ(starting(texts, "Iteration ").size(), k.drawn ? 1u : 0u) << hl::transcripttext();
+  }
+  cylwin.res.ndatrev = 0;
+}
+
+TEST_F(CylRedraw, CrossBoreholeModelSectionBlocksOrContoured) {
+  const std::string path = home.file("bore.inv");
+  writeborehole(path);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  for (const int blocks : {1, 0}) {
+    SCOPED_TRACE(blocks);
+    showing(kCylSectionsDisplay, 1);
+    for (int k = 0; k < 16; ++k) cylwin.contsec[k] = 5.0f * static_cast<float>(k + 1);
+    dispset.modeldisplay = blocks;
+    const auto texts = press(d, {plat::kKeyPageDown});
+    const auto titles = starting(texts, "Iteration 2 ");
+    EXPECT_EQ(titles.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(cylwin.itershown, 2);
+    EXPECT_EQ(cylwin.secdrawn, 1);
+    EXPECT_EQ(cylwin.sectop, cylwin.clienth - 2 * cylwin.lineh);
+  }
+}
+
+TEST_F(CylRedraw, TopographyDisplayOfAFileWithoutTopographyRepeatsItsMessage) {
+  const plat::Window d = wennerwindow(3);
+  showing(kCylTopoDisplay, 2);
+  press(d, {plat::kKeyPageDown, plat::kKeyPageUp});
+  const std::string text =
+      "Hello! The current input file does not\nseem to have the necessary topographical\ninformation.";
+  EXPECT_EQ(hl::texts(plat::EventKind::messagebox), (std::vector<std::string>{text, text}));
+  EXPECT_EQ(beeps(), 2u);
+}
+
+TEST_F(CylRedraw, CombinedDisplayDrawsTheIpModelBelowTheResistivityModel) {
+  const plat::Window d = wennerwindow(2);
+  cylwin.res.iptype = 1;
+  std::snprintf(cylwin.res.ipunit, sizeof cylwin.res.ipunit, "mV/V");
+  dispset.ipdisplay = 2;
+  press(d, {'R'});
+  const int yres = ytext(d, "Inverse Model Resistivity Section");
+  const int yip = ytext(d, "Inverse Model Chargeability Section");
+  const float top2 = cylwin.pxspac * cylwin.maxdepth / cylwin.vscale + 8.0f * static_cast<float>(cylwin.lineh) +
+                     3.0f * static_cast<float>(cylwin.lineh) + 6.0f;
+  EXPECT_EQ(yip - yres, static_cast<int>(top2) - 3 * cylwin.lineh) << hl::transcripttext();
+  // The IP display alone: the IP sections, no resistivity model.
+  dispset.ipdisplay = 1;
+  const auto texts = press(d, {'R'});
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inverse Model Chargeability Section"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inverse Model Resistivity Section"), 0);
+  cylwin.res.iptype = 0;
+}
+
+}  // namespace
+}  // namespace frametest

@@ -1,0 +1,211 @@
+// Fixture of the Cylindrical Sections Window tests: 519 on a cylinder data set through the headless backend, and results files written for it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "borehole/print4.h"
+#include "cyldisplay/cylwindowstate.h"
+#include "data/survey.h"
+#include "state/rmsflags.h"
+#include "frame/commandfixture.h"
+#include "invert/resultsfile.h"
+#include "invert/resultstestutil.h"
+#include "settings/displaysettings.h"
+#include "sip/resultssip.h"
+
+namespace frametest {
+
+// A Wenner line of 24 data (first electrode e = 1..8, spacing a = 1..3)
+// with a model of two layers (3 and 1 blocks) and niter iterations.
+struct WennerResults {
+  resultstest::SmallRun run{12};
+  std::vector<std::vector<float>> inner{{3, 6}, {}};  // inner block boundaries of each layer
+  static float measured(int e, int a) { return 100.0f + 10.0f * static_cast<float>(a) + static_cast<float>(e); }
+  static float modelvalue(int it, int b) { return 10.0f * static_cast<float>(it) + static_cast<float>(b); }
+
+  void write(const std::string& path, int niter) {
+    run.head("Wenner test line", kWenner, 2.0f, 10.0f);
+    std::vector<resultstest::StdDatum> d;
+    for (int e = 1; e <= 8; ++e)
+      for (int a = 1; a <= 3; ++a) d.push_back({e, a, 1, {measured(e, a)}});
+    run.standard(d);
+    modeltest::handlayers(run.g, 12, 40.0f, {0.5f, 1.25f}, inner);
+    PrintResCall c = run.res(path, 0);
+    c.rms = 0.05f;
+    ASSERT_EQ(printres(c), 0);
+    for (int it = 1; it <= niter; ++it) {
+      std::vector<float> model(static_cast<size_t>(run.g.nblocks)), calc(24);
+      for (int b = 1; b <= run.g.nblocks; ++b) model[static_cast<size_t>(b - 1)] = modelvalue(it, b);
+      for (size_t i = 0; i < 24; ++i) calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+      PrintResCall b = run.res(path, it);
+      b.rms = 0.04f / static_cast<float>(it);
+      b.model = model.data();
+      b.calc = calc.data();
+      ASSERT_EQ(printres(b), 0);
+    }
+  }
+};
+
+// A cylinder-model file of rings rings of 6 blocks (radii 1, 0.6, 0.4, ...)
+// under 12 electrodes, with niter iterations.
+inline void writecylinder(const std::string& path, int rings, int niter = 1) {
+  resultstest::SmallRun run(12);
+  run.head("Core sample", kWenner, 1.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 1; e <= 8; ++e) data.push_back({e, a, 1, {20.0f + static_cast<float>(a + e)}});
+  run.standard(data);
+  run.s.cylflag = 1;
+  run.s.cylradius = 2.5f;
+  run.s.iss = 12;
+  ModelGeometry& g = run.g;
+  g.nlayers = rings;
+  g.nblocks = 6 * rings;
+  g.stride = 7;
+  const float radii[4] = {1.0f, 0.6f, 0.4f, 0.25f};
+  for (int l = 1; l <= rings; ++l) {
+    g.nblay[static_cast<size_t>(l - 1)] = 6;
+    for (int j = 1; j <= 6; ++j) g.xblockf[static_cast<size_t>(cmidx(j, l, 7))] = 0.5f * static_cast<float>(j);
+    g.zd[static_cast<size_t>(l - 1)] = radii[l - 1];
+  }
+  ColeColeModel model;
+  model.nblocks = g.nblocks;
+  for (int b = 0; b < g.nblocks; ++b) {
+    model.rho0.push_back(10.0f + static_cast<float>(b));
+    model.m.push_back(0);
+    model.tau.push_back(1);
+    model.c.push_back(0.5f);
+  }
+  std::vector<float> calc(24), datfac(24, 2.0f);
+  for (size_t d = 0; d < 24; ++d) calc[d] = run.s.ares[d] + 0.5f;
+  PrintResSipCall c;
+  c.path = path.c_str();
+  c.s = &run.s;
+  c.g = &g;
+  c.model = &model;
+  c.datfac = datfac.data();
+  c.rms = 0.05f;
+  ASSERT_EQ(printressip(c), 0);
+  c.calc = calc.data();
+  for (int it = 1; it <= niter; ++it) {
+    c.iteration = it;
+    ASSERT_EQ(printressip(c), 0);
+  }
+}
+
+// A cross-borehole file: unit spacing 2 m from x = 10 m, three surface
+// electrodes, two boreholes of four (at x 0.5 and 2.5 unit spacings), 24
+// data and 4 blocks with corners x 0.5 .. 2.5 and z 1 .. 4, two iterations.
+inline void writeborehole(const std::string& path) {
+  resultstest::SmallRun run;
+  run.head("Cross borehole", kCrossBorehole, 2.0f, 10.0f);
+  std::vector<float> sx = {0, 1, 2}, sz = {0, 0, 0};
+  std::vector<int> nb = {4, 4};
+  std::vector<float> bx = {0.5f, 0.5f, 0.5f, 0.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+  std::vector<float> bz = {1, 2, 3, 4, 1.5f, 2.5f, 3.5f, 4.5f};
+  std::vector<resultstest::GenDatum> data;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      data.push_back({2, {bx[a], bz[a], bx[4 + b], bz[4 + b]}, {50.0f + 1.25f * static_cast<float>(data.size())}});
+  for (int k = 0; k < 8; ++k)
+    data.push_back({3, {bx[k % 4], bz[k % 4], bx[4 + k % 4], bz[4 + k % 4], sx[k % 3], sz[k % 3]},
+                    {20.0f + 0.5f * static_cast<float>(k)}});
+  run.general(data);
+  BoreholeModel model;
+  model.nlayers = 2;
+  model.nblay = {2, 2};
+  model.nblocks = 4;
+  for (int b = 0; b < 4; ++b) {
+    const float x = 0.5f + static_cast<float>(b % 2), z = 1.0f + 1.5f * static_cast<float>(b / 2);
+    const float cx[4] = {x, x, x + 1, x + 1}, cz[4] = {z, z + 1.5f, z + 1.5f, z};
+    for (int k = 0; k < 4; ++k) model.cornerx.push_back(cx[k]), model.cornerz.push_back(cz[k]);
+  }
+  BoreholeElectrodes e;
+  e.isstop = 3, e.surfx = sx.data(), e.surfz = sz.data();
+  e.nbore = 2, e.nborelec = nb.data(), e.borex = bx.data(), e.borez = bz.data();
+  resultstest::createempty(path);
+  Print4Call c;
+  c.path = path.c_str();
+  c.s = &run.s;
+  c.e = e;
+  c.m = &model;
+  c.rms = 0.083f;
+  ASSERT_EQ(print4(c), 0);
+  const size_t m = data.size();
+  for (int it = 1; it <= 2; ++it) {
+    std::vector<float> values = {100.0f + it, 33.25f * it, 1234.5f, 7.5f / it}, calc(m);
+    for (size_t i = 0; i < m; ++i) calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+    c.iteration = it;
+    c.model = values.data();
+    c.calc = calc.data();
+    c.rms = 0.05f / static_cast<float>(it);
+    ASSERT_EQ(print4(c), 0);
+  }
+}
+
+class CylWindowFixture : public CommandFixture {
+ protected:
+  void SetUp() override {
+    CommandFixture::SetUp();
+    survey.cylflag = 1;
+    mainframe.progdir = mainframe.outputdir = home.path();
+    mainframe.recentfile.clear();
+  }
+  void TearDown() override {
+    if (plat::iswindow(cylinderwindow())) plat::destroywindow(cylinderwindow());
+    survey.cylflag = 0;
+    dispset.ipdisplay = dispset.pdreverse = dispset.modeldisplay = 0;
+    saveedited = 0;
+    CommandFixture::TearDown();
+  }
+  // 519 (or id), and the first paint unless paint is false.
+  plat::Window open(bool paint = true, int id = 519) {
+    command(id);
+    plat::Window d = cylinderwindow();
+    EXPECT_TRUE(plat::iswindow(d));
+    if (paint) hl::dispatchpending();
+    return d;
+  }
+  // Opens the window on the results file at path.
+  plat::Window openon(const std::string& path) {
+    mainframe.recentfile = path;
+    return open();
+  }
+  static std::vector<std::string> textson(plat::Window d) {
+    std::vector<std::string> out;
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
+      if (e.window == d) out.push_back(e.text);
+    return out;
+  }
+  static size_t beeps() { return hl::entries(plat::EventKind::beep).size(); }
+  static void key(plat::Window d, unsigned k) {
+    plat::sendmessage(d, plat::kMsgKeyDown, k, 0);
+    hl::dispatchpending();
+  }
+  // Resizes d so that its client area is width x height.
+  static void clientsize(plat::Window d, int width, int height) {
+    plat::Rect wr, cr;
+    plat::getwindowrect(d, &wr);
+    plat::getclientrect(d, &cr);
+    ASSERT_TRUE(plat::movewindow(d, wr.left, wr.top, width + wr.width() - cr.width(),
+                                 height + wr.height() - cr.height()));
+    hl::dispatchpending();
+  }
+  // A file of the home folder holding text, padded with blanks to the reader's smallest size.
+  std::string textfile(const std::string& name, std::string text) const {
+    if (text.size() < 600) text.append(600 - text.size(), ' ');
+    const std::string path = home.file(name);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    return path;
+  }
+};
+
+}  // namespace frametest
