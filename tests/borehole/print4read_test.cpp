@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "borehole/print4.h"
+#include "print4testutil.h"
 #include "data/readertestutil.h"
 #include "invert/resultstestutil.h"
 
@@ -23,14 +24,13 @@ TEST(Print4Read, DataPartReadsBackAsADataFile) {
   // of four.
   SmallRun run;
   run.head("Read back", kCrossBorehole, 2.0f, 10.0f);
-  const std::vector<float> sx = {0, 1, 2, 3, 4, 5, 6}, sz = {0, 0, 0, 0, 0, 0, 0};
-  std::vector<int> nb = {4, 4};
-  const std::vector<float> bx = {0, 0, 0, 0, 2, 2, 2, 2};
-  const std::vector<float> bz = {1, 2, 3, 4, 1.5f, 2.5f, 3.5f, 4.5f};
-  std::vector<GenDatum> data;
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b)
-      data.push_back({2, {bx[a], bz[a], bx[4 + b], bz[4 + b]}, {50.0f + 1.25f * static_cast<float>(data.size())}});
+  print4test::BoreLayout layout;
+  layout.sx = {0, 1, 2, 3, 4, 5, 6}, layout.sz = {0, 0, 0, 0, 0, 0, 0};
+  layout.nb = {4, 4};
+  layout.bx = {0, 0, 0, 0, 2, 2, 2, 2};
+  layout.bz = {1, 2, 3, 4, 1.5f, 2.5f, 3.5f, 4.5f};
+  const std::vector<float>&sx = layout.sx, &sz = layout.sz, &bx = layout.bx, &bz = layout.bz;
+  std::vector<GenDatum> data = layout.crossdata(50.0f, 1.25f);
   // The reader wants at least 20 data: four from the surface as well.
   for (int k = 0; k < 4; ++k)
     data.push_back({2, {sx[static_cast<size_t>(2 * k)], 0, bx[static_cast<size_t>(4 + k)], bz[static_cast<size_t>(4 + k)]},
@@ -43,21 +43,9 @@ TEST(Print4Read, DataPartReadsBackAsADataFile) {
   run.s.iptype = 1;
   for (int i = 0; i < m; ++i) run.s.ipdata[static_cast<size_t>(i)] = 0.001f * static_cast<float>(5 + i);
 
-  BoreholeModel model;
-  model.nlayers = 1;
-  model.nblay = {1};
-  model.nblocks = 1;
-  model.cornerx = {0, 0, 2, 2};
-  model.cornerz = {0, 4, 4, 0};
-  BoreholeElectrodes e;
-  e.isstop = 7, e.surfx = sx.data(), e.surfz = sz.data();
-  e.nbore = 2, e.nborelec = nb.data(), e.borex = bx.data(), e.borez = bz.data();
+  layout.grid(1, 1, 0.0f, 0.0f, 2.0f, 4.0f);
   EmptyFile file;
-  Print4Call c;
-  c.path = file.path.c_str();
-  c.s = &run.s;
-  c.e = e;
-  c.m = &model;
+  Print4Call c = layout.call(file.path, run.s, 0.0f);
   c.iptype = 1;
   // The header's IP misfit needs calculated values.
   const std::vector<float> calc(static_cast<size_t>(m), 30.0f), calcip(static_cast<size_t>(m), 0.01f);

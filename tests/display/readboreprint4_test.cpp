@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "borehole/print4.h"
+#include "borehole/print4testutil.h"
 #include "display/readifileitestutil.h"
 #include "invert/resultstestutil.h"
 
@@ -31,38 +32,21 @@ TEST_F(ReadBorePrint4, WhatTheWriterWroteComesBack) {
   // of four, all positions in unit spacings as the driver holds them.
   SmallRun run;
   run.head("Round trip", kCrossBorehole, 2.0f, 10.0f);
-  const std::vector<float> sx = {0, 1, 2, 3, 4}, sz = {0, 0, 0, 0, 0};
-  std::vector<int> nb = {4, 4};
-  const std::vector<float> bx = {1, 1, 1, 1, 3, 3, 3, 3};
-  const std::vector<float> bz = {1, 2, 3, 4, 1, 2, 3, 4};
-  std::vector<GenDatum> data;
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b)
-      data.push_back({2, {bx[a], bz[a], bx[4 + b], bz[4 + b]}, {40.0f + 2.5f * static_cast<float>(data.size())}});
+  print4test::BoreLayout layout;
+  layout.sx = {0, 1, 2, 3, 4}, layout.sz = {0, 0, 0, 0, 0};
+  layout.nb = {4, 4};
+  layout.bx = {1, 1, 1, 1, 3, 3, 3, 3};
+  layout.bz = {1, 2, 3, 4, 1, 2, 3, 4};
+  const std::vector<float>&sx = layout.sx, &bx = layout.bx, &bz = layout.bz;
+  std::vector<GenDatum> data = layout.crossdata(40.0f, 2.5f);
   run.general(data);
   const int m = static_cast<int>(data.size());
 
   // One layer of two blocks between the boreholes and one of two below.
-  BoreholeModel model;
-  model.nlayers = 2;
-  model.nblay = {2, 2};
-  model.nblocks = 4;
-  for (int b = 0; b < 4; ++b) {
-    const float x = 1.0f + static_cast<float>(b % 2), z = 2.5f * static_cast<float>(b / 2);
-    const float cx[4] = {x, x, x + 1, x + 1}, cz[4] = {z, z + 2.5f, z + 2.5f, z};
-    for (int k = 0; k < 4; ++k) model.cornerx.push_back(cx[k]), model.cornerz.push_back(cz[k]);
-  }
-  BoreholeElectrodes e;
-  e.isstop = 5, e.surfx = sx.data(), e.surfz = sz.data();
-  e.nbore = 2, e.nborelec = nb.data(), e.borex = bx.data(), e.borez = bz.data();
-
+  layout.grid(2, 2, 1.0f, 0.0f, 1.0f, 2.5f);
+  const BoreholeModel& model = layout.model;
   EmptyFile file;
-  Print4Call c;
-  c.path = file.path.c_str();
-  c.s = &run.s;
-  c.e = e;
-  c.m = &model;
-  c.rms = 0.125f;
+  Print4Call c = layout.call(file.path, run.s, 0.125f);
   ASSERT_EQ(print4(c), 0);
   std::vector<std::vector<float>> models, calcs;
   for (int it = 1; it <= 2; ++it) {
