@@ -15,6 +15,7 @@
 #include "borehole/deconbor.h"
 #include "data/membudget.h"
 #include "deconbortest.h"
+#include "invert/startmodel.h"
 #include "platform/memory.h"
 
 namespace {
@@ -335,6 +336,28 @@ TEST_F(Deconbor4, CorrectionFactorsOfTheFirstModelling) {
     }
     EXPECT_NEAR(t.r.misfit, region ? std::sqrt(sum / m) : startmisfit, 1e-5);
   }
+}
+
+// deconbor4's regions one after another on resistivity and damping weight:
+// block 1 wholly in region 1 (50 ohm.m, weight 3) and half in region 2 (400,
+// 7): 50, then sqrt(50 x 400); weight 3, then 0.5 x 3 + 0.5 x 7. Block 3 half
+// in region 3 (400, 5) with a weight of 2 before: sqrt(100 x 400), 0.5 x 2 +
+// 0.5 x 5.
+TEST_F(Deconbor4, RegionsOneAfterAnotherOnResistivityAndWeight) {
+  survey(10, 2.0f, 7.0f, 8);
+  overlappingregions();
+  s.regweight[0] = 3, s.regweight[1] = 7, s.regweight[2] = 5;
+  const BoreholeModel m = mesh();
+  const size_t n = static_cast<size_t>(m.nblocks);
+  std::vector<float> model(n, 100.0f), weight(n, 1.0f);
+  weight[2] = 2.0f;
+  mixfixedregions(s, m.nblocks, m.cornerx.data(), m.cornerz.data(), model.data(), weight.data(), true);
+  EXPECT_NEAR(model[0], std::sqrt(50.0f * 400.0f), 0.01f);
+  EXPECT_NEAR(weight[0], 5.0f, 1e-5f);
+  EXPECT_NEAR(model[2], 200.0f, 0.01f);
+  EXPECT_NEAR(weight[2], 3.5f, 1e-5f);
+  EXPECT_EQ(model[1], 100.0f);
+  EXPECT_EQ(weight[1], 1.0f);
 }
 
 // Blocks beside the boreholes at block columns 2 and 5 (xlocbor): x 2.0 for
