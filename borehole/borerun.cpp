@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "borehole/deconbor.h"
 #include "borehole/geofacbor.h"
@@ -37,17 +36,18 @@ std::string strfmt(const char* format, int a, int b) {
 }
 
 bool allocate(BoreDriverRun& r) {
-  try {
-    const size_t m = static_cast<size_t>(r.mdata), n = static_cast<size_t>(r.nblocks);
-    for (auto* v : {&r.c1, &r.c2, &r.p1, &r.p2}) v->assign(m, 0);
-    for (auto* v : {&r.geofac, &r.weight, &r.calc, &r.resid, &r.geocorr}) v->assign(m, 0.0f);
-    r.model.assign(n, 0.0f);
-    r.blockdamp.assign(n, 1.0f);
-    r.zeros.assign(static_cast<size_t>(r.e.isstop), 0.0f);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  const size_t m = static_cast<size_t>(r.mdata), n = static_cast<size_t>(r.nblocks);
+  for (auto* v : {&r.c1, &r.c2, &r.p1, &r.p2})
+    if (!takebuffer(*v, m, 0)) return false;
+  for (auto* v : {&r.geofac, &r.weight, &r.calc, &r.resid, &r.geocorr})
+    if (!takebuffer(*v, m, 0.0f)) return false;
+  return takebuffer(r.model, n, 0.0f) && takebuffer(r.blockdamp, n, 1.0f) &&
+         takebuffer(r.zeros, static_cast<size_t>(r.e.isstop), 0.0f);
+}
+
+void nomemory(const BoreDriverRun& r) {
+  msgbeep();
+  plat::messagebox(r.call.hwnd, kBoreNoMemory, "Error Message", plat::kMbOk | plat::kMbIconWarning);
 }
 
 // Step 5: 1 / |value|, or 1 / (mean |value| + |value|) when some value is tiny.
@@ -101,7 +101,7 @@ void startmodel(BoreDriverRun& r) {
     }
   }
   r.misfit = static_cast<float>(r.set.invvariable != 0 ? sum / r.mdata : std::sqrt(sum / r.mdata));
-  for (float& v : r.model) v = rho0;
+  for (int b = 0; b < r.nblocks; ++b) r.model[static_cast<size_t>(b)] = rho0;
 }
 
 BoreholeForward modelling(BoreDriverRun& r, const float* resist, int jacreq) {
@@ -139,11 +139,15 @@ bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale) {
   const size_t n = static_cast<size_t>(r.nblocks);
   if (r.call.blocksens)
     for (size_t k = 0; k < 2 * n; ++k) r.call.blocksens[k] = 1.0f;
-  for (float& g : r.geocorr) g = 1.0f;
-  r.sigma.assign(static_cast<size_t>(r.m.ncol - 1) * static_cast<size_t>(r.m.nrow - 1), 0.0f);
+  for (int i = 0; i < r.mdata; ++i) r.geocorr[static_cast<size_t>(i)] = 1.0f;
   const bool regions = r.s.nregions > 0;
+  plat::WorkBuffer<float> unit;
+  if (!takebuffer(r.sigma, static_cast<size_t>(r.m.ncol - 1) * static_cast<size_t>(r.m.nrow - 1), 0.0f) ||
+      (regions && r.set.invvariable == 0 && !takebuffer(unit, n, 1.0f))) {
+    nomemory(r);
+    return false;
+  }
   if (regions && r.set.invvariable == 0) {
-    std::vector<float> unit(n, 1.0f);
     mapblocksbor(r.m.blockleft.data(), r.m.layertop.data(), r.m.ncol, unit.data(), r.m.nlayers, r.m.nblay.data(),
                  r.sigma.data());
     int result = 0;

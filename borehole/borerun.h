@@ -10,10 +10,13 @@
 #include "borehole/boreholemodel.h"
 #include "borehole/calresisbor.h"
 #include "invert/drivers.h"
+#include "platform/memory.h"
 
 inline constexpr const char* kBoreNoMemory = "Insufficient memory to\nprocess this data set.";
 
-// One call's work: everything is released when it goes out of scope.
+// One call's work: everything is released when it goes out of scope. The
+// work arrays come from the work-buffer allocator, so that a call whose
+// memory runs short ends with kBoreNoMemory.
 struct BoreDriverRun {
   InversionRun& call;
   SurveyData& s;
@@ -23,8 +26,11 @@ struct BoreDriverRun {
   int mdata = 0, nblocks = 0;
   float misfit = 0;
   int textrow = 8, lineheight = 16;
-  std::vector<int> c1, c2, p1, p2;
-  std::vector<float> geofac, weight, model, calc, resid, geocorr, sigma, zeros, blockdamp;
+  plat::WorkBuffer<int> c1, c2, p1, p2;  // mdata: 1-based electrode numbers of each datum
+  plat::WorkBuffer<float> geofac, weight, calc, resid, geocorr;  // mdata
+  plat::WorkBuffer<float> model, blockdamp;                      // nblocks
+  plat::WorkBuffer<float> zeros;                                 // isstop: surface depths of the check
+  plat::WorkBuffer<float> sigma;                                 // mesh cells: their conductivities
   explicit BoreDriverRun(InversionRun& c) : call(c), s(*c.data), set(c.settings), e(boreholeelectrodes(*c.data)) {}
 };
 
@@ -33,6 +39,15 @@ void screenline(BoreDriverRun& r, const std::string& text);
 std::string strfmt(const char* format, int a, int b = 0);
 // The per-datum and per-block arrays; false when memory is short.
 bool allocate(BoreDriverRun& r);
+// buf holds n copies of value; false (buf empty) when the memory cannot be had.
+template <class T>
+bool takebuffer(plat::WorkBuffer<T>& buf, size_t n, T value) {
+  if (!buf.allocate(n)) return false;
+  for (size_t k = 0; k < n; ++k) buf[k] = value;
+  return true;
+}
+// The beep and the box of a call whose work memory ran short.
+void nomemory(const BoreDriverRun& r);
 // With invvariable not 0: 1 / |value|, or 1 / (mean |value| + |value|) when
 // the smallest |value| is 0.001 or less.
 void dataweights(BoreDriverRun& r);
@@ -48,8 +63,9 @@ BoreholeForward modelling(BoreDriverRun& r, const float* resist, int jacreq);
 // The first forward modelling (none in the block-layout mode, where only
 // the cells are filled): with fixed regions and log data the unit model
 // first, for a correction per datum; with rho0scale and neither, the
-// correction rho0 / calculated. False on a stop or a modelling failure;
-// jacobian tells whether the JacobianFile of the start model was written.
+// correction rho0 / calculated. False on a stop, a modelling failure or
+// short memory (reported); jacobian tells whether the JacobianFile of the
+// start model was written.
 bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale);
 // The block sensitivities of the start model into call.blocksens (2 x
 // nblocks), avgsens and senscomputed 1 when saved.

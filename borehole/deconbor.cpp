@@ -42,10 +42,7 @@ int checkelectrodes(BoreDriverRun& r) {
 // Steps 3 to 13; the end (step 14) is the caller's.
 void run(BoreDriverRun& r, bool& pastcheck) {
   if (r.e.nbore != 2 || r.mdata < 1 || boreholemodel.nblocks < 1) return;
-  if (!allocate(r)) {
-    plat::messagebox(r.call.hwnd, kBoreNoMemory, "Error Message", plat::kMbOk | plat::kMbIconWarning);
-    return;
-  }
+  if (!allocate(r)) return nomemory(r);
   if (checkelectrodes(r) != 0) return;
   if (r.s.tflag > 0) return;
   pastcheck = true;

@@ -3,26 +3,20 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "borehole/blockcornerfile.h"
+#include "borehole/bore4run.h"
 #include "borehole/boreholemodel.h"
-#include "borehole/borerun.h"
 #include "borehole/elecnobor.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
-#include "forward/clippoly.h"
 #include "forward/topoprep.h"
 #include "invert/driverrun.h"
+#include "invert/startmodel.h"
 #include "platform/platform.h"
 #include "state/mainframe.h"
 
 namespace {
-
-struct Bore4DriverRun : BoreDriverRun {
-  using BoreDriverRun::BoreDriverRun;
-  std::string resultpath;  // the results file created for the inversion
-};
 
 bool blocklayout(const BoreDriverRun& r) { return r.call.drawblocks == 1; }
 
@@ -46,72 +40,40 @@ int checkelectrodes(BoreDriverRun& r) {
   return checkelecbor4(datumpositions(r.s), r.e, r.c1.data(), r.c2.data(), r.p1.data(), r.p2.data(), report);
 }
 
-// Damping beside the boreholes: x 2.0 for the blocks whose edge is the
-// borehole, x 1.4 for the next ones out, for every borehole in turn.
-void boreholedamping(BoreDriverRun& r) {
-  if (r.set.boredamp <= 0) return;
-  int b0 = 0;
-  for (int l = 0; l < r.m.nlayers; ++l) {
-    const int nb = r.m.nblay[static_cast<size_t>(l)];
-    for (int k = 0; k < nb; ++k) {
-      const int c = r.set.boremodel == 1 ? k / 2 : k;
-      float& d = r.blockdamp[static_cast<size_t>(b0 + k)];
-      for (int b = 0; b < r.e.nbore; ++b) {
-        const int x = r.m.xlocbor[static_cast<size_t>(b)];
-        if (c == x || c == x - 1) d *= 2.0f;
-        else if (c == x + 1 || c == x - 2) d *= 1.4f;
-      }
-    }
-    b0 += nb;
-  }
+// The surface electrodes and the borehole x as settopodist gives them.
+bool topography(Bore4DriverRun& r) {
+  tracelogf(traceflag, "settopobor tflag %d\n", r.s.tflag);
+  const size_t ns = static_cast<size_t>(r.e.isstop), nbe = static_cast<size_t>(r.e.nborelectot());
+  if (!takebuffer(r.surfx, ns, 0.0f) || !takebuffer(r.surfz, ns, 0.0f) || !takebuffer(r.borex, nbe, 0.0f))
+    return false;
+  int zeroout = 0;
+  settopodist(r.s.tflag, r.e.isstop, r.e.surfx, r.e.surfz, r.surfx.data(), r.surfz.data(), zeroout,
+              static_cast<int>(nbe), r.e.borex, r.borex.data());
+  r.e.surfx = r.surfx.data();
+  r.e.surfz = r.surfz.data();
+  r.e.borex = r.borex.data();
+  return true;
 }
 
-// The fixed regions one after the other, each on what the previous left:
-// the area-weighted geometric mean of resistivity and the area-weighted
-// damping weight.
-void fixedregions(BoreDriverRun& r) {
-  const SurveyData& s = r.s;
-  if (s.nregions <= 0) return;
-  std::vector<float> rx, rz;
-  int first = 0;
-  float ox[32], oz[32];
-  for (int reg = 0; reg < s.nregions; ++reg) {
-    const int nv = s.regnvert[static_cast<size_t>(reg)];
-    rx.assign(static_cast<size_t>(nv), 0), rz.assign(static_cast<size_t>(nv), 0);
-    for (int v = 0; v < nv; ++v) {
-      rx[static_cast<size_t>(v)] = (s.regx[static_cast<size_t>(first + v)] - s.xfirst) / s.unitspac;
-      rz[static_cast<size_t>(v)] = s.regz[static_cast<size_t>(first + v)] / s.unitspac;
-    }
-    first += nv;
-    if (nv < 3) continue;
-    polyorient(nv, rx.data(), rz.data());
-    for (int b = 0; b < r.nblocks; ++b) {
-      float qx[4], qz[4];
-      for (int j = 0; j < 4; ++j)
-        qx[j] = r.m.cornerx[4 * static_cast<size_t>(b) + j], qz[j] = r.m.cornerz[4 * static_cast<size_t>(b) + j];
-      polyorient(4, qx, qz);
-      const int nc = clippoly(1, nv, rx.data(), rz.data(), 4, qx, qz, ox, oz);
-      if (nc <= 2) continue;
-      const float area = polyarea(4, qx, qz);
-      if (area <= 0) continue;
-      const double f = polyarea(nc, ox, oz) / area;
-      float& rho = r.model[static_cast<size_t>(b)];
-      rho = static_cast<float>(std::exp((1 - f) * std::log(double{rho}) +
-                                        f * std::log(double{s.regres[static_cast<size_t>(reg)]})));
-      float& w = r.blockdamp[static_cast<size_t>(b)];
-      w = static_cast<float>((1 - f) * w + f * s.regweight[static_cast<size_t>(reg)]);
-    }
-  }
-  screenline(r, strfmt("%d fixed zones set.", s.nregions));
+// The data cutoff of the robust data norm, at most 0.05 of the smallest
+// positive datum, and the cutoffs of the right-hand side and the IP step.
+void cutoffs(Bore4DriverRun& r) {
+  if (r.set.dataconstr == 1 && aresposmin > 0 && 0.05f * aresposmin < invset.datacutoff)
+    invset.datacutoff = 0.05f * aresposmin;
+  r.set.datacutoff = invset.datacutoff;
+  r.rhscutoff = 10.0f * r.set.datacutoff;
+  r.ipdatacutoff = 10.0f * r.set.datacutoff;
+  r.ipmodelcutoff = 10.0f * r.set.modelcutoff;
 }
 
-// Steps 2 to 22 of the set-up; the end of every run is the caller's.
-void setup(Bore4DriverRun& r, std::vector<float>& surfx, std::vector<float>& surfz, std::vector<float>& borex) {
+// Steps 2 to 22 of the set-up and the storage plan; the end of every run is
+// the caller's.
+void setup(Bore4DriverRun& r) {
   if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return;
-  if (!allocate(r)) {
-    plat::messagebox(r.call.hwnd, kBoreNoMemory, "Error Message", plat::kMbOk | plat::kMbIconWarning);
-    return;
-  }
+  r.fmarq = r.set.dampinit;
+  if (r.set.dataconstr != 0 || r.set.robustmodel != 0) r.jactype = 1;
+  if (r.set.robustmodel > 0) r.filtertype = 1;
+  if (!allocate(r)) return nomemory(r);
   // The check sees the surface electrodes at depth 0.
   BoreholeElectrodes checked = r.e;
   checked.surfz = r.zeros.data();
@@ -119,18 +81,9 @@ void setup(Bore4DriverRun& r, std::vector<float>& surfx, std::vector<float>& sur
   const int bad = checkelectrodes(r);
   std::swap(checked, r.e);
   if (bad != 0) return;
-
-  tracelogf(traceflag, "settopobor tflag %d\n", r.s.tflag);
-  const int nbe = r.e.nborelectot();
-  surfx.assign(static_cast<size_t>(r.e.isstop), 0), surfz.assign(static_cast<size_t>(r.e.isstop), 0);
-  borex.assign(static_cast<size_t>(nbe), 0);
-  int zeroout = 0;
-  settopodist(r.s.tflag, r.e.isstop, r.e.surfx, r.e.surfz, surfx.data(), surfz.data(), zeroout, nbe, r.e.borex,
-              borex.data());
-  r.e.surfx = surfx.data();
-  r.e.surfz = surfz.data();
-  r.e.borex = borex.data();
+  if (!topography(r)) return nomemory(r);
   dataweights(r);
+  if (r.s.iptype > 0 && !boreipstart(r)) return nomemory(r);
 
   r.m = boreholemodel;
   boreholedamping(r);
@@ -144,22 +97,43 @@ void setup(Bore4DriverRun& r, std::vector<float>& surfx, std::vector<float>& sur
                      : r.call.sensonly == 1 ? "Calculating sensitivity values for cross-borehole data set."
                                             : "Inverting cross-borehole data set.";
   statuslines(r, mode, true);
-  if (r.set.dataconstr == 1 && aresposmin > 0 && 0.05f * aresposmin < invset.datacutoff)
-    invset.datacutoff = 0.05f * aresposmin;
+  cutoffs(r);
 
-  setmeshbor(r.e, r.set.nodesper, r.set.boremodel, BoreholeMeshKind::general, r.s.tflag, surfz.data(), r.m);
+  setmeshbor(r.e, r.set.nodesper, r.set.boremodel, BoreholeMeshKind::general, r.s.tflag, r.surfz.data(), r.m);
   if (!geofactors(r)) return;
   startmodel(r);
-  if (r.s.nregions > 0) fixedregions(r);
-  bool jacobian = false;
-  if (!firstmodelling(r, jacobian, true)) return;
+  if (r.s.nregions > 0) {
+    mixfixedregions(r.s, r.nblocks, r.m.cornerx.data(), r.m.cornerz.data(), r.model.data(), r.blockdamp.data(),
+                    true);
+    screenline(r, strfmt("%d fixed zones set.", r.s.nregions));
+  }
+  if (!firstmodelling(r, r.jacobian, true)) return;
   writeblockcorners(mainframe.workfiles.dumpcorn, r.m);
   tracelogf(traceflag, "drawblocks %d\n", r.call.drawblocks);
   if (blocklayout(r)) {
     tracelogf(traceflag, "drawblocks 1, skipdeconb\n");
     return;
   }
-  if (r.call.sensonly == 1) sensitivities(r, jacobian);
+  if (r.call.sensonly == 1) return sensitivities(r, r.jacobian);
+  if (!storageandfilter(r)) return;
+  // Without a Jacobian from the set-up the normal equations would stand on
+  // whatever JacobianFile an earlier run left in the buffer folder.
+  if (!r.jacobian) return nomemory(r);
+}
+
+// Steps 1 to 4 of the end of every run, up to the release of the arrays.
+void endofrun(Bore4DriverRun& r, float cutoff) {
+  tracelogf(traceflag, "skipdeconb:\n");
+  invset.datacutoff = cutoff;
+  if (r.call.finalrms) *r.call.finalrms = r.misfit;
+  if (r.call.sensonly != 1 && !blocklayout(r) && r.s.iptype > 0) {
+    dropworkfile(swaptail(r.call.jacfile, "pp"));
+    dropworkfile(swaptail(r.call.hessfile, "pp"));
+  }
+  tracelogf(traceflag, "skip 2\n");
+  if (!blocklayout(r)) dropworkfile(r.call.jacnewfile);
+  tracelogf(traceflag, "skip 3\n");
+  tracelogf(traceflag, "skip 4\n");
 }
 
 }  // namespace
@@ -172,25 +146,19 @@ int deconbor4(InversionRun call) {
     invset.dataconstr = 1;
     call.settings.dataconstr = 1;
     invset.datacutoff = smallestbelow(*call.data, invset.datacutoff);
+    call.settings.datacutoff = invset.datacutoff;
   }
-  float misfit = 0;
   {
     Bore4DriverRun r(call);
     r.mdata = r.s.mdata;
     r.nblocks = boreholemodel.nblocks;
-    std::vector<float> surfx, surfz, borex;
-    setup(r, surfx, surfz, borex);
-    misfit = r.misfit;
+    r.robustdata = call.settings.invvariable > 0 ? 1 : 0;
+    setup(r);
     // Until the iterations are built no results are written: the file made
     // for the run is not handed back as the most recent results.
     if (call.resultfile && call.sensonly != 1 && call.drawblocks != 1) call.resultfile->clear();
+    endofrun(r, cutoff);
   }
-  tracelogf(traceflag, "skipdeconb:\n");
-  invset.datacutoff = cutoff;
-  if (call.finalrms) *call.finalrms = misfit;
-  tracelogf(traceflag, "skip 2\n");
-  if (call.drawblocks != 1) dropworkfile(call.jacnewfile);
-  tracelogf(traceflag, "skip 3\n");
   boreexit();
   tracelogf(traceflag, "skip 5\n");
   return 0;

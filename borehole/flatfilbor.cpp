@@ -9,20 +9,18 @@
 #include "data/progress.h"
 #include "lsq/flatfilterrows.h"
 
-namespace {
-
-// The factor of the vertical row of a block in block column q (0-based in
-// its layer) beside the boreholes.
-float boreholefactor(int q, int boremodel, int nbore, const int* xlocbor) {
+float besideboreholes(int q, int boremodel, int nbore, const int* xlocbor, float edge, float next) {
   const int y = boremodel > 0 ? q / 2 : q;
   float f = 1.0f;
   for (int b = 0; b < nbore; ++b) {
     const int p = xlocbor[b];
-    if (y == p || y == p - 1) f *= 1.4f;
-    if (y == p + 1 || y == p - 2) f *= std::sqrt(1.4f);
+    if (y == p || y == p - 1) f *= edge;
+    else if (y == p + 1 || y == p - 2) f *= next;
   }
   return f;
 }
+
+namespace {
 
 int operatorfull(const char* what, int entries, int maxdx, int nblocks, int nlayers, int* frow, int* fcap) {
   for (int i = 0; i <= nblocks; ++i) frow[i] = 1;
@@ -58,7 +56,7 @@ int flatfilbor(const float* model, float cutoff, int robust, int boremodel, int 
       cv.start[static_cast<size_t>(b)] = static_cast<int>(cv.col.size());
       ch.start[static_cast<size_t>(b)] = static_cast<int>(ch.col.size());
       if (l + 1 < nlayers && b + m < n) {
-        const float f = boredamp == 1 ? boreholefactor(q, boremodel, nbore, xlocbor) : 1.0f;
+        const float f = boredamp == 1 ? besideboreholes(q, boremodel, nbore, xlocbor, 1.4f, std::sqrt(1.4f)) : 1.0f;
         cv.col.insert(cv.col.end(), {b + 1, b + m + 1});
         cv.val.insert(cv.val.end(), {-f * av, f * av});
         if (static_cast<int>(cv.col.size()) > maxdx)

@@ -1,6 +1,12 @@
 // The flatness filter of the cross-borehole block model (flatfilbor).
 #pragma once
 
+// The factor of a block q-th in its layer (0-based) beside the boreholes
+// (xlocbor, nbore entries; block columns halved when boremodel > 0): edge for
+// each borehole the block's column borders (column xlocbor or xlocbor - 1),
+// next for each borehole one column further out (xlocbor + 1 or xlocbor - 2).
+float besideboreholes(int q, int boremodel, int nbore, const int* xlocbor, float edge, float next);
+
 // Builds F = Cv^T Wv Cv + Ch^T Wh Ch of the borehole block model (layers of
 // nblay[l] blocks, numbered layer by layer) into the FlatFilter row form of
 // lsq/flatfilter.h: vertical differences of each block with the block below,

@@ -11,11 +11,11 @@
 
 bool ipdata(const DriverRun& run) { return run.kind == DriverKind::ip && run.call.data->iptype > 0; }
 
-float startingip(const SurveyData& s, int m) {
+float startingip(const SurveyData& s, int m, float floor) {
   double sum = 0;
   for (int i = 0; i < m; ++i) sum += std::fabs(s.ipdata[static_cast<size_t>(i)]);
   const float mean = m > 0 ? static_cast<float>(sum / m) : 0.0f;
-  return mean > 0.001f ? mean : 0.001f;
+  return mean > floor ? mean : floor;
 }
 
 int startipmodel(DriverRun& run) {

@@ -16,8 +16,9 @@
 // True for a kalvrn8 run whose data carry IP values.
 bool ipdata(const DriverRun& run);
 // The starting chargeability: the mean of |observed IP| over m data, or
-// 0.001 when that mean is 0.001 or less.
-float startingip(const SurveyData& s, int m);
+// floor when that mean is floor or less (the cross-borehole driver's floor
+// is 0.0001).
+float startingip(const SurveyData& s, int m, float floor = 0.001f);
 // The IP model of the run: every chargeability at the starting value, its
 // parameters, its calculated apparent chargeabilities (the same value) and
 // their RMS misfit (root mean square also under the robust data constraint,

@@ -53,8 +53,10 @@ int solverfailed(DriverRun& run);
 
 // ---- the line search ------------------------------------------------------------------------
 // Rows of the Jacobian read at once for the free memory given:
-// (freebytes / 4) / mdata - 1, at most n / 3, and never fewer than one.
-int64_t linesearchrows(int64_t freebytes, int mdata, int n);
+// (freebytes / 4) / mdata - 1, replaced by cap when it exceeds above, and
+// never fewer than one. The surface drivers take at most n / 3 rows (above
+// and cap n / 3); the cross-borehole driver n / 2 when the count exceeds n.
+int64_t linesearchrows(int64_t freebytes, int mdata, int64_t above, int64_t cap);
 // t_j = sum over parameters i of J(i, j) change_i from the JacobianFile, whole
 // at storage levels 1 and 2, else in blocks of linesearchrows rows. kOk, or 1
 // after a file that cannot be opened or read (reported; the run aborts).

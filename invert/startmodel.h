@@ -48,6 +48,12 @@ struct StorageChoice {
   int jacinmemory = 0;  // the Jacobian stays in memory while the normal equations are formed
 };
 
+// Level 1 keeps both the Jacobian and the normal equations (these only
+// with incomplete solves below 2); when only the Jacobian can be had the
+// choice is level 2. False when not even the Jacobian could be committed
+// (the caller goes on with its level-2 rules).
+bool commitallinmemory(int incompletesolve, const StorageCommits& commits, StorageChoice& out);
+
 // The storage level for free memory F (bytes) under the rules of the driver
 // kind. jacmode 0 (quasi-Newton from the start) is the only case that allows
 // level 1; dataconstr above 0 (robust data constraint) asks kalvrn7 for

@@ -15,9 +15,9 @@
 #include "lsq/misfit.h"
 #include "lsq/workfiles.h"
 
-int64_t linesearchrows(int64_t freebytes, int mdata, int n) {
+int64_t linesearchrows(int64_t freebytes, int mdata, int64_t above, int64_t cap) {
   int64_t rows = (freebytes / 4) / std::max(mdata, 1) - 1;
-  rows = std::min<int64_t>(rows, n / 3);
+  if (rows > above) rows = cap;
   return std::max<int64_t>(rows, 1);
 }
 
@@ -57,7 +57,7 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
   } else {
     // In blocks of rows sized from the free memory, fewer when even that
     // much cannot be had; the last block takes what remains.
-    int64_t rows = linesearchrows(drivermemfree(run), m, n);
+    int64_t rows = linesearchrows(drivermemfree(run), m, n / 3, n / 3);
     while (!buf.allocate(static_cast<size_t>(rows) * static_cast<size_t>(m), false)) {
       if (rows == 1) return arraysmissing(run);
       rows = std::max<int64_t>(rows / 2, 1);

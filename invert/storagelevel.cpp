@@ -19,12 +19,7 @@ StorageSizes storagesizes(int64_t m, int64_t n, int64_t tablesize) {
   return s;
 }
 
-namespace {
-
-// Level 1 keeps both the Jacobian and the normal equations; when only the
-// Jacobian can be had the run goes on at level 2. False when not even the
-// Jacobian fits (the caller goes on with the level-2 rules).
-bool tryallinmemory(int incompletesolve, const StorageCommits& c, StorageChoice& out) {
+bool commitallinmemory(int incompletesolve, const StorageCommits& c, StorageChoice& out) {
   const bool wantnormeq = incompletesolve < 2;
   if (wantnormeq && !c.normeq()) {
     // Without the normal equations in memory this is level 2 at best.
@@ -40,11 +35,13 @@ bool tryallinmemory(int incompletesolve, const StorageCommits& c, StorageChoice&
   return false;
 }
 
+namespace {
+
 StorageChoice choosekalvrn7(int64_t F, const StorageSizes& s, int jacmode, int dataconstr, int incompletesolve,
                             const StorageCommits& c) {
   StorageChoice out;
   const bool robustshort = dataconstr > 0 && F < s.J + s.A;
-  if (F > s.A && jacmode == 0 && !robustshort && tryallinmemory(incompletesolve, c, out)) return out;
+  if (F > s.A && jacmode == 0 && !robustshort && commitallinmemory(incompletesolve, c, out)) return out;
   out.jacinmemory = F > s.A && !robustshort ? 1 : 0;
   if (F > s.C && F > s.B && c.jacobian()) {
     out.level = 2;
@@ -62,7 +59,7 @@ StorageChoice choosekalvrn8(int64_t F, const StorageSizes& s, int jacmode, int i
                             const StorageCommits& c) {
   StorageChoice out;
   if (F > s.A && jacmode == 0) {
-    if (tryallinmemory(incompletesolve, c, out)) return out;
+    if (commitallinmemory(incompletesolve, c, out)) return out;
     out.level = 2;  // a failed Jacobian commit leaves kalvrn8 at level 2 all the same
     out.jacinmemory = 1;
     return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "borehole/print4.h"
+#include "borehole/print4testutil.h"
 #include "cyldisplay/cylreadtestutil.h"
 #include "invert/resultstestutil.h"
 
@@ -29,41 +30,25 @@ TEST_F(SipReadsCrossBorehole, WhatTheWriterWroteComesBack) {
   // of four, all positions in unit spacings as the driver holds them.
   SmallRun run;
   run.head("Round trip", kCrossBorehole, 2.0f, 10.0f);
-  std::vector<float> sx = {0, 1, 2}, sz = {0, 0, 0};
-  std::vector<int> nb = {4, 4};
-  std::vector<float> bx = {0.5f, 0.5f, 0.5f, 0.5f, 2.5f, 2.5f, 2.5f, 2.5f};
-  std::vector<float> bz = {1, 2, 3, 4, 1.5f, 2.5f, 3.5f, 4.5f};
+  print4test::BoreLayout layout;
+  layout.sx = {0, 1, 2}, layout.sz = {0, 0, 0};
+  layout.nb = {4, 4};
+  layout.bx = {0.5f, 0.5f, 0.5f, 0.5f, 2.5f, 2.5f, 2.5f, 2.5f};
+  layout.bz = {1, 2, 3, 4, 1.5f, 2.5f, 3.5f, 4.5f};
+  const std::vector<float>&sx = layout.sx, &sz = layout.sz, &bx = layout.bx, &bz = layout.bz;
   // 16 pole-pole data between the boreholes, 8 with a surface P2.
-  std::vector<GenDatum> data;
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b)
-      data.push_back({2, {bx[a], bz[a], bx[4 + b], bz[4 + b]}, {50.0f + 1.25f * static_cast<float>(data.size())}});
+  std::vector<GenDatum> data = layout.crossdata(50.0f, 1.25f);
   for (int k = 0; k < 8; ++k)
     data.push_back({3, {bx[k % 4], bz[k % 4], bx[4 + k % 4], bz[4 + k % 4], sx[k % 3], sz[k % 3]},
                     {20.0f + 0.5f * static_cast<float>(k)}});
   run.general(data);
   const int m = static_cast<int>(data.size());
 
-  BoreholeModel model;
-  model.nlayers = 2;
-  model.nblay = {2, 2};
-  model.nblocks = 4;
-  for (int b = 0; b < 4; ++b) {
-    const float x = 0.5f + static_cast<float>(b % 2), z = 1.0f + 1.5f * static_cast<float>(b / 2);
-    const float cx[4] = {x, x, x + 1, x + 1}, cz[4] = {z, z + 1.5f, z + 1.5f, z};
-    for (int k = 0; k < 4; ++k) model.cornerx.push_back(cx[k]), model.cornerz.push_back(cz[k]);
-  }
-  BoreholeElectrodes e;
-  e.isstop = 3, e.surfx = sx.data(), e.surfz = sz.data();
-  e.nbore = 2, e.nborelec = nb.data(), e.borex = bx.data(), e.borez = bz.data();
-
+  // Two layers of two blocks 1 x 1.5 unit spacings from (0.5, 1).
+  layout.grid(2, 2, 0.5f, 1.0f, 1.0f, 1.5f);
+  const BoreholeModel& model = layout.model;
   EmptyFile file;
-  Print4Call c;
-  c.path = file.path.c_str();
-  c.s = &run.s;
-  c.e = e;
-  c.m = &model;
-  c.rms = 0.083f;
+  Print4Call c = layout.call(file.path, run.s, 0.083f);
   ASSERT_EQ(print4(c), 0);
   std::vector<std::vector<float>> models, calcs;
   for (int it = 1; it <= 2; ++it) {

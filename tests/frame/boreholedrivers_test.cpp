@@ -1,6 +1,7 @@
 // The installed two-borehole driver behind the block displays: 503 draws the
 // blocks from the corner file this call wrote, 509 stores the sensitivities
-// of the start model computed by the finite-element modelling.
+// of the start model computed by the finite-element modelling; 501 on three
+// boreholes reaches deconbor4's inversion mode.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "borehole/boreholemodel.h"
+#include "data/servicestestutil.h"
+#include "platform/system.h"
 #include "forward/modelgeometry.h"
 #include "frame/boreholeblocks.h"
 #include "frame/commandfixture.h"
@@ -95,6 +98,20 @@ TEST_F(TwoBoreholeDisplays, SensitivityDisplayStoresTheModelledSensitivities) {
   ASSERT_GE(sens.size(), 120u);
   for (size_t k = 0; k < 60; ++k) EXPECT_GT(sens[k], 0.0f) << k;
   EXPECT_TRUE(drew(std::string(survey.title) + " - Sensitivity Distribution"));
+}
+
+// The results file named in the dialog is created and the set-up of the
+// inversion runs to its end without a box.
+TEST_F(TwoBoreholeDisplays, InversionCommandOnThreeBoreholes) {
+  read("borehole_three.dat", 3);
+  servicestest::ScratchFolder out;
+  mainframe.outputdir = out.path() + "/";
+  hl::answerfiledialog(out.file("three.INV"));
+  command(501);
+  EXPECT_EQ(hl::pendinganswers(), 0);
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  EXPECT_TRUE(plat::fileexists(out.file("three.INV").c_str()));
+  EXPECT_TRUE(drew("Inverting cross-borehole data set."));
 }
 
 }  // namespace

@@ -377,20 +377,31 @@ TEST(LineStep, BestStepIsLimitedAndNeedsAReason) {
   for (const Case& tc : cases) EXPECT_FLOAT_EQ(linestepchoice(tc.c), tc.used) << tc.what;
 }
 
+// The surface drivers' cap (at most n / 3) and the cross-borehole one (n / 2
+// once the count exceeds n).
 TEST(LineStep, BlockOfRowsIsAtLeastOne) {
   struct Case {
     int64_t bytes;
     int mdata, n;
+    bool borehole;
     int64_t rows;
   };
   const Case cases[] = {
-      {4 * 100 * 11, 100, 300, 10},   // (bytes / 4) / mdata - 1
-      {4 * 100 * 500, 100, 300, 100}, // at most n / 3
-      {4 * 100, 100, 300, 1},         // the formula gives 0
-      {0, 100, 300, 1},               // no memory at all
-      {int64_t{1} << 30, 100, 2, 1},  // n below 3
+      {4 * 100 * 11, 100, 300, false, 10},   // (bytes / 4) / mdata - 1
+      {4 * 100 * 500, 100, 300, false, 100}, // at most n / 3
+      {4 * 100, 100, 300, false, 1},         // the formula gives 0
+      {0, 100, 300, false, 1},               // no memory at all
+      {int64_t{1} << 30, 100, 2, false, 1},  // n below 3
+      {4 * 100 * 251, 100, 300, true, 250},  // 250 rows stand
+      {4 * 100 * 301, 100, 300, true, 300},  // 300 is not above n
+      {4 * 100 * 302, 100, 300, true, 150},  // 301 is: n / 2
+      {4 * 100 - 4, 100, 300, true, 1},      // the formula gives -1
+      {int64_t{1} << 30, 100, 1, true, 1},   // n / 2 is 0
   };
-  for (const Case& c : cases) EXPECT_EQ(linesearchrows(c.bytes, c.mdata, c.n), c.rows) << c.bytes << " " << c.n;
+  for (const Case& c : cases) {
+    const int64_t above = c.borehole ? c.n : c.n / 3, cap = c.borehole ? c.n / 2 : c.n / 3;
+    EXPECT_EQ(linesearchrows(c.bytes, c.mdata, above, cap), c.rows) << c.bytes << " " << c.n << " " << c.borehole;
+  }
 }
 
 TEST_F(IterStep, ProductOfTheStreamedJacobianEqualsTheOneInMemory) {

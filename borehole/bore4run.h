@@ -1,0 +1,55 @@
+// The run state of the cross-borehole inversion driver (deconbor4) and the
+// steps of its set-up that stand on their own.
+#pragma once
+
+#include <string>
+
+#include "borehole/borerun.h"
+#include "borehole/borestorage.h"
+#include "platform/memory.h"
+
+struct Bore4DriverRun : BoreDriverRun {
+  using BoreDriverRun::BoreDriverRun;
+  std::string resultpath;      // the results file created for the inversion
+  plat::WorkBuffer<float> surfx, surfz, borex;  // electrode positions after settopodist
+  int robustdata = 0;          // the L1 data norm of the first iteration (invvariable above 0)
+  int jactype = 0;             // this run's Jacobian type (1 with a robust constraint)
+  int filtertype = 0;          // this run's filter type (1 with the robust model constraint)
+  float fmarq = 0;             // damping factor of the next solve
+  float rhscutoff = 0;         // data cutoff of the right-hand side: 10 x datacutoff, lowered later
+  float ipdatacutoff = 0;      // 10 x datacutoff, fixed
+  float ipmodelcutoff = 0;     // 10 x modelcutoff, fixed
+  bool jacobian = false;       // the set-up's modelling wrote the JacobianFile
+  BoreStoragePlan storage;     // the storage level (lsqmethod) and whether the matrix stays in memory
+
+  // With IP data: chargeability per block, its square root (the IP
+  // parameter), calculated IP per datum and the IP misfit.
+  plat::WorkBuffer<float> ipmodel, iproot, ipcalc;
+  float ipmisfit = 0;
+
+  // The flatness filter (capacity 6 n entries, rows n + 1) and its IP copy.
+  plat::WorkBuffer<float> fval, fvalip;
+  plat::WorkBuffer<int> fcol, fcolip, frow, frowip;
+  int fcap = 0;
+
+  // In memory as the storage level allows: the Jacobian (m n + 1 floats) and
+  // the packed normal equations (n (n + 1) / 2 + 1 doubles).
+  plat::WorkBuffer<float> jacmem;
+  plat::WorkBuffer<double> normeq;
+};
+
+// The IP start model: every block at the mean |ipdata| (0.0001 when the mean
+// is not above it), its square root as the parameter, that mean as the
+// calculated IP of every datum; the IP misfit is the mean |d - mean| with
+// the robust data norm, else the root mean square. False when the arrays
+// cannot be had.
+bool boreipstart(Bore4DriverRun& r);
+
+// Damping beside the boreholes (boredamp above 0): in every layer x 2.0 for
+// the blocks whose edge is a borehole, x 1.4 for the next ones out, for every
+// borehole in turn.
+void boreholedamping(BoreDriverRun& r);
+
+// The storage level from the memory budget and the flatness filter with its
+// IP copy. False when the run ends here (its cause reported).
+bool storageandfilter(Bore4DriverRun& r);
