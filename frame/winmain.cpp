@@ -19,13 +19,6 @@
 
 namespace {
 
-// The pop-up windows that take over the main window are built by their own
-// folders; until a folder provides its procedure, its class is registered
-// with this one, so that the class, its menu and its cursor exist.
-plat::LResult pendingpopupproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
-  return plat::defwindowproc(w, msg, wp, lp);
-}
-
 struct FrameClass {
   const char* name;
   plat::WndProc proc;
