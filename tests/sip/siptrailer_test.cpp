@@ -66,27 +66,9 @@ void referencerun(SipRun& r) {
   s.earray = kDipoleDipole;
   s.earray2 = 0;
   r.standard({{1, 1, 1, {100}}, {2, 1, 1, {120.5f}}, {1, 2, 1, {80.25f}}, {3, 1, 2, {95}}});
-  s.nregions = 2;
-  s.regnvert[0] = 4;
-  const float rx[] = {2, 6, 6, 2, 1, 3, 5}, rz[] = {0.5f, 0.5f, 1.75f, 1.75f, 0, 1, 0.25f};
-  for (size_t k = 0; k < 7; ++k) {
-    s.regx[k] = rx[k];
-    s.regz[k] = rz[k];
-  }
-  s.regres[0] = 150;
-  s.regweight[0] = 10;
-  s.regnvert[1] = 3;
-  s.regres[1] = 20.5f;
-  s.regweight[1] = 2;
+  r.regionswatersens();
   s.wkflag = 2;
   r.call.wkflag = 1;  // the set-up made the driver's copy of type 2 a 1
-  s.rwater = 25.5f;
-  s.wposa = 1.5f;
-  s.wposb = 20;
-  s.welev = 0.75f;
-  r.call.senscomputed = 1;
-  r.sens = {1.5f, 0.25f, 0.0625f, 12.5f, 40.5f, 100};
-  r.call.avgsens = 0.6042f;
 
   InversionSettings& set = r.set;
   set.dampinit = 0.25f;
