@@ -10,16 +10,17 @@
 // the file: the sections the readers need come first, so a part of a trailer
 // still serves them.
 //
-// The two drivers write the same sections with small differences of wording,
-// format and content (TrailerVariant). A sensitivity-only run of kalvrn7
-// writes no trailer.
+// The two surface drivers write the same sections with small differences of
+// wording, format and content (TrailerVariant). A sensitivity-only run of
+// kalvrn7 writes no trailer. The spectral-IP and cylinder driver (deconsip)
+// builds its own trailer from the shared sections (sip/siptrailer.h).
 #pragma once
 
 #include "data/survey.h"
 #include "forward/modelgeometry.h"
 #include "state/inversionsettings.h"
 
-enum class TrailerVariant { kalvrn7, kalvrn8 };
+enum class TrailerVariant { kalvrn7, kalvrn8, deconsip };
 
 // Tables of the topographic modelling of the run, as the driver used them.
 // Lengths are in the file's unit unless said otherwise; only the tables of
@@ -73,7 +74,8 @@ struct TrailerCall {
   int filtertype = 0;       // flatness filter type in force at the end of the run
   int jacmode = 0;          // kalvrn7: Jacobian mode of the run's first iteration (0 quasi-Newton,
                             // 1 recalculated, 2 for the first jaciter iterations); a water layer or
-                            // invvariable other than 0 forces 1 whatever this says
+                            // invvariable other than 0 forces 1 whatever this says. deconsip: its copy
+                            // of jactype as the run left it, reported as it stands
   float dampfloor = 0;      // lowest damping factor allowed in the run as the iterations left it
   float convlimit = 0;      // convergence limit in force at the end of the run, percent
 

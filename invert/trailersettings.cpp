@@ -4,11 +4,13 @@
 
 namespace {
 
-// Jacobian mode reported for the run: that of its first iteration. kalvrn8
-// recalculates the Jacobian in every iteration, and so does kalvrn7 for a
-// water layer or an inversion variable other than the logarithm.
+// Jacobian mode reported for the run: kalvrn7 that of its first iteration,
+// deconsip its copy as the run left it. kalvrn8 recalculates the Jacobian in
+// every iteration, and so does kalvrn7 for a water layer or an inversion
+// variable other than the logarithm.
 int reportedjacmode(const TrailerCall& c) {
   if (c.variant == TrailerVariant::kalvrn8) return 1;
+  if (c.variant == TrailerVariant::deconsip) return c.jacmode;
   if (c.wkflag != 0 || c.set->invvariable != 0) return 1;
   return c.jacmode;
 }
@@ -29,10 +31,8 @@ void puttimelapse(const InversionSettings& set, ResultsText& t) {
 
 }  // namespace
 
-void putsettings(const TrailerCall& c, ResultsText& t) {
+void putsettingshead(const TrailerCall& c, ResultsText& t) {
   const InversionSettings& set = *c.set;
-  const bool seven = c.variant == TrailerVariant::kalvrn7;
-
   t.put("INITIAL DAMPING FACTOR %6.3f\n", set.dampinit);
   t.put("MINIMUM DAMPING FACTOR %6.3f\n", c.dampfloor);
   t.put("VERTICAL TO HORIZONTAL FILTER RATIO %6.2f\n", set.vhratio);
@@ -43,6 +43,13 @@ void putsettings(const TrailerCall& c, ResultsText& t) {
     case 2: t.put("Jacobian matrix is recalculated for first %d iterations only.\n", set.jaciter); break;
     default: t.put("Jacobian matrix is estimated by quasi-Newton method.\n"); break;
   }
+}
+
+void putsettings(const TrailerCall& c, ResultsText& t) {
+  const InversionSettings& set = *c.set;
+  const bool seven = c.variant == TrailerVariant::kalvrn7;
+
+  putsettingshead(c, t);
   // The line on a cut-off for small partial derivatives is written only for
   // a cut-off above 0; no step of this system cuts them off, so it never is.
   if (set.meshtype == 0) t.put(seven ? "Normal mesh used.\n" : "Normal nesh used.\n");

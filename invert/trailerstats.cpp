@@ -7,16 +7,8 @@
 #include "data/ipconvert.h"
 #include "invert/trailerrows.h"
 
-namespace {
-
-// Mean, mean absolute value and root mean square (not centred on the mean)
-// of n values; sums in double precision. The root mean square stays 0 when
-// every value is 0.
-struct Spread {
-  float mean = 0, meanabs = 0, sd = 0;
-};
-Spread spread(const std::vector<double>& v) {
-  Spread out;
+ErrorSpread errorspread(const std::vector<double>& v) {
+  ErrorSpread out;
   if (v.empty()) return out;
   double sum = 0, abssum = 0, squares = 0;
   for (const double x : v) {
@@ -31,17 +23,17 @@ Spread spread(const std::vector<double>& v) {
   return out;
 }
 
-// A datum is marked as an outlier when its error lies beyond 2.5 standard
-// deviations on either side.
-bool beyond(double error, float sd) { return std::fabs(error) > 2.5 * static_cast<double>(sd); }
-
-}  // namespace
+bool beyondspread(double error, float sd) { return std::fabs(error) > 2.5 * static_cast<double>(sd); }
 
 void putsensitivities(const TrailerCall& c, ResultsText& t) {
   if (c.senscomputed != 1) return;
   const int nb = c.g->nblocks;
   const bool seven = c.variant == TrailerVariant::kalvrn7;
-  if (seven)
+  if (c.variant == TrailerVariant::deconsip)
+    t.put("Blocks sensitivity and uncertainity values\n"
+          "                     Resistivity      \n"
+          "Block No.  Sensitivity  %% Uncertainity\n");
+  else if (seven)
     t.put("Blocks sensitivity and uncertainity values (with smoothness constrain)\n"
           "                     Resistivity      \n"
           "Block No.  Sensitivity  %% Uncertainity\n");
@@ -50,7 +42,7 @@ void putsensitivities(const TrailerCall& c, ResultsText& t) {
           "                     Resistivity\n"
           "Block No.  Sensitivity  %% Uncertainity\n");
   for (int k = 0; k < nb; ++k)
-    t.put(seven ? "  %4d     %8.4f        %.2f\n" : "  %4d     %8.4f        %.4f\n", k + 1,
+    t.put(c.variant != TrailerVariant::kalvrn8 ? "  %4d     %8.4f        %.2f\n" : "  %4d     %8.4f        %.4f\n", k + 1,
           c.blocksens[static_cast<size_t>(k)], c.blocksens[static_cast<size_t>(nb + k)]);
   t.put("Average Sensitivity %.4f\n", c.avgsens);
   if (seven && c.set->normsens != 1) t.put("Sensitivity values not normalised\n");
@@ -83,8 +75,8 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
       iperr[i] = static_cast<double>(obsip[i]) - static_cast<double>(calip[i]);
     }
   }
-  const Spread res = spread(r);
-  const Spread ipres = spread(iperr);
+  const ErrorSpread res = errorspread(r);
+  const ErrorSpread ipres = errorspread(iperr);
   if (ip) {
     t.put("Mean Error %.2f  %.4f\n", res.mean, ipres.mean);
     t.put("Average absolute error %.2f  %.4f\n", res.meanabs, ipres.meanabs);
@@ -101,10 +93,10 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
     t.put("%8.2f,%8.2f,", us * static_cast<float>(s.firstelec[i] - 1), us * static_cast<float>(s.spacunits[i]));
     if (arrayhasnfac(s.earray)) t.put("%.3f,", s.nfac[i]);
     t.put(seven ? "%9.2f,%9.2f,%8.4f" : "%9.2f,%9.2f,%9.4f", obs[i], cal[i], c.residual[i]);
-    bool marked = beyond(r[i], res.sd);
+    bool marked = beyondspread(r[i], res.sd);
     if (ip) {
       t.put("%10.3f,%10.3f,%10.3f", obsip[i], calip[i], static_cast<float>(iperr[i]));
-      marked = marked || beyond(iperr[i], ipres.sd);
+      marked = marked || beyondspread(iperr[i], ipres.sd);
     }
     t.put(marked ? "   ***\n" : "\n");
   }
@@ -113,13 +105,15 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
 void puttimes(const TrailerCall& c, ResultsText& t) {
   if (c.iter <= 0) return;
   const bool seven = c.variant == TrailerVariant::kalvrn7;
-  const bool ip = !seven && c.iptype != 0 && c.iterrmsip;
+  const bool ip = c.variant == TrailerVariant::kalvrn8 && c.iptype != 0 && c.iterrmsip;
   t.put("%s", c.set->dataconstr == 0 ? "\nIteration  Time for this iteration  Total Time   % RMS Error\n"
                                      : "\nIteration  Time for this iteration  Total Time   % Abs. Error\n");
+  // deconsip keeps its running total in single precision.
+  const bool floattotal = c.variant == TrailerVariant::deconsip;
   double total = 0;
   for (int k = 1; k <= c.iter; ++k) {
     const double seconds = c.itertime[k];
-    total += seconds;
+    total = floattotal ? static_cast<double>(static_cast<float>(total) + static_cast<float>(seconds)) : total + seconds;
     const float percent = 100.0f * c.iterrms[k];
     if (seven) t.put("    %2d          %9.2f    %8.3f      %8.3f\n", k, seconds, total, percent);
     else if (ip)

@@ -7,7 +7,8 @@
 
 namespace {
 
-bool hasglobal(const SurveyData& s) { return s.gcoord != 0; }
+// deconsip writes the plain two-column point and electrode lines only.
+bool hasglobal(const TrailerCall& c) { return c.variant != TrailerVariant::deconsip && c.s->gcoord != 0; }
 
 // Electrode k of the line (0-based, first electrode first); the driver keeps
 // its electrode tables last electrode first.
@@ -20,7 +21,7 @@ void putelectrodes(const TrailerCall& c, ResultsText& t) {
   t.put("COORDINATES FOR ELECTRODES\n");
   for (int k = 0; k < s.iss; ++k) {
     const size_t e = fromlast(s, k), p = static_cast<size_t>(k);
-    if (hasglobal(s))
+    if (hasglobal(c))
       t.put("%14.5f %14.5f %14.2f %14.2f\n", c.topo.elecx[e], c.topo.elecz[e], s.xglobal[p], s.yglobal[p]);
     else
       t.put("%14.5f %14.5f\n", c.topo.elecx[e], c.topo.elecz[e]);
@@ -47,7 +48,7 @@ void putscmap(const TrailerCall& c, ResultsText& t) {
   t.put("ACTUAL AND TRANSFORMED COORDINATES FOR ELECTRODES\n");
   for (int k = 0; k < s.iss; ++k) {
     const size_t e = fromlast(s, k), p = static_cast<size_t>(k);
-    if (hasglobal(s))
+    if (hasglobal(c))
       t.put("%14.5f %14.5f %14.8f %14.2f %14.2f\n", m.elecx[e], m.elecz[e], m.scelec[e], s.xglobal[p],
             s.yglobal[p]);
     else
@@ -79,10 +80,10 @@ void puttopography(const TrailerCall& c, ResultsText& t) {
   const SurveyData& s = *c.s;
   if (s.ntopo <= 0) return;
   t.put("TOPOGRAPHICAL DATA\n%d\n%d\n", s.tflag, s.ntopo);
-  if (hasglobal(s)) t.put("GLOBAL COORDINATES FOR ELECTRODES PRESENT\n");
+  if (hasglobal(c)) t.put("GLOBAL COORDINATES FOR ELECTRODES PRESENT\n");
   for (int k = 0; k < s.ntopo; ++k) {
     const size_t p = static_cast<size_t>(k);
-    if (hasglobal(s)) t.put("%8.2f %8.2f %8.2f %8.2f\n", s.xtopo[p], s.ztopo[p], s.xglobal[p], s.yglobal[p]);
+    if (hasglobal(c)) t.put("%8.2f %8.2f %8.2f %8.2f\n", s.xtopo[p], s.ztopo[p], s.xglobal[p], s.yglobal[p]);
     else t.put("%8.2f %8.2f\n", s.xtopo[p], s.ztopo[p]);
   }
   t.put("%d\n", s.xtelec1);
@@ -139,10 +140,11 @@ void putwater(const TrailerCall& c, ResultsText& t) {
   const float us = s.unitspac;
   const int surfacefactor = c.wkflag == 2 ? 0 : 1;  // 1: the surface geometric factor was used
 
-  if (c.variant == TrailerVariant::kalvrn8) {
-    // One line for every type, with the water's IP value when the data carry IP.
+  if (c.variant != TrailerVariant::kalvrn7) {
+    // One line for every type, with the water's IP value when kalvrn8's data
+    // carry IP.
     t.put("WATER LAYER PRESENT\n1\n");
-    if (c.iptype != 0)
+    if (c.variant == TrailerVariant::kalvrn8 && c.iptype != 0)
       t.put("%.2f,%.2f,%.2f,%.2f,%.2f,%d\n", s.rwater,
             chgtoip(s.ipwater, s.rwater, c.iptype, s.ipparam1, s.ipparam2, s.ipscale), us * s.wposa, us * s.wposb,
             us * s.welev, surfacefactor);
@@ -161,7 +163,7 @@ void putwater(const TrailerCall& c, ResultsText& t) {
   t.put("Coordinates of topography points with water depth and resistivity\n");
   for (int k = 0; k < s.ntopo; ++k) {
     const size_t p = static_cast<size_t>(k);
-    if (hasglobal(s))
+    if (hasglobal(c))
       t.put("%8.2f %8.2f %8.2f %8.2f %9.5f\n", s.xtopo[p], s.ztopo[p], s.xglobal[p], s.yglobal[p], s.wdres[p]);
     else
       t.put("%8.2f %8.2f %9.5f\n", s.xtopo[p], s.ztopo[p], s.wdres[p]);
@@ -169,7 +171,7 @@ void putwater(const TrailerCall& c, ResultsText& t) {
   t.put("Coordinates of electrodes and water depth and resistivity\n");
   for (int k = 0; k < s.iss; ++k) {
     const size_t e = fromlast(s, k), p = static_cast<size_t>(k);
-    if (hasglobal(s))
+    if (hasglobal(c))
       t.put("%14.5f %14.5f %14.2f %14.2f %9.5f\n", c.topo.elecx[e], c.topo.elecz[e], s.xglobal[p], s.yglobal[p],
             c.topo.waterelec[p]);
     else

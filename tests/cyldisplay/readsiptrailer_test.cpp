@@ -12,6 +12,7 @@
 #include "data/numeric.h"
 #include "invert/resultsfile.h"
 #include "invert/trailertestutil.h"
+#include "sip/siptrailer.h"
 
 namespace {
 
@@ -250,6 +251,49 @@ TEST_F(SipTrailer, EndOfFileAndTooManyPointsInTheTrailer) {
             "Problem in reading topographical data.\nThere are 151 topography points; the maximum number allowed is "
             "150.\n");
   EXPECT_EQ(w.topotype, 0);
+}
+
+TEST_F(SipTrailer, SpectralIpDriversTrailerReadsBackBehindItsReferenceModel) {
+  // The spectral-IP driver's own trailer with the reference model and IP
+  // values, a damped mesh, a water layer, sensitivities and the statistics
+  // of one iteration.
+  TrailerFileRun run;
+  run.call.variant = TrailerVariant::deconsip;
+  run.call.tcal = 4;
+  run.call.wkflag = 1;
+  run.s.rwater = 25.5f;
+  run.s.wposa = 1.5f;
+  run.s.wposb = 8.25f;
+  run.s.welev = 2.0f;
+  run.call.senscomputed = 1;
+  for (int b = 0; b < 2 * run.g.nblocks; ++b) run.sens.push_back(0.25f + static_cast<float>(b));
+  run.iteration(2.5, 0.05f);
+  run.residual.assign(static_cast<size_t>(run.s.mdata), 0.01f);
+  std::vector<float> obs(run.s.ares.begin(), run.s.ares.begin() + run.s.mdata);
+  run.write(file.path, "", false);
+  SipTrailerCall c;
+  c.base = run.point(file.path);
+  c.counter = 1;
+  c.refweight = 0.01f;
+  c.refres = 4.5f;
+  c.refmult = 1;
+  c.hasip = 1;
+  c.ipstart = 0.1f;
+  c.obsres = c.calres = obs.data();
+  c.residual = run.residual.data();
+  ASSERT_EQ(printtrailersip(c), 0);
+  ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+  ASSERT_EQ(w.nitfile, 1);
+  expecttopography();
+  EXPECT_EQ(w.topomethod, 4);
+  expecttrend();
+  expectelectrodes();
+  EXPECT_NEAR(w.shiftmat[static_cast<size_t>(kIss * 3 + 2)], 2.0f * 1.25f, 1e-4);
+  EXPECT_NEAR(w.topodamp, 0.75f, 1e-4);
+  EXPECT_EQ(w.waterflag, 1);
+  EXPECT_NEAR(w.waterv4, 2.0f, 1e-4);
+  ASSERT_EQ(w.sensflag, 1);
+  for (int b = 0; b < 2 * w.nblocks; ++b) EXPECT_NEAR(w.sensval[static_cast<size_t>(b)], 0.25f + b, 0.005) << b;
 }
 
 }  // namespace

@@ -57,26 +57,8 @@ void fullrun(TrailerRun& r) {
   r.s.iss = 6;
   r.layers({0.5f, 1.25f}, {{2}, {}});
   SurveyData& s = r.s;
-  s.nregions = 2;
-  s.regnvert[0] = 4;
-  const float rx[] = {2, 6, 6, 2, 1, 3, 5}, rz[] = {0.5f, 0.5f, 1.75f, 1.75f, 0, 1, 0.25f};
-  for (size_t k = 0; k < 7; ++k) {
-    s.regx[k] = rx[k];
-    s.regz[k] = rz[k];
-  }
-  s.regres[0] = 150;
-  s.regweight[0] = 10;
-  s.regnvert[1] = 3;
-  s.regres[1] = 20.5f;
-  s.regweight[1] = 2;
+  r.regionswatersens();
   r.call.wkflag = s.wkflag = 1;
-  s.rwater = 25.5f;
-  s.wposa = 1.5f;
-  s.wposb = 20;
-  s.welev = 0.75f;
-  r.call.senscomputed = 1;
-  r.sens = {1.5f, 0.25f, 0.0625f, 12.5f, 40.5f, 100};
-  r.call.avgsens = 0.6042f;
 
   InversionSettings& set = r.set;
   set.normsens = 0;

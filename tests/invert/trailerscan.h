@@ -2,7 +2,8 @@
 // the closing sections as the display windows find them. After the
 // iterations each key is tried once, in its order, on the first four
 // characters of the next line, and the line is stepped back over when it
-// does not match: "REFE", "TOPO" (with one of "PARA", "DAMP", "SCHW", "FINI"
+// does not match: "REFE" (its method line, the reference resistivity and,
+// when a "Refe" line follows, the reference IP), "TOPO" (with one of "PARA", "DAMP", "SCHW", "FINI"
 // or "WATE" after its points), then a line beginning with M (fixed regions),
 // one beginning with W (water layer) and one with a B among its first four
 // characters (block sensitivities). Numbers are read by scanning forward.
@@ -16,7 +17,11 @@
 namespace trailerscan {
 
 struct Trailer {
-  std::vector<std::string> sections;  // the keys found, in file order ("TOPO", "PARA", ..., "M", "W", "B")
+  std::vector<std::string> sections;  // the keys found, in file order ("REFE", "TOPO", "PARA", ..., "M", "W", "B")
+  // Reference model.
+  float refres = 0;
+  bool hasrefip = false;
+  float refip = 0;
   // Topography.
   int tflag = 0, ntopo = 0, xtelec1 = 0;
   bool global = false;
@@ -74,7 +79,14 @@ inline Trailer scan(const std::vector<unsigned char>& bytes, size_t from, const 
   c.pos = static_cast<int>(from);
   auto tryline = [&](auto test, std::string* got = nullptr) { return c.testline(test, got); };
 
-  if (tryline([](const std::string& l) { return key(l, "REFE"); })) t.sections.push_back("REFE");
+  if (tryline([](const std::string& l) { return key(l, "REFE"); })) {
+    t.sections.push_back("REFE");
+    c.line();  // the method
+    c.line();  // "Reference resistivity is"
+    t.refres = c.real();
+    t.hasrefip = tryline([](const std::string& l) { return key(l, "Refe"); });
+    if (t.hasrefip) t.refip = c.real();
+  }
   if (tryline([](const std::string& l) { return key(l, "TOPO"); })) {
     t.sections.push_back("TOPO");
     t.tflag = c.integer();

@@ -87,6 +87,33 @@ struct TrailerRun : resultstest::SmallRun {
     return resultstest::filetext(f.path);
   }
 
+  // Two fixed regions (a rectangle (2, 0.5)-(6, 1.75) of 150 ohm.m, weight
+  // 10, then a triangle (1, 0), (3, 1), (5, 0.25) of 20.5 ohm.m, weight 2),
+  // the values of a water layer (25.5 ohm.m; 1.5, 20 and 0.75 unit spacings;
+  // its type left to the caller) and the computed sensitivities and
+  // uncertainties of three blocks.
+  void regionswatersens() {
+    s.nregions = 2;
+    s.regnvert[0] = 4;
+    const float rx[] = {2, 6, 6, 2, 1, 3, 5}, rz[] = {0.5f, 0.5f, 1.75f, 1.75f, 0, 1, 0.25f};
+    for (size_t k = 0; k < 7; ++k) {
+      s.regx[k] = rx[k];
+      s.regz[k] = rz[k];
+    }
+    s.regres[0] = 150;
+    s.regweight[0] = 10;
+    s.regnvert[1] = 3;
+    s.regres[1] = 20.5f;
+    s.regweight[1] = 2;
+    s.rwater = 25.5f;
+    s.wposa = 1.5f;
+    s.wposb = 20;
+    s.welev = 0.75f;
+    call.senscomputed = 1;
+    sens = {1.5f, 0.25f, 0.0625f, 12.5f, 40.5f, 100};
+    call.avgsens = 0.6042f;
+  }
+
   // Three topography points at x with elevations z, with the global
   // columns x 1000.25, 1002.75, 1005.5 and y 2000.5, 2001, 2001.5.
   void points(const std::vector<float>& x, const std::vector<float>& z) {
