@@ -77,8 +77,8 @@ struct DriverArrays {
   plat::WorkBuffer<float> modelwork;     // n: a third parameter vector
   plat::WorkBuffer<int> blockint;        // n: per-block integers
   plat::WorkBuffer<int> filterrow;       // n + 1: FlatFilter row starts (1-based form)
-  plat::WorkBuffer<float> filterval;     // 6 n: FlatFilter values
-  plat::WorkBuffer<int> filtercol;       // 6 n: FlatFilter columns
+  plat::WorkBuffer<float> filterval;     // 6 n (spectral-IP driver 24 n): FlatFilter values
+  plat::WorkBuffer<int> filtercol;       // as filterval: FlatFilter columns
   plat::WorkBuffer<double> rhs;          // n x T: right-hand side of each series
   plat::WorkBuffer<double> residwork;    // M: residual work vector
   plat::WorkBuffer<float> seriesrms;     // T: misfit of each series

@@ -110,8 +110,10 @@ int allocatearrays(DriverRun& run) {
   need(a.blockint, n);
   need(a.filterrow, n + 1);
   if (ok) setuptrace(run, "kalvrn7 1.1\n");
-  need(a.filterval, 6 * n);
-  need(a.filtercol, 6 * n);
+  // The spectral-IP driver's filter also holds the later multi-parameter stages' entries.
+  const size_t filtercap = run.kind == DriverKind::sip ? 24 * n : 6 * n;
+  need(a.filterval, filtercap);
+  need(a.filtercol, filtercap);
   need(a.rhs, n * T);
   need(a.residwork, M);
   if (ok) setuptrace(run, "kalvrn7 1.1a\n");

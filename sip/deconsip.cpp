@@ -54,7 +54,7 @@ int sipfilter(DriverRun& run) {
   const InversionSettings& c = run.set;
   const int n = run.nblocks;
   const int regioncount = s.nregions > 0 ? 1 : 0;
-  int fcap = 6 * n;
+  int fcap = static_cast<int>(run.a.filterval.size());
   if (s.cylflag == 0) showstatus("Calculating flatness filter");
   const int rc =
       s.cylflag != 0
