@@ -152,12 +152,7 @@ TEST_F(CylRmsStatsTest, ATrimKeptInTheStatisticsWindowIsSavedByTheNextPaint) {
   const std::string out = home.file("trimmed.dat");
   std::remove(out.c_str());
   hl::answerfiledialog(out);
-  hl::cleartranscript();
-  plat::invalidaterect(d, nullptr, false);
-  hl::dispatchpending();
-  const auto dialogs = hl::entries(plat::EventKind::filedialog);
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].caption, "Output edited data file");
+  EXPECT_EQ(paintfiledialogs(d), std::vector<std::string>{"Output edited data file"});
   EXPECT_EQ(saveedited, 0);
 
   readertest::Reader in;

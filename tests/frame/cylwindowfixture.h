@@ -184,6 +184,15 @@ class CylWindowFixture : public CommandFixture {
       if (e.window == d) out.push_back(e.text);
     return out;
   }
+  // A paint of d with a clean transcript; the titles of the file dialogs it opened.
+  static std::vector<std::string> paintfiledialogs(plat::Window d) {
+    hl::cleartranscript();
+    plat::invalidaterect(d, nullptr, false);
+    hl::dispatchpending();
+    std::vector<std::string> out;
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::filedialog)) out.push_back(e.caption);
+    return out;
+  }
   static size_t beeps() { return hl::entries(plat::EventKind::beep).size(); }
   static void key(plat::Window d, unsigned k) {
     plat::sendmessage(d, plat::kMsgKeyDown, k, 0);
