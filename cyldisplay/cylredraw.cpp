@@ -14,13 +14,9 @@
 #include "settings/displaysettings.h"
 #include "state/mainframe.h"
 
-namespace {
-
 // ---- 1. the iteration shown ----------------------------------------------------------------------
 
-// readiter on the resistivity (ip false) or IP stores of the file for the
-// iteration w.iterreq of series w.tsindex; the RMS errors go to *rms and *rms2.
-int extractiteration(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2) {
+int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2) {
   CylDisplayState& r = w.res;
   IterStores st;
   st.model = ip ? r.modelip.data() : r.modelall.data();
@@ -47,6 +43,8 @@ int extractiteration(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, 
   w.tsindex = series;
   return it;
 }
+
+namespace {
 
 // The IP values of the series shown, for the IP sections.
 void copyipseries(CylWindowState& w) {
@@ -196,7 +194,7 @@ bool hastopography(const CylWindowState& w) {
 // The resistivity display; flags and ndisp replace the window's section
 // flags (the combined display shows the model section alone).
 void resistivitydisplay(CylWindowState& w, plat::Window hwnd, const SectionFlags& flags, int ndisp) {
-  w.itershown = extractiteration(w, hwnd, false, &w.rmsshown, &w.rmsshown2);
+  w.itershown = cylreaditer(w, hwnd, false, &w.rmsshown, &w.rmsshown2);
   w.rmsfrac = 0.01f * w.rmsshown;
   w.rmsfrac2 = 0.01f * w.rmsshown2;
   clearpaint(hwnd);
@@ -211,7 +209,7 @@ void resistivitydisplay(CylWindowState& w, plat::Window hwnd, const SectionFlags
 }
 
 void ipdisplay(CylWindowState& w, plat::Window hwnd) {
-  w.itershown = extractiteration(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+  w.itershown = cylreaditer(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
   copyipseries(w);
   clearpaint(hwnd);
   if (w.dispmode == kCylSectionsDisplay) drawsectionset(w, hwnd, ipvalues(w));
@@ -220,7 +218,7 @@ void ipdisplay(CylWindowState& w, plat::Window hwnd) {
 // The resistivity model section, and the IP model section below it.
 void combineddisplay(CylWindowState& w, plat::Window hwnd) {
   resistivitydisplay(w, hwnd, w.secflags2, 1);
-  w.itershown = extractiteration(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+  w.itershown = cylreaditer(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
   copyipseries(w);
   if (w.dispmode != kCylSectionsDisplay) return;
   Values v = ipvalues(w);
@@ -324,14 +322,14 @@ void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
 void boreholedisplay(CylWindowState& w, plat::Window hwnd) {
   const CylDisplayState& r = w.res;
   const bool iponly = dispset.ipdisplay == 1 && r.iptype > 0;
-  if (iponly) w.itershown = extractiteration(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
-  else w.itershown = extractiteration(w, hwnd, false, &w.rmsshown, &w.rmsshown2);
+  if (iponly) w.itershown = cylreaditer(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+  else w.itershown = cylreaditer(w, hwnd, false, &w.rmsshown, &w.rmsshown2);
   w.secdrawn = 1;
   w.sectop = w.clienth - 2 * w.lineh;
   clearpaint(hwnd);
   boreholesection(w, hwnd, iponly, w.leftmargin);
   if (dispset.ipdisplay == 2 && r.iptype > 0) {
-    w.itershown = extractiteration(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+    w.itershown = cylreaditer(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
     boreholesection(w, hwnd, true, w.leftmargin0 + w.clientw / 2);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "cyldisplay/cylfilecommands.h"
 #include "cyldisplay/cylredraw.h"
+#include "cyldisplay/cylrmsstats.h"
 #include "cyldisplay/cylsetup.h"
 #include "cyldisplay/cylwindowstate.h"
 #include "cyldisplay/readifilesip.h"
@@ -20,6 +21,7 @@
 #include "display/colourscheme.h"
 #include "display/displaywindow.h"
 #include "display/outputfolderquestion.h"
+#include "display/rmshandover.h"
 #include "state/rmsflags.h"
 #include "display/saveediteddata.h"
 #include "draw/draw.h"
@@ -33,7 +35,6 @@
 namespace {
 
 constexpr int kFirstPaint = 15;
-constexpr int kCmdEditStatistics = 1131;  // the RMS statistics window, which may keep an edited set
 constexpr int kSmallMainClient = 550;     // below it the window writes in the shared text font
 
 void copytext(char (&to)[256], const std::string& from) { std::snprintf(to, sizeof to, "%s", from.c_str()); }
@@ -188,7 +189,7 @@ void paint(CylWindowState& w, plat::Window hwnd) {
   if (w.curcmd != kFirstPaint) {
     if (w.relayout == 1) cyllayout(w, hwnd);
     if (w.res.nlayers <= 1 && dispset.ipdisplay > 1) dispset.ipdisplay = 0;
-    if (w.curcmd == kCmdEditStatistics && saveedited == 1) saveedit(w, hwnd);
+    if (w.curcmd == kCmdRmsStatistics && saveedited == 1) saveedit(w, hwnd);
     if (w.repaintpend == 1) rebuildafterprint(w, hwnd);
   }
   plat::validaterect(hwnd, nullptr);
@@ -242,6 +243,9 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdCylSaveContours:
       cylsavecontours(w, hwnd);
+      break;
+    case kCmdRmsStatistics:
+      cylrmsstats(w, hwnd);
       break;
     case kCmdDefaultColours:
     case kCmdReadColours:

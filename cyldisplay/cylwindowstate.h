@@ -85,6 +85,7 @@ struct CylWindowState {
   plat::WorkBuffer<float> calcipval, modelipval;            // maxtime x maxdata: its IP values
   plat::WorkBuffer<float> tlpctchange, tlratio, tlrate;     // maxtime x maxdata: time-lapse changes
   plat::WorkBuffer<float> measip1, calcip1, modelip1;       // maxdata: IP values of the series shown
+  plat::WorkBuffer<float> absmisfit;                        // maxdata: misfits handed to the statistics window
   plat::WorkBuffer<float> blkgrid;                          // 2 x maxdata: model values per display cell
   plat::WorkBuffer<float> cylmarky, cylmarkx;               // 2 x maxelec: electrode marks (r 1 and 1.04)
   plat::WorkBuffer<float> cylpolyy, cylpolyx;               // 48 x maxelec x nlayersmax: block polygons

@@ -11,6 +11,17 @@ enum : int { kCmdRmsStatistics = 1131 };
 // |2 (m - c) / (|m| + |c|)|, 0 when both are 0.
 float statmisfitof(float m, float c);
 
+// Nothing while the statistics window is open; otherwise, without data
+// (mdata < 1) or calculated values (niter < 1), the message that says which
+// is missing. True when the command goes no further.
+bool rmsstatsrefused(int niter, int mdata, plat::Window hwnd);
+
+// The misfits of the n measured and calculated values into misfit, handed
+// with n and title to the statistics window, which is opened owned by owner
+// with every datum kept. The window, or nullptr when it could not be made.
+plat::Window openrmsstats(const float* measured, const float* calculated, int n, float* misfit, const char* title,
+                          plat::Window owner);
+
 // Refuses without calculated values; otherwise takes the last iteration of
 // the series shown, hands its misfits, mdata and the title over and opens the
 // statistics window. Nothing happens while one is open. Returns 0.

@@ -345,12 +345,7 @@ TEST_F(CylWindowLife, AKeptEditedSetIsSavedByTheNextPaint) {
     std::remove(out.c_str());
     if (chosen) hl::answerfiledialog(out);
     else hl::cancelfiledialog();
-    hl::cleartranscript();
-    plat::invalidaterect(d, nullptr, false);
-    hl::dispatchpending();
-    const auto dialogs = hl::entries(plat::EventKind::filedialog);
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].caption, "Output edited data file");
+    EXPECT_EQ(paintfiledialogs(d), std::vector<std::string>{"Output edited data file"});
     EXPECT_EQ(saveedited, 0);
     EXPECT_EQ(cylwin.curcmd, 0);
     if (!chosen) {

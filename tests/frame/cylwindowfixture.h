@@ -23,6 +23,7 @@ namespace frametest {
 struct WennerResults {
   resultstest::SmallRun run{12};
   std::vector<std::vector<float>> inner{{3, 6}, {}};  // inner block boundaries of each layer
+  std::vector<float> calcscale;  // per datum in write order, a factor on the calculated values (empty: 1)
   static float measured(int e, int a) { return 100.0f + 10.0f * static_cast<float>(a) + static_cast<float>(e); }
   static float modelvalue(int it, int b) { return 10.0f * static_cast<float>(it) + static_cast<float>(b); }
 
@@ -39,7 +40,10 @@ struct WennerResults {
     for (int it = 1; it <= niter; ++it) {
       std::vector<float> model(static_cast<size_t>(run.g.nblocks)), calc(24);
       for (int b = 1; b <= run.g.nblocks; ++b) model[static_cast<size_t>(b - 1)] = modelvalue(it, b);
-      for (size_t i = 0; i < 24; ++i) calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+      for (size_t i = 0; i < 24; ++i) {
+        calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+        if (i < calcscale.size()) calc[i] *= calcscale[i];
+      }
       PrintResCall b = run.res(path, it);
       b.rms = 0.04f / static_cast<float>(it);
       b.model = model.data();
@@ -178,6 +182,15 @@ class CylWindowFixture : public CommandFixture {
     std::vector<std::string> out;
     for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
       if (e.window == d) out.push_back(e.text);
+    return out;
+  }
+  // A paint of d with a clean transcript; the titles of the file dialogs it opened.
+  static std::vector<std::string> paintfiledialogs(plat::Window d) {
+    hl::cleartranscript();
+    plat::invalidaterect(d, nullptr, false);
+    hl::dispatchpending();
+    std::vector<std::string> out;
+    for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::filedialog)) out.push_back(e.caption);
     return out;
   }
   static size_t beeps() { return hl::entries(plat::EventKind::beep).size(); }
