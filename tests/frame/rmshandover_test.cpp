@@ -13,6 +13,7 @@
 #include "display/displaystate.h"
 #include "display/rmshandover.h"
 #include "frame/displayfixture.h"
+#include "frame/editedfile.h"
 #include "platform/system.h"
 #include "state/rmsflags.h"
 
@@ -153,20 +154,11 @@ TEST_F(RmsHandOverTest, AKeptTrimmedSetIsSavedAtTheNextPaintInTheCurrentFolder) 
     if (!chosen) {
       EXPECT_FALSE(plat::fileexists(out.c_str()));
     } else {
+      expectkeptfile(out, kept);
       readertest::Reader in;
-      ASSERT_EQ(in.file(out), 1) << in.ui.dump();
-      ASSERT_EQ(in.s.mdata, 20);
-      EXPECT_EQ(in.s.gcoord, 0);
+      ASSERT_EQ(in.file(out), 1);
       EXPECT_FLOAT_EQ(in.s.unitspac, 2.0f);
       EXPECT_FLOAT_EQ(in.s.xfirst, 10.0f);
-      for (int i = 0; i < in.s.mdata; ++i) {
-        const size_t at = static_cast<size_t>(i);
-        const std::pair<int, int> pos{in.s.firstelec[at], in.s.spacunits[at]};
-        ASSERT_TRUE(kept.count(pos)) << pos.first << " " << pos.second;
-        EXPECT_NEAR(in.s.ares[at], kept[pos], 0.01) << pos.first << " " << pos.second;
-        kept.erase(pos);
-      }
-      EXPECT_TRUE(kept.empty());
       // A second paint asks nothing more.
       hl::cleartranscript();
       plat::invalidaterect(d, nullptr, false);
