@@ -152,6 +152,7 @@ void paint(DisplayWindowState& w, plat::Window hwnd) {
   if (mainframe.clientheight < kSmallMainClient && dispset.textfont) plat::selectobject(w.hdc, dispset.textfont);
   if (w.curcmd == -1) firstpaint(w, hwnd);
   if (w.geom.nlayers <= 1 && dispset.ipdisplay > 1) dispset.ipdisplay = 0;
+  if (w.curcmd == kCmdRmsStatistics && saveedited == 1) saveeditedset(w, hwnd);
   if (w.rebuildgdi == 1) rebuildtools(w, hwnd);
   plat::validaterect(hwnd, nullptr);
   plat::endpaint(hwnd, &ps);

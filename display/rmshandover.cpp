@@ -1,12 +1,14 @@
-// Command 1131 of the Display Sections Window: the last iteration of the series shown, its per-datum misfits, and the RMS error statistics window opened on them.
+// Command 1131 of the Display Sections Window: the last iteration of the series shown, its per-datum misfits, the RMS error statistics window opened on them, and the save of the set trimmed there.
 #include "display/rmshandover.h"
 
 #include <cmath>
 
 #include "data/progress.h"
 #include "dataedit/statrmswindow.h"
+#include "display/saveediteddata.h"
 #include "display/sectionrecords.h"
 #include "platform/dialogs.h"
+#include "platform/system.h"
 #include "state/mainframe.h"
 #include "state/rmsflags.h"
 
@@ -48,4 +50,49 @@ int rmsstatscommand(DisplayWindowState& w, plat::Window hwnd) {
   const size_t base = static_cast<size_t>(w.tindex) * static_cast<size_t>(w.mdata);
   w.hstat = openrmsstats(w.obsres.data() + base, w.calcres.data() + base, w.mdata, w.absmisfit.data(), w.titleline, hwnd);
   return 0;
+}
+
+void saveeditedset(DisplayWindowState& w, plat::Window hwnd) {
+  if (w.mdata > 0 && keepflags.size() >= static_cast<size_t>(w.mdata)) {
+    // The measured values of the series whose misfits were handed over.
+    const size_t base = static_cast<size_t>(w.tindex) * static_cast<size_t>(w.mdata);
+    EditDataSet d;
+    d.title = w.datatitle;
+    d.unitspac = w.unitspac;
+    d.xfirst = w.xfirst;
+    d.earray = w.earray;
+    d.dipratio = w.eqdipoleu;
+    d.arrangement = w.array2;
+    d.meastype = resvalues != 0 ? 1 : 0;
+    d.xloctype = w.xloc;
+    d.ipkind = w.ipflag == 1 ? w.iptype : 0;
+    d.ipunit = w.ipunit;
+    d.ipparam1 = w.ippar1;
+    d.ipparam2 = w.ippar2;
+    d.mdata = w.mdata;
+    d.keep = keepflags.data();
+    d.firstelec = w.ielec1.data();
+    d.spacunits = w.ispac.data();
+    d.nfac = w.nfactor.data();
+    d.value = w.obsres.data() + base;
+    d.ipvalue = w.obsip.data() + base;
+    d.nelec = w.nelecd.data();
+    d.xc1 = w.dc1x.data(), d.zc1 = w.dc1z.data(), d.xc2 = w.dc2x.data(), d.zc2 = w.dc2z.data();
+    d.xp1 = w.dp1x.data(), d.zp1 = w.dp1z.data(), d.xp2 = w.dp2x.data(), d.zp2 = w.dp2z.data();
+    d.nsurfelec = w.nsurf;
+    d.xsurf = w.xsurf.data();
+    d.zsurf = w.zsurf.data();
+    d.nbore = w.nbore;
+    d.nbelec = w.nbe.data();
+    d.xbore = w.xbh.data();
+    d.zbore = w.zbh.data();
+    d.tflag = w.tflag;
+    d.ntopo = w.ntopo;
+    d.gcoord = 0;  // the window keeps no global coordinates
+    d.xtopo = w.xtopo.data();
+    d.ztopo = w.ztopo.data();
+    saveediteddata(hwnd, d, plat::currentfolder());
+  }
+  saveedited = 0;
+  w.curcmd = 0;
 }

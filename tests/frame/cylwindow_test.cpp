@@ -14,6 +14,7 @@
 #include "draw/draw.h"
 #include "cyldisplay/cylreadtestutil.h"
 #include "frame/cylwindowfixture.h"
+#include "frame/editedfile.h"
 #include "platform/memory.h"
 #include "state/mainframe.h"
 
@@ -336,7 +337,10 @@ TEST_F(CylWindowLife, AKeptEditedSetIsSavedByTheNextPaint) {
     for (int i = 0; i < 24; ++i) {
       const size_t at = static_cast<size_t>(i);
       keepflags[at] = i % 6 == 0 ? 0 : 1;
-      if (keepflags[at]) kept[{cylwin.res.datpos[at], cylwin.res.datspac[at]}] = cylwin.res.measval[at];
+      if (keepflags[at]) {
+        const int e = cylwin.res.datpos[at], a = cylwin.res.datspac[at];
+        kept[{e, a}] = WennerResults::measured(e, a);
+      }
     }
     ASSERT_EQ(kept.size(), 20u);
     saveedited = 1;
@@ -351,18 +355,7 @@ TEST_F(CylWindowLife, AKeptEditedSetIsSavedByTheNextPaint) {
     if (!chosen) {
       EXPECT_FALSE(plat::fileexists(out.c_str()));
     } else {
-      readertest::Reader in;
-      ASSERT_EQ(in.file(out), 1) << in.ui.dump();
-      ASSERT_EQ(in.s.mdata, 20);
-      EXPECT_EQ(in.s.gcoord, 0);
-      for (int i = 0; i < 20; ++i) {
-        const size_t at = static_cast<size_t>(i);
-        const int e = in.s.firstelec[at], a = in.s.spacunits[at];
-        ASSERT_TRUE(kept.count({e, a})) << e << " " << a;
-        EXPECT_NEAR(in.s.ares[at], WennerResults::measured(e, a), 0.01) << e << " " << a;
-        kept.erase({e, a});
-      }
-      EXPECT_TRUE(kept.empty());
+      expectkeptfile(out, kept);
     }
     plat::destroywindow(d);
   }

@@ -1,14 +1,20 @@
-// Command 1131 of the Display Sections Window through the headless backend: its two refusals, the misfits of the series shown handed to the statistics window it opens, a second 1131 while that window is open, and the misfit where the logarithm has no value.
+// Command 1131 of the Display Sections Window through the headless backend: its two refusals, the misfits of the series shown handed to the statistics window it opens, a second 1131 while that window is open, the save of the set trimmed there at the next paint, and the misfit where the logarithm has no value.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/readertestutil.h"
 #include "dataedit/statrmswindow.h"
 #include "display/displaystate.h"
 #include "display/rmshandover.h"
 #include "frame/displayfixture.h"
+#include "frame/editedfile.h"
+#include "platform/system.h"
 #include "state/rmsflags.h"
 
 namespace frametest {
@@ -92,6 +98,75 @@ TEST_F(RmsHandOverTest, HandsTheMisfitsOfTheSeriesShownAndOpensTheWindowOnce) {
   EXPECT_EQ(displaywin.hstat, s);
   plat::destroywindow(s);
   EXPECT_EQ(rmswinopen, 0);
+}
+
+TEST_F(RmsHandOverTest, AKeptTrimmedSetIsSavedAtTheNextPaintInTheCurrentFolder) {
+  // Every datum of the Wenner line by (first electrode, spacing), with its
+  // measured value as the line's text gives it.
+  std::map<std::pair<int, int>, float> line;
+  for (int a = 1, i = 0; a <= 3; ++a)
+    for (int e = 1; e <= 14 - 3 * a; ++e, ++i) line[{e, a}] = 100.0f + 2.0f * static_cast<float>(i);
+  readitest::WrittenRun run;
+  mainframe.recentfile = writerun(run);
+  // The dialog opens in the current folder, made here one the window knows
+  // nothing else of.
+  struct Restore {
+    std::string before = plat::currentfolder();
+    ~Restore() { plat::setcurrentfolder(before.c_str()); }
+  } restore;
+  const std::string cwd = home.file("cwd");
+  ASSERT_TRUE(plat::createfolder(cwd.c_str()));
+  ASSERT_TRUE(plat::setcurrentfolder(cwd.c_str()));
+  const std::string out = cwd + "/edited.dat";
+  for (const bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen);
+    const plat::Window d = openread();
+    ASSERT_EQ(displaywin.mdata, 24);
+    // Four gross outliers (measured e^4 times too high) go beyond the last
+    // bar edge, 3.0, and are the ones one Left press leaves out.
+    std::map<std::pair<int, int>, float> kept = line;
+    for (int i = 3; i < 24; i += 6) {
+      const size_t at = static_cast<size_t>(i);
+      displaywin.obsres[at] *= std::exp(4.0f);
+      ASSERT_EQ(kept.erase({displaywin.ielec1[at], displaywin.ispac[at]}), 1u);
+    }
+    windowcommand(d, kCmdRmsStatistics);
+    const plat::Window s = plat::findwindow("StatRmsWindow");
+    ASSERT_NE(s, nullptr) << hl::transcripttext();
+    hl::presskey(plat::kKeyLeft);
+    hl::dispatchpending();
+    std::remove(out.c_str());
+    hl::answermessagebox(plat::kIdYes);
+    if (chosen) hl::answerfiledialog("edited.dat");
+    else hl::cancelfiledialog();
+    hl::cleartranscript();
+    plat::sendmessage(s, plat::kMsgCommand, plat::makewparam(kCmdStatExit, 0), 0);
+    ASSERT_FALSE(plat::iswindow(s));
+    ASSERT_EQ(saveedited, 1);
+    plat::invalidaterect(d, nullptr, false);
+    hl::dispatchpending();
+    const auto dialogs = hl::entries(plat::EventKind::filedialog);
+    ASSERT_EQ(dialogs.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(dialogs[0].caption, "Output edited data file");
+    EXPECT_EQ(dialogs[0].flags, 1u);  // a save dialog
+    EXPECT_EQ(saveedited, 0);
+    EXPECT_EQ(displaywin.curcmd, 0);
+    if (!chosen) {
+      EXPECT_FALSE(plat::fileexists(out.c_str()));
+    } else {
+      expectkeptfile(out, kept);
+      readertest::Reader in;
+      ASSERT_EQ(in.file(out), 1);
+      EXPECT_FLOAT_EQ(in.s.unitspac, 2.0f);
+      EXPECT_FLOAT_EQ(in.s.xfirst, 10.0f);
+      // A second paint asks nothing more.
+      hl::cleartranscript();
+      plat::invalidaterect(d, nullptr, false);
+      hl::dispatchpending();
+      EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty());
+    }
+    plat::destroywindow(d);
+  }
 }
 
 TEST(RmsHandOverMisfit, LogarithmWhereItHasAValueElseTheRelativeDifference) {
