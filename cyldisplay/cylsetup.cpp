@@ -52,16 +52,6 @@ float pixelsperspacing(CylWindowState& w, plat::Window hwnd) {
   return px;
 }
 
-// The vertical scale that fits three sections and reserve pixels of texts
-// into the client height. A client no higher than the reserve, or a
-// section without depth, keeps the scale as it was.
-void fitvscale(CylWindowState& w, int reserve) {
-  if (w.res.ntime > 1) reserve += w.lineh + w.lineh / 3;
-  const int room = w.clienth - reserve;
-  const float v = 3.0f * w.maxdepth * w.pxspac / static_cast<float>(room);
-  if (room > 0 && v > 0) w.vscale = v;
-}
-
 // Plotting positions of data and blocks, the deepest point and the corners
 // of the display cells. Result: false when the block layout was refused (it
 // is then dropped).
@@ -241,6 +231,15 @@ void cylresultssetup(CylWindowState& w, plat::Window hwnd) {
   }
   else if (r.cylflag != 0) cylindersetup(w, hwnd);
   else surfacesetup(w, hwnd, r.earray2 == 0);
+}
+
+// A client no higher than the reserve, or a section without depth, keeps
+// the scale as it was.
+void fitvscale(CylWindowState& w, int reserve) {
+  if (w.res.ntime > 1) reserve += w.lineh + w.lineh / 3;
+  const int room = w.clienth - reserve;
+  const float v = 3.0f * w.maxdepth * w.pxspac / static_cast<float>(room);
+  if (room > 0 && v > 0) w.vscale = w.vscaledef = v;
 }
 
 // ---- 4. the layout -------------------------------------------------------------------------------

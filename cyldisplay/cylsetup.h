@@ -21,3 +21,8 @@ void cylresultssetup(CylWindowState& w, plat::Window hwnd);
 // pixels per spacing, the vertical scale, and the size check with its
 // warning; clears w.relayout.
 void cyllayout(CylWindowState& w, plat::Window hwnd);
+
+// The vertical scale (and its default) that fits three sections of depth
+// w.maxdepth and reserve pixels of texts into the client height; a second
+// time series reserves its line too.
+void fitvscale(CylWindowState& w, int reserve);

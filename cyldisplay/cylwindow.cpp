@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cyldisplay/cylfilecommands.h"
+#include "cyldisplay/cyloptions.h"
 #include "cyldisplay/cylredraw.h"
 #include "cyldisplay/cylrmsstats.h"
 #include "cyldisplay/cylsetup.h"
@@ -247,12 +248,8 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
     case kCmdRmsStatistics:
       cylrmsstats(w, hwnd);
       break;
-    case kCmdDefaultColours:
-    case kCmdReadColours:
-      colourcommand(ColourWindow{&w.curcmd, &w.nclass, &w.hpal}, hwnd, id);
-      for (int i = 0; i < kToolCount; ++i) w.logpal[i] = dispset.colourtable[i] & 0x00FFFFFF;
-      break;
     default:
+      if (iscyloption(id)) cyloption(w, hwnd, id);
       break;
   }
 }

@@ -38,7 +38,8 @@ struct CylWindowState {
   int status = 0;                 // result of the last routine called
   int ndisp = 1;                  // sections shown (0 to 3)
   SectionFlags secflags{1, 0, 0}, secflags2{0, 0, 1};
-  float vscale = 1.0f;            // vertical display scaling factor
+  float vscale = 1.0f;            // reciprocal of the vertical/horizontal display scaling factor shown
+  float vscaledef = 1.0f;         // the scale the layout last worked out; 528 falls back to it
   int condflag = 0, difftype = 0, showdatum = 1, conttype = 0, showpsd = 1, legendopt = 0;
   int nclass = 0;                 // contour levels of the sections
   int itershown = 0;              // iteration shown (1-based)

@@ -60,59 +60,61 @@ float typednumber(const std::string& text) {
   return end == text.c_str() ? 0.0f : v;
 }
 
-void sectioncount(DisplayWindowState& w, plat::Window hwnd) {
+void sectioncount(const OptionWindow& w, plat::Window hwnd) {
   if (w.xborehole) return notrelevant(hwnd);
-  if (w.geom.nlayers < 1) return nomodel(hwnd);
-  if (!choosevalue("NsdlDiaBox", hwnd, w.ndisp, 1, 3)) return;
-  w.showsec[0] = w.ndisp >= 2 ? 1 : 0;
-  w.showsec[1] = w.ndisp == 3 ? 1 : 0;
-  w.showsec[2] = 1;
+  if (w.nlayers < 1) return nomodel(hwnd);
+  if (!choosevalue("NsdlDiaBox", hwnd, *w.ndisp, w.fewestsections, 3)) return;
+  *w.secflags[0] = *w.ndisp >= 2 ? 1 : 0;
+  *w.secflags[1] = *w.ndisp == 3 ? 1 : 0;
+  *w.secflags[2] = 1;
 }
 
-void difference(DisplayWindowState& w, plat::Window hwnd) {
+void difference(const OptionWindow& w, plat::Window hwnd) {
   if (w.xborehole) return notrelevant(hwnd);
-  if (w.geom.nlayers < 1) return nomodel(hwnd);
-  msgline2 = w.difftype == 1 ? "Logarithmic difference pseudosection is displayed."
-                             : "Apparent resistivity pseudosection is displayed.";
-  choosevalue("ApdfDiaBox", hwnd, w.difftype, 0, 1);
-  if (w.mdata > 0) defaultverticalscale(w, w.difftype == 0 ? 14 * w.lineh + 24 : 16 * w.lineh + 48);
+  if (w.nlayers < 1) return nomodel(hwnd);
+  msgline2 = *w.difftype == 1 ? "Logarithmic difference pseudosection is displayed."
+                              : "Apparent resistivity pseudosection is displayed.";
+  choosevalue("ApdfDiaBox", hwnd, *w.difftype, 0, 1);
+  // The scale follows the pseudosection kind, whatever the answer.
+  if (w.mdata > 0) w.rescale(*w.difftype == 0 ? 14 * w.lineh + 24 : 16 * w.lineh + 48);
 }
 
-void verticalscale(DisplayWindowState& w, plat::Window hwnd) {
-  msgline2 = strf("Vertical/horizontal display scaling factor is %.2f.", 1.0 / static_cast<double>(w.vscaleinv));
+void verticalscale(const OptionWindow& w, plat::Window hwnd) {
+  msgline2 = strf("Vertical/horizontal display scaling factor is %.2f.", 1.0 / static_cast<double>(*w.vscale));
   if (opendialog("VtsfDiaBox", hwnd) != 1) return;
   const float v = typednumber(msgline1);
-  if (v > 0.1f) w.vscaleinv = 1.0f / v;
-  if (w.vscaleinv < 0 || w.vscaleinv > 5.0f) w.vscaleinv = w.vscaledef;
+  if (v > 0.1f) *w.vscale = 1.0f / v;
+  if (*w.vscale < 0 || *w.vscale > 5.0f) *w.vscale = *w.vscaledef;
 }
 
-void horizontalscale(DisplayWindowState& w, plat::Window hwnd) {
+void horizontalscale(const OptionWindow& w, plat::Window hwnd) {
   if (w.mdata <= 0) return nodata(hwnd);
-  opendialog("HrpsDiaBox", hwnd, &w.xscale);
+  if (opendialog("HrpsDiaBox", hwnd, w.pxspac) != 1 || w.typedscalemax <= 0) return;
+  *w.pxspac = std::clamp(typednumber(msgline1), 0.5f, w.typedscalemax);
 }
 
-void datumdots(DisplayWindowState& w, plat::Window hwnd) {
+void datumdots(const OptionWindow& w, plat::Window hwnd) {
   if (w.xborehole) return notrelevant(hwnd);
   const std::string text =
-      std::string(w.showdots == 1 ? "The present setting is :-\nLocation of the datum points are displayed.\n"
-                                  : "The present setting is :-\nLocation of the datum points are not displayed.\n") +
+      std::string(*w.showdatum == 1 ? "The present setting is :-\nLocation of the datum points are displayed.\n"
+                                    : "The present setting is :-\nLocation of the datum points are not displayed.\n") +
       "The location of the datum points in the\n" + "pseudosections are usually indicated by dots.\n" +
       "In the model section, the centre of the model\n" + "blocks are similarly marked.\n\n" +
       "Click Yes to display the dots.\n" + "Click No not to display the dots.\n";
   const int answer = plat::messagebox(hwnd, text.c_str(), "Display datum points location?",
                                       plat::kMbYesNo | plat::kMbIconQuestion);
-  w.showdots = answer == plat::kIdYes ? 1 : 0;
+  *w.showdatum = answer == plat::kIdYes ? 1 : 0;
 }
 
-void conductivity(DisplayWindowState& w, plat::Window hwnd) {
-  msgline2 = w.conductivity == 1 ? "Conductivity sections are displayed." : "Resistivity sections are displayed.";
-  choosevalue("RscdDiaBox", hwnd, w.conductivity, 0, 1);
+void conductivity(const OptionWindow& w, plat::Window hwnd) {
+  msgline2 = *w.condflag == 1 ? "Conductivity sections are displayed." : "Resistivity sections are displayed.";
+  choosevalue("RscdDiaBox", hwnd, *w.condflag, 0, 1);
 }
 
-void pseudodepth(DisplayWindowState& w, plat::Window hwnd) {
+void pseudodepth(const OptionWindow& w, plat::Window hwnd) {
   if (w.xborehole) return notrelevant(hwnd);
-  msgline2 = w.showpdepth != 0 ? "The pseudodepth values are shown." : "The datum levels values are shown.";
-  choosevalue("DspdDiaBox", hwnd, w.showpdepth, 0, 1);
+  msgline2 = *w.showpsd != 0 ? "The pseudodepth values are shown." : "The datum levels values are shown.";
+  choosevalue("DspdDiaBox", hwnd, *w.showpsd, 0, 1);
 }
 
 void modeldisplay(plat::Window hwnd) {
@@ -198,8 +200,8 @@ void makedisplayfonts(DisplayWindowState& w, plat::Dc hdc) {
   makefontset(hdc, {h, h, weight, weight}, ds);
 }
 
-int displayoption(DisplayWindowState& w, plat::Window hwnd, int id) {
-  w.curcmd = id;
+int displayoption(const OptionWindow& w, plat::Window hwnd, int id) {
+  *w.curcmd = id;
   clearpaint(hwnd);
   const plat::Dc held = holdsdc(id) ? plat::getdc(hwnd) : nullptr;
   switch (id) {
@@ -214,14 +216,42 @@ int displayoption(DisplayWindowState& w, plat::Window hwnd, int id) {
     case kCmdContourLines: opendialog("ContLineDiaBox", hwnd); break;
     case kCmdFont:
       opendialog("FontChoiceBox", hwnd);
-      makedisplayfonts(w, held);
+      w.makefonts(held);
       break;
     case kCmdOmega: opendialog("ShowOhmDiaBox", hwnd); break;
     case kCmdFillMethod: opendialog("FillTypeDiaBox", hwnd); break;
-    case kCmdIpDisplay: ipchoice(w, hwnd); break;
-    case kCmdPoleDipole: poledipole(w, hwnd); break;
     default: break;
   }
   if (held) plat::releasedc(hwnd, held);
   return 0;
+}
+
+int displayoption(DisplayWindowState& w, plat::Window hwnd, int id) {
+  if (id == kCmdIpDisplay || id == kCmdPoleDipole) {
+    w.curcmd = id;
+    clearpaint(hwnd);
+    const plat::Dc held = plat::getdc(hwnd);
+    if (id == kCmdIpDisplay) ipchoice(w, hwnd);
+    else poledipole(w, hwnd);
+    plat::releasedc(hwnd, held);
+    return 0;
+  }
+  OptionWindow v;
+  v.curcmd = &w.curcmd;
+  v.xborehole = w.xborehole != 0;
+  v.nlayers = w.geom.nlayers;
+  v.mdata = w.mdata;
+  v.lineh = w.lineh;
+  v.ndisp = &w.ndisp;
+  v.secflags[0] = &w.showsec[0], v.secflags[1] = &w.showsec[1], v.secflags[2] = &w.showsec[2];
+  v.difftype = &w.difftype;
+  v.vscale = &w.vscaleinv;
+  v.vscaledef = &w.vscaledef;
+  v.showdatum = &w.showdots;
+  v.condflag = &w.conductivity;
+  v.pxspac = &w.xscale;
+  v.showpsd = &w.showpdepth;
+  v.rescale = [&w](int reserve) { defaultverticalscale(w, reserve); };
+  v.makefonts = [&w](plat::Dc hdc) { makedisplayfonts(w, hdc); };
+  return displayoption(v, hwnd, id);
 }

@@ -5,6 +5,8 @@
 // and the pole-dipole direction. None draws: the next display uses them.
 #pragma once
 
+#include <functional>
+
 #include "display/displaystate.h"
 #include "platform/types.h"
 
@@ -25,9 +27,35 @@ enum : int {
   kCmdContourLines = 1590,
 };
 
+// What the option commands read and change in the display window that runs
+// them, with the rules in which the two section windows differ.
+struct OptionWindow {
+  int* curcmd = nullptr;
+  bool xborehole = false;         // cross-borehole results: most options do not apply
+  int nlayers = 0, mdata = 0;     // model layers and datum points read
+  int lineh = 0;                  // text line height
+  int* ndisp = nullptr;           // sections shown
+  int* secflags[3] = {};          // measured, calculated, model section switches
+  int fewestsections = 1;         // the smallest section count the window takes
+  int* difftype = nullptr;
+  float* vscale = nullptr;        // reciprocal of the vertical/horizontal factor shown
+  float* vscaledef = nullptr;     // its default
+  int* showdatum = nullptr;
+  int* condflag = nullptr;
+  float* pxspac = nullptr;        // pixels per electrode spacing
+  float typedscalemax = 0;        // above 0: the typed horizontal scale clamped to 0.5 .. this
+  int* showpsd = nullptr;
+  // The default vertical scale worked out again with reserve pixels of texts.
+  std::function<void(int reserve)> rescale;
+  // The section fonts made again after the font dialog, with hdc.
+  std::function<void(plat::Dc hdc)> makefonts;
+};
+
 // True when id is one of the option commands.
 bool isdisplayoption(int id);
-// Runs option command id. Result: 0.
+// Runs option command id in the window w describes. Result: 0.
+int displayoption(const OptionWindow& w, plat::Window hwnd, int id);
+// The same for the Display Sections Window's state.
 int displayoption(DisplayWindowState& w, plat::Window hwnd, int id);
 
 // The fonts of the sections made again for the client height and the font

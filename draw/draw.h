@@ -63,6 +63,9 @@ struct FontSpec {
   int symbolweight;
 };
 int makefontset(plat::Dc hdc, const FontSpec& spec, DisplaySettings& ds);
+// The fonts of window w made anew from dispset.fontchoice and fontbold for
+// its present client height (18 above 780 pixels, 16 above 520, else 14).
+void remakefonts(plat::Window w, plat::Dc dc);
 void deletefonts(plat::Dc hdc, DisplaySettings& ds);
 // Colours of the screen device: the larger of its palette size and colour
 // count, 4096 when both are 0.

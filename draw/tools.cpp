@@ -41,6 +41,31 @@ int makefontset(plat::Dc hdc, const FontSpec& spec, DisplaySettings& ds) {
 
 int systemsymbolheight(int t) { return t <= 16 ? 16 : t == 17 ? 18 : t <= 19 ? 20 : 22; }
 
+// Heights by the client height; Courier New's Symbol font one step smaller;
+// the system font's Symbol font by that font's own height.
+void remakefonts(plat::Window w, plat::Dc dc) {
+  DisplaySettings& ds = dispset;
+  plat::Rect client;
+  plat::getclientrect(w, &client);
+  const int clientheight = client.height();
+  const int height = clientheight > 780 ? 18 : clientheight > 520 ? 16 : 14;
+  const int weight = ds.fontbold == 1 ? 700 : 500;
+  ds.omegachar = 'W';
+  ds.omegashift = 0;
+  FontSpec spec{height, height, weight, weight};
+  if (ds.fontchoice == 1) {
+    plat::selectobject(dc, plat::stockfont(plat::StockFont::systemfixed));
+    plat::TextMetrics tm;
+    plat::gettextmetrics(dc, &tm);
+    spec.symbolheight = systemsymbolheight(tm.height);
+    spec.symbolweight = 700;
+    ds.omegashift = 1;
+  } else if (ds.fontchoice == 2) {
+    spec.symbolheight = height == 18 ? 16 : 14;
+  }
+  makefontset(dc, spec, ds);
+}
+
 void deletefonts(plat::Dc hdc, DisplaySettings& ds) {
   if (hdc) plat::selectobject(hdc, plat::stockfont(plat::StockFont::systemfixed));
   // Stock fonts (the system font of choice 1) are never deleted by the layer.

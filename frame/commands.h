@@ -156,6 +156,3 @@ plat::Window editwindow();
 plat::Window splicewindow();
 int splicestartmdata();
 
-// The fonts of the main window made anew from dispset.fontchoice and
-// fontbold for the main window's present client height.
-void remakefonts(plat::Window w, plat::Dc dc);

@@ -90,31 +90,6 @@ void choosefont(plat::Window w) {
 
 }  // namespace
 
-// Heights by the client height; Courier New's Symbol font one step smaller;
-// the system font's Symbol font by that font's own height.
-void remakefonts(plat::Window w, plat::Dc dc) {
-  DisplaySettings& ds = dispset;
-  plat::Rect client;
-  plat::getclientrect(w, &client);
-  const int clientheight = client.height();
-  const int height = clientheight > 780 ? 18 : clientheight > 520 ? 16 : 14;
-  const int weight = ds.fontbold == 1 ? 700 : 500;
-  ds.omegachar = 'W';
-  ds.omegashift = 0;
-  FontSpec spec{height, height, weight, weight};
-  if (ds.fontchoice == 1) {
-    plat::selectobject(dc, plat::stockfont(plat::StockFont::systemfixed));
-    plat::TextMetrics tm;
-    plat::gettextmetrics(dc, &tm);
-    spec.symbolheight = systemsymbolheight(tm.height);
-    spec.symbolweight = 700;
-    ds.omegashift = 1;
-  } else if (ds.fontchoice == 2) {
-    spec.symbolheight = height == 18 ? 16 : 14;
-  }
-  makefontset(dc, spec, ds);
-}
-
 void installfilecommands() {
   setcommandhandler(kCmdExit, &exitprogram);
   setcommandhandler(kCmdQuit, &exitprogram);

@@ -157,7 +157,7 @@ void opened(plat::Window dlg, const SettingsDialog& row) {
     for (const RadioGroup& g : row.radios) save(o.saved, g.field);
     for (const CheckBox& c : row.checks) save(o.saved, c.field);
     for (const EditField& e : row.edits)
-      if (e.use == EditUse::store) save(o.saved, e.field);
+      if (e.use == EditUse::store || e.use == EditUse::storeecho) save(o.saved, e.field);
     for (const FieldRef& f : row.alsosaved) save(o.saved, f);
   }
   opendialogs().push_back(std::move(o));
@@ -195,14 +195,14 @@ void firstpaint(plat::Window dlg, const SettingsDialog& row) {
 
 void readedits(plat::Window dlg, const SettingsDialog& row) {
   for (const EditField& e : row.edits) {
-    if (e.use == EditUse::store) {
+    if (e.use == EditUse::store || e.use == EditUse::storeecho) {
       double v = 0;
       if (clampvalue(e.clamp, e.field, readeditvalue(dlg, e.id, e.kind), &v)) e.field.set(v);
-      continue;
+      if (e.use == EditUse::store) continue;
     }
     std::string text = plat::windowtext(plat::getdlgitem(dlg, e.id));
     if (static_cast<int>(text.size()) > e.maxchars) text.resize(static_cast<size_t>(e.maxchars));
-    (e.use == EditUse::msgline1 ? msgline1 : msgline2) = text;
+    (e.use == EditUse::msgline2 ? msgline2 : msgline1) = text;
   }
 }
 

@@ -132,6 +132,7 @@ enum class EditUse {
   store,     // converts it, applies the range rule and stores it in the field
   msgline1,  // returns the text (at most maxchars characters) in msgline1
   msgline2,  // returns the text in msgline2
+  storeecho, // stores as store does and also returns the text in msgline1
 };
 struct EditField {
   int id;

@@ -6,7 +6,7 @@
 
 void preparepresent(const SettingsDialog& d) {
   for (const EditField& e : d.edits)
-    if (e.use == EditUse::msgline1) msgline1.clear();
+    if (e.use == EditUse::msgline1 || e.use == EditUse::storeecho) msgline1.clear();
   for (const PresentLine& p : d.present) {
     if (!p.text) continue;
     if (p.from == From::msgline1) msgline1 = p.text();

@@ -94,10 +94,11 @@ std::vector<SettingsDialog> windowrows() {
        .edits = {{2846, {}, nullptr, EditKind::real, {}, EditUse::msgline1}},
        .savesnothing = true},
 
-      // A scale of 0.5 or less, or of 200 or more, leaves the window's scale.
+      // A scale of 0.5 or less, or of 200 or more, leaves the window's scale;
+      // the text typed also comes back in msgline1 for a window of its own range.
       {.templatename = "HrpsDiaBox",
        .present = {{852, From::dialog, scalesentence}},
-       .edits = {{853, opener, "%.2f", EditKind::real, range(0.5, 200, Keep::outside)}}},
+       .edits = {{853, opener, "%.2f", EditKind::real, range(0.5, 200, Keep::outside), EditUse::storeecho}}},
 
       {.templatename = "ShowOhmDiaBox", .radios = {{&dispset.showohm, {{1371, 0}, {1372, 1}}}}},
 
