@@ -37,7 +37,7 @@ class CylOptions : public CylWindowFixture {
     a.press = button;
     hl::answerdialog(dialog, a);
   }
-  // The scale the Part's layout rule gives for the present window and a reserve of pixels.
+  // The scale the window's layout rule gives for the present window and a reserve of pixels.
   static float fittedscale(int reserve) {
     const CylWindowState& w = cylwin;
     float depth = w.daty[static_cast<size_t>(w.res.mdata - 1)];
