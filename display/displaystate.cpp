@@ -10,7 +10,7 @@ DisplayWindowState displaywin;
 
 int commitdisplaystate(DisplayWindowState& w, const Capacities& cap) {
   releasedisplaystate(w);
-  const int64_t md = cap.maxdatamem;        // the Parts' maxdata
+  const int64_t md = cap.maxdatamem;        // the window's maxdata
   const int64_t ns = cap.maxtimes;          // maxseries
   const int64_t me = cap.maxelec;
   const int64_t nl = cap.nlayersmax;

@@ -257,7 +257,7 @@ TEST_F(SipResults, SequentialSeriesComeFromTheirSections) {
   EXPECT_NEAR(w.rmsiter[0], expectedrms(line, 1, 0), 0.001);
 }
 
-// A cylinder block: ring radii fall, and the innermost ring keeps the Part's
+// A cylinder block: ring radii fall, and the innermost ring keeps the layout's
 // three-radius rule: 0.25 + (0.25 - 0.4)^2 / (0.4 - 0.6) = 0.1375.
 TEST_F(SipResults, CylinderRingsKeepTheRuleWhenRadiiFall) {
   resultstest::SmallRun run(12);

@@ -78,7 +78,7 @@ std::vector<Case> cases() {
   };
 }
 
-// The electrodes of non-integer n as the Part's tables give them (iround of
+// The electrodes of non-integer n as the layout tables give them (iround of
 // n a and (n + 1) a etc.), for the expected values of those cases.
 void expectedfornoninteger(Case& c) {
   if (c.expect != 0) return;
