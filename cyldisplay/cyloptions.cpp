@@ -41,9 +41,8 @@ bool iscolourcommand(int id) {
 }  // namespace
 
 bool iscyloption(int id) {
-  // The IP, pole-dipole and contour-line items of the shared menu are not options here.
-  return iscolourcommand(id) ||
-         (isdisplayoption(id) && id != kCmdIpDisplay && id != kCmdPoleDipole && id != kCmdContourLines);
+  // The contour-line item of the shared menu is not an option here.
+  return iscolourcommand(id) || (isdisplayoption(id) && id != kCmdContourLines);
 }
 
 int cyloption(CylWindowState& w, plat::Window hwnd, int id) {
@@ -53,6 +52,17 @@ int cyloption(CylWindowState& w, plat::Window hwnd, int id) {
     return 0;
   }
   const CylDisplayState& r = w.res;
+  if (isipoption(id)) {
+    IpOptionWindow ip;
+    ip.curcmd = &w.curcmd;
+    ip.iptype = r.iptype;
+    ip.nlayers = r.nlayers;
+    ip.earray = r.earray;
+    ip.ndatfwd = w.ndatfwd;
+    ip.ndatrev = r.ndatrev;
+    ip.borehole = r.boreflag == 1;
+    return ipoption(ip, hwnd, id);
+  }
   OptionWindow v;
   v.curcmd = &w.curcmd;
   v.xborehole = r.boreflag != 0;

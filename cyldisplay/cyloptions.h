@@ -1,6 +1,8 @@
 // The display-settings commands of the Cylindrical Sections Window: the
 // option and colour commands it shares with the Display Sections Window,
-// with this window's own ranges, scale and fonts. None draws sections.
+// with this window's own ranges, scale and fonts, and the choice of the
+// resistivity or IP display and of the pole-dipole direction. None draws
+// sections.
 #pragma once
 
 #include "cyldisplay/cylwindowstate.h"

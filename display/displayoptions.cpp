@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/progress.h"
+#include "data/survey.h"
 #include "data/textscan.h"
 #include "display/readintowindow.h"
 #include "draw/draw.h"
@@ -128,11 +129,12 @@ void modeldisplay(plat::Window hwnd) {
 }
 
 // Resistivity and IP models side by side need a model of more than one layer.
-void keepipdisplay(const DisplayWindowState& w) {
-  if (dispset.ipdisplay == 2 && w.geom.nlayers <= 1) dispset.ipdisplay = 0;
+void keepipdisplay(const IpOptionWindow& w) {
+  if (dispset.ipdisplay == 2 && w.nlayers <= 1) dispset.ipdisplay = 0;
 }
 
-void ipchoice(DisplayWindowState& w, plat::Window hwnd) {
+// IPChoiceBox shows the present choice from msgline1 and sets the choice itself.
+void ipchoice(const IpOptionWindow& w, plat::Window hwnd) {
   if (w.iptype == 0) {
     dispset.ipdisplay = 0;
     return noip(hwnd);
@@ -141,8 +143,9 @@ void ipchoice(DisplayWindowState& w, plat::Window hwnd) {
   keepipdisplay(w);
 }
 
-void poledipole(DisplayWindowState& w, plat::Window hwnd) {
-  if (w.earray == 6 && w.ndatarev != 0 && w.ndatafwd != 0 && !w.xborehole) {
+// The direction applies only to pole-dipole surface data measured both ways.
+void poledipole(const IpOptionWindow& w, plat::Window hwnd) {
+  if (w.earray == kPoleDipole && w.ndatrev != 0 && w.ndatfwd != 0 && !w.borehole) {
     opendialog("DispNegDiaBox", hwnd);
   } else {
     notrelevant(hwnd);
@@ -152,11 +155,12 @@ void poledipole(DisplayWindowState& w, plat::Window hwnd) {
 }
 
 bool holdsdc(int id) {
-  return id == kCmdModelDisplay || id == kCmdFont || id == kCmdFillMethod || id == kCmdIpDisplay ||
-         id == kCmdPoleDipole || id == kCmdContourLines;
+  return id == kCmdModelDisplay || id == kCmdFont || id == kCmdFillMethod || id == kCmdContourLines;
 }
 
 }  // namespace
+
+bool isipoption(int id) { return id == kCmdIpDisplay || id == kCmdPoleDipole; }
 
 bool isdisplayoption(int id) {
   switch (id) {
@@ -226,15 +230,27 @@ int displayoption(const OptionWindow& w, plat::Window hwnd, int id) {
   return 0;
 }
 
+int ipoption(const IpOptionWindow& w, plat::Window hwnd, int id) {
+  *w.curcmd = id;
+  clearpaint(hwnd);
+  const plat::Dc held = plat::getdc(hwnd);
+  if (id == kCmdIpDisplay) ipchoice(w, hwnd);
+  else poledipole(w, hwnd);
+  plat::releasedc(hwnd, held);
+  return 0;
+}
+
 int displayoption(DisplayWindowState& w, plat::Window hwnd, int id) {
-  if (id == kCmdIpDisplay || id == kCmdPoleDipole) {
-    w.curcmd = id;
-    clearpaint(hwnd);
-    const plat::Dc held = plat::getdc(hwnd);
-    if (id == kCmdIpDisplay) ipchoice(w, hwnd);
-    else poledipole(w, hwnd);
-    plat::releasedc(hwnd, held);
-    return 0;
+  if (isipoption(id)) {
+    IpOptionWindow ip;
+    ip.curcmd = &w.curcmd;
+    ip.iptype = w.iptype;
+    ip.nlayers = w.geom.nlayers;
+    ip.earray = w.earray;
+    ip.ndatfwd = w.ndatafwd;
+    ip.ndatrev = w.ndatarev;
+    ip.borehole = w.xborehole != 0;
+    return ipoption(ip, hwnd, id);
   }
   OptionWindow v;
   v.curcmd = &w.curcmd;

@@ -51,10 +51,26 @@ struct OptionWindow {
   std::function<void(plat::Dc hdc)> makefonts;
 };
 
+// What the resistivity-or-IP and pole-dipole-direction commands read. Both
+// set the program-wide display settings (ipdisplay, pdreverse), which their
+// dialogs change themselves.
+struct IpOptionWindow {
+  int* curcmd = nullptr;
+  int iptype = 0;                 // 0: the file holds no IP data
+  int nlayers = 0;                // model layers
+  int earray = 0;                 // array code of the data set
+  int ndatfwd = 0, ndatrev = 0;   // forward and reverse pole-dipole datum points
+  bool borehole = false;          // cross-borehole data
+};
+
 // True when id is one of the option commands.
 bool isdisplayoption(int id);
 // Runs option command id in the window w describes. Result: 0.
 int displayoption(const OptionWindow& w, plat::Window hwnd, int id);
+// True when id is the resistivity-or-IP or the pole-dipole-direction command.
+bool isipoption(int id);
+// Runs one of those two commands in the window w describes. Result: 0.
+int ipoption(const IpOptionWindow& w, plat::Window hwnd, int id);
 // The same for the Display Sections Window's state.
 int displayoption(DisplayWindowState& w, plat::Window hwnd, int id);
 

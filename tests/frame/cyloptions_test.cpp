@@ -10,6 +10,7 @@
 
 #include "cyldisplay/cylwindowstate.h"
 #include "data/colourtable.h"
+#include "settings/dialogs.h"
 #include "frame/cylwindowfixture.h"
 #include "settings/displaysettings.h"
 
@@ -173,9 +174,9 @@ TEST_F(CylOptions, OptionCommandsTable) {
     c.check();
     EXPECT_EQ(boxtexts(), c.boxes);
   }
-  // The shared menu's IP, pole-dipole and contour-line items do nothing here.
+  // The shared menu's contour-line item does nothing here.
   cylwin.curcmd = 0;
-  for (int id : {1523, 1524, 1590}) windowcommand(d, id);
+  windowcommand(d, 1590);
   EXPECT_EQ(cylwin.curcmd, 0);
 
   // A cross-borehole file: four of the options refuse, without a dialog.
@@ -192,6 +193,62 @@ TEST_F(CylOptions, OptionCommandsTable) {
     EXPECT_EQ(boxtexts(), std::vector<std::string>{kNotRelevant});
     EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty());
   }
+}
+
+// The resistivity-or-IP and pole-dipole-direction choices: their refusals, the
+// present choice handed to the dialog, and no side-by-side models with one layer.
+TEST_F(CylOptions, IpAndPoleDipoleChoicesTable) {
+  const plat::Window d = openwenner();
+  const std::string noip = "Hello, there is no IP data to display!";
+  constexpr int kNone = -1;  // no dialog expected
+  struct Case {
+    const char* name;
+    int id;
+    int iptype, nlayers, earray, ndatfwd, ndatrev, boreflag;
+    int ipbefore, pdbefore;
+    int click, press;  // radio clicked and button pressed in the dialog
+    std::string box;      // the refusal expected, empty for none
+    std::string present;  // msgline1 while the dialog is open
+    int ipafter, pdafter;
+  };
+  const std::string res = "Resistivity data is displayed", ip = "IP data is displayed",
+                    both = "Resistivity and IP models are displayed",
+                    fwd = "Measurements in forward direction is displayed",
+                    rev = "Measurements in reverse direction is displayed";
+  const Case cases[] = {
+      {"1523 no IP", 1523, 0, 2, 1, 24, 0, 0, 2, 0, kNone, 0, noip, "", 0, 0},
+      {"1523 resistivity to IP", 1523, 1, 2, 1, 24, 0, 0, 0, 0, 980, plat::kIdOk, "", res, 1, 0},
+      {"1523 IP to both", 1523, 1, 2, 1, 24, 0, 0, 1, 0, 981, plat::kIdOk, "", ip, 2, 0},
+      {"1523 both with one layer", 1523, 1, 1, 1, 24, 0, 0, 2, 0, 981, plat::kIdOk, "", both, 0, 0},
+      {"1523 cancelled", 1523, 1, 2, 1, 24, 0, 0, 1, 0, 979, plat::kIdCancel, "", ip, 1, 0},
+      {"1524 not pole-dipole", 1524, 1, 1, 1, 24, 0, 0, 2, 1, kNone, 0, kNotRelevant, "", 0, 0},
+      {"1524 forward only", 1524, 0, 2, 6, 24, 0, 0, 1, 1, kNone, 0, kNotRelevant, "", 1, 0},
+      {"1524 reverse only", 1524, 0, 2, 6, 0, 24, 0, 0, 1, kNone, 0, kNotRelevant, "", 0, 0},
+      {"1524 cross-borehole", 1524, 0, 2, 6, 12, 12, 1, 0, 1, kNone, 0, kNotRelevant, "", 0, 0},
+      {"1524 forward to reverse", 1524, 0, 2, 6, 12, 12, 0, 0, 0, 998, plat::kIdOk, "", fwd, 0, 1},
+      {"1524 reverse to forward, one layer", 1524, 1, 1, 6, 12, 12, 0, 2, 1, 997, plat::kIdOk, "", rev, 0, 0},
+  };
+  CylDisplayState& r = cylwin.res;
+  const int saved[] = {r.iptype, r.nlayers, r.earray, r.ndatrev, r.boreflag, cylwin.ndatfwd};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.iptype = c.iptype, r.nlayers = c.nlayers, r.earray = c.earray, r.ndatrev = c.ndatrev, r.boreflag = c.boreflag;
+    cylwin.ndatfwd = c.ndatfwd;
+    dispset.ipdisplay = c.ipbefore, dispset.pdreverse = c.pdbefore;
+    msgline1.clear();
+    if (c.click != kNone) answer(c.id == 1523 ? "IPChoiceBox" : "DispNegDiaBox", c.press, {c.click});
+    hl::cleartranscript();
+    windowcommand(d, c.id);
+    EXPECT_EQ(cylwin.curcmd, c.id);
+    EXPECT_EQ(hl::pendinganswers(), 0);
+    EXPECT_EQ(boxtexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), c.click == kNone ? 0u : 1u);
+    if (c.click != kNone) EXPECT_EQ(msgline1, c.present);
+    EXPECT_EQ(dispset.ipdisplay, c.ipafter);
+    EXPECT_EQ(dispset.pdreverse, c.pdafter);
+  }
+  r.iptype = saved[0], r.nlayers = saved[1], r.earray = saved[2], r.ndatrev = saved[3], r.boreflag = saved[4];
+  cylwin.ndatfwd = saved[5];
 }
 
 TEST_F(CylOptions, ReversingTwiceRestoresTheColourTable) {
