@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cyldisplay/cylexports.h"
 #include "cyldisplay/cylfilecommands.h"
 #include "cyldisplay/cyloptions.h"
 #include "cyldisplay/cylredraw.h"
@@ -244,6 +245,12 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdCylSaveContours:
       cylsavecontours(w, hwnd);
+      break;
+    case kCmdCylSaveXyz:
+      cylsavexyz(w, hwnd);
+      break;
+    case kCmdCylLundOutput:
+      cyllundoutput(w, hwnd);
       break;
     case kCmdRmsStatistics:
       cylrmsstats(w, hwnd);

@@ -44,6 +44,14 @@ std::string lundtext(const LundModel& m);
 // up, the name was refused or a file could not be written (reported).
 int lundout(plat::Window owner, const std::string& folder, const std::string& resultsname, const LundModel& m);
 
+// The layer and block layout of a model for the writer (model values,
+// spacing, RMS error and first x left to the caller).
+LundModel lundgeometry(const ModelGeometry& g, int earray, const float* xelec, int nelec);
+
+// The refusal of a display window's option that has no meaning for
+// cross-borehole data.
+void notforborehole(plat::Window owner);
+
 // Command 203 of the Display Sections Window: the iteration asked for, then
 // lundout with the window's model. Result: 0.
 int lundcommand(DisplayWindowState& w, plat::Window hwnd);

@@ -11,7 +11,11 @@
 #include "platform/dialogs.h"
 
 void warnundisplayedtopography(const DisplayWindowState& w, plat::Window hwnd) {
-  if (w.topomethod <= 0 || w.topodisp == 1 || w.topodisp2 == 1) return;
+  warnundisplayedtopography(w.topomethod > 0, w.topodisp, w.topodisp2, hwnd);
+}
+
+void warnundisplayedtopography(bool hastopography, int topodrawn, int topodrawn2, plat::Window hwnd) {
+  if (!hastopography || topodrawn == 1 || topodrawn2 == 1) return;
   plat::messagebox(hwnd,
                    "If you wish to save the model values\nwith the topography, first display the model\nsection with "
                    "topography by using the\n'Include topography in model display' option",
@@ -19,7 +23,11 @@ void warnundisplayedtopography(const DisplayWindowState& w, plat::Window hwnd) {
 }
 
 bool haveresults(const DisplayWindowState& w, plat::Window hwnd, bool beep) {
-  if (w.mdata > 0 && w.geom.nlayers > 0) return true;
+  return haveresults(w.mdata, w.geom.nlayers, hwnd, beep);
+}
+
+bool haveresults(int mdata, int nlayers, plat::Window hwnd, bool beep) {
+  if (mdata > 0 && nlayers > 0) return true;
   if (beep) msgbeep();
   plat::messagebox(hwnd,
                    "Hello! In order to save the inversion\n results, you must first read a file with\nthe inversion "

@@ -8,11 +8,16 @@
 // section displayed with topography first, when the results carry
 // topography and neither topography flag of the window is 1.
 void warnundisplayedtopography(const DisplayWindowState& w, plat::Window hwnd);
+// The same warning for any window: shown when hastopography is true and
+// neither topography drawing flag is 1.
+void warnundisplayedtopography(bool hastopography, int topodrawn, int topodrawn2, plat::Window hwnd);
 
 // True when the window holds results (datum points and layers); otherwise
 // the message that a results file must be read first, after a beep when
 // beep is set.
 bool haveresults(const DisplayWindowState& w, plat::Window hwnd, bool beep = true);
+// The same check on a window's datum-point and layer counts.
+bool haveresults(int mdata, int nlayers, plat::Window hwnd, bool beep = true);
 
 // xgrid: every inner block boundary of every layer in metres.
 void refreshxgrid(DisplayWindowState& w);

@@ -50,12 +50,6 @@ class CylRmsStatsTest : public CylWindowFixture {
     plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(kCmdRmsStatistics, 0), 0);
     hl::dispatchpending();
   }
-  static void chooseiteration(int iteration) {
-    plat::DialogAnswer a;
-    a.texts = {{860, std::to_string(iteration)}};
-    a.press = plat::kIdOk;
-    hl::answerdialog("ChooseIterBox", a);
-  }
 };
 
 TEST_F(CylRmsStatsTest, RefusesWithoutDataOrIterations) {

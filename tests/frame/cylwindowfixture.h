@@ -193,6 +193,13 @@ class CylWindowFixture : public CommandFixture {
     for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::filedialog)) out.push_back(e.caption);
     return out;
   }
+  // Answers the next ChooseIterBox with iteration.
+  static void chooseiteration(int iteration) {
+    plat::DialogAnswer a;
+    a.texts = {{860, std::to_string(iteration)}};
+    a.press = plat::kIdOk;
+    hl::answerdialog("ChooseIterBox", a);
+  }
   static size_t beeps() { return hl::entries(plat::EventKind::beep).size(); }
   static void key(plat::Window d, unsigned k) {
     plat::sendmessage(d, plat::kMsgKeyDown, k, 0);

@@ -1,0 +1,186 @@
+// Commands 202 and 203 of the Cylindrical Sections Window through the headless backend: their refusals and warnings, and the files they write holding the chosen iteration's model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cyldisplay/cylexports.h"
+#include "cyldisplay/cylwindowstate.h"
+#include "frame/cylwindowfixture.h"
+
+namespace frametest {
+namespace {
+
+const char* const kNoResults =
+    "Hello! In order to save the inversion\n results, you must first read a file with\nthe inversion results.";
+const char* const kNotBorehole = "Hello, this option is not relevant\nfor cross-borehole data.";
+
+class CylExportsTest : public CylWindowFixture {
+ protected:
+  static void run(plat::Window d, int id) {
+    plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(id, 0), 0);
+    hl::dispatchpending();
+  }
+  plat::Window wenner(int niter) {
+    const std::string path = home.file("line.inv");
+    WennerResults r;
+    r.write(path, niter);
+    const plat::Window d = openon(path);
+    hl::cleartranscript();
+    return d;
+  }
+  // The numbers of the count lines that follow the line starting with header.
+  static std::vector<std::vector<double>> rowsafter(const std::string& text, const std::string& header, int count) {
+    std::vector<std::vector<double>> rows;
+    size_t at = text.find(header);
+    if (at == std::string::npos) return rows;
+    at = text.find('\n', at) + 1;
+    std::istringstream in(text.substr(at));
+    std::string line;
+    for (int i = 0; i < count && std::getline(in, line); ++i) {
+      std::istringstream ls(line);
+      std::vector<double> row;
+      for (double v; ls >> v;) row.push_back(v);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+TEST_F(CylExportsTest, RefusalsAndTheTopographyAdvice) {
+  // Nothing read: both commands give the results message after a beep.
+  plat::Window d = open();
+  for (int id : {kCmdCylSaveXyz, kCmdCylLundOutput}) {
+    hl::cleartranscript();
+    run(d, id);
+    EXPECT_EQ(boxtexts(), std::vector<std::string>{kNoResults}) << id;
+    EXPECT_EQ(beeps(), 1u) << id;
+    EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty()) << id;
+    EXPECT_EQ(cylwin.curcmd, id);
+  }
+  plat::destroywindow(d);
+
+  // A cross-borehole file: 203 refuses without a beep.
+  const std::string bore = home.file("bore.inv");
+  writeborehole(bore);
+  d = openon(bore);
+  ASSERT_EQ(cylwin.res.boreflag, 1);
+  hl::cleartranscript();
+  run(d, kCmdCylLundOutput);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{kNotBorehole});
+  EXPECT_EQ(beeps(), 0u);
+  plat::destroywindow(d);
+
+  // Results with topography not yet drawn with it: the advice, then the file.
+  d = wenner(1);
+  cylwin.res.ntopo = 2;
+  cylwin.res.topomethod = 2;
+  const std::string path = home.file("advice.xyz");
+  chooseiteration(1);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  const std::vector<std::string> texts = boxtexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].rfind("If you wish to save the model values\nwith the topography, first display", 0), 0u);
+  EXPECT_FALSE(slurp(path).empty());
+  // Once the section with topography was drawn, no advice.
+  hl::cleartranscript();
+  cylwin.topostate = 1;
+  chooseiteration(1);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  for (const std::string& t : boxtexts()) EXPECT_EQ(t.find("If you wish"), std::string::npos) << t;
+}
+
+TEST_F(CylExportsTest, XyzHoldsTheChosenIterationsBlocks) {
+  const plat::Window d = wenner(2);
+  const std::string path = home.file("line.xyz");
+  chooseiteration(1);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  EXPECT_EQ(cylwin.itershown, 1);
+  const std::string text = slurp(path);
+  const auto rows = rowsafter(text, "/        X           Depth    Resistivity  Conductivity", 4);
+  ASSERT_EQ(rows.size(), 4u) << text;
+  for (int b = 1; b <= 4; ++b) {
+    const auto& row = rows[static_cast<size_t>(b - 1)];
+    ASSERT_GE(row.size(), 4u) << text;
+    EXPECT_DOUBLE_EQ(row[2], WennerResults::modelvalue(1, b)) << b;
+    EXPECT_NEAR(row[3], 1.0 / WennerResults::modelvalue(1, b), 1e-4) << b;  // S/m
+  }
+  // Blocks of the first layer lie above that of the second, left to right.
+  EXPECT_LT(rows[0][0], rows[1][0]);
+  EXPECT_LT(rows[1][0], rows[2][0]);
+  EXPECT_EQ(rows[0][1], rows[2][1]);
+  EXPECT_NE(rows[0][1], rows[3][1]);
+}
+
+TEST_F(CylExportsTest, BoreholeXyzCentresAreTheMeansOfTheCorners) {
+  const std::string bore = home.file("bore.inv");
+  writeborehole(bore);
+  const plat::Window d = openon(bore);
+  hl::cleartranscript();
+  const std::string path = home.file("bore.xyz");
+  chooseiteration(2);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  EXPECT_EQ(beeps(), 1u);
+  const std::string text = slurp(path);
+  const auto rows = rowsafter(text, "/        X           Depth    Resistivity  Conductivity", 4);
+  ASSERT_EQ(rows.size(), 4u) << text << hl::transcripttext();
+  // The fixture's blocks: corners x .. x + 1, z .. z + 1.5 in 2 m spacings from 10 m; iteration 2's values.
+  const double values[4] = {102, 66.5, 1234.5, 3.75};
+  for (int b = 0; b < 4; ++b) {
+    const auto& row = rows[static_cast<size_t>(b)];
+    ASSERT_GE(row.size(), 3u) << text;
+    EXPECT_NEAR(row[0], 10.0 + 2.0 * (0.5 + b % 2 + 0.5), 0.01) << b;
+    EXPECT_NEAR(row[1], 2.0 * (1.0 + 1.5 * (b / 2) + 0.75), 0.01) << b;
+    EXPECT_NEAR(row[2], values[b], 0.01) << b;
+  }
+}
+
+TEST_F(CylExportsTest, LundFileHoldsTheChosenIterationsLayers) {
+  const plat::Window d = wenner(2);
+  const std::string path = home.file("line.rho");
+  chooseiteration(2);
+  hl::answerfiledialog(path);
+  run(d, kCmdCylLundOutput);
+  EXPECT_EQ(cylwin.itershown, 2);
+  std::istringstream in(slurp(path));
+  int nlayers = 0;
+  in >> nlayers;
+  ASSERT_EQ(nlayers, 2);
+  std::string rest;
+  std::getline(in, rest);
+  // One row per electrode interval of the line's 17 electrodes (first
+  // electrodes 1 to 8, spacings up to 3), 2 m apart from 10 m. The second
+  // layer's one block covers every row; the first layer's three blocks lie
+  // left to right, rows outside its inner boundaries holding 0.
+  std::vector<double> layer1;
+  double x, v1, v2;
+  int row = 0;
+  while (in >> x >> v1 >> v2) {
+    ++row;
+    EXPECT_NEAR(x, 10.0 + 2.0 * (row - 0.5), 0.05);
+    EXPECT_DOUBLE_EQ(v2, WennerResults::modelvalue(2, 4));
+    layer1.push_back(v1);
+  }
+  EXPECT_EQ(row, 16);
+  const auto first = std::find_if(layer1.begin(), layer1.end(), [](double v) { return v != 0; });
+  const auto last = std::find_if(first, layer1.end(), [](double v) { return v == 0; });
+  EXPECT_TRUE(std::all_of(last, layer1.end(), [](double v) { return v == 0; }));
+  EXPECT_TRUE(std::is_sorted(first, last));
+  EXPECT_EQ(std::set<double>(first, last), (std::set<double>{WennerResults::modelvalue(2, 1),
+                                                              WennerResults::modelvalue(2, 2),
+                                                              WennerResults::modelvalue(2, 3)}));
+}
+
+}  // namespace
+}  // namespace frametest
