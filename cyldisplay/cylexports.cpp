@@ -2,6 +2,7 @@
 #include "cyldisplay/cylexports.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "cyldisplay/cylredraw.h"
 #include "data/progress.h"
@@ -13,13 +14,16 @@
 namespace {
 
 // The resistivity iteration asked for, then the IP one when the file has IP
-// values; the tables of the series shown.
+// values; the tables of the series shown. The IP misfits go to a table of
+// their own, so that the file's misfit column keeps the resistivity misfits.
 void chooseiterations(CylWindowState& w, plat::Window hwnd) {
   w.iterreq = 0;
   w.itershown = cylreaditer(w, hwnd, false, &w.rmsshown, &w.rmsshown2);
   if (w.res.iptype > 0) {
     w.iterreq = 0;
-    w.itershown = cylreaditer(w, hwnd, true, &w.rmsipshown, &w.rmsshown2);
+    float rmsipfirst = 0;
+    std::vector<float> ipmisfit(w.misfit.size());
+    w.itershown = cylreaditer(w, hwnd, true, &w.rmsipshown, &rmsipfirst, ipmisfit.data());
   }
 }
 

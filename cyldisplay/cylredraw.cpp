@@ -16,7 +16,7 @@
 
 // ---- 1. the iteration shown ----------------------------------------------------------------------
 
-int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2) {
+int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2, float* misfit) {
   CylDisplayState& r = w.res;
   IterStores st;
   st.model = ip ? r.modelip.data() : r.modelall.data();
@@ -33,7 +33,7 @@ int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float
   out.change = w.tlpctchange.data();
   out.model = ip ? w.modelipval.data() : w.modelval.data();
   out.calculated = ip ? w.calcipval.data() : w.calcval.data();
-  out.misfit = w.misfit.data();
+  out.misfit = misfit ? misfit : w.misfit.data();
   out.itermisfit = rms;
   out.refmisfit = rms2;
   int series = w.tsindex;

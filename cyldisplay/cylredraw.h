@@ -6,9 +6,10 @@
 
 // readiter on the resistivity (ip false) or IP tables of the file for the
 // iteration w.iterreq (0 asks) of series w.tsindex, into the window's tables
-// of the iteration shown; the RMS errors go to *rms and *rms2. Returns the
-// iteration shown; w.tsindex becomes the series shown.
-int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2);
+// of the iteration shown; the RMS errors go to *rms and *rms2, the misfits
+// to misfit when given (else w.misfit). Returns the iteration shown;
+// w.tsindex becomes the series shown.
+int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2, float* misfit = nullptr);
 
 // Handles key (a kKey* code or 'R'); other keys are ignored. The keys act
 // only while a display command's drawing is on the screen (w.dispmode) and
