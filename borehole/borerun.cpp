@@ -219,3 +219,12 @@ bool geofactors(BoreDriverRun& r) {
                    plat::kMbOk | plat::kMbIconWarning);
   return false;
 }
+
+ElectrodeCheckReport electrodereport(const BoreDriverRun& r, char* msg, size_t msgsize) {
+  ElectrodeCheckReport report;
+  report.unitspac = r.s.unitspac, report.xfirst = r.s.xfirst;
+  report.ares = r.s.ares.data();
+  report.msg = msg, report.msgsize = msgsize;
+  report.owner = r.call.hwnd;
+  return report;
+}

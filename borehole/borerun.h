@@ -9,6 +9,7 @@
 
 #include "borehole/boreholemodel.h"
 #include "borehole/calresisbor.h"
+#include "borehole/elecnobor.h"
 #include "invert/drivers.h"
 #include "platform/memory.h"
 
@@ -75,3 +76,6 @@ void boreentry();
 void boreexit();
 // The geometric factors; on a vanishing one the beep and its message, false.
 bool geofactors(BoreDriverRun& r);
+// Where the electrode checks show positions in metres and their message: the
+// run's line, its measured values and owner, with the caller's text buffer.
+ElectrodeCheckReport electrodereport(const BoreDriverRun& r, char* msg, size_t msgsize);

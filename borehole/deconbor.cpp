@@ -30,11 +30,7 @@ namespace {
 int checkelectrodes(BoreDriverRun& r) {
   const int n1 = r.e.nborelec[0], n2 = r.e.nborelec[1];
   char msg[1024];
-  ElectrodeCheckReport report;
-  report.unitspac = r.s.unitspac, report.xfirst = r.s.xfirst;
-  report.ares = r.s.ares.data();
-  report.msg = msg, report.msgsize = sizeof msg;
-  report.owner = r.call.hwnd;
+  const ElectrodeCheckReport report = electrodereport(r, msg, sizeof msg);
   return checkelecbor(datumpositions(r.s), r.c1.data(), r.c2.data(), r.p1.data(), r.p2.data(), r.e.isstop, n1, n2,
                       r.e.surfx, r.zeros.data(), r.e.borex, r.e.borez, r.e.borex + n1, r.e.borez + n1, report);
 }

@@ -32,11 +32,7 @@ float smallestbelow(const SurveyData& s, float limit) {
 
 int checkelectrodes(BoreDriverRun& r) {
   char msg[1024];
-  ElectrodeCheckReport report;
-  report.unitspac = r.s.unitspac, report.xfirst = r.s.xfirst;
-  report.ares = r.s.ares.data();
-  report.msg = msg, report.msgsize = sizeof msg;
-  report.owner = r.call.hwnd;
+  const ElectrodeCheckReport report = electrodereport(r, msg, sizeof msg);
   return checkelecbor4(datumpositions(r.s), r.e, r.c1.data(), r.c2.data(), r.p1.data(), r.p2.data(), report);
 }
 
