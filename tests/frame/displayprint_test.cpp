@@ -11,27 +11,18 @@
 #include "display/displaystate.h"
 #include "draw/draw.h"
 #include "draw/imagedecode.h"
-#include "frame/commandfixture.h"
+#include "frame/displayfixture.h"
 
 namespace frametest {
 namespace {
 
-class DisplayPrint : public CommandFixture {
+class DisplayPrint : public DisplayWindowFixture {
  protected:
   void SetUp() override {
-    CommandFixture::SetUp();
-    survey.cylflag = 0;
-    mainframe.progdir = mainframe.outputdir = home.path();
-    mainframe.recentfile.clear();
-    command(519);
-    d = displaywindow();
+    DisplayWindowFixture::SetUp();
+    d = open();
     ASSERT_TRUE(plat::iswindow(d));
-    hl::dispatchpending();
     hl::cleartranscript();
-  }
-  void TearDown() override {
-    if (plat::iswindow(d)) plat::destroywindow(d);
-    CommandFixture::TearDown();
   }
   void print() {
     plat::sendmessage(d, plat::kMsgCommand, plat::makewparam(535, 0), 0);
