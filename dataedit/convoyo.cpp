@@ -137,10 +137,18 @@ std::string generalline(const OyoMeasurement& m, int array, float s) {
 }  // namespace
 
 int oyoindex(int code, int k1, int k2, int k3) {
-  if (code < 0) return code;
-  if (code < 2000) return code - 1001;
-  if (code < 3000) return code - 2001 + k1;
-  return code - 3001 + k1 + k2 + k3;
+  // A damaged file can give codes and line counts near the range of int:
+  // the index is worked out in 64 bits and held within a bound whose
+  // differences still fit, so such a measurement fails later as one with
+  // an impossible geometry instead of overflowing.
+  constexpr long long kBound = 1 << 24;
+  long long index = code;
+  if (code >= 0) {
+    if (code < 2000) index = code - 1001LL;
+    else if (code < 3000) index = code - 2001LL + k1;
+    else index = code - 3001LL + k1 + k2 + k3;
+  }
+  return static_cast<int>(std::clamp(index, -kBound, kBound));
 }
 
 Conversion convoyotext(const unsigned char* data, int size, const std::string& path, OyoOptions& opt) {

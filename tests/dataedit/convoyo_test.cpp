@@ -33,6 +33,10 @@ TEST(OyoImport, HeaderLinesCodesAndSuggestedArray) {
   EXPECT_EQ(oyoindex(2001, 24, 24, 0), 24);
   EXPECT_EQ(oyoindex(1024, 24, 24, 0), 23);
   EXPECT_EQ(oyoindex(-1, 24, 24, 0), -1);
+  EXPECT_EQ(oyoindex(3005, 24, 24, 10), 62);
+  // Codes and line counts of a damaged file are held to a bound instead of overflowing.
+  EXPECT_EQ(oyoindex(2147480648, 1000000, 2147483647, 2147483647), 1 << 24);
+  EXPECT_EQ(oyoindex(-2147483647 - 1, 24, 24, 0), -(1 << 24));
 
   const std::pair<Oyo, int> suggested[] = {
       {{1001, 10001, 1002, 1003, 1}, 6}, {{1004, 1001, 1003, 1002, 1}, 7}, {{1001, 1004, 1002, 1003, 1}, 5},
