@@ -234,11 +234,25 @@ void combineddisplay(CylWindowState& w, plat::Window hwnd) {
 void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
   const CylDisplayState& r = w.res;
   const size_t n = static_cast<size_t>(r.nblocks), t = static_cast<size_t>(w.tsindex);
-  const float* values = (ip ? w.modelipval.data() : w.modelval.data()) + t * n;
   std::string title = "Model resistivity section", unit = "Resistivity in ohm.m";
   if (ip) title = "Model I.P. section", unit = std::string("I.P. in ") + r.ipunit;
   else if (w.condflag) title = "Model conductivity section", unit = "Conductivity in 0.001 Siemen/M";
-  const float rms = ip ? w.rmsipshown : w.rmsshown;
+  CylBoreholeCall c;
+  c.title = title.c_str();
+  c.unit = unit.c_str();
+  c.values = (ip ? w.modelipval.data() : w.modelval.data()) + t * n;
+  c.levels = w.contsec;
+  c.rms = ip ? w.rmsipshown : w.rmsshown;
+  c.conductivity = ip ? 0 : w.condflag;
+  c.left = left;
+  cylboreholesection(w, hwnd, c);
+}
+
+}  // namespace
+
+void cylboreholesection(CylWindowState& w, plat::Window hwnd, const CylBoreholeCall& k) {
+  const CylDisplayState& r = w.res;
+  const size_t n = static_cast<size_t>(r.nblocks);
   if (dispset.modeldisplay == 0) {
     // Contoured through the block centres, the mean of the four corners.
     for (size_t b = 0; b < n; ++b) {
@@ -247,13 +261,13 @@ void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
     }
     const int nbelec[2] = {r.nbore1, r.nbore2};
     ContourBoreholeSection c;
-    c.title = title.c_str();
-    c.caption = unit.c_str();
+    c.title = k.title;
+    c.caption = k.unit;
     c.contlines = dispset.contlines;
-    c.layout = left == w.leftmargin ? 1 : 2;
+    c.layout = k.left == w.leftmargin ? 1 : 2;
     c.iteration = w.itershown;
-    c.misfit = rms;
-    c.conductivity = ip ? 0 : w.condflag;
+    c.misfit = k.rms;
+    c.conductivity = k.conductivity;
     c.nsurface = r.nsurfelec;
     c.sx = r.surfelx.data();
     c.sz = r.surfelz.data();
@@ -267,14 +281,14 @@ void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
     c.vscale = w.secscalez;
     c.xmin = w.secxmin, c.xmax = w.secxmax, c.zmin = w.seczmin, c.zmax = w.maxdepth;
     c.top = w.secorig;
-    c.left = left;
+    c.left = k.left;
     c.nrows = r.nlayers;
     c.ncols = r.layerblk[0];
     c.cx = w.blkx.data();
     c.cz = w.blkz.data();
-    c.values = values;
+    c.values = k.values;
     c.nlevels = w.nclass;
-    c.levels = w.contsec;
+    c.levels = k.levels;
     c.colourmode = dispset.colourmode;
     c.xfirst = r.xfirst;
     c.spacing = r.unitspac;
@@ -292,13 +306,13 @@ void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
   q.corners = 4;
   q.title = w.plottitle;
   q.iteration = w.itershown;
-  q.rms = rms;
-  q.caption = title.c_str();
-  q.unittext = unit.c_str();
-  q.conductivity = ip ? 0 : w.condflag;
+  q.rms = k.rms;
+  q.caption = k.title;
+  q.unittext = k.unit;
+  q.conductivity = k.conductivity;
   q.nlevels = w.nclass;
-  q.levels = w.contsec;
-  q.values = values;
+  q.levels = k.levels;
+  q.values = k.values;
   q.xfirst = r.xfirst;
   q.spacing = r.unitspac;
   q.nlayers = r.nlayers;
@@ -306,7 +320,7 @@ void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
   q.nblocks = r.nblocks;
   q.cornerx = r.blkcx.data();
   q.cornerz = r.blkcz.data();
-  q.left = left;
+  q.left = k.left;
   q.top = w.secorig;
   q.scale = w.pxspac;
   q.vexag = 1.0f;
@@ -316,6 +330,8 @@ void boreholesection(CylWindowState& w, plat::Window hwnd, bool ip, int left) {
   q.pens = dispset.pens;
   plotbhsec(q, nullptr);
 }
+
+namespace {
 
 // The model section of a cross-borehole file; with the combined display
 // and IP data the IP model section beside it.

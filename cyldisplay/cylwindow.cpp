@@ -13,7 +13,9 @@
 #include "cyldisplay/cylfilecommands.h"
 #include "cyldisplay/cyloptions.h"
 #include "cyldisplay/cylredraw.h"
+#include "cyldisplay/cylreliability.h"
 #include "cyldisplay/cylrmsstats.h"
+#include "cyldisplay/cylscreencommands.h"
 #include "cyldisplay/cylsetup.h"
 #include "cyldisplay/cylwindowstate.h"
 #include "cyldisplay/readifilesip.h"
@@ -23,9 +25,11 @@
 #include "display/colourscheme.h"
 #include "display/displaywindow.h"
 #include "display/outputfolderquestion.h"
+#include "display/reliability.h"
 #include "display/rmshandover.h"
 #include "state/rmsflags.h"
 #include "display/saveediteddata.h"
+#include "display/screencommands.h"
 #include "draw/draw.h"
 #include "platform/dialogs.h"
 #include "platform/draw.h"
@@ -254,6 +258,18 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdRmsStatistics:
       cylrmsstats(w, hwnd);
+      break;
+    case kCmdPrintScreen:
+      cylprintscreen(w, hwnd);
+      break;
+    case kCmdScreenBmp:
+    case kCmdScreenPcx:
+      cylsavescreen(w, hwnd, id == kCmdScreenBmp);
+      break;
+    case kCmdSensitivity:
+    case kCmdUncertainty:
+    case kCmdMinMaxModels:
+      cylreliability(w, hwnd, id);
       break;
     default:
       if (iscyloption(id)) cyloption(w, hwnd, id);

@@ -1,4 +1,5 @@
-// Saving the contour levels, screen images and printing in the Display Sections Window.
+// Saving the contour levels, screen images and printing in the Display Sections Window, and the screen-image and print
+// routines that the Cylindrical Sections Window shares.
 #include "display/screencommands.h"
 
 #include <string>
@@ -20,20 +21,28 @@ void savecontours(DisplayWindowState& w, plat::Window hwnd) {
   clearpaint(hwnd);
 }
 
+void printdisplay(DisplayWindowState& w, plat::Window hwnd) {
+  w.curcmd = kCmdPrintScreen;
+  printclientarea(hwnd);
+  w.rebuildgdi = 1;
+}
+
+}  // namespace
+
 // An image that cannot be written ends the command quietly; the display
 // comes back either way.
-void saveimage(DisplayWindowState& w, plat::Window hwnd, bool bmp) {
+void saveclientimage(plat::Window hwnd, bool bmp, const std::string& folder, const std::string& after) {
   plat::Dc dc = plat::getdc(hwnd);
-  savescreen(hwnd, dc, bmp, mainframe.workfiles.pcxfile, w.workdir);
+  const int written = savescreen(hwnd, dc, bmp, mainframe.workfiles.pcxfile, folder);
   plat::releasedc(hwnd, dc);
+  if (written == 0 && !after.empty()) plat::setcurrentfolder(after.c_str());
   clearpaint(hwnd);
   plat::sendmessage(hwnd, plat::kMsgKeyDown, 'R', 0);
 }
 
 // The temporary image stays in the buffer folder for the paint program;
 // the next screen image of any window is written there too.
-void printdisplay(DisplayWindowState& w, plat::Window hwnd) {
-  w.curcmd = kCmdPrintScreen;
+void printclientarea(plat::Window hwnd) {
   std::string& image = mainframe.workfiles.pcxfile;
   image = joinpath(mainframe.bufferdir, "temp.bmp");
   plat::Dc dc = plat::getdc(hwnd);
@@ -43,10 +52,7 @@ void printdisplay(DisplayWindowState& w, plat::Window hwnd) {
     const std::string text = "Error in writing file " + image + "!";
     plat::messagebox(hwnd, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
   }
-  w.rebuildgdi = 1;
 }
-
-}  // namespace
 
 int heldlevels(const DisplayWindowState& w) {
   const bool held = w.mdata > 0 || (w.geom.nblocks > 0 && w.niter > 0);
@@ -60,7 +66,7 @@ int screencommand(DisplayWindowState& w, plat::Window hwnd, int cmd) {
       break;
     case kCmdScreenBmp:
     case kCmdScreenPcx:
-      saveimage(w, hwnd, cmd == kCmdScreenBmp);
+      saveclientimage(hwnd, cmd == kCmdScreenBmp, w.workdir);
       break;
     case kCmdPrintScreen:
       printdisplay(w, hwnd);

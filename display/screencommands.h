@@ -1,5 +1,8 @@
-// The Display Sections Window's commands that write what it shows: the contour levels in use, screen images and printing.
+// The Display Sections Window's commands that write what it shows: the contour levels in use, screen images and
+// printing; the last two serve the Cylindrical Sections Window too.
 #pragma once
+
+#include <string>
 
 #include "display/displaystate.h"
 #include "platform/types.h"
@@ -23,3 +26,18 @@ int heldlevels(const DisplayWindowState& w);
 // buffer folder, hands it to the paint program and has the next paint
 // rebuild the window's tools, the display left on the screen. Result: 0.
 int screencommand(DisplayWindowState& w, plat::Window hwnd, int cmd);
+
+// 536 and 537 in a section window: the client area of hwnd written as a BMP
+// (bmp) or PCX image to the temporary image of the buffer folder, offered
+// in the save dialog opened in folder and moved to the name chosen
+// (savescreen); once the image was written the current folder becomes
+// after (unless empty). Then the window is cleared and sent the key R,
+// which draws its display again.
+void saveclientimage(plat::Window hwnd, bool bmp, const std::string& folder, const std::string& after = {});
+
+// 535 in a section window: the client area of hwnd saved as "temp.bmp" in
+// the buffer folder, which becomes the temporary image, and handed to the
+// paint program; an image that cannot be written is reported and nothing
+// is started. The display stays on the screen; the caller has its tools
+// rebuilt by the next paint.
+void printclientarea(plat::Window hwnd);

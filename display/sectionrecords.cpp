@@ -286,12 +286,16 @@ int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float*
   return extract(w, hwnd, iteration, w.iptype, st, out);
 }
 
+void rangelines(const TextRows& t, int x, int y, float vmax, float vmin, const char* what) {
+  *t.texty = y;
+  plat::textout(t.hdc, x, *t.texty, strf("Maximum %svalue %.2f", what, static_cast<double>(vmax)).c_str());
+  *t.texty += t.lineh;
+  plat::textout(t.hdc, x, *t.texty, strf("Minimum %svalue %.2f", what, static_cast<double>(vmin)).c_str());
+  *t.texty += t.lineh;
+}
+
 void rangelines(DisplayWindowState& w, plat::Dc hdc, int x, int y, float vmax, float vmin, const char* what) {
-  w.texty = y;
-  plat::textout(hdc, x, w.texty, strf("Maximum %svalue %.2f", what, static_cast<double>(vmax)).c_str());
-  w.texty += w.lineh;
-  plat::textout(hdc, x, w.texty, strf("Minimum %svalue %.2f", what, static_cast<double>(vmin)).c_str());
-  w.texty += w.lineh;
+  rangelines(TextRows{hdc, w.lineh, &w.texty}, x, y, vmax, vmin, what);
 }
 
 size_t datashown(const DisplayWindowState& w) { return static_cast<size_t>(w.tindex) * static_cast<size_t>(w.mdata); }
@@ -307,10 +311,14 @@ void widenrange(float& lo, float& hi, const float* v, int n) {
   hi = std::max(hi, vmax);
 }
 
-bool chooselevels(DisplayWindowState& w, plat::Window hwnd, float lo, float hi, float* levels, const char* what) {
+int chooselevels(const TextRows& t, plat::Window hwnd, float lo, float hi, float* levels, const char* what) {
   dispset.contmin = lo;
   dispset.contmax = hi;
-  rangelines(w, w.hdc, 2, 2, hi, lo, what);
-  w.ncontour = choosecontour(lo, hi, levels, dispset.colourmode, hwnd);
+  rangelines(t, 2, 2, hi, lo, what);
+  return choosecontour(lo, hi, levels, dispset.colourmode, hwnd);
+}
+
+bool chooselevels(DisplayWindowState& w, plat::Window hwnd, float lo, float hi, float* levels, const char* what) {
+  w.ncontour = chooselevels(TextRows{w.hdc, w.lineh, &w.texty}, hwnd, lo, hi, levels, what);
   return w.ncontour > 0;
 }

@@ -73,6 +73,22 @@ int readresistivity(DisplayWindowState& w, plat::Window hwnd, int iteration);
 int readipvalues(DisplayWindowState& w, plat::Window hwnd, int iteration, float* rms, float* rmsref,
                  float* ipmisfit = nullptr);
 
+// Where range lines are written: the device context, the text line height
+// and the row after the last line written.
+struct TextRows {
+  plat::Dc hdc = nullptr;
+  int lineh = 0;
+  int* texty = nullptr;
+};
+
+// The two range lines "Maximum value %.2f" and "Minimum value %.2f" (or the
+// words given) at x from y, a line height apart; *t.texty follows.
+void rangelines(const TextRows& t, int x, int y, float vmax, float vmin, const char* what = "");
+// The range lines at (2, 2), the range handed to the contour dialogs, and
+// choosecontour into levels. Returns the number of levels, 0 when the user
+// cancelled.
+int chooselevels(const TextRows& t, plat::Window hwnd, float lo, float hi, float* levels, const char* what = "");
+
 // The two range lines "Maximum value %.2f" and "Minimum value %.2f" (or the
 // words given) at x from y, a line height apart; w.texty follows.
 void rangelines(DisplayWindowState& w, plat::Dc hdc, int x, int y, float vmax, float vmin, const char* what = "");
