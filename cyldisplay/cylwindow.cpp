@@ -11,6 +11,7 @@
 
 #include "cyldisplay/cylexports.h"
 #include "cyldisplay/cylfilecommands.h"
+#include "cyldisplay/cylindersections.h"
 #include "cyldisplay/cyloptions.h"
 #include "cyldisplay/cylredraw.h"
 #include "cyldisplay/cylrmsstats.h"
@@ -254,6 +255,9 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdRmsStatistics:
       cylrmsstats(w, hwnd);
+      break;
+    case kCmdCylinderSections:
+      cylindersections(w, hwnd);
       break;
     default:
       if (iscyloption(id)) cyloption(w, hwnd, id);
