@@ -17,6 +17,11 @@
 // ---- 1. the iteration shown ----------------------------------------------------------------------
 
 int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2, float* misfit) {
+  return cylreaditerkind(w, hwnd, ip, ip ? 1 : 0, rms, rms2, misfit);
+}
+
+int cylreaditerkind(CylWindowState& w, plat::Window hwnd, bool ip, int misfitkind, float* rms, float* rms2,
+                    float* misfit) {
   CylDisplayState& r = w.res;
   IterStores st;
   st.model = ip ? r.modelip.data() : r.modelall.data();
@@ -38,7 +43,7 @@ int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float
   out.refmisfit = rms2;
   int series = w.tsindex;
   const int seqiter = r.seqiter > 0 ? r.seqiter : r.nitfile;
-  const int it = readiter(seqiter, r.timeinv, 2.0f, r.itercap, w.tsindex, r.ntime, &series, ip ? 1 : 0,
+  const int it = readiter(seqiter, r.timeinv, 2.0f, r.itercap, w.tsindex, r.ntime, &series, misfitkind,
                           static_cast<int>(w.iterreq), st, out, hwnd);
   w.tsindex = series;
   return it;

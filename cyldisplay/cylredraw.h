@@ -10,6 +10,10 @@
 // to misfit when given (else w.misfit). Returns the iteration shown;
 // w.tsindex becomes the series shown.
 int cylreaditer(CylWindowState& w, plat::Window hwnd, bool ip, float* rms, float* rms2, float* misfit = nullptr);
+// As cylreaditer with the misfit kind given: 0 ratios (logarithmic, or of
+// resistances while resvalues is set), non-zero differences.
+int cylreaditerkind(CylWindowState& w, plat::Window hwnd, bool ip, int misfitkind, float* rms, float* rms2,
+                    float* misfit = nullptr);
 
 // Handles key (a kKey* code or 'R'); other keys are ignored. The keys act
 // only while a display command's drawing is on the screen (w.dispmode) and

@@ -11,6 +11,7 @@
 
 #include "cyldisplay/cylexports.h"
 #include "cyldisplay/cylfilecommands.h"
+#include "cyldisplay/cylindersections.h"
 #include "cyldisplay/cyloptions.h"
 #include "cyldisplay/cylredraw.h"
 #include "cyldisplay/cylreliability.h"
@@ -270,6 +271,9 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
     case kCmdUncertainty:
     case kCmdMinMaxModels:
       cylreliability(w, hwnd, id);
+      break;
+    case kCmdCylinderSections:
+      cylindersections(w, hwnd);
       break;
     default:
       if (iscyloption(id)) cyloption(w, hwnd, id);

@@ -11,7 +11,8 @@ int commitcylwindow(CylWindowState& w, const Capacities& cap) {
   const size_t md = static_cast<size_t>(cap.maxdatamem), nt = static_cast<size_t>(cap.maxtimes);
   const size_t cells = static_cast<size_t>(cap.maxelec) * static_cast<size_t>(cap.nlayersmax);
   bool ok = allocmodelgeometry(w.geom, cap.nlayersmax, cap.maxelec, cap.maxdatamem) == 0;
-  for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit})
+  for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit, &w.tauval,
+                  &w.cval})
     ok = ok && b->allocate(md, true);
   for (auto* b : {&w.blkedgex, &w.blkedgez, &w.blkgrid}) ok = ok && b->allocate(2 * md, true);
   for (auto* b : {&w.blkcornx, &w.blkcornz}) ok = ok && b->allocate(4 * cells, true);
@@ -33,7 +34,7 @@ int commitcylwindow(CylWindowState& w, const Capacities& cap) {
 void releasecylwindow(CylWindowState& w) {
   releasecylstate(w.res);
   w.geom = ModelGeometry{};
-  for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit, &w.blkedgex,
+  for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit, &w.tauval, &w.cval, &w.blkedgex,
                   &w.blkedgez, &w.blkgrid, &w.blkcornx, &w.blkcornz, &w.modelval, &w.calcval, &w.misfit,
                   &w.calcipval, &w.modelipval, &w.tlpctchange, &w.tlratio, &w.tlrate, &w.cylmarky, &w.cylmarkx,
                   &w.cylpolyy, &w.cylpolyx, &w.cylnodey, &w.cylnodex})

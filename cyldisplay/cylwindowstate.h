@@ -48,6 +48,7 @@ struct CylWindowState {
   float rmsshown = 0, rmsshown2 = 0, rmsfrac = 0, rmsfrac2 = 0;
   float rmsipshown = 0, rmsipshown2 = 0;
   int maxcontour = 40;
+  int cyldispmode = 0;            // cylinder sections: 0 resistivity and chargeability, 1 time constant and exponent
 
   // Data-set bookkeeping of the results set-up.
   char plottitle[256] = {};       // title above the sections
@@ -77,6 +78,7 @@ struct CylWindowState {
   // Contour levels.
   float contres[40] = {}, contdiff[40] = {};
   float contsec[32] = {}, contsec2[32] = {}, contipm[32] = {};
+  float contc[32] = {}, contchg[32] = {};  // Cole-Cole exponent; chargeability
 
   // Display arrays (work buffers).
   plat::WorkBuffer<float> datx, daty, blkx, blkz;           // maxdata: plotting x and depth of data, blocks
@@ -86,6 +88,7 @@ struct CylWindowState {
   plat::WorkBuffer<float> calcipval, modelipval;            // maxtime x maxdata: its IP values
   plat::WorkBuffer<float> tlpctchange, tlratio, tlrate;     // maxtime x maxdata: time-lapse changes
   plat::WorkBuffer<float> measip1, calcip1, modelip1;       // maxdata: IP values of the series shown
+  plat::WorkBuffer<float> tauval, cval;                     // maxdata: Cole-Cole time constant, exponent shown
   plat::WorkBuffer<float> absmisfit;                        // maxdata: misfits handed to the statistics window
   plat::WorkBuffer<float> blkgrid;                          // 2 x maxdata: model values per display cell
   plat::WorkBuffer<float> cylmarky, cylmarkx;               // 2 x maxelec: electrode marks (r 1 and 1.04)

@@ -134,6 +134,15 @@ const ControlTemplate kChooseIterTime[] = {
     ok(72), cancel(72),
 };
 
+const ControlTemplate kCylDisp[] = {
+    {ControlKind::statictext, -1, "You can select to plot the resistivity and IP", 10, 8, 230, 10},
+    {ControlKind::statictext, -1, "model sections, or the time constant (tau) and", 10, 18, 230, 10},
+    {ControlKind::statictext, -1, "exponent (c) sections.", 10, 28, 230, 10},
+    {ControlKind::radiobutton, 1601, "Display resistivity and IP", 18, 44, 210, 10, kFirst},
+    {ControlKind::radiobutton, 1602, "Display time constant and exponent", 18, 56, 210, 10},
+    ok(76), cancel(76),
+};
+
 // ---- the edit window
 
 const ControlTemplate kEIPChoice[] = {
@@ -179,6 +188,7 @@ const DialogTemplate kTemplates[] = {
     make("TypeDispDtiDiaBox", "Type of DTI to display", kTypeDispDti),
     make("ChooseIterBox", "Choose iteration number", kChooseIter),
     make("ChooseIterTimeBox", "Choose iteration number", kChooseIterTime),
+    make("CylDispDiaBox", "Type of cylinder model display", kCylDisp),
     make("EIPChoiceBox", "Type of data to display", kEIPChoice),
     make("RescaleDiaBox", "Rescale profiles display", kRescale),
     make("DispElecDiaBox", "Show location of electrodes", kDispElec),

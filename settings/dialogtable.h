@@ -236,7 +236,7 @@ void applyframerule(const SettingsDialog& d);
 // lines, copies its setting into dlgvalue (and dlgvalue2), and names its own
 // field where a row binds one (HrpsDiaBox: xscale; ArchieDiaBox: archieexp;
 // TypeDispDtiDiaBox: dtitype; EIPChoiceBox: editshow; RescaleDiaBox:
-// rescaleprof; DispElecDiaBox: showelec). It takes dlgvalue back only after
+// rescaleprof; DispElecDiaBox: showelec; CylDispDiaBox: cyldispmode). It takes dlgvalue back only after
 // OK. Returns the dialog's result as settingsdialogbox does.
 intptr_t windowdialogbox(const char* templatename, plat::Window owner, FieldRef field = {});
 // What a row binds for the field the opening window names.

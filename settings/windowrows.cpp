@@ -127,6 +127,9 @@ std::vector<SettingsDialog> windowrows() {
        .savesnothing = true,
        .painted = startfromtexts},
 
+      // The Cylindrical Sections Window names its display choice (cyldispmode).
+      {.templatename = "CylDispDiaBox", .radios = {{opener, {{1601, 0}, {1602, 1}}}}},
+
       // ---- the edit window
       {.templatename = "EIPChoiceBox",
        .present = {{988, From::msgline1, nullptr}},

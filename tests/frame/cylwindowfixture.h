@@ -11,6 +11,7 @@
 #include "data/survey.h"
 #include "state/rmsflags.h"
 #include "frame/commandfixture.h"
+#include "forward/handlayout.h"
 #include "invert/resultsfile.h"
 #include "invert/resultstestutil.h"
 #include "settings/displaysettings.h"
@@ -53,51 +54,107 @@ struct WennerResults {
   }
 };
 
-// A cylinder-model file of rings rings of 6 blocks (radii 1, 0.6, 0.4, ...)
-// under 12 electrodes, with niter iterations.
-inline void writecylinder(const std::string& path, int rings, int niter = 1) {
+// Model values of the files writesipfile writes, block b (from 0) of
+// iteration it: each tells its iteration and block.
+struct SipValues {
+  static float rho(int it, int b) { return static_cast<float>(10 * it + b + 1); }
+  static float charge(int it, int b) { return 0.001f * rho(it, b); }  // V/V (the file holds mV/V)
+  static float tau(int it, int b) { return static_cast<float>(it) + 0.125f * static_cast<float>(b + 1); }
+  static float exponent(int it, int b) { return 0.1f * static_cast<float>(it) + 0.01f * static_cast<float>(b + 1); }
+};
+
+// A results file of the spectral-IP writer.
+struct SipFile {
+  int rings = 2;   // a cylinder model of rings rings (radii 1, 0.6, 0.4, ...) under 12 electrodes;
+                   // 0: a surface Wenner line of 24 data with 4 blocks in 2 layers
+  int ipkind = 0;  // 0 no IP values; 1 chargeability; 2 spectral IP, with the Cole-Cole parameters of each block
+  int niter = 1;
+  int ringblocks = 24;  // blocks of a ring (the window takes two per electrode interval)
+};
+
+inline void writesipfile(const std::string& path, const SipFile& f) {
   resultstest::SmallRun run(12);
-  run.head("Core sample", kWenner, 1.0f, 0.0f);
+  const bool cylinder = f.rings > 0;
+  run.head(cylinder ? "Core sample" : "Spectral line", kWenner, 1.0f, 0.0f);
   std::vector<resultstest::StdDatum> data;
   for (int a = 1; a <= 3; ++a)
     for (int e = 1; e <= 8; ++e) data.push_back({e, a, 1, {20.0f + static_cast<float>(a + e)}});
   run.standard(data);
-  run.s.cylflag = 1;
-  run.s.cylradius = 2.5f;
-  run.s.iss = 12;
+  const size_t m = data.size();
   ModelGeometry& g = run.g;
-  g.nlayers = rings;
-  g.nblocks = 6 * rings;
-  g.stride = 7;
-  const float radii[4] = {1.0f, 0.6f, 0.4f, 0.25f};
-  for (int l = 1; l <= rings; ++l) {
-    g.nblay[static_cast<size_t>(l - 1)] = 6;
-    for (int j = 1; j <= 6; ++j) g.xblockf[static_cast<size_t>(cmidx(j, l, 7))] = 0.5f * static_cast<float>(j);
-    g.zd[static_cast<size_t>(l - 1)] = radii[l - 1];
+  if (cylinder) {
+    run.s.cylflag = 1;
+    run.s.cylradius = 2.5f;
+    run.s.iss = 12;
+    g.nlayers = f.rings;
+    g.nblocks = f.ringblocks * f.rings;
+    g.stride = f.ringblocks + 1;
+    const float radii[4] = {1.0f, 0.6f, 0.4f, 0.25f};
+    for (int l = 1; l <= f.rings; ++l) {
+      g.nblay[static_cast<size_t>(l - 1)] = f.ringblocks;
+      for (int j = 1; j <= f.ringblocks; ++j)
+        g.xblockf[static_cast<size_t>(cmidx(j, l, g.stride))] = 0.5f * static_cast<float>(j);
+      g.zd[static_cast<size_t>(l - 1)] = radii[l - 1];
+    }
+  } else {
+    modeltest::handlayers(g, 12, 40.0f, {0.5f, 1.25f}, {{3, 6}, {}});
   }
   ColeColeModel model;
   model.nblocks = g.nblocks;
-  for (int b = 0; b < g.nblocks; ++b) {
-    model.rho0.push_back(10.0f + static_cast<float>(b));
-    model.m.push_back(0);
-    model.tau.push_back(1);
-    model.c.push_back(0.5f);
+  std::vector<float> calc(m), calcip(m), calcre(3 * m), calcim(3 * m), datfac(m, 2.0f);
+  if (f.ipkind == 2) {
+    run.s.ipflag = 2;
+    model.nfreq = 3;
+    model.freq = {0.125f, 1.0f, 8.0f};
+    model.componentmode = 2;
   }
-  std::vector<float> calc(24), datfac(24, 2.0f);
-  for (size_t d = 0; d < 24; ++d) calc[d] = run.s.ares[d] + 0.5f;
+  for (size_t d = 0; d < m; ++d) {
+    run.s.ipdata[d] = 0.01f + 0.001f * static_cast<float>(d);
+    for (size_t k = 0; k < 3; ++k) {
+      run.s.sipre[k * m + d] = run.s.ares[d] + 0.5f * static_cast<float>(k);
+      run.s.sipim[k * m + d] = -1.0f - 0.25f * static_cast<float>(k);
+    }
+  }
   PrintResSipCall c;
   c.path = path.c_str();
   c.s = &run.s;
   c.g = &g;
   c.model = &model;
-  c.datfac = datfac.data();
+  c.ipflag = f.ipkind > 0 ? 1 : 0;
+  if (cylinder) c.datfac = datfac.data();
   c.rms = 0.05f;
   ASSERT_EQ(printressip(c), 0);
-  c.calc = calc.data();
-  for (int it = 1; it <= niter; ++it) {
+  for (int it = 1; it <= f.niter; ++it) {
+    const float grow = 1.0f + 0.01f * static_cast<float>(it);
+    model.rho0.clear(), model.m.clear(), model.tau.clear(), model.c.clear();
+    for (int b = 0; b < g.nblocks; ++b) {
+      model.rho0.push_back(SipValues::rho(it, b));
+      model.m.push_back(f.ipkind > 0 ? SipValues::charge(it, b) : 0.0f);
+      model.tau.push_back(SipValues::tau(it, b));
+      model.c.push_back(SipValues::exponent(it, b));
+    }
+    for (size_t d = 0; d < m; ++d) {
+      calc[d] = run.s.ares[d] * grow;
+      calcip[d] = run.s.ipdata[d] * grow;
+      for (size_t k = 0; k < 3; ++k) {
+        calcre[k * m + d] = run.s.sipre[k * m + d] * grow;
+        calcim[k * m + d] = run.s.sipim[k * m + d] * grow;
+      }
+    }
     c.iteration = it;
+    c.calc = calc.data();
+    c.calcip = calcip.data();
+    c.calcre = calcre.data();
+    c.calcim = calcim.data();
+    c.rms = 0.04f / static_cast<float>(it);
+    c.sipmisfit = 0.5f / static_cast<float>(it);
     ASSERT_EQ(printressip(c), 0);
   }
+}
+
+// A cylinder-model file of rings rings of 6 blocks without IP values, with niter iterations.
+inline void writecylinder(const std::string& path, int rings, int niter = 1) {
+  writesipfile(path, {rings, 0, niter, 6});
 }
 
 // A cross-borehole file: unit spacing 2 m from x = 10 m, three surface
