@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -174,10 +175,13 @@ TEST_F(Deconbor4, DisplayModesKeepWhatIsNotTheirs) {
   EXPECT_TRUE(plat::fileexists(work.file("gradarra.dpp").c_str()));
 }
 
-// Each work array of either driver failing in turn: the memory box after a
-// beep, then the end of every run with nothing held. A clean run first counts
-// the allocations; the budget keeps the inversion at level 3, where no
-// commit has a fallback.
+// Each work array of either driver's set-up failing in turn: the memory box
+// after a beep, then the end of every run with nothing held. A clean run
+// first counts the allocations; the budget keeps the inversion at level 3,
+// where no commit has a fallback, and its modelling names a JacobianFile it
+// does not write, so that the inversion ends silently at its first
+// right-hand side, after the arrays of the iterations (whose own buffers
+// report themselves on the status line).
 TEST_F(Deconbor4, EachWorkArrayFailingInTurn) {
   for (int driver : {2, 4}) {
     SCOPED_TRACE(driver);
@@ -189,6 +193,11 @@ TEST_F(Deconbor4, EachWorkArrayFailingInTurn) {
     const int64_t P = n * (n + 1) / 2 + 1, N = 8 * P + 68 * m, J = 68 * m + 4 * m * n;
     ASSERT_LT(N, J);
     memlimit = 524288 + (N + J) / 2;
+    if (driver == 4)
+      boremodellinghook = [](BoreholeForward& f) {
+        for (int i = 0; i < f.mdata; ++i) f.appres[i] = f.resist[0];
+        return 0;
+      };
     auto run = [&] { return driver == 2 ? deconbor(call(1)) : deconbor4(inversion()); };
     const long before = plat::workalloccount();
     ASSERT_EQ(run(), 0);
@@ -204,8 +213,14 @@ TEST_F(Deconbor4, EachWorkArrayFailingInTurn) {
       EXPECT_EQ(run(), 0);
       plat::failonealloc(-1);
       const std::vector<std::string> shown = boxes();
-      ASSERT_EQ(shown.size(), 1u);
-      EXPECT_EQ(shown[0], kNoMemory);
+      const std::vector<std::string> st = hl::texts(plat::EventKind::status);
+      if (driver == 4 && shown.empty()) {
+        // A buffer of the first right-hand side: the routine's own report.
+        EXPECT_NE(std::find(st.begin(), st.end(), "Error in memory allocation. Press Q to continue."), st.end());
+      } else {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], kNoMemory);
+      }
       EXPECT_FALSE(hl::entries(plat::EventKind::beep).empty());
       EXPECT_EQ(plat::workbyteslive(), held);
       EXPECT_FALSE(plat::fileexists(work.file("gradnew.dat").c_str()));
