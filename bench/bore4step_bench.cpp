@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchtemp.h"
+#include "eigenreference.h"
 #include "benchwindow.h"
 #include "borehole/bore4iter.h"
 #include "borehole/boreholemodel.h"
@@ -257,14 +258,7 @@ void BM_Bore4LineSearchPass(benchmark::State& state) {
 // Reference: Eigen's dense product of the same Jacobian in memory.
 void BM_Bore4EigenJacobianProduct(benchmark::State& state) {
   BoreCase& c = borecase();
-  const int n = c.run->nblocks, m = c.run->mdata;
-  Eigen::Map<const Eigen::MatrixXf> J(c.jacobian.data(), m, n);  // column i: block i
-  Eigen::Map<const Eigen::VectorXf> x(c.change.data(), n);
-  Eigen::VectorXf t(m);
-  for (auto _ : state) {
-    t.noalias() = J * x;
-    benchmark::DoNotOptimize(t.data());
-  }
+  benchref::densejacobianproduct(state, c.jacobian, c.run->mdata, c.run->nblocks, c.change);
   counters(state, c);
 }
 

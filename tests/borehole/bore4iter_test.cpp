@@ -25,6 +25,10 @@
 namespace {
 
 namespace hl = plat::headless;
+using deconbortest::Bore4Run;
+
+// A conductive body (10 ohm.m) in the blocks 8 .. 11 of a 100 ohm.m model.
+float body(int b) { return b >= 8 && b < 12 ? 10.0f : 100.0f; }
 
 class Bore4Iter : public deconbortest::Deconbor {
  protected:
@@ -126,23 +130,15 @@ class Bore4Iter : public deconbortest::Deconbor {
     return B + 524288;
   }
 
-  struct Run {
-    InversionRun c;
-    Bore4DriverRun r;
-    explicit Run(const InversionRun& call) : c(call), r(c) {
-      r.mdata = r.s.mdata;
-      r.nblocks = boreholemodel.nblocks;
-    }
-  };
   // A batch inversion's run, set up as deconbor4 sets it up, with the
   // storage level that the budget of that level gives the plan, the
   // iteration arrays and its results file.
-  std::unique_ptr<Run> prepare(int level = 2, bool keep = true) {
+  std::unique_ptr<Bore4Run> prepare(int level = 2, bool keep = true) {
     InversionRun c = call(0);
     c.sensonly = 0;
     c.batchjobs = 1;
     c.settings = invset;
-    auto t = std::make_unique<Run>(c);
+    auto t = std::make_unique<Bore4Run>(c);
     Bore4DriverRun& r = t->r;
     EXPECT_TRUE(allocate(r));
     EXPECT_EQ(boreelectrodes(r), 0);
@@ -162,6 +158,15 @@ class Bore4Iter : public deconbortest::Deconbor {
     EXPECT_TRUE(bore4arrays(r));
     r.resultpath = work.file("job.inv");
     std::fclose(std::fopen(r.resultpath.c_str(), "w"));
+    return t;
+  }
+  // A run of the body's data at level 2 past its first normal equations,
+  // with a fresh transcript.
+  std::unique_ptr<Bore4Run> started() {
+    hl::cleartranscript();
+    data(body);
+    auto t = prepare();
+    EXPECT_EQ(bore4firstnormeq(t->r), kOk);
     return t;
   }
   static std::vector<std::string> statuses() { return hl::texts(plat::EventKind::status); }
@@ -184,9 +189,6 @@ class Bore4Iter : public deconbortest::Deconbor {
     return std::sqrt(sum / m);
   }
 };
-
-// A conductive body (10 ohm.m) in the blocks 8 .. 11 of a 100 ohm.m model.
-float body(int b) { return b >= 8 && b < 12 ? 10.0f : 100.0f; }
 
 // ---- the step on modelled data ----------------------------------------------------------------------
 // calresisbor's data of a conductive block (10 ohm.m) between the boreholes
@@ -340,10 +342,8 @@ TEST_F(Bore4Iter, NextNormalEquationsAreThoseOfTheNewJacobian) {
 // The right-hand side's cutoff starts at 10 x datacutoff and becomes
 // max(0.75 x cutoff, datacutoff) in every iteration.
 TEST_F(Bore4Iter, DataCutoffOfEachIteration) {
-  data(body);
-  auto t = prepare();
+  auto t = started();
   Bore4DriverRun& r = t->r;
-  ASSERT_EQ(bore4firstnormeq(r), kOk);
   float want = 10.0f * r.set.datacutoff;
   for (int k = 1; k <= 10; ++k) {
     ASSERT_EQ(bore4step(r), kOk);
@@ -377,10 +377,8 @@ TEST_F(Bore4Iter, DampingTrialAndWhenItIsTaken) {
   invset.convlimit = 0.0f;
   for (bool rose : {false, true}) {
     SCOPED_TRACE(rose);
-    data(body);
-    auto t = prepare();
+    auto t = started();
     Bore4DriverRun& r = t->r;
-    ASSERT_EQ(bore4firstnormeq(r), kOk);
     // Made worse than the start: the values of the first step.
     if (rose)
       tweak = [&](BoreholeForward& f, int) {
@@ -414,11 +412,8 @@ TEST_F(Bore4Iter, DampingTrialAndWhenItIsTaken) {
 TEST_F(Bore4Iter, NonPositiveValuesShortenTheStepThenGiveUp) {
   for (bool stillnegative : {false, true}) {
     SCOPED_TRACE(stillnegative);
-    hl::cleartranscript();
-    data(body);
-    auto t = prepare();
+    auto t = started();
     Bore4DriverRun& r = t->r;
-    ASSERT_EQ(bore4firstnormeq(r), kOk);
     const size_t before = resists.size();
     // 1 the step (a negative value), 2 the trial (a misfit above the
     // start), 3 the reduction.
@@ -469,10 +464,8 @@ TEST_F(Bore4Iter, NonPositiveValuesShortenTheStepThenGiveUp) {
 // Jacobian of the line-search model and no gradnew.dat.
 TEST_F(Bore4Iter, LineSearchRunsInTheFirstTwoIterationsAndRenewsTheJacobian) {
   invset.convlimit = 0.0f;
-  data(body);
-  auto t = prepare();
+  auto t = started();
   Bore4DriverRun& r = t->r;
-  ASSERT_EQ(bore4firstnormeq(r), kOk);
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
     jacpaths.clear();
@@ -510,10 +503,8 @@ TEST_F(Bore4Iter, LineSearchRunsInTheFirstTwoIterationsAndRenewsTheJacobian) {
 // A line-search modelling that gives no Jacobian leaves the JacobianFile
 // of the iteration in place.
 TEST_F(Bore4Iter, LineSearchWithoutJacobianKeepsTheOldOne) {
-  data(body);
-  auto t = prepare();
+  auto t = started();
   Bore4DriverRun& r = t->r;
-  ASSERT_EQ(bore4firstnormeq(r), kOk);
   jacpaths.clear();
   tweak = [&](BoreholeForward& f, int) {
     if (f.jacreq) {
@@ -536,11 +527,8 @@ TEST_F(Bore4Iter, LineSearchWithoutJacobianKeepsTheOldOne) {
 TEST_F(Bore4Iter, FailedLineSearchPutsTheStepBack) {
   for (bool negative : {false, true}) {
     SCOPED_TRACE(negative);
-    hl::cleartranscript();
-    data(body);
-    auto t = prepare();
+    auto t = started();
     Bore4DriverRun& r = t->r;
-    ASSERT_EQ(bore4firstnormeq(r), kOk);
     ASSERT_EQ(bore4step(r), kOk);
     ASSERT_EQ(bore4nextnormeq(r), kOk);
     // Iteration 2 by hand up to its line search: the model of the step stands.
@@ -643,11 +631,8 @@ TEST_F(Bore4Iter, NextDampingNAndEsc) {
     }
     nextflag = quitflag = 0;
   }
-  hl::cleartranscript();
-  data(body);
-  auto t = prepare();
+  auto t = started();
   Bore4DriverRun& r = t->r;
-  ASSERT_EQ(bore4firstnormeq(r), kOk);
   quitflag = 1;
   const size_t before = resists.size();
   EXPECT_EQ(bore4step(r), 1);

@@ -22,6 +22,7 @@
 namespace {
 
 using deconbortest::Deconbor;
+using deconbortest::Bore4Run;
 namespace hl = plat::headless;
 
 constexpr const char* kNoMemory = "Insufficient memory to\nprocess this data set.";
@@ -78,15 +79,6 @@ class Deconbor4 : public Deconbor {
     s.iptype = 1;
     for (int i = 0; i < s.mdata; ++i) s.ipdata[static_cast<size_t>(i)] = 0.01f * static_cast<float>(1 + i % 3);
   }
-  // The start model's pieces on a run of this fixture's data set.
-  struct Run {
-    InversionRun c;
-    Bore4DriverRun r;
-    explicit Run(const InversionRun& call) : c(call), r(c) {
-      r.mdata = r.s.mdata;
-      r.nblocks = boreholemodel.nblocks;
-    }
-  };
 };
 
 // Every road that ends the inversion mode in its set-up: the box it shows
@@ -292,7 +284,7 @@ TEST_F(Deconbor4, StartModelOnHandComputedData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.invvariable);
     invset.invvariable = c.invvariable;
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(allocate(t.r));
     const float g[4] = {1, 2, 0.5f, 4};
     for (size_t i = 0; i < 4; ++i) t.r.geofac[i] = g[i];
@@ -309,7 +301,7 @@ TEST_F(Deconbor4, StartModelOnHandComputedData) {
   // A tiny datum: 1 / (mean |d| + |d|).
   invset.invvariable = 1;
   s.ares[1] = 0.0004f;
-  Run t(call(0));
+  Bore4Run t(call(0));
   ASSERT_TRUE(allocate(t.r));
   dataweights(t.r);
   const float mean = (100 + 0.0004f + 200 + 100) / 4;
@@ -332,7 +324,7 @@ TEST_F(Deconbor4, CorrectionFactorsOfTheFirstModelling) {
   for (bool region : {false, true}) {
     SCOPED_TRACE(region);
     if (region) overlappingregions();
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(allocate(t.r));
     t.r.m = boreholemodel;
     setmeshbor(t.r.e, invset.nodesper, invset.boremodel, BoreholeMeshKind::general, 0, nullptr, t.r.m);
@@ -388,7 +380,7 @@ TEST_F(Deconbor4, DampingBesideTheBoreholes) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(boreholemodel.xlocbor[0], 2);
     ASSERT_EQ(boreholemodel.xlocbor[1], 5);
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(allocate(t.r));
     t.r.m = boreholemodel;
     boreholedamping(t.r);
@@ -401,7 +393,7 @@ TEST_F(Deconbor4, DampingBesideTheBoreholes) {
         ASSERT_FLOAT_EQ(t.r.blockdamp[static_cast<size_t>(b)], want) << l << " " << k;
       }
     invset.boredamp = 0;
-    Run u(call(0));
+    Bore4Run u(call(0));
     ASSERT_TRUE(allocate(u.r));
     u.r.m = boreholemodel;
     boreholedamping(u.r);
@@ -419,7 +411,7 @@ TEST_F(Deconbor4, IpStartModel) {
   for (int i = 0; i < 4; ++i) s.ipdata[static_cast<size_t>(i)] = ip[i];
   for (int robust : {0, 1}) {
     invset.dataconstr = robust;
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(boreipstart(t.r));
     for (int b = 0; b < t.r.nblocks; ++b) {
       ASSERT_FLOAT_EQ(t.r.ipmodel[static_cast<size_t>(b)], 0.025f);
@@ -432,7 +424,7 @@ TEST_F(Deconbor4, IpStartModel) {
   }
   for (int i = 0; i < 4; ++i) s.ipdata[static_cast<size_t>(i)] = 0.00005f * static_cast<float>(i % 2);
   invset.dataconstr = 0;
-  Run t(call(0));
+  Bore4Run t(call(0));
   ASSERT_TRUE(boreipstart(t.r));
   EXPECT_FLOAT_EQ(t.r.ipmodel[0], 0.0001f);
   EXPECT_NEAR(t.r.ipmisfit, std::sqrt((0.0001f * 0.0001f + 0.00005f * 0.00005f) / 2), 1e-9f);
