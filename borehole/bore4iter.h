@@ -25,6 +25,11 @@ bool bore4arrays(Bore4DriverRun& r);
 // range limit's reference.
 int bore4firstnormeq(Bore4DriverRun& r);
 
+// The data part of the results file (r.iter 0) or the block of iteration
+// r.iter (print4). kOk, or 1 when it could not be written: the run ends
+// without trailer (kRoadError).
+int bore4results(Bore4DriverRun& r);
+
 // The normal equations of the next iteration at the storage level (level 1
 // goes on at 2 without room for its matrix): the clock restarts first.
 int bore4nextnormeq(Bore4DriverRun& r);
@@ -62,6 +67,11 @@ void borereference(Bore4DriverRun& r);
 int bore4step(Bore4DriverRun& r);
 // The line search of the step (when the rules ask for it).
 int bore4linesearch(Bore4DriverRun& r);
+
+// The end of an iteration as far as it is built: the Jacobian type of the
+// trailer after iteration 1, the iteration's block in the results file
+// (without IP data), its misfit and time, and a stop request.
+int bore4enditeration(Bore4DriverRun& r);
 
 // The iterations from the first normal equations on, until niter or 30
 // iterations, N, Esc or a failure.

@@ -86,12 +86,22 @@ int formed(Bore4DriverRun& r, const NormEqJob& j, int code) {
 
 // The data part of the results file and the start of the iterations.
 int startiterations(Bore4DriverRun& r) {
+  if (bore4results(r) != kOk) return 1;
+  r.fmarq = r.set.dampinit;
+  showstatus("Inversion");
+  if (r.set.limitres == 1) borereference(r);
+  return kOk;
+}
+
+}  // namespace
+
+int bore4results(Bore4DriverRun& r) {
   Print4Call p;
   p.path = r.resultpath.c_str();
   p.s = &r.s;
   p.e = r.e;
   p.m = &r.m;
-  p.iteration = 0;
+  p.iteration = r.iter;
   p.invvariable = r.set.invvariable;
   p.dataconstr = r.set.dataconstr;
   p.iptype = r.s.iptype;
@@ -100,14 +110,9 @@ int startiterations(Bore4DriverRun& r) {
   p.calcip = r.s.iptype > 0 ? r.ipcalc.data() : nullptr;
   p.model = r.model.data();
   p.modelip = r.s.iptype > 0 ? r.ipmodel.data() : nullptr;
-  if (print4(p) != 0) return failed(r);
-  r.fmarq = r.set.dampinit;
-  showstatus("Inversion");
-  if (r.set.limitres == 1) borereference(r);
-  return kOk;
+  // A block that could not be written would leave a gap in the file.
+  return print4(p) == 0 ? kOk : failed(r);
 }
-
-}  // namespace
 
 int bore4firstnormeq(Bore4DriverRun& r) {
   const int level = r.storage.level, m = r.mdata, n = r.nblocks;

@@ -567,6 +567,7 @@ TEST_F(Bore4Iter, FailedLineSearchPutsTheStepBack) {
 // main window in front; a modelling error: the modelling's message. Both
 // end the run without trailer.
 TEST_F(Bore4Iter, SolverAndModellingFailuresEndTheRun) {
+  hl::usefakeclock();  // the 3 s of the batch status line pass at once
   for (int batch : {0, 1}) {
     SCOPED_TRACE(batch);
     hl::cleartranscript();
@@ -640,6 +641,48 @@ TEST_F(Bore4Iter, NextDampingNAndEsc) {
   EXPECT_EQ(resists.size(), before);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Inversion terminated by user!"});
   quitflag = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Every iteration appends its block to the results file after the data
+// part, and the Jacobian type after iteration 1 is that of the set-up's
+// modelling; a block that cannot be written ends the run without trailer.
+TEST_F(Bore4Iter, EachIterationAppendsItsBlock) {
+  invset.niter = 2;
+  {
+    data(body);
+    auto t = prepare();
+    Bore4DriverRun& r = t->r;
+    bore4iterate(r);
+    EXPECT_EQ(r.road, kRoadEnd);
+    EXPECT_EQ(r.iter, 2);
+    EXPECT_EQ(r.jactype, 1);
+    std::string text;
+    for (unsigned char ch : deconbortest::bytesof(r.resultpath)) text += static_cast<char>(ch);
+    const size_t one = text.find("ITERATION 1"), two = text.find("ITERATION 2");
+    ASSERT_NE(one, std::string::npos);
+    ASSERT_NE(two, std::string::npos);
+    EXPECT_LT(one, two);
+    EXPECT_EQ(text.find("ITERATION 3"), std::string::npos);
+    EXPECT_GT(r.itermisfit[1], r.itermisfit[2]);
+  }
+  data(body);
+  auto t = prepare();
+  Bore4DriverRun& r = t->r;
+  const size_t before = resists.size();
+  // The file goes missing after its data part.
+  tweak = [&](BoreholeForward&, int) {
+    r.resultpath = work.file("missing/job.inv");
+    return 0;
+  };
+  bore4iterate(r);
+  tweak = nullptr;
+  EXPECT_EQ(r.road, kRoadError);
+  EXPECT_EQ(r.iter, 1);
+  EXPECT_EQ(resists.size() - before, 2u);  // the step and its line search
 }
 
 }  // namespace
