@@ -4,12 +4,27 @@
 // and the three survey lines the benchmarks run.
 #pragma once
 
+#include <Eigen/Dense>
 #include <Eigen/Sparse>
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace benchref {
+
+// The line search's reference: Eigen's dense product t = J x of a Jacobian
+// in memory (m data by n parameters, column i the row of parameter i of the
+// JacobianFile) with the change x.
+inline void densejacobianproduct(benchmark::State& state, const std::vector<float>& jacobian, int m, int n,
+                                 const std::vector<float>& change) {
+  Eigen::Map<const Eigen::MatrixXf> J(jacobian.data(), m, n);
+  Eigen::Map<const Eigen::VectorXf> x(change.data(), n);
+  Eigen::VectorXf t(m);
+  for (auto _ : state) {
+    t.noalias() = J * x;
+    benchmark::DoNotOptimize(t.data());
+  }
+}
 
 inline void eigenreference(benchmark::State& state, const std::vector<Eigen::SparseMatrix<double>>& matrices,
                            const std::vector<int>& sources) {

@@ -14,6 +14,7 @@
 #include "../tests/forward/fdsurvey.h"
 #include "../tests/forward/handlayout.h"
 #include "benchtemp.h"
+#include "eigenreference.h"
 #include "benchwindow.h"
 #include "data/capacities.h"
 #include "data/membudget.h"
@@ -256,14 +257,7 @@ void BM_LineSearchPass(benchmark::State& state) {
 // Reference: Eigen's dense product of the same Jacobian in memory.
 void BM_EigenJacobianProduct(benchmark::State& state) {
   StepCase& c = stepcase();
-  const int n = c.run->nblocks, m = c.run->mdata;
-  Eigen::Map<const Eigen::MatrixXf> J(c.jacobian.data(), m, n);  // column i: parameter i
-  Eigen::Map<const Eigen::VectorXf> x(c.change.data(), n);
-  Eigen::VectorXf t(m);
-  for (auto _ : state) {
-    t.noalias() = J * x;
-    benchmark::DoNotOptimize(t.data());
-  }
+  benchref::densejacobianproduct(state, c.jacobian, c.run->mdata, c.run->nblocks, c.change);
   counters(state, c);
 }
 

@@ -2,10 +2,13 @@
 // steps of its set-up that stand on their own.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "borehole/borerun.h"
 #include "borehole/borestorage.h"
+#include "invert/driverrun.h"
 #include "platform/memory.h"
 
 struct Bore4DriverRun : BoreDriverRun {
@@ -36,7 +39,28 @@ struct Bore4DriverRun : BoreDriverRun {
   // the packed normal equations (n (n + 1) / 2 + 1 doubles).
   plat::WorkBuffer<float> jacmem;
   plat::WorkBuffer<double> normeq;
+  bool matrixready = false;    // normeq holds the undamped matrix (a solve factorises it)
+
+  // The iterations.
+  DriverRoad road = kRoadEnd;  // how the iterations ended
+  int iter = 0;                // iterations started
+  float misfitstart = 0;       // the misfit at the start of the iteration
+  bool negative = false;       // a calculated value was not positive in this iteration
+  float percent = 0;           // the misfit in percent; -1 while a calculated value is not positive
+  uint32_t clock = 0;          // tick count when the iteration's clock started
+  plat::WorkBuffer<double> rhs;                    // n: right-hand side
+  plat::WorkBuffer<float> robustweight;            // m: weights of the robust data norm (calrhs)
+  plat::WorkBuffer<float> reference;               // n: reference resistivities of the range limit
+  plat::WorkBuffer<float> modelstart, calcstart;   // the model and its values at the start of the iteration
+  plat::WorkBuffer<float> change;                  // n: the step in ln rho
+  std::array<float, 31> itermisfit{};              // 1-based: misfit after each iteration
+  std::array<double, 31> itertime{};               // 1-based: seconds of each iteration
 };
+
+// The electrode numbers of every datum (c1, c2, p1, p2), the surface
+// electrodes seen at depth 0; the count of misplaced electrodes (the first
+// reported), 0 when all were found.
+int boreelectrodes(Bore4DriverRun& r);
 
 // The IP start model: every block at the mean |ipdata| (0.0001 when the mean
 // is not above it), its square root as the parameter, that mean as the

@@ -3,9 +3,19 @@
 #include <cmath>
 
 #include "borehole/bore4run.h"
+#include "borehole/elecnobor.h"
 #include "borehole/flatfilbor.h"
 #include "data/membudget.h"
 #include "invert/ipstep.h"
+
+int boreelectrodes(Bore4DriverRun& r) {
+  // The check sees the surface electrodes at depth 0.
+  BoreholeElectrodes checked = r.e;
+  checked.surfz = r.zeros.data();
+  char msg[1024];
+  const ElectrodeCheckReport report = electrodereport(r, msg, sizeof msg);
+  return checkelecbor4(datumpositions(r.s), checked, r.c1.data(), r.c2.data(), r.p1.data(), r.p2.data(), report);
+}
 
 bool boreipstart(Bore4DriverRun& r) {
   const size_t n = static_cast<size_t>(r.nblocks), m = static_cast<size_t>(r.mdata);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "borehole/blockcornerfile.h"
+#include "borehole/bore4iter.h"
 #include "borehole/bore4run.h"
 #include "borehole/boreholemodel.h"
 #include "borehole/elecnobor.h"
@@ -28,12 +29,6 @@ float smallestbelow(const SurveyData& s, float limit) {
     if (a > 0 && a < best) best = a;
   }
   return best;
-}
-
-int checkelectrodes(BoreDriverRun& r) {
-  char msg[1024];
-  const ElectrodeCheckReport report = electrodereport(r, msg, sizeof msg);
-  return checkelecbor4(datumpositions(r.s), r.e, r.c1.data(), r.c2.data(), r.p1.data(), r.p2.data(), report);
 }
 
 // The surface electrodes and the borehole x as settopodist gives them.
@@ -62,21 +57,15 @@ void cutoffs(Bore4DriverRun& r) {
   r.ipmodelcutoff = 10.0f * r.set.modelcutoff;
 }
 
-// Steps 2 to 22 of the set-up and the storage plan; the end of every run is
-// the caller's.
+// The set-up with its storage plan, then the iterations; the end of every
+// run is the caller's.
 void setup(Bore4DriverRun& r) {
   if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return;
   r.fmarq = r.set.dampinit;
   if (r.set.dataconstr != 0 || r.set.robustmodel != 0) r.jactype = 1;
   if (r.set.robustmodel > 0) r.filtertype = 1;
   if (!allocate(r)) return nomemory(r);
-  // The check sees the surface electrodes at depth 0.
-  BoreholeElectrodes checked = r.e;
-  checked.surfz = r.zeros.data();
-  std::swap(checked, r.e);
-  const int bad = checkelectrodes(r);
-  std::swap(checked, r.e);
-  if (bad != 0) return;
+  if (boreelectrodes(r) != 0) return;
   if (!topography(r)) return nomemory(r);
   dataweights(r);
   if (r.s.iptype > 0 && !boreipstart(r)) return nomemory(r);
@@ -115,6 +104,7 @@ void setup(Bore4DriverRun& r) {
   // Without a Jacobian from the set-up the normal equations would stand on
   // whatever JacobianFile an earlier run left in the buffer folder.
   if (!r.jacobian) return nomemory(r);
+  bore4iterate(r);
 }
 
 // Steps 1 to 4 of the end of every run, up to the release of the arrays.
@@ -150,8 +140,8 @@ int deconbor4(InversionRun call) {
     r.nblocks = boreholemodel.nblocks;
     r.robustdata = call.settings.invvariable > 0 ? 1 : 0;
     setup(r);
-    // Until the iterations are built no results are written: the file made
-    // for the run is not handed back as the most recent results.
+    // Until the run writes its iteration blocks and trailer, the file made
+    // for it is not handed back as the most recent results.
     if (call.resultfile && call.sensonly != 1 && call.drawblocks != 1) call.resultfile->clear();
     endofrun(r, cutoff);
   }

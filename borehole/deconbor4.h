@@ -8,8 +8,8 @@
 // block layout (drawblocks 1: the block-corner file only, no modelling),
 // block sensitivity (sensonly 1, drawblocks 0: the start model's modelling
 // with Jacobian, then call.blocksens (2 x nblocks), avgsens and senscomputed
-// 1), or inversion (sensonly 0), whose set-up ends for now after the storage
-// level and the flatness filter; a set-up whose modelling gave no Jacobian
+// 1), or inversion (sensonly 0): the storage level, the flatness filter and
+// the iterations (borehole/bore4iter.h); a set-up whose modelling gave no Jacobian
 // ends there with "Insufficient memory to\nprocess this data set.". Every
 // road ends through the same end: work files of the mode removed (gradnew.dat
 // kept in the block-layout mode), work memory released, progress windows

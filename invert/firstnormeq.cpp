@@ -5,12 +5,11 @@
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "invert/iterstep.h"
+#include "invert/normeqjob.h"
 #include "invert/startmodel.h"
 #include "lsq/blocksens.h"
 #include "lsq/messages.h"
-#include "lsq/normeq.h"
-#include "lsq/normeqdisk.h"
-#include "lsq/workfiles.h"
 #include "platform/platform.h"
 #include "settings/dialogs.h"
 #include "state/mainframe.h"
@@ -58,71 +57,42 @@ int rhsfailed(DriverRun& run) {
   return 1;
 }
 
-namespace {
-
-// A failure that ends the run after its box (nullptr: without a message).
-int ended(DriverRun& run, const char* text) {
-  if (text) plat::messagebox(run.call.hwnd, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
-  run.road = kRoadError;
-  return 1;
+NormEqJob normeqjob(DriverRun& run) {
+  NormEqJob j;
+  j.lsqmethod = run.lsqmethod;
+  j.jacinmemory = run.jacinmemory;
+  j.mdata = run.mdata;
+  j.nblocks = run.nblocks;
+  j.incomplete_solve = run.set.incomplete_solve;
+  j.jacfile = run.call.jacfile.c_str();
+  j.hessfile = run.call.hessfile.c_str();
+  j.jacobian = &run.a.jacobian;
+  j.normeq = &run.a.normeq;
+  j.counted = [&run](int64_t bytes) { countcommitted(run, bytes); };
+  j.owner = run.call.hwnd;
+  return j;
 }
-
-// The normal equations back from the HessianFile into memory.
-int readback(DriverRun& run) {
-  const size_t n = static_cast<size_t>(run.nblocks);
-  if (!commit(run, run.a.normeq, (n + n * n) / 2 + 1)) return arraysmissing(run);
-  if (loadhess(run.call.hessfile.c_str(), run.a.normeq.data(), run.nblocks) != 0) return ended(run, nullptr);
-  return kOk;
-}
-
-}  // namespace
 
 int firstnormeq(DriverRun& run) {
-  if (run.set.incomplete_solve >= 2) return kOk;
   const bool ip = run.kind == DriverKind::ip;
-  const InversionRun& c = run.call;
-  const int n = run.nblocks, m = run.mdata;
-  const float* w = run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr;
-  const int weighted = run.set.dataconstr > 0 && w ? 1 : 0;
-  const char* hess = c.hessfile.c_str();
-  const char* jac = c.jacfile.c_str();
-  const char* formfailed = "Error in calculating normal equations";
-  showstatus("Calculating normal equations.");
-  int rc = 0;
-  switch (run.lsqmethod) {
-    case 1:
-      rc = calnormeq(w, weighted, run.a.normeq.data(), n, run.a.jacobian.data(), m, hess);
-      if (rc == kStopped) return rc;
-      if (rc != 0) return ended(run, "Error in saving normal equations matrix");
-      release(run, run.a.jacobian);
-      return kOk;
-    case 2: {
-      if (run.jacinmemory) {
-        // Formed whole in a temporary matrix, which calnormeq also saves.
-        plat::WorkBuffer<double> matrix;
-        const size_t packed = (static_cast<size_t>(n) + static_cast<size_t>(n) * n) / 2 + 1;
-        rc = matrix.allocate(packed) ? calnormeq(w, weighted, matrix.data(), n, run.a.jacobian.data(), m, hess) : 1;
-      } else {
-        showstatus(ip ? "Normal equations being calculated." : "Calculating normal equations..");
-        rc = calnormeqbuf(jac, w, weighted, n, run.a.jacobian.data(), m, hess);
-      }
-      if (rc == kStopped) return rc;
-      if (rc != 0) return ended(run, formfailed);
-      release(run, run.a.jacobian);
-      if (stopcheck(run) != kOk) return 1;
-      return readback(run);
-    }
-    case 5:
-      showstatus(ip ? "Normal equations being computed." : "Calculating normal equations.....");
-      rc = calnormeqdiskw(w, weighted, n, m, hess, jac);
-      if (rc == kStopped) return rc;
-      return rc != 0 ? ended(run, formfailed) : kOk;
-    default:  // levels 3 and 4
-      showstatus(ip ? "Computing normal equations." : "Calculating normal equations...");
-      rc = calnormeqdisk(w, weighted, n, m, hess, jac);
-      if (rc == kStopped) return rc;
-      if (rc != 0) return ended(run, ip && run.lsqmethod == 4 ? nullptr : formfailed);
-      if (stopcheck(run) != kOk) return 1;
-      return run.lsqmethod == 3 ? readback(run) : kOk;
+  NormEqJob j = normeqjob(run);
+  j.weights = run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr;
+  j.weighted = run.set.dataconstr > 0 && j.weights ? 1 : 0;
+  j.texts.start = "Calculating normal equations.";
+  j.texts.streamed = ip ? "Normal equations being calculated." : "Calculating normal equations..";
+  j.texts.disk = ip ? "Computing normal equations." : "Calculating normal equations...";
+  j.texts.lower = ip ? "Normal equations being computed." : "Calculating normal equations.....";
+  j.quietdisk4 = ip;
+  switch (const int rc = formfirstnormeq(j)) {
+    case kOk:
+    case kStopped:
+      return rc;
+    case kNormEqStopAsked:
+      return userstop(run);
+    case kNormEqNoMemory:
+      return arraysmissing(run);
+    default:
+      run.road = kRoadError;
+      return 1;
   }
 }

@@ -51,8 +51,12 @@ float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* p
   return calrms(w, run.set.invvariable, stepdataswitch(run), run.mdata, resid, stepobserved(run), calc, percent);
 }
 
+void userstopbox(plat::Window owner) {
+  plat::messagebox(owner, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
+}
+
 int userstop(DriverRun& run) {
-  plat::messagebox(run.call.hwnd, "Inversion terminated by user!", "Message", plat::kMbOk | plat::kMbIconWarning);
+  userstopbox(run.call.hwnd);
   run.road = kRoadStop;
   return 1;
 }
@@ -168,21 +172,25 @@ int stepreferences(DriverRun& run, bool robustfilter) {
 
 // ---- 3. the solve -------------------------------------------------------------------------------
 int solverfailed(DriverRun& run) {
+  solverfailurereport(run.call.batchjobs, run.call.hwnd);
+  run.road = kRoadError;
+  return 1;
+}
+
+void solverfailurereport(int batchjobs, plat::Window owner) {
   msgbeep();
-  if (run.call.batchjobs == 0) {
+  if (batchjobs == 0) {
     char text[kLsqMessageSize];
-    msglsqerr(text, sizeof text, run.call.hwnd);
-  } else if (plat::getforegroundwindow() == run.call.hwnd) {
+    msglsqerr(text, sizeof text, owner);
+  } else if (plat::getforegroundwindow() == owner) {
     showstatus("There has been an error in the least-squares subroutine.");
     delayms(3000);
   } else {
     msgline1 = kProgramTitle;
     msgline2 = "Error in least-squares subroutine.";
     msgline3 = "Wait for a few seconds ...";
-    showmessagedialog(run.call.hwnd);
+    showmessagedialog(owner);
   }
-  run.road = kRoadError;
-  return 1;
 }
 
 namespace {

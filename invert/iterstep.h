@@ -44,12 +44,16 @@ int stepreferences(DriverRun& run, bool robustfilter);
 int stepfromstart(DriverRun& run);
 // "Inversion terminated by user!" (caption "Message") and the stop road.
 int userstop(DriverRun& run);
+// That box alone, owned by owner.
+void userstopbox(plat::Window owner);
 // A user stop asked for (quitflag, or the pump reports Esc or Q).
 bool stoprequested();
 // The report of a failed least-squares solve (a box, or in batch mode the
 // status line or the message dialog by the foreground window); the run
 // takes the error road. Returns 1.
 int solverfailed(DriverRun& run);
+// That report alone, for a call of batchjobs owned by owner.
+void solverfailurereport(int batchjobs, plat::Window owner);
 
 // ---- the line search ------------------------------------------------------------------------
 // Rows of the Jacobian read at once for the free memory given:
@@ -61,6 +65,18 @@ int64_t linesearchrows(int64_t freebytes, int mdata, int64_t above, int64_t cap)
 // at storage levels 1 and 2, else in blocks of linesearchrows rows. kOk, or 1
 // after a file that cannot be opened or read (reported; the run aborts).
 int jacobianproduct(DriverRun& run, const float* change, float* t);
+// The same pass for any driver: the JacobianFile jacfile of nblocks rows of
+// mdata, read whole at storage levels 1 and 2 (when that memory can be had),
+// else in blocks of rows (at least one; halved while their memory cannot be
+// had). kOk, or what failed (nothing reported but by loadjacob).
+struct JacobianPass {
+  const char* jacfile = "";
+  int lsqmethod = 0;
+  int mdata = 0, nblocks = 0;
+  int64_t rows = 1;
+};
+enum JacobianPassResult : int { kPassUnloaded = 1, kPassNoMemory = 2, kPassUnopened = 3, kPassShort = 4 };
+int jacobianpass(const JacobianPass& p, const float* change, float* t);
 
 // What decides whether the line search's best step length s, with its
 // predicted misfit p, replaces the step just taken.

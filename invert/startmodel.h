@@ -19,6 +19,7 @@
 #include "invert/driverrun.h"
 
 struct SectionSet;  // draw/draw.h
+struct NormEqJob;   // invert/normeqjob.h
 
 // ---- 1. the storage level ---------------------------------------------------------------
 // Byte sizes that decide the storage level, for m data, n blocks and a
@@ -176,6 +177,11 @@ int writedatapart(DriverRun& run);
 
 // The report of a right-hand side that could not be formed; the run ends.
 int rhsfailed(DriverRun& run);
+
+// The forming job of the run's normal equations (invert/normeqjob.h): its
+// storage level, sizes, work files, in-memory arrays with their counting
+// and owner; the weights, texts and right-hand side are the caller's.
+NormEqJob normeqjob(DriverRun& run);
 
 // The first normal equations by storage level. 0 when formed (or when the
 // solve forms none); 113 when the user stopped their forming; another

@@ -43,32 +43,28 @@ int jacobianunreadable(DriverRun& run, const char* format) {
 
 }  // namespace
 
-int jacobianproduct(DriverRun& run, const float* change, float* t) {
-  const int m = run.mdata, n = run.nblocks;
+int jacobianpass(const JacobianPass& p, const float* change, float* t) {
+  const int m = p.mdata, n = p.nblocks;
   std::vector<double> sum(static_cast<size_t>(m), 0.0);
   plat::WorkBuffer<float> buf;
-  if (run.lsqmethod <= 2 && buf.allocate(static_cast<size_t>(m) * static_cast<size_t>(n), false)) {
-    setuptrace(run, "iter %d min rds\n", run.iter);
-    if (loadjacob(stepjacfile(run).c_str(), buf.data(), m, n) != 0) {  // loadjacob reported it
-      run.road = kRoadError;
-      return 1;
-    }
+  if (p.lsqmethod <= 2 && buf.allocate(static_cast<size_t>(m) * static_cast<size_t>(n), false)) {
+    if (loadjacob(p.jacfile, buf.data(), m, n) != 0) return kPassUnloaded;
     addrows(buf.data(), n, 0, m, change, sum.data());
   } else {
     // In blocks of rows sized from the free memory, fewer when even that
     // much cannot be had; the last block takes what remains.
-    int64_t rows = linesearchrows(drivermemfree(run), m, n / 3, n / 3);
+    int64_t rows = std::max<int64_t>(p.rows, 1);
     while (!buf.allocate(static_cast<size_t>(rows) * static_cast<size_t>(m), false)) {
-      if (rows == 1) return arraysmissing(run);
+      if (rows == 1) return kPassNoMemory;
       rows = std::max<int64_t>(rows / 2, 1);
     }
-    std::FILE* f = std::fopen(stepjacfile(run).c_str(), "rb");
-    if (!f) return jacobianunreadable(run, "Error in opening Jacobian matrix file %s.");
+    std::FILE* f = std::fopen(p.jacfile, "rb");
+    if (!f) return kPassUnopened;
     for (int64_t i0 = 0; i0 < n; i0 += rows) {
       const int64_t count = std::min<int64_t>(rows, n - i0);
       if (lsqreadfloats(f, buf.data(), count * m) != count * m) {
         std::fclose(f);
-        return jacobianunreadable(run, "Error in reading Jacobian matrix file %s.");
+        return kPassShort;
       }
       addrows(buf.data(), count, i0, m, change, sum.data());
     }
@@ -76,6 +72,29 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
   }
   for (int j = 0; j < m; ++j) t[j] = static_cast<float>(sum[static_cast<size_t>(j)]);
   return kOk;
+}
+
+int jacobianproduct(DriverRun& run, const float* change, float* t) {
+  JacobianPass p;
+  p.jacfile = stepjacfile(run).c_str();
+  p.lsqmethod = run.lsqmethod;
+  p.mdata = run.mdata;
+  p.nblocks = run.nblocks;
+  p.rows = linesearchrows(drivermemfree(run), run.mdata, run.nblocks / 3, run.nblocks / 3);
+  if (run.lsqmethod <= 2) setuptrace(run, "iter %d min rds\n", run.iter);
+  switch (jacobianpass(p, change, t)) {
+    case kOk:
+      return kOk;
+    case kPassUnloaded:  // loadjacob reported it
+      run.road = kRoadError;
+      return 1;
+    case kPassNoMemory:
+      return arraysmissing(run);
+    case kPassUnopened:
+      return jacobianunreadable(run, "Error in opening Jacobian matrix file %s.");
+    default:
+      return jacobianunreadable(run, "Error in reading Jacobian matrix file %s.");
+  }
 }
 
 float linestepchoice(const LineStepCase& c) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,7 @@
 namespace {
 
 using deconbortest::Deconbor;
+using deconbortest::Bore4Run;
 namespace hl = plat::headless;
 
 constexpr const char* kNoMemory = "Insufficient memory to\nprocess this data set.";
@@ -77,15 +79,6 @@ class Deconbor4 : public Deconbor {
     s.iptype = 1;
     for (int i = 0; i < s.mdata; ++i) s.ipdata[static_cast<size_t>(i)] = 0.01f * static_cast<float>(1 + i % 3);
   }
-  // The start model's pieces on a run of this fixture's data set.
-  struct Run {
-    InversionRun c;
-    Bore4DriverRun r;
-    explicit Run(const InversionRun& call) : c(call), r(c) {
-      r.mdata = r.s.mdata;
-      r.nblocks = boreholemodel.nblocks;
-    }
-  };
 };
 
 // Every road that ends the inversion mode in its set-up: the box it shows
@@ -174,10 +167,13 @@ TEST_F(Deconbor4, DisplayModesKeepWhatIsNotTheirs) {
   EXPECT_TRUE(plat::fileexists(work.file("gradarra.dpp").c_str()));
 }
 
-// Each work array of either driver failing in turn: the memory box after a
-// beep, then the end of every run with nothing held. A clean run first counts
-// the allocations; the budget keeps the inversion at level 3, where no
-// commit has a fallback.
+// Each work array of either driver's set-up failing in turn: the memory box
+// after a beep, then the end of every run with nothing held. A clean run
+// first counts the allocations; the budget keeps the inversion at level 3,
+// where no commit has a fallback, and its modelling names a JacobianFile it
+// does not write, so that the inversion ends silently at its first
+// right-hand side, after the arrays of the iterations (whose own buffers
+// report themselves on the status line).
 TEST_F(Deconbor4, EachWorkArrayFailingInTurn) {
   for (int driver : {2, 4}) {
     SCOPED_TRACE(driver);
@@ -189,6 +185,11 @@ TEST_F(Deconbor4, EachWorkArrayFailingInTurn) {
     const int64_t P = n * (n + 1) / 2 + 1, N = 8 * P + 68 * m, J = 68 * m + 4 * m * n;
     ASSERT_LT(N, J);
     memlimit = 524288 + (N + J) / 2;
+    if (driver == 4)
+      boremodellinghook = [](BoreholeForward& f) {
+        for (int i = 0; i < f.mdata; ++i) f.appres[i] = f.resist[0];
+        return 0;
+      };
     auto run = [&] { return driver == 2 ? deconbor(call(1)) : deconbor4(inversion()); };
     const long before = plat::workalloccount();
     ASSERT_EQ(run(), 0);
@@ -204,8 +205,14 @@ TEST_F(Deconbor4, EachWorkArrayFailingInTurn) {
       EXPECT_EQ(run(), 0);
       plat::failonealloc(-1);
       const std::vector<std::string> shown = boxes();
-      ASSERT_EQ(shown.size(), 1u);
-      EXPECT_EQ(shown[0], kNoMemory);
+      const std::vector<std::string> st = hl::texts(plat::EventKind::status);
+      if (driver == 4 && shown.empty()) {
+        // A buffer of the first right-hand side: the routine's own report.
+        EXPECT_NE(std::find(st.begin(), st.end(), "Error in memory allocation. Press Q to continue."), st.end());
+      } else {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], kNoMemory);
+      }
       EXPECT_FALSE(hl::entries(plat::EventKind::beep).empty());
       EXPECT_EQ(plat::workbyteslive(), held);
       EXPECT_FALSE(plat::fileexists(work.file("gradnew.dat").c_str()));
@@ -277,7 +284,7 @@ TEST_F(Deconbor4, StartModelOnHandComputedData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.invvariable);
     invset.invvariable = c.invvariable;
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(allocate(t.r));
     const float g[4] = {1, 2, 0.5f, 4};
     for (size_t i = 0; i < 4; ++i) t.r.geofac[i] = g[i];
@@ -294,7 +301,7 @@ TEST_F(Deconbor4, StartModelOnHandComputedData) {
   // A tiny datum: 1 / (mean |d| + |d|).
   invset.invvariable = 1;
   s.ares[1] = 0.0004f;
-  Run t(call(0));
+  Bore4Run t(call(0));
   ASSERT_TRUE(allocate(t.r));
   dataweights(t.r);
   const float mean = (100 + 0.0004f + 200 + 100) / 4;
@@ -317,7 +324,7 @@ TEST_F(Deconbor4, CorrectionFactorsOfTheFirstModelling) {
   for (bool region : {false, true}) {
     SCOPED_TRACE(region);
     if (region) overlappingregions();
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(allocate(t.r));
     t.r.m = boreholemodel;
     setmeshbor(t.r.e, invset.nodesper, invset.boremodel, BoreholeMeshKind::general, 0, nullptr, t.r.m);
@@ -373,7 +380,7 @@ TEST_F(Deconbor4, DampingBesideTheBoreholes) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(boreholemodel.xlocbor[0], 2);
     ASSERT_EQ(boreholemodel.xlocbor[1], 5);
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(allocate(t.r));
     t.r.m = boreholemodel;
     boreholedamping(t.r);
@@ -386,7 +393,7 @@ TEST_F(Deconbor4, DampingBesideTheBoreholes) {
         ASSERT_FLOAT_EQ(t.r.blockdamp[static_cast<size_t>(b)], want) << l << " " << k;
       }
     invset.boredamp = 0;
-    Run u(call(0));
+    Bore4Run u(call(0));
     ASSERT_TRUE(allocate(u.r));
     u.r.m = boreholemodel;
     boreholedamping(u.r);
@@ -404,7 +411,7 @@ TEST_F(Deconbor4, IpStartModel) {
   for (int i = 0; i < 4; ++i) s.ipdata[static_cast<size_t>(i)] = ip[i];
   for (int robust : {0, 1}) {
     invset.dataconstr = robust;
-    Run t(call(0));
+    Bore4Run t(call(0));
     ASSERT_TRUE(boreipstart(t.r));
     for (int b = 0; b < t.r.nblocks; ++b) {
       ASSERT_FLOAT_EQ(t.r.ipmodel[static_cast<size_t>(b)], 0.025f);
@@ -417,7 +424,7 @@ TEST_F(Deconbor4, IpStartModel) {
   }
   for (int i = 0; i < 4; ++i) s.ipdata[static_cast<size_t>(i)] = 0.00005f * static_cast<float>(i % 2);
   invset.dataconstr = 0;
-  Run t(call(0));
+  Bore4Run t(call(0));
   ASSERT_TRUE(boreipstart(t.r));
   EXPECT_FLOAT_EQ(t.r.ipmodel[0], 0.0001f);
   EXPECT_NEAR(t.r.ipmisfit, std::sqrt((0.0001f * 0.0001f + 0.00005f * 0.00005f) / 2), 1e-9f);

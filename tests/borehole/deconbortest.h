@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "borehole/bore4run.h"
 #include "borehole/boreholemodel.h"
 #include "borehole/calresisbor.h"
 #include "data/capacities.h"
@@ -48,6 +49,17 @@ inline float floatat(const std::vector<unsigned char>& b, size_t at) {
   std::memcpy(&f, &v, 4);
   return f;
 }
+
+// The run state of one deconbor4 call on a data set, for its steps taken
+// one by one.
+struct Bore4Run {
+  InversionRun c;
+  Bore4DriverRun r;
+  explicit Bore4Run(const InversionRun& call) : c(call), r(c) {
+    r.mdata = r.s.mdata;
+    r.nblocks = boreholemodel.nblocks;
+  }
+};
 
 class Deconbor : public uitest::UiFixture {
  protected:

@@ -1,0 +1,269 @@
+// One iteration of the cross-borehole inversion on two boreholes of 16
+// electrodes 8 apart with 17 surface electrodes and a conductive block
+// between them: the whole iteration (the step with its forward modelling,
+// the line search with the Jacobian, the next normal equations) with the
+// shares of the forward modelling, the normal equations and the line
+// search's pass; and that pass over the Jacobian (in memory, level 2, and in
+// row blocks, level 3) beside Eigen's dense matrix-vector product of the same
+// Jacobian.
+#include <Eigen/Dense>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "benchtemp.h"
+#include "eigenreference.h"
+#include "benchwindow.h"
+#include "borehole/bore4iter.h"
+#include "borehole/boreholemodel.h"
+#include "borehole/deconbor.h"
+#include "data/capacities.h"
+#include "data/membudget.h"
+#include "data/progress.h"
+#include "data/survey.h"
+#include "invert/iterstep.h"
+#include "lsq/workfiles.h"
+#include "state/inversionsettings.h"
+#include "state/mainframe.h"
+
+namespace {
+
+constexpr int kSurface = 17, kDepth = 16;
+
+struct BoreCase {
+  std::unique_ptr<benchwindow::Window> window;
+  SurveyData s;
+  std::string resultfile;
+  InversionRun call;
+  std::unique_ptr<Bore4DriverRun> run;
+  std::vector<float> model0, calc0, resid0, jacobian, change;
+  float misfit0 = 0, cutoff0 = 0;
+};
+
+BoreCase& borecase() {
+  static std::unique_ptr<BoreCase> slot;
+  if (slot) return *slot;
+  slot = std::make_unique<BoreCase>();
+  BoreCase& c = *slot;
+  setinvdefaults(invset);
+  invset.nodesper = 2;
+  invset.linesearch = 2;  // the line search in every iteration
+  memlimit = int64_t{1} << 34;
+  memused = 0;
+  c.window = std::make_unique<benchwindow::Window>("Bore4StepBench", 1000, 700);
+  registerprogressclasses();
+  createprogresswindows(c.window->win);
+  mainframe.mainwnd = c.window->win;
+
+  Capacities cap;
+  cap.maxdata = cap.maxdatamem = 4000;
+  cap.maxtimes = 1;
+  allocsurvey(c.s, cap);
+  SurveyData& s = c.s;
+  s.earray = kCrossBorehole;
+  s.unitspac = 1.0f;
+  s.nsurfelec = kSurface;
+  for (int i = 0; i < kSurface; ++i) s.xsurf[static_cast<size_t>(i)] = static_cast<float>(i);
+  s.nbore = 2;
+  s.nbelec1 = s.nbelec2 = kDepth;
+  s.nbelectot = 2 * kDepth;
+  const float xs[2] = {4.0f, 12.0f};
+  for (int b = 0; b < 2; ++b) {
+    s.nbelec[static_cast<size_t>(b)] = kDepth;
+    for (int k = 0; k < kDepth; ++k) {
+      s.xbore[static_cast<size_t>(b * kDepth + k)] = xs[b];
+      s.zbore[static_cast<size_t>(b * kDepth + k)] = static_cast<float>(k + 1);
+    }
+  }
+  // Pole-pole data between every pair of the two boreholes.
+  int d = 0;
+  for (int a = 0; a < kDepth; ++a)
+    for (int b = 0; b < kDepth; ++b, ++d) {
+      const size_t k = static_cast<size_t>(d);
+      s.nelec[k] = 2;
+      s.xc1[k] = xs[0], s.zc1[k] = static_cast<float>(a + 1);
+      s.xp1[k] = xs[1], s.zp1[k] = static_cast<float>(b + 1);
+      s.ares[k] = 100.0f;
+    }
+  s.mdata = d;
+  s.ares[static_cast<size_t>(d)] = 100.0f;
+  setmodelbor4(s, 0);
+
+  c.call.data = &s;
+  c.call.settings = invset;
+  c.call.jacfile = benchtemp::file("gradarra.dat");
+  c.call.hessfile = benchtemp::file("hessarra.dat");
+  c.call.jacnewfile = benchtemp::file("gradnew.dat");
+  c.resultfile = benchtemp::file("bore.inv");
+  c.call.resultfile = &c.resultfile;
+  c.call.batchjobs = 2;
+  c.call.hwnd = c.window->win;
+  c.call.hdc = c.window->dc;
+  c.run = std::make_unique<Bore4DriverRun>(c.call);
+  Bore4DriverRun& r = *c.run;
+  r.mdata = s.mdata;
+  r.nblocks = boreholemodel.nblocks;
+  allocate(r);
+  boreelectrodes(r);
+  r.m = boreholemodel;
+  setmeshbor(r.e, invset.nodesper, invset.boremodel, BoreholeMeshKind::general, 0, nullptr, r.m);
+  geofactors(r);
+  r.fmarq = r.set.dampinit;
+  r.rhscutoff = 10.0f * r.set.datacutoff;
+  // The data of a 10 ohm.m block between the boreholes.
+  const int n = r.nblocks, m = r.mdata;
+  std::vector<float> truth(static_cast<size_t>(n), 100.0f);
+  for (int b = 0; b < n; ++b) {
+    float x = 0, z = 0;
+    for (int k = 0; k < 4; ++k)
+      x += 0.25f * r.m.cornerx[4 * static_cast<size_t>(b) + k], z += 0.25f * r.m.cornerz[4 * static_cast<size_t>(b) + k];
+    if (x > 6.5f && x < 9.5f && z > 5.0f && z < 10.0f) truth[static_cast<size_t>(b)] = 10.0f;
+  }
+  startmodel(r);
+  firstmodelling(r, r.jacobian, true);
+  std::vector<float> data(static_cast<size_t>(m));
+  boreforward(r, truth.data(), data.data());
+  for (int i = 0; i < m; ++i) s.ares[static_cast<size_t>(i)] = data[static_cast<size_t>(i)];
+  startmodel(r);
+  firstmodelling(r, r.jacobian, true);
+  storageandfilter(r);
+  bore4arrays(r);
+  r.resultpath = c.resultfile;
+  std::fclose(std::fopen(r.resultpath.c_str(), "w"));
+  bore4firstnormeq(r);
+  c.model0.assign(r.model.data(), r.model.data() + n);
+  c.calc0.assign(r.calc.data(), r.calc.data() + m);
+  c.resid0.assign(r.resid.data(), r.resid.data() + m);
+  c.misfit0 = r.misfit;
+  c.cutoff0 = r.rhscutoff;
+  c.jacobian.resize(static_cast<size_t>(n) * static_cast<size_t>(m));
+  loadjacob(c.call.jacfile.c_str(), c.jacobian.data(), m, n);
+  plat::copyfile(c.call.jacfile.c_str(), benchtemp::file("gradfirst.dat").c_str());
+  c.change.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) c.change[static_cast<size_t>(i)] = 0.3f * std::sin(0.37f * static_cast<float>(i));
+  return c;
+}
+
+// The run back at the start of its first iteration, with the first Jacobian.
+void restart(BoreCase& c) {
+  Bore4DriverRun& r = *c.run;
+  std::copy(c.model0.begin(), c.model0.end(), r.model.data());
+  std::copy(c.calc0.begin(), c.calc0.end(), r.calc.data());
+  std::copy(c.resid0.begin(), c.resid0.end(), r.resid.data());
+  r.misfit = c.misfit0;
+  r.rhscutoff = c.cutoff0;
+  r.fmarq = r.set.dampinit;
+  r.iter = 0;
+  r.road = kRoadEnd;
+  r.storage.level = 2;
+  r.matrixready = false;
+  plat::copyfile(benchtemp::file("gradfirst.dat").c_str(), c.call.jacfile.c_str());
+}
+
+void counters(benchmark::State& state, const BoreCase& c) {
+  state.counters["data"] = c.run->mdata;
+  state.counters["blocks"] = c.run->nblocks;
+}
+
+// The whole iteration with the shares of its parts in milliseconds.
+void BM_Bore4Iteration(benchmark::State& state) {
+  BoreCase& c = borecase();
+  Bore4DriverRun& r = *c.run;
+  double fwd = 0, normeq = 0, pass = 0;
+  int fwdcalls = 0;
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+  };
+  boremodellinghook = [&](BoreholeForward& f) {
+    const auto t0 = clock::now();
+    const int rc = calresisbor(f);
+    fwd += ms(t0);
+    ++fwdcalls;
+    return rc;
+  };
+  std::vector<float> t(static_cast<size_t>(r.mdata));
+  for (auto _ : state) {
+    state.PauseTiming();
+    restart(c);
+    state.ResumeTiming();
+    if (bore4step(r) != 0) state.SkipWithError("the step failed");
+    auto t0 = clock::now();
+    if (bore4nextnormeq(r) != 0) state.SkipWithError("the normal equations failed");
+    normeq += ms(t0);
+    // The line search's pass, timed on its own beside the step.
+    state.PauseTiming();
+    JacobianPass p;
+    p.jacfile = c.call.jacfile.c_str();
+    p.lsqmethod = 2;
+    p.mdata = r.mdata;
+    p.nblocks = r.nblocks;
+    t0 = clock::now();
+    jacobianpass(p, c.change.data(), t.data());
+    pass += ms(t0);
+    state.ResumeTiming();
+  }
+  boremodellinghook = nullptr;
+  const double k = static_cast<double>(state.iterations());
+  state.counters["fwd_ms"] = fwd / k;
+  state.counters["fwdcalls"] = fwdcalls / k;
+  state.counters["normeq_ms"] = normeq / k;
+  state.counters["linepass_ms"] = pass / k;
+  state.counters["misfit0"] = c.misfit0;
+  state.counters["misfit1"] = r.misfit;
+  counters(state, c);
+}
+
+// The line search's pass over the Jacobian: read whole (level 2) or in row
+// blocks of the cross-borehole cap (level 3).
+void BM_Bore4LineSearchPass(benchmark::State& state) {
+  BoreCase& c = borecase();
+  Bore4DriverRun& r = *c.run;
+  plat::copyfile(benchtemp::file("gradfirst.dat").c_str(), c.call.jacfile.c_str());
+  JacobianPass p;
+  p.jacfile = c.call.jacfile.c_str();
+  p.lsqmethod = static_cast<int>(state.range(0));
+  p.mdata = r.mdata;
+  p.nblocks = r.nblocks;
+  p.rows = linesearchrows(borebudget(), r.mdata, r.nblocks, r.nblocks / 2);
+  std::vector<float> t(static_cast<size_t>(r.mdata));
+  using clock = std::chrono::steady_clock;
+  const auto t0 = clock::now();
+  for (auto _ : state) {
+    if (jacobianpass(p, c.change.data(), t.data()) != 0) state.SkipWithError("the pass failed");
+    benchmark::DoNotOptimize(t.data());
+  }
+  const double passns = std::chrono::duration<double, std::nano>(clock::now() - t0).count() /
+                        static_cast<double>(state.iterations());
+  // Eigen's product of the same Jacobian in memory, timed here for the ratio.
+  Eigen::Map<const Eigen::MatrixXf> J(c.jacobian.data(), r.mdata, r.nblocks);
+  Eigen::Map<const Eigen::VectorXf> x(c.change.data(), r.nblocks);
+  Eigen::VectorXf e(r.mdata);
+  constexpr int kReps = 200;
+  const auto e0 = clock::now();
+  for (int k = 0; k < kReps; ++k) {
+    e.noalias() = J * x;
+    benchmark::DoNotOptimize(e.data());
+  }
+  const double eigenns = std::chrono::duration<double, std::nano>(clock::now() - e0).count() / kReps;
+  state.counters["rows"] = static_cast<double>(p.rows);
+  state.counters["ratio_to_eigen"] = eigenns > 0 ? passns / eigenns : 0.0;
+  counters(state, c);
+}
+
+// Reference: Eigen's dense product of the same Jacobian in memory.
+void BM_Bore4EigenJacobianProduct(benchmark::State& state) {
+  BoreCase& c = borecase();
+  benchref::densejacobianproduct(state, c.jacobian, c.run->mdata, c.run->nblocks, c.change);
+  counters(state, c);
+}
+
+BENCHMARK(BM_Bore4Iteration)->Name("Bore4Iteration/2x16")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bore4LineSearchPass)->Name("Bore4LineSearchPass/2x16")->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bore4EigenJacobianProduct)->Name("Bore4LineSearchEigenReference/2x16")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
