@@ -32,10 +32,11 @@ int formnormeq(DriverRun& run, float* jacobian, const float* weights, int weight
   const char* jacpath = c.jacfile.c_str();
   const char* hesspath = c.hessfile.c_str();
   const int n = run.nblocks, m = run.mdata;
-  const bool seven = run.kind == DriverKind::resistivity;
+  // kalvrn8 shows no text of its own at level 1.
+  const bool texts = run.kind != DriverKind::ip;
   const int level = run.lsqmethod;
   if (jacobian && level == kLsqInMemory) {
-    if (seven) showstatus("Recalculating normal equations.");
+    if (texts) showstatus("Recalculating normal equations.");
     return calnormeq(weights, weighted, run.a.normeq.data(), n, jacobian, m, hesspath);
   }
   if (jacobian && level == kLsqJacobianInMemory) {
@@ -139,7 +140,7 @@ int recalculatenormeq(DriverRun& run) {
   // A failed right-hand side ends the step here: normal equations formed
   // after it would hide that the next solve has no valid right-hand side.
   if (code == kOk && normeq) {
-    showstatus(seven ? "Recalculating normal equations" : "Recalculating normal equations.");
+    showstatus(run.kind != DriverKind::ip ? "Recalculating normal equations" : "Recalculating normal equations.");
     code = formnormeq(run, jacobian, weights, weighted);
   }
   release(run, run.a.jacobian);
@@ -162,7 +163,7 @@ int recalculatenormeq(DriverRun& run) {
 
   if (code == kStopped || stoprequested()) return userstop(run);
   if (code != kOk) {
-    if (seven)
+    if (run.kind != DriverKind::ip)
       plat::messagebox(c.hwnd, "Error in normal equations calculation!", "Message",
                        plat::kMbOk | plat::kMbIconWarning);
     run.road = kRoadError;

@@ -80,7 +80,8 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
 
 float linestepchoice(const LineStepCase& c) {
   const bool used = std::fabs(c.s - 1.0f) > 0.25f || c.rmslog - c.p > 0.01f * c.lsrmschange ||
-                    c.rmslog > c.rmspre || c.iter <= 2 || c.linesearch == 2 || (c.jacmodecounts && c.jacmode == 1);
+                    c.rmslog > c.rmspre || c.iter <= 2 || c.linesearch == 2 || (c.jacmodecounts && c.jacmode == 1) ||
+                    c.always;
   return used ? std::clamp(c.s, 0.75f, 1.25f) : 0.0f;
 }
 
@@ -88,7 +89,7 @@ bool linesearchwanted(const DriverRun& run) {
   const InversionSettings& c = run.set;
   const float change = run.rmspre > 0 ? std::fabs(run.rmspre - run.rmslog) * 100.0f / run.rmspre : 0.0f;
   return change < c.convlimit || c.linesearch == 2 || (c.linesearch == 1 && run.rmslog >= run.rmspre) ||
-         run.iter <= 2 || run.jacmode == 1;
+         run.iter <= 2 || (run.kind == DriverKind::sip ? run.call.data->cylflag != 0 : run.jacmode == 1);
 }
 
 // The logarithmic form is calrms's, which also covers a calculated value
