@@ -66,6 +66,12 @@ int64_t linesearchrows(int64_t freebytes, int mdata, int64_t above, int64_t cap)
 // after a file that cannot be opened or read (reported; the run aborts).
 int jacobianproduct(DriverRun& run, const float* change, float* t);
 
+// The step length of least predicted misfit along a change (rmsstep of the
+// residuals r0 at step 0, r1 at step 1 and the predicted change t, mdata
+// each): bracketed from 0 and 1 by mnbrak, refined by brent to 0.01. The
+// length goes to step, its predicted misfit is the result.
+float linesearchminimum(int mdata, const float* r0, const float* r1, const float* t, float* step);
+
 // What decides whether the line search's best step length s, with its
 // predicted misfit p, replaces the step just taken.
 struct LineStepCase {

@@ -19,7 +19,6 @@
 #include "invert/runmodelling.h"
 #include "invert/startmodel.h"
 #include "lsq/ipstage.h"
-#include "lsq/linesearch.h"
 #include "lsq/messages.h"
 #include "lsq/misfit.h"
 #include "lsq/sipsolve.h"
@@ -265,10 +264,8 @@ int searchline(DriverRun& run, SipStep& st) {
   calrms(nullptr, kMisfitLogResistivity, 0, run.mdata, r1.data(), sipobserved(run), a.calc.data(), &unused);
   if (jacobianproduct(run, a.dmodel.data(), t.data()) != kOk) return 1;
 
-  float x0 = 0.0f, x1 = 1.0f, x2 = 0.0f, f0 = 0.0f, f1 = 0.0f, f2 = 0.0f;
-  mnbrak(&x0, &x1, &x2, &f0, &f1, &f2, run.mdata, r0.data(), r1.data(), t.data());
   float alpha = 1.0f;
-  const float predicted = brent(x0, x1, x2, 0.01f, &alpha, run.mdata, r0.data(), r1.data(), t.data());
+  const float predicted = linesearchminimum(run.mdata, r0.data(), r1.data(), t.data(), &alpha);
   LineStepCase c;
   c.s = alpha;
   c.p = predicted;

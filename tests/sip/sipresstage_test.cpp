@@ -74,23 +74,10 @@ class SipStage : public deconsiptest::DeconsipTest {
     DeconsipTest::TearDown();
   }
 
-  // Wenner data round a cylinder of 12 electrodes (spacings 1 to 3) with 4
-  // rings of blocks.
+  // The cylinder of 12 electrodes with 4 rings of blocks.
   void cylinderline() {
-    SurveyData& s = line.s;
-    line.head("Core", kWenner, 1.0f, 0.0f);
-    std::vector<resultstest::StdDatum> data;
-    for (int a = 1; a <= 3; ++a)
-      for (int x = 1; x <= kElectrodes; x += a) data.push_back({x, a, 1, {1.0f}});
-    line.standard(data);
-    s.iss = kElectrodes;
-    s.cylflag = 1;
-    s.cylradius = 1.0f;
-    ModelGeometry& g = line.g;
-    g.stride = 2 * kElectrodes + 1;
-    g.nlayers = setmodelcyl(0.5f, 1.025f, g.xblockf.data(), g.stride, &g.nblocks, g.nblay.data(), kElectrodes,
-                            g.zd.data(), kRings);
-    blocksens.assign(2 * static_cast<size_t>(g.nblocks), 0.0f);
+    ASSERT_EQ(deconsiptest::cylinderline(line, kElectrodes, kRings), kRings);
+    blocksens.assign(2 * static_cast<size_t>(line.g.nblocks), 0.0f);
   }
   // The modelling of the block resistivities rho on the cylinder by the
   // test's own call.
