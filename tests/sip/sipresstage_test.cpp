@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "invert/iterstep.h"
+#include "forward/calresisfem.h"
 #include "invert/runmodelling.h"
 #include "platform/system.h"
 #include "settings/questions.h"
@@ -219,6 +220,34 @@ TEST_F(SipStage, ASurfaceLineAgainstTheReferenceModelFindsItsResistiveBlock) {
   EXPECT_EQ(count(text, "REFERENCE MODEL USED"), 2);
   EXPECT_EQ(count(text, "Blocks sensitivity and uncertainity values"), 1);
   EXPECT_EQ(count(text, "\nIteration  Time for this iteration"), 1);
+}
+
+TEST_F(SipStage, IterationsWithoutANewJacobianKeepThePresentOne) {
+  // A surface run whose Jacobian is estimated (jactype 0) models none in its
+  // iterations: the first Jacobian serves every solve.
+  for (int i = 0; i < line.s.mdata; ++i)
+    line.s.ares[static_cast<size_t>(i)] = 40.0f + 10.0f * std::sin(static_cast<float>(i));
+  invset.jactype = 0;
+  invset.niter = 2;
+  std::string first, last;
+  const auto stages = sipstages.stages;
+  sipstages.stages = [&](DriverRun& run) {
+    first = resultstest::filetext(run.call.jacfile);
+    stages(run);
+  };
+  beforefinal = [&](DriverRun& run) { last = resultstest::filetext(run.call.jacfile); };
+  int jacobians = 0;
+  forwardhook = [&](FwdCall& f) {
+    jacobians += f.jacreq == 1 ? 1 : 0;
+    return calresisfem(f);
+  };
+  EXPECT_EQ(deconsip(batchcall()), 1);
+  ASSERT_EQ(end.reached, 1);
+  EXPECT_EQ(end.road, kRoadEnd);
+  EXPECT_EQ(end.iter, 2);
+  EXPECT_EQ(jacobians, 1);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(last, first);
 }
 
 // ---- the step through the modelling seam -----------------------------------------------------
