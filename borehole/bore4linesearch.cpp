@@ -62,10 +62,8 @@ int bore4linesearch(Bore4DriverRun& r) {
   logresiduals(r, r.calcstart.data(), r0.data());
   logresiduals(r, r.calc.data(), r1.data());
   if (product(r, t.data()) != kOk) return 1;
-  float a = 0.0f, b = 1.0f, c = 0.0f, fa = 0.0f, fb = 0.0f, fc = 0.0f;
-  mnbrak(&a, &b, &c, &fa, &fb, &fc, r.mdata, r0.data(), r1.data(), t.data());
   float best = 1.0f;
-  const float predicted = brent(a, b, c, 0.01f, &best, r.mdata, r0.data(), r1.data(), t.data());
+  const float predicted = linesearchminimum(r.mdata, r0.data(), r1.data(), t.data(), &best);
   const float step = borelinestep(borestepstate(r), best, predicted);
   if (step == 0.0f) return kOk;
 

@@ -42,15 +42,17 @@ void completionnotice(const DriverRun& run, double seconds) {
 }
 
 // deconsip's notice: the status line in front, else the message dialog
-// open a little longer than usual.
+// open a little longer than usual. A run whose trailer could not be written
+// says that it ended by an error.
 void sipnotice(const DriverRun& run) {
+  const bool error = run.trailerlost != 0;
   if (plat::getforegroundwindow() == run.call.hwnd) {
-    showstatus("Inversion Completed");
+    showstatus(error ? "Inversion ended by an error." : "Inversion Completed");
     return;
   }
   messpdelay = kSipNoticeMs;
   msgline1 = kProgramTitle;
-  msgline2 = "Inversion of data set completed.";
+  msgline2 = error ? "Inversion of data set ended by an error." : "Inversion of data set completed.";
   msgline3 = "Wait for a few seconds ...";
   showmessagedialog(run.call.hwnd);
   messpdelay = kMessageDelayMs;

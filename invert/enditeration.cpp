@@ -141,16 +141,7 @@ bool limitandconvergence(DriverRun& run) {
   }
   if (run.rmslog > run.rmspre) {
     msgbeep();
-    if (batch) return true;
-    run.questionasked = 1;
-    const std::string text = strf(
-        "There was an increase in the RMS error in\nthe last 2 iterations of %.3f percent.\n"
-        "Do you want to continue with the inversion?\n",
-        static_cast<double>(std::fabs(run.rmspre - run.rmslog) * 100.0f));
-    if (plat::messagebox(run.call.hwnd, text.c_str(), "Convergence Warning", plat::kMbYesNo | plat::kMbIconQuestion) !=
-        plat::kIdYes)
-      return false;
-    run.fmarq *= 3.0f;
+    return askafterrise(run);
   }
   return true;
 }
@@ -177,6 +168,20 @@ void lowerdamping(DriverRun& run) {
 }
 
 }  // namespace
+
+bool askafterrise(DriverRun& run) {
+  if (run.call.batchjobs != 0) return true;
+  run.questionasked = 1;
+  const std::string text = strf(
+      "There was an increase in the RMS error in\nthe last 2 iterations of %.3f percent.\n"
+      "Do you want to continue with the inversion?\n",
+      static_cast<double>(std::fabs(run.rmspre - run.rmslog) * 100.0f));
+  if (plat::messagebox(run.call.hwnd, text.c_str(), "Convergence Warning", plat::kMbYesNo | plat::kMbIconQuestion) !=
+      plat::kIdYes)
+    return false;
+  run.fmarq *= 3.0f;
+  return true;
+}
 
 void progressline(DriverRun& run, const char* text) {
   plat::Dc dc = run.call.hdc;

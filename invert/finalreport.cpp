@@ -47,7 +47,7 @@ int finalreport(const FinalReportCall& c) {
   std::snprintf(line, sizeof line, "Final Iteration %d : RMS Error %.2f%%", iter, 100.0f * c.rmslog);
   if (again && c.showsections == 1) redraw(c, c.ipiterations > 0);
   else if (again) textline(c, line);
-  else showstatus(line);
+  else if (c.variant != TrailerVariant::deconsip) showstatus(line);
   return iter;
 }
 
@@ -57,7 +57,7 @@ int finalblocksens(const FinalSensCall& c) {
   plat::File probe;
   if (!c.jacfile || !probe.open(c.jacfile, plat::kFileRead, plat::Disposition::openexisting)) return 0;
   probe.close();
-  if (c.variant == TrailerVariant::kalvrn7 && c.mainwnd && plat::getforegroundwindow() == c.mainwnd)
+  if (c.variant != TrailerVariant::kalvrn8 && c.mainwnd && plat::getforegroundwindow() == c.mainwnd)
     showstatus("Saving sensitivity information");
   const int code = calblocksens(c.fmarqlast, c.filter->fval.data(), c.filter->frow.data(), c.filter->fcol.data(),
                                 c.normsens, 0, c.rmslog, c.avgsens, c.jacfile, c.blocksens, c.mdata, c.nblocks);

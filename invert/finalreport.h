@@ -37,7 +37,8 @@ struct FinalReportCall {
 // as text lines at x = 8 from *textrow on; otherwise the misfit goes to the
 // status line. kalvrn7 writes "Final Iteration %d : RMS Error %.2f%%";
 // kalvrn8 its resistivity and IP lines and always the status line
-// "Iteration %d RMS error : Res. %6.2f  IP %6.2f".
+// "Iteration %d RMS error : Res. %6.2f  IP %6.2f". deconsip writes kalvrn7's
+// line but leaves the status line alone when nothing is shown again.
 // Returns the iteration number the rest of the run reports (kalvrn7: the
 // last resistivity iteration after a redraw or text lines, else iter).
 int finalreport(const FinalReportCall& c);
@@ -62,6 +63,7 @@ struct FinalSensCall {
 // Block sensitivities of the final model for the trailer: after more than
 // one iteration senscomputed is cleared and, when the JacobianFile can be
 // opened, calblocksens fills blocksens and avgsens and senscomputed becomes
-// 1 on its success. With one iteration or none nothing changes. Returns the
+// 1 on its success ("Saving sensitivity information" in the status line
+// first, except for kalvrn8). With one iteration or none nothing changes. Returns the
 // value of senscomputed.
 int finalblocksens(const FinalSensCall& c);

@@ -35,8 +35,9 @@ FlatFilter runfilter(const DriverRun& run) {
   return f;
 }
 
-// The topographic modelling tables of the run, as the trailer lists them.
-TrailerModelling modelling(const DriverRun& run) {
+}  // namespace
+
+TrailerModelling trailermodelling(const DriverRun& run) {
   const InversionRun& c = run.call;
   TrailerModelling m;
   m.elecx = c.elecx;
@@ -59,8 +60,6 @@ TrailerModelling modelling(const DriverRun& run) {
   m.waterelec = run.a.waterdepth.data();
   return m;
 }
-
-}  // namespace
 
 void finishrun(DriverRun& run) {
   if (run.road == kRoadError) return;
@@ -119,7 +118,7 @@ void finishrun(DriverRun& run) {
   t.s = c.data;
   t.g = c.model;
   t.set = &run.set;
-  t.topo = modelling(run);
+  t.topo = trailermodelling(run);
   t.tcal = run.set.tcal;
   t.wkflag = run.wkflag;
   t.iptype = run.kind == DriverKind::ip ? c.data->iptype : 0;

@@ -338,10 +338,8 @@ int iplinesearch(DriverRun& run, IpStepRecord& w) {
   const float* obs = run.call.data->ipdata.data();
   for (size_t i = 0; i < m; ++i) r0[i] = obs[i] - w.ma0[i];
   if (iplineproduct(run, w.dp.data(), t.data()) != kOk) return 1;
-  float x0 = 0.0f, x1 = 1.0f, x2 = 0.0f, f0 = 0.0f, f1 = 0.0f, f2 = 0.0f;
-  mnbrak(&x0, &x1, &x2, &f0, &f1, &f2, run.mdata, r0.data(), r1.data(), t.data());
   float xmin = 1.0f;
-  const float fmin = brent(x0, x1, x2, 0.01f, &xmin, run.mdata, r0.data(), r1.data(), t.data());
+  const float fmin = linesearchminimum(run.mdata, r0.data(), r1.data(), t.data(), &xmin);
 
   IpLineCase c;
   c.xmin = xmin;

@@ -170,6 +170,12 @@ int stepreferences(DriverRun& run, bool robustfilter) {
 }
 
 
+float trialdampingfactor(float fmarq, bool lower, float percent) {
+  if (lower) return fmarq * kGoldenRatio;
+  if (percent > 0) return fmarq / kGoldenRatio;
+  return fmarq * 5.0f;
+}
+
 // ---- 3. the solve -------------------------------------------------------------------------------
 int solverfailed(DriverRun& run) {
   solverfailurereport(run.call.batchjobs, run.call.hwnd);
@@ -339,9 +345,7 @@ bool trialwanted(const DriverRun& run) {
 
 float trialdamping(const DriverRun& run) {
   const bool better = run.rmslog < run.rmspre;
-  if (kalvrn7(run) ? better && run.rmspercent > 0 : better) return run.fmarq * kGoldenRatio;
-  if (run.rmspercent > 0) return run.fmarq / kGoldenRatio;
-  return run.fmarq * 5.0f;
+  return trialdampingfactor(run.fmarq, kalvrn7(run) ? better && run.rmspercent > 0 : better, run.rmspercent);
 }
 
 int trial(DriverRun& run) {

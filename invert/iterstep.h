@@ -42,6 +42,10 @@ int stepreferences(DriverRun& run, bool robustfilter);
 // and a.calcwork): the solve, the clamped update, the optimised-damping
 // trial, the shortened step and the line search.
 int stepfromstart(DriverRun& run);
+// The damping factor of the second trial: fmarq lowered by the golden ratio
+// when lower (the misfit fell), else raised by it when percent (calrms's
+// percentage) is above 0, else 5 fmarq.
+float trialdampingfactor(float fmarq, bool lower, float percent);
 // "Inversion terminated by user!" (caption "Message") and the stop road.
 int userstop(DriverRun& run);
 // That box alone, owned by owner.
@@ -78,6 +82,12 @@ struct JacobianPass {
 enum JacobianPassResult : int { kPassUnloaded = 1, kPassNoMemory = 2, kPassUnopened = 3, kPassShort = 4 };
 int jacobianpass(const JacobianPass& p, const float* change, float* t);
 
+// The step length of least predicted misfit along a change (rmsstep of the
+// residuals r0 at step 0, r1 at step 1 and the predicted change t, mdata
+// each): bracketed from 0 and 1 by mnbrak, refined by brent to 0.01. The
+// length goes to step, its predicted misfit is the result.
+float linesearchminimum(int mdata, const float* r0, const float* r1, const float* t, float* step);
+
 // What decides whether the line search's best step length s, with its
 // predicted misfit p, replaces the step just taken.
 struct LineStepCase {
@@ -88,11 +98,13 @@ struct LineStepCase {
   int jacmode = 0;
   float lsrmschange = 0;       // percent
   bool jacmodecounts = true;   // kalvrn7: a recalculated Jacobian also asks for the new step
+  bool always = false;         // deconsip's cylinder data: the new step is always taken
 };
 // The step length to apply, limited to 0.75 .. 1.25; 0 when the model stays.
 float linestepchoice(const LineStepCase& c);
 // Whether the line search runs after the step (the change of the misfit
-// against the convergence limit, the setting, the iteration, jacmode).
+// against the convergence limit, the setting, the iteration, and jacmode 1
+// in the surface drivers or cylinder data in deconsip).
 bool linesearchwanted(const DriverRun& run);
 // Residuals of calc for the line search: ln(observed / calculated) in the
 // logarithmic inversion and always in kalvrn8, else (observed - calculated)

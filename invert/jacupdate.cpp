@@ -65,11 +65,13 @@ int recalculatenormeq(DriverRun& run) {
     tracelogf(traceflag, "kalvrn7 incomplete_solve %d\n", set.incomplete_solve);
   }
   NormEqJob j = normeqjob(run);
+  // kalvrn8 shows no text of its own at level 1 and no box of its own.
+  const bool texts = run.kind != DriverKind::ip;
   const int robust = set.dataconstr > 0 ? 1 : 0;
   j.weights = robust && run.a.robustweight.size() >= static_cast<size_t>(m) ? run.a.robustweight.data() : nullptr;
   j.weighted = j.weights ? robust : 0;
-  j.texts.start = seven ? "Recalculating normal equations" : "Recalculating normal equations.";
-  j.texts.inmemory = seven ? "Recalculating normal equations." : nullptr;
+  j.texts.start = texts ? "Recalculating normal equations" : "Recalculating normal equations.";
+  j.texts.inmemory = texts ? "Recalculating normal equations." : nullptr;
   j.texts.streamed = "Recalculating normal equations..";
   j.texts.disk = "Recalculating normal equations...";
   j.texts.lower = "Recalculating normal equations.....";
@@ -94,7 +96,7 @@ int recalculatenormeq(DriverRun& run) {
 
   if (code == kStopped || stoprequested()) return userstop(run);
   if (code != kOk) {
-    if (seven)
+    if (texts)
       plat::messagebox(run.call.hwnd, "Error in normal equations calculation!", "Message",
                        plat::kMbOk | plat::kMbIconWarning);
     run.road = kRoadError;

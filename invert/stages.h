@@ -16,6 +16,7 @@
 #pragma once
 
 #include "invert/driverrun.h"
+#include "invert/resultstrailer.h"
 
 // ---- 1. starting model and first Jacobian (startstage.cpp) --------------------------------
 // Plotting positions and the initial display, sepmax, the starting values,
@@ -44,6 +45,10 @@ int enditeration(DriverRun& run);
 // stop checking for the rest of the run), else a contrast above 60000 asks
 // whether to quit. kOk to go on, 1 when the user ends the iterations.
 int checkmodel(DriverRun& run);
+// The question after a rise of the misfit (rmspre to rmslog), outside batch
+// jobs: Yes triples fmarq. Sets questionasked. False when the user ends the
+// iterations; a batch job goes on unasked.
+bool askafterrise(DriverRun& run);
 // A progress line on the main window at x = 8, y = run.textrow; textrow
 // moves down by one text line.
 void progressline(DriverRun& run, const char* text);
@@ -84,6 +89,8 @@ int quasinewtonupdate(DriverRun& run);
 void schedulejacmode(DriverRun& run);
 
 // ---- 5. the end of the run (finishrun.cpp) -------------------------------------------------
+// The topographic modelling tables of the run, as the trailer lists them.
+TrailerModelling trailermodelling(const DriverRun& run);
 // Final report, block sensitivities of the final model and the trailer of
 // the results file; nothing on the error road.
 void finishrun(DriverRun& run);

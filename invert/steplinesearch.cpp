@@ -97,9 +97,17 @@ int jacobianproduct(DriverRun& run, const float* change, float* t) {
   }
 }
 
+float linesearchminimum(int mdata, const float* r0, const float* r1, const float* t, float* step) {
+  float x0 = 0.0f, x1 = 1.0f, x2 = 0.0f, f0 = 0.0f, f1 = 0.0f, f2 = 0.0f;
+  mnbrak(&x0, &x1, &x2, &f0, &f1, &f2, mdata, r0, r1, t);
+  *step = 1.0f;
+  return brent(x0, x1, x2, 0.01f, step, mdata, r0, r1, t);
+}
+
 float linestepchoice(const LineStepCase& c) {
   const bool used = std::fabs(c.s - 1.0f) > 0.25f || c.rmslog - c.p > 0.01f * c.lsrmschange ||
-                    c.rmslog > c.rmspre || c.iter <= 2 || c.linesearch == 2 || (c.jacmodecounts && c.jacmode == 1);
+                    c.rmslog > c.rmspre || c.iter <= 2 || c.linesearch == 2 || (c.jacmodecounts && c.jacmode == 1) ||
+                    c.always;
   return used ? std::clamp(c.s, 0.75f, 1.25f) : 0.0f;
 }
 
@@ -107,7 +115,7 @@ bool linesearchwanted(const DriverRun& run) {
   const InversionSettings& c = run.set;
   const float change = run.rmspre > 0 ? std::fabs(run.rmspre - run.rmslog) * 100.0f / run.rmspre : 0.0f;
   return change < c.convlimit || c.linesearch == 2 || (c.linesearch == 1 && run.rmslog >= run.rmspre) ||
-         run.iter <= 2 || run.jacmode == 1;
+         run.iter <= 2 || (run.kind == DriverKind::sip ? run.call.data->cylflag != 0 : run.jacmode == 1);
 }
 
 // The logarithmic form is calrms's, which also covers a calculated value
@@ -135,12 +143,10 @@ int linesearch(DriverRun& run) {
   setuptrace(run, "iter %d min rds\n", run.iter);
   if (jacobianproduct(run, a.dmodel.data(), t.data()) != kOk) return 1;
 
-  float x0 = 0.0f, x1 = 1.0f, x2 = 0.0f, f0 = 0.0f, f1 = 0.0f, f2 = 0.0f;
   setuptrace(run, "iter %d min mnbrak\n", run.iter);
-  mnbrak(&x0, &x1, &x2, &f0, &f1, &f2, run.mdata, r0.data(), r1.data(), t.data());
   setuptrace(run, "iter %d min brent\n", run.iter);
   float s = 1.0f;
-  const float p = brent(x0, x1, x2, 0.01f, &s, run.mdata, r0.data(), r1.data(), t.data());
+  const float p = linesearchminimum(run.mdata, r0.data(), r1.data(), t.data(), &s);
   setuptrace(run, "iter %d min end brent\n", run.iter);
 
   LineStepCase c;

@@ -47,8 +47,9 @@ int sipstoragelevel(DriverRun& run, int64_t tablesize) {
   return 1;
 }
 
-// The roughness filter of the starting model, without robust weights.
-int sipfilter(DriverRun& run) {
+}  // namespace
+
+int sipbuildfilter(DriverRun& run, const float* model, int robust) {
   const SurveyData& s = *run.call.data;
   ModelGeometry& g = *run.call.model;
   const InversionSettings& c = run.set;
@@ -58,14 +59,14 @@ int sipfilter(DriverRun& run) {
   if (s.cylflag == 0) showstatus("Calculating flatness filter");
   const int rc =
       s.cylflag != 0
-          ? flatfilcmixcyl(run.a.model.data(), c.modelcutoff, 0, run.lsqmethod, g.xblockf.data(), g.stride,
+          ? flatfilcmixcyl(model, c.modelcutoff, robust, run.lsqmethod, g.xblockf.data(), g.stride,
                            g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(), run.a.filtercol.data(), n,
                            run.nlayers, c.vhratio, &fcap)
       : s.earray == kGeneralArray
-          ? flatfilrow(regioncount, run.a.blockweight.data(), run.a.model.data(), c.modelcutoff, 0, run.lsqmethod,
+          ? flatfilrow(regioncount, run.a.blockweight.data(), model, c.modelcutoff, robust, run.lsqmethod,
                        g.xblockf.data(), g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(),
                        run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio, g.stride, &fcap)
-          : flatfilsip(regioncount, run.a.blockweight.data(), run.refres, run.a.model.data(), c.modelcutoff, 0,
+          : flatfilsip(regioncount, run.a.blockweight.data(), run.refres, model, c.modelcutoff, robust,
                        run.lsqmethod, g.xblock.data(), g.nblay.data(), run.a.filterval.data(),
                        run.a.filterrow.data(), run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio,
                        g.stride, &fcap);
@@ -74,6 +75,14 @@ int sipfilter(DriverRun& run) {
     run.road = kRoadError;  // the builder reported it
     return 1;
   }
+  return kOk;
+}
+
+namespace {
+
+// The roughness filter of the starting model, without robust weights.
+int sipfilter(DriverRun& run) {
+  if (sipbuildfilter(run, run.a.model.data(), 0) != kOk) return 1;
   return stopcheck(run);
 }
 
@@ -91,7 +100,7 @@ int siplinearise(DriverRun& run) {
   if (formed != 0) return 1;
   // Spectral-IP data get theirs from the spectral-IP stage.
   if (run.call.data->sipform != 0) return kOk;
-  if ((cylinder ? cyldatapart(run) : writedatapart(run)) != 0) {
+  if ((cylinder ? cylresults(run, 0) : writedatapart(run)) != 0) {
     run.road = kRoadError;
     return 1;
   }

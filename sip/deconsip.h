@@ -6,16 +6,33 @@
 
 #include "invert/driverrun.h"
 #include "invert/drivers.h"
+#include "sip/sipresstage.h"
 
-// The stages that follow the set-up, filled in as they are built: stages
-// runs from the first linearisation on; finalsections writes the final
-// sections and trailer of a run that ends early with its results file in
-// place (the free-disk check). Empty: nothing runs there.
+// The stages that follow the set-up. stages runs from the first
+// linearisation on: the resistivity stage, then ipstage when the data carry
+// IP or spectral-IP values and spectralstage for spectral-IP data, then
+// finalsections. finalsections also ends a run that stops early with its
+// results file in place (the free-disk check). ipstage and spectralstage
+// give kOk to go on and 1 when the run ends there (run.road: kRoadStop to
+// the final sections, kRoadError to the cleanup); stagesections draws the
+// sections of the one of them that ran last into the cleared main window
+// for the final redraw, false when it has none (the resistivity sections
+// are drawn). Empty: nothing runs there.
 struct SipStages {
-  std::function<void(DriverRun&)> stages;
-  std::function<void(DriverRun&)> finalsections;
+  std::function<void(DriverRun&)> stages = sipstagesequence;
+  std::function<void(DriverRun&)> finalsections = sipfinalsections;
+  std::function<int(DriverRun&)> ipstage;
+  std::function<int(DriverRun&)> spectralstage;
+  std::function<bool(DriverRun&)> stagesections;
 };
 extern SipStages sipstages;
+
+// The roughness filter of the model values given (the starting model, or
+// ln of the present model with the robust model weighting robust above 0)
+// into the run's filter arrays: the cylinder builder, the general-array
+// builder or the surface builder about the reference value. kOk, or 1 on the
+// error road (the builder reported it).
+int sipbuildfilter(DriverRun& run, const float* model, int robust);
 
 // The driver: 0 when the run ended before its first display (no results
 // file, too little disk space, no electrodes), else 1.

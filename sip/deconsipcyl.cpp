@@ -136,16 +136,18 @@ int cylfirstjacobian(DriverRun& run, int& rhsresult) {
   return kOk;
 }
 
-int cyldatapart(DriverRun& run) {
+int cylresults(DriverRun& run, int iteration) {
   // The writer shows each measured value divided by its factor: it is given
   // the scaled values, and the file the resistances as measured.
   SurveyData scaled = *run.call.data;
   for (int i = 0; i < run.mdata; ++i) scaled.ares[static_cast<size_t>(i)] = run.a.obs[static_cast<size_t>(i)];
   ColeColeModel model;
   model.nfreq = 1;  // spectral-IP data get theirs from the spectral-IP stage
+  model.nblocks = run.nblocks;
+  model.rho0.assign(run.a.model.data(), run.a.model.data() + run.nblocks);
   PrintResSipCall p;
   p.path = run.resultpath.c_str();
-  p.iteration = 0;
+  p.iteration = iteration;
   p.s = &scaled;
   p.g = run.call.model;
   p.model = &model;

@@ -26,6 +26,7 @@ void cylstart(DriverRun& run);
 // ended here.
 int cylfirstjacobian(DriverRun& run, int& rhsresult);
 
-// The data part and header of the results file (resistances as measured).
-// 0, or 1 when it could not be written.
-int cyldatapart(DriverRun& run);
+// The data part and header of the results file (iteration 0), or the block
+// of an iteration with the model and calculated values of the run
+// (resistances as measured). 0, or 1 when it could not be written.
+int cylresults(DriverRun& run, int iteration);

@@ -33,22 +33,8 @@ class DeconsipCylinder : public deconsiptest::DeconsipTest {
  protected:
   void SetUp() override {
     DeconsipTest::SetUp();
-    // Wenner data round a ring of 12 electrodes, spacings 1 to 3, the
-    // later ones wrapping past electrode 12.
-    SurveyData& s = line.s;
-    line.head("Core", kWenner, 1.0f, 0.0f);
-    std::vector<resultstest::StdDatum> data;
-    for (int a = 1; a <= 3; ++a)
-      for (int x = 1; x <= kElectrodes; x += a) data.push_back({x, a, 1, {1.0f}});
-    line.standard(data);
-    s.iss = kElectrodes;
-    s.cylflag = 1;
-    s.cylradius = 1.0f;
-    ModelGeometry& g = line.g;
-    g.stride = 2 * kElectrodes + 1;
-    g.nlayers = setmodelcyl(0.5f, 1.025f, g.xblockf.data(), g.stride, &g.nblocks, g.nblay.data(), kElectrodes,
-                            g.zd.data(), kRings);
-    ASSERT_EQ(g.nlayers, kRings);
+    ASSERT_EQ(deconsiptest::cylinderline(line, kElectrodes, kRings), kRings);
+    const ModelGeometry& g = line.g;
     blocksens.assign(2 * static_cast<size_t>(g.nblocks), 0.0f);
     invset.nodesper = 2;
     invset.invvariable = 0;

@@ -10,6 +10,7 @@
 
 #include "invert/drivertestutil.h"
 #include "lsq/workfiles.h"
+#include "sip/cylmodel.h"
 #include "sip/deconsip.h"
 
 namespace deconsiptest {
@@ -29,6 +30,26 @@ struct SeamRecord {
   std::vector<float> jacobian;  // the JacobianFile, parameter-major
   std::vector<double> hessian;  // the HessianFile
 };
+
+// Wenner data round a cylinder of the given electrodes (spacings 1 to 3, the
+// later ones wrapping past the last electrode), modelled with the given rings
+// of blocks (the rings setmodelcyl makes; the layout's ring count).
+inline int cylinderline(resultstest::SmallRun& line, int electrodes, int rings) {
+  SurveyData& s = line.s;
+  line.head("Core", kWenner, 1.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int x = 1; x <= electrodes; x += a) data.push_back({x, a, 1, {1.0f}});
+  line.standard(data);
+  s.iss = electrodes;
+  s.cylflag = 1;
+  s.cylradius = 1.0f;
+  ModelGeometry& g = line.g;
+  g.stride = 2 * electrodes + 1;
+  g.nlayers = setmodelcyl(0.5f, 1.025f, g.xblockf.data(), g.stride, &g.nblocks, g.nblay.data(), electrodes,
+                          g.zd.data(), rings);
+  return g.nlayers;
+}
 
 class DeconsipTest : public drivertest::DriverTest {
  protected:
