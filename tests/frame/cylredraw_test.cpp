@@ -1,4 +1,4 @@
-// The redraw keys of the Cylindrical Sections Window on files read by its first paint, with a display command's state set here: the iteration drawn, the keys that do nothing, cylinder and time-lapse files, the pole-dipole parts, the topography message and the combined display.
+// The redraw keys of the Cylindrical Sections Window on files read by its first paint, with a display command's state set here: the iteration drawn, the keys that do nothing, cylinder and time-lapse files, the pole-dipole parts, the topography message and the model drawn over a file's topography (resistivity and IP), the n and a of the pseudosection rows, and the combined display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,7 +221,8 @@ TEST_F(CylRedraw, TopographyDisplayDrawsTheModelOverTheFilesTopography) {
     EXPECT_NEAR(r.angle, 0.0625f, 1e-5);
     // The model of iteration 2, and every display cell holds one of its values.
     ASSERT_EQ(r.npoints, 4);
-    for (int b = 0; b < 4; ++b) EXPECT_NEAR(r.ptvalues[static_cast<size_t>(b)], WennerResults::modelvalue(2, b + 1), 1e-3);
+    for (int b = 0; b < 4; ++b)
+      EXPECT_NEAR(r.ptvalues[static_cast<size_t>(b)], WennerResults::modelvalue(2, b + 1), 1e-3);
     ASSERT_FALSE(r.cellval.empty());
     for (const float v : r.cellval) EXPECT_TRUE(v >= 21.0f && v <= 24.0f && v == std::floor(v)) << v;
     if (tcal == 4) {
@@ -231,7 +232,8 @@ TEST_F(CylRedraw, TopographyDisplayDrawsTheModelOverTheFilesTopography) {
       ASSERT_EQ(r.distortion.size(), (WennerResults::kElectrodes + 1) * cols);
       for (int e = 0; e < WennerResults::kElectrodes; ++e)
         for (size_t j = 0; j < cols; ++j)
-          EXPECT_NEAR(r.distortion[static_cast<size_t>(e) * cols + j], 2.0f * WennerResults::shift(e, static_cast<int>(j)), 1e-3);
+          EXPECT_NEAR(r.distortion[static_cast<size_t>(e) * cols + j],
+                      2.0f * WennerResults::shift(e, static_cast<int>(j)), 1e-3);
     } else {
       EXPECT_TRUE(r.distortion.empty());
     }

@@ -63,7 +63,9 @@ class CylShowSections : public CylWindowFixture {
     return n;
   }
   // Linear levels: the centres of 16 equal intervals of lo .. hi.
-  static float linearlevel(double lo, double hi, int k) { return static_cast<float>(lo + (k + 0.5) * (hi - lo) / 16.0); }
+  static float linearlevel(double lo, double hi, int k) {
+    return static_cast<float>(lo + (k + 0.5) * (hi - lo) / 16.0);
+  }
   // IP values written into the window by hand: measured 1 + 0.1 i, the
   // model of iteration 2 from 5 to 8 and its calculated values.
   static void ipvalues() {
