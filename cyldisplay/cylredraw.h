@@ -21,17 +21,3 @@ int cylreaditerkind(CylWindowState& w, plat::Window hwnd, bool ip, int misfitkin
 // itself 'R' to have its display drawn again.
 void cylredrawkey(CylWindowState& w, plat::Window hwnd, unsigned key);
 
-// One model section of a cross-borehole file (the window's block corners
-// and electrodes, its scale and top), its left edge at k.left: contoured
-// through the block centres (written into w.blkx and w.blkz) while
-// modeldisplay is 0, else in block form.
-struct CylBoreholeCall {
-  const char* title = "";
-  const char* unit = "";
-  const float* values = nullptr;  // nblocks
-  float* levels = nullptr;        // w.nclass levels
-  float rms = 0;                  // percent
-  int conductivity = 0;
-  int left = 0;
-};
-void cylboreholesection(CylWindowState& w, plat::Window hwnd, const CylBoreholeCall& k);

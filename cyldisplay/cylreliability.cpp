@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cyldisplay/cylcompositions.h"
 #include "cyldisplay/cylredraw.h"
 #include "data/progress.h"
 #include "display/reliability.h"

@@ -18,6 +18,7 @@
 #include "cyldisplay/cylrmsstats.h"
 #include "cyldisplay/cylscreencommands.h"
 #include "cyldisplay/cylsetup.h"
+#include "cyldisplay/cylshowsections.h"
 #include "cyldisplay/cylwindowstate.h"
 #include "cyldisplay/readifilesip.h"
 #include "data/colourtable.h"
@@ -274,6 +275,10 @@ void command(CylWindowState& w, plat::Window hwnd, int id) {
       break;
     case kCmdCylinderSections:
       cylindersections(w, hwnd);
+      break;
+    case kCylSectionsDisplay:
+    case kCylTopoDisplay:
+      cylshowsections(w, hwnd, id);
       break;
     default:
       if (iscyloption(id)) cyloption(w, hwnd, id);

@@ -1,6 +1,7 @@
 // Commit and release of the Cylindrical Sections Window's state.
 #include "cyldisplay/cylwindowstate.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 CylWindowState cylwin;
@@ -12,10 +13,12 @@ int commitcylwindow(CylWindowState& w, const Capacities& cap) {
   const size_t cells = static_cast<size_t>(cap.maxelec) * static_cast<size_t>(cap.nlayersmax);
   bool ok = allocmodelgeometry(w.geom, cap.nlayersmax, cap.maxelec, cap.maxdatamem) == 0;
   for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit, &w.tauval,
-                  &w.cval})
+                  &w.cval, &w.topotab3, &w.topotab4})
     ok = ok && b->allocate(md, true);
-  for (auto* b : {&w.blkedgex, &w.blkedgez, &w.blkgrid}) ok = ok && b->allocate(2 * md, true);
-  for (auto* b : {&w.blkcornx, &w.blkcornz}) ok = ok && b->allocate(4 * cells, true);
+  for (auto* b : {&w.blkedgex, &w.blkedgez}) ok = ok && b->allocate(2 * md, true);
+  ok = ok && w.blkgrid.allocate(2 * std::max(md, cells), true);
+  for (auto* b : {&w.blkcornx, &w.blkcornz, &w.topowork1, &w.topowork2}) ok = ok && b->allocate(4 * cells, true);
+  for (auto* b : {&w.topotab1, &w.topotab2}) ok = ok && b->allocate(static_cast<size_t>(cap.maxelec) + 1, true);
   for (auto* b : {&w.modelval, &w.calcval, &w.misfit, &w.calcipval, &w.modelipval, &w.tlpctchange, &w.tlratio,
                   &w.tlrate})
     ok = ok && b->allocate(nt * md, true);
@@ -34,10 +37,11 @@ int commitcylwindow(CylWindowState& w, const Capacities& cap) {
 void releasecylwindow(CylWindowState& w) {
   releasecylstate(w.res);
   w.geom = ModelGeometry{};
-  for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit, &w.tauval, &w.cval, &w.blkedgex,
-                  &w.blkedgez, &w.blkgrid, &w.blkcornx, &w.blkcornz, &w.modelval, &w.calcval, &w.misfit,
+  for (auto* b : {&w.datx, &w.daty, &w.blkx, &w.blkz, &w.measip1, &w.calcip1, &w.modelip1, &w.absmisfit, &w.tauval,
+                  &w.cval, &w.blkedgex, &w.blkedgez, &w.blkgrid, &w.blkcornx, &w.blkcornz, &w.modelval, &w.calcval, &w.misfit,
                   &w.calcipval, &w.modelipval, &w.tlpctchange, &w.tlratio, &w.tlrate, &w.cylmarky, &w.cylmarkx,
-                  &w.cylpolyy, &w.cylpolyx, &w.cylnodey, &w.cylnodex})
+                  &w.cylpolyy, &w.cylpolyx, &w.cylnodey, &w.cylnodex, &w.topotab1, &w.topotab2, &w.topotab3,
+                  &w.topotab4, &w.topowork1, &w.topowork2})
     b->reset();
   w.cylnvert.reset();
   w.committed = false;

@@ -55,6 +55,7 @@ struct CylWindowState {
   int ndatfwd = 0, nlevrev = 0;   // forward pole-dipole datum points; reverse levels
   int nringblk = 0, nrings = 0, cylopt = 0;  // cylinder model: blocks per ring, rings, option of the drawing
   int topostate = 0, topostate2 = 0;         // state the topography drawing keeps between calls
+  float diffmax = 0, diffmin = 0;            // range of the difference pseudosection shown
 
   // Layout and drawing fields.
   plat::Dc hdc = nullptr;         // BeginPaint's during a paint, GetDC's elsewhere
@@ -70,6 +71,8 @@ struct CylWindowState {
   float dipfac = 0;               // equatorial dipole length, unit spacings
   float fontheight3 = 0;          // three line heights
   int sectop = 0, secorig = 0, secdrawn = 0;  // cross-borehole section: bottom text row, top, drawn
+  int seccentre = 0;              // left edge of the second of two cross-borehole sections side by side
+  int ybottom = 0;                // first free row under the last topography section drawn
   float secscalez = 0, seczmin = 0, secxmin = 0, secxmax = 0;
   uint32_t logpal[32] = {};       // the window's palette entries (0x00BBGGRR)
   plat::Palette hpal = nullptr;   // the palette made from logpal
@@ -90,7 +93,10 @@ struct CylWindowState {
   plat::WorkBuffer<float> measip1, calcip1, modelip1;       // maxdata: IP values of the series shown
   plat::WorkBuffer<float> tauval, cval;                     // maxdata: Cole-Cole time constant, exponent shown
   plat::WorkBuffer<float> absmisfit;                        // maxdata: misfits handed to the statistics window
-  plat::WorkBuffer<float> blkgrid;                          // 2 x maxdata: model values per display cell
+  plat::WorkBuffer<float> blkgrid;                          // 2 x max(maxdata, cells): model values per display cell
+  plat::WorkBuffer<float> topotab1, topotab2;               // maxelec + 1: electrodes in the topography section
+  plat::WorkBuffer<float> topotab3, topotab4;               // maxdata: block centres in the topography section
+  plat::WorkBuffer<float> topowork1, topowork2;             // 4 x maxelec x nlayersmax: its cell corners
   plat::WorkBuffer<float> cylmarky, cylmarkx;               // 2 x maxelec: electrode marks (r 1 and 1.04)
   plat::WorkBuffer<float> cylpolyy, cylpolyx;               // 48 x maxelec x nlayersmax: block polygons
   plat::WorkBuffer<int> cylnvert;                           // 12 x maxelec x nlayersmax: points per polygon

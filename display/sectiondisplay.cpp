@@ -16,13 +16,12 @@
 #include "data/progress.h"
 #include "data/textscan.h"
 #include "data/tracelog.h"
+#include "display/rangelevels.h"
 #include "display/sectionrecords.h"
 #include "draw/draw.h"
-#include "draw/typedlevels.h"
 #include "platform/dialogs.h"
 #include "platform/draw.h"
 #include "platform/window.h"
-#include "settings/dialogs.h"
 #include "settings/displaysettings.h"
 
 namespace {
@@ -248,41 +247,13 @@ void resistivityrange(DisplayWindowState& w, plat::Window hwnd, float& lo, float
 // The levels of the difference pseudosection (levelsdiff) for the misfit
 // values; false when the user cancelled (ncontour is then 0).
 bool differencelevels(DisplayWindowState& w, plat::Window hwnd, const float* misfit, bool ip) {
-  msgbeep2();
-  clearpaint(hwnd);
-  const std::string text = std::string("You have also selected to plot a pseudosection with the\n") +
-                           "difference between the calculated and observed apparent\n" +
-                           (ip ? "I.P. values. As such, you also have to specify\n"
-                               : "resistivity values. As such, you also have to specify\n") +
-                           "the contour intervals to use for this pseudosection.\n";
-  plat::messagebox(hwnd, text.c_str(), "Message", kInfoBox);
-  w.diffmin = rminmax(w.mdata, misfit, w.diffmax);
-  rangelines(w, w.hdc, 8, 8, w.diffmax, w.diffmin);
-  const float keptmin = dispset.contmin, keptmax = dispset.contmax;
-  dispset.contmin = w.diffmin;
-  dispset.contmax = w.diffmax;
-  registercontourtemplates();
-  bool chosen = false;
-  for (;;) {
-    dispset.contourtype2 = kLinearLevels;
-    if (plat::dialogbox(kContourNegBox, hwnd, &ContourNegProc) != 1) break;
-    int type = dispset.contourtype2;
-    if (type == kFileLevels) type = kLinearLevels;
-    if ((type == kLogLevels || type == kUserLogLevels) && w.diffmin <= 0) type = kLinearLevels;
-    w.ncontour = nclasses(dispset.colourmode);
-    if (type == kTypedLevels) {
-      const int n = typedlevels(w.diffmin, w.diffmax, w.levelsdiff, dispset.colourmode, hwnd);
-      if (n < 0) continue;
-      chosen = n > 0;
-    } else {
-      chosen = colorlim(w.ncontour, w.levelsdiff, type, w.diffmax, w.diffmin, hwnd) != 2;
-    }
-    break;
-  }
-  if (!chosen) w.ncontour = 0;
-  dispset.contmin = keptmin;
-  dispset.contmax = keptmax;
-  return chosen;
+  DifferenceRange range;
+  const int n = choosedifferencelevels(hwnd, w.hdc, w.lineh, misfit, w.mdata, ip, w.levelsdiff, &range);
+  w.diffmin = range.min;
+  w.diffmax = range.max;
+  w.texty = range.texty;
+  w.ncontour = n > 0 ? nclasses(dispset.colourmode) : 0;
+  return n > 0;
 }
 
 // The section layout of the surface displays.

@@ -1,4 +1,4 @@
-// The section drawers of the Display Sections Window, reached through one
+// The section drawers of the display windows, reached through one
 // record so that tests can put recorders in their place.
 #pragma once
 
@@ -11,6 +11,8 @@ struct SectionDrawers {
   int (*plotsectionsbor4)(const BoreholeSection& s, int* nexty) = &::plotsectionsbor4;
   int (*contourxyz)(const ContourSection& s, int* nexty) = &::contourxyz;
   int (*plotlegend)(const BlockSection& s, int* nexty) = &::plotlegend;
+  int (*plotmodsec2)(const ContourBoreholeSection& s) = &::plotmodsec2;
+  int (*plotbhsec)(const QuadSection& s, int* nexty) = &::plotbhsec;
 };
 
 // The drawers every display of the window calls.

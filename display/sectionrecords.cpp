@@ -7,6 +7,7 @@
 
 #include "data/numeric.h"
 #include "data/textscan.h"
+#include "display/rangelevels.h"
 #include "display/sectiondrawers.h"
 #include "display/topomodel.h"
 #include "draw/draw.h"
@@ -18,6 +19,18 @@ namespace {
 plat::Font fixedfont() { return plat::stockfont(plat::StockFont::systemfixed); }
 
 }  // namespace
+
+RowLabels rowlabels(const float* nfactor, const int* spacing, int count) {
+  RowLabels r;
+  const size_t n = static_cast<size_t>(std::max(count, 0));
+  r.n.resize(n);
+  r.a.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    r.n[i] = iround(nfactor[i]);
+    r.a[i] = static_cast<float>(spacing[i]);
+  }
+  return r;
+}
 
 int drawsurfacesections(DisplayWindowState& w, plat::Window hwnd, const SurfaceCall& c, DataPart part) {
   size_t first = 0;
@@ -31,13 +44,7 @@ int drawsurfacesections(DisplayWindowState& w, plat::Window hwnd, const SurfaceC
     row0 = w.nlevfwd;
     rows = w.nlevrev;
   }
-  // The drawer labels rows by whole n factors and the spacing a.
-  std::vector<int> nfac(static_cast<size_t>(std::max(count, 0)));
-  std::vector<float> afac(nfac.size());
-  for (size_t i = 0; i < nfac.size(); ++i) {
-    nfac[i] = iround(w.nfactor[first + i]);
-    afac[i] = static_cast<float>(w.ispac[first + i]);
-  }
+  const RowLabels labels = rowlabels(w.nfactor.data() + first, w.ispac.data() + first, count);
   const bool blocks = dispset.modeldisplay != 0;
   SectionSet s;
   s.kind = w.difftype != 0 ? kDifferenceDisplay : kNormalDisplay;
@@ -79,8 +86,8 @@ int drawsurfacesections(DisplayWindowState& w, plat::Window hwnd, const SurfaceC
   s.measured = c.measured + first;
   s.calculated = c.calculated + first;
   s.diffvalues = c.misfit + first;
-  s.nfactor = nfac.data();
-  s.afactor = afac.data();
+  s.nfactor = labels.n.data();
+  s.afactor = labels.a.data();
   s.pseudokind = w.showpdepth != 0 ? kPseudoDepth : kPseudoRows;
   s.modelx = blocks ? w.xbc.data() : w.xblock.data();
   s.modeldepth = blocks ? w.zbc.data() : w.zblock.data();
@@ -101,16 +108,13 @@ int drawsurfacesections(DisplayWindowState& w, plat::Window hwnd, const SurfaceC
 }
 
 int drawtoposection(DisplayWindowState& w, plat::Window hwnd, const TopoCall& c) {
-  resblocks(w.earray, w.resblk.data(), c.values, w.geom, w.nelec);
+  std::vector<float> distortion;
   TopoModel m;
-  TopoModelTables tables;
-  formtopomodel(w, c.values, m, tables);
+  formtopomodel(displaytopotables(w, distortion), c.values, m);
   if (c.transformed) m.transformed = c.transformed;
   m.maintitle = w.titleline;
-  m.abserr = abserror;
   m.errvalue = c.errvalue;
   m.iteration = w.iteration;
-  m.contlines = dispset.contlines;
   m.iptype = c.iptype;
   m.ipunit = w.ipunit;
   m.conductivity = c.conductivity;
@@ -118,7 +122,6 @@ int drawtoposection(DisplayWindowState& w, plat::Window hwnd, const TopoCall& c)
   m.markpoints = w.showdots;
   m.nlevels = w.ncontour;
   m.levels = c.levels;
-  m.colourmode = dispset.colourmode;
   m.top = c.top;
   m.xscale = &w.xscale;
   m.vexag = w.vscaleinv;
@@ -129,10 +132,6 @@ int drawtoposection(DisplayWindowState& w, plat::Window hwnd, const TopoCall& c)
   m.nexty = &w.ybottom;
   m.hwnd = hwnd;
   m.hdc = w.hdc;
-  m.brushes = dispset.brushes;
-  m.pens = dispset.pens;
-  m.exitfont = fixedfont();
-  m.textfont = dispset.textfont;
   return displaydrawers.plotst(m);
 }
 

@@ -3,9 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "display/displaystate.h"
 #include "platform/types.h"
+
+// The pseudosection row labels plotsections takes for count datum points:
+// the n factor of each as a whole number and its spacing a.
+struct RowLabels {
+  std::vector<int> n;
+  std::vector<float> a;
+};
+RowLabels rowlabels(const float* nfactor, const int* spacing, int count);
 
 // One plotsections call of a surface display.
 struct SurfaceCall {

@@ -1,32 +1,68 @@
-// The model section with topography of the Display Sections Window: plotst's
-// TopoModel formed from what the results file brought into the window.
+// The model section with topography of the display windows: plotst's
+// TopoModel formed from what a results file brought into a window.
 #pragma once
 
 #include <vector>
 
 #include "display/displaystate.h"
 #include "draw/draw.h"
+#include "forward/modelgeometry.h"
 
-// What a TopoModel needs in a layout the window's state does not keep.
-struct TopoModelTables {
-  // The distortion table of the damped methods (topomethod 4 and 5): one row
-  // of nlayers + 1 values per electrode, first electrode first, then the
-  // nlayers + 1 depths; file length unit, as the results file lists them.
-  std::vector<float> distortion;
+// The tables of a results file the topography drawing reads, and the
+// window's tables it writes, whichever window holds them.
+struct TopoTables {
+  int earray = 0;
+  // Water layer.
+  int wkflag = 0, abovewater = 0;
+  float rwater = 0, waterlevel = 0;  // water resistivity; water level in unit spacings
+  // Electrodes (true x and elevation, first electrode first) and the topography points.
+  int nelec = 0;
+  const float* xelec = nullptr;
+  const float* zelec = nullptr;
+  const float* xtopo = nullptr;
+  const float* ztopo = nullptr;
+  float xfirst = 0, unitspac = 1;
+  // The topographic modelling of the run: the Schwarz-Christoffel map (ntopo
+  // rows of vertices, angles and prevertices, its two parameters, the
+  // electrodes' half-plane x and the depth divisor), the trend removal and
+  // the distortion table of the damped methods (iss rows of nlayers + 1
+  // values, then the nlayers + 1 depths; null for the other methods).
+  int topomethod = 0;
+  int ntopo = 0;
+  const float* scvertx = nullptr;
+  const float* scverty = nullptr;
+  const float* scangle = nullptr;
+  const float* scprevertex = nullptr;
+  float scpar1 = 0, scpar2 = 0;
+  const float* flatelec = nullptr;
+  float scscale = 1;
+  float trendx = 0, trendz = 0, trendangle = 0;
+  const float* distortion = nullptr;
+  // The flat model: its layout, the block centres and the display cells (setblockxz's).
+  const ModelGeometry* geom = nullptr;
+  const float* xblock = nullptr;
+  const float* zblock = nullptr;
+  const float* xcell = nullptr;
+  const float* zcell = nullptr;
+  // What the window keeps: the values per cell (resblocks), the electrodes,
+  // block centres and cell corners in true x and elevation, and the flag
+  // that these hold the section.
+  float* cellvalues = nullptr;
+  float* xelecout = nullptr;
+  float* zelecout = nullptr;
+  float* xblockout = nullptr;
+  float* zblockout = nullptr;
+  float* xcornout = nullptr;
+  float* zcornout = nullptr;
+  int* transformed = nullptr;
 };
 
-// Fills the members of m that come from the results read into w: the
-// electrodes (xelec, yelec, topography xtopo, ztopo), the topographic
-// modelling of the run (topomethod; the Schwarz-Christoffel map topot1 ..
-// topot4 as vertx, verty, ang and prevertex, trenda and trendb as ax and
-// ay, elect3 as the electrodes' half-plane x and scscale as the depth
-// divisor; the trend removal topoc1 .. topoc3 as shiftx, shiftz and angle;
-// the distortion table from shiftmat), the water layer and the flat model:
-// block centres xblock, zblock with values (nblocks of them, one per
-// block), and the cells xcorn, zcorn with w.resblk, which resblocks must
-// have filled. The tables plotst writes are the window's own: xelectopo and
-// zelectopo (electrodes), xblocktopo and zblocktopo (block centres),
-// xcorntopo and zcorntopo (cell corners), and w.topodisp records that they
-// hold the section. Texts, levels, layout and drawing tools are left to the
-// caller. t must outlive m's use.
-void formtopomodel(DisplayWindowState& w, const float* values, TopoModel& m, TopoModelTables& t);
+// Lays the block values out per display cell (resblocks, into
+// t.cellvalues) and fills the members of m that come from t, and the
+// drawing tools, contour-line option and colour mode of dispset. Texts,
+// levels and layout are left to the caller; t's tables must outlive m's use.
+void formtopomodel(const TopoTables& t, const float* values, TopoModel& m);
+
+// The Display Sections Window's tables. Its shift matrix is laid out for
+// the drawer into distortion, which must outlive the tables' use.
+TopoTables displaytopotables(DisplayWindowState& w, std::vector<float>& distortion);

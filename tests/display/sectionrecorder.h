@@ -28,8 +28,8 @@ struct SetRecord {
   int shown[3] = {};
   std::string title;
   float errvalue = 0;
-  std::vector<float> measured, calculated, diff, model, levels, levels2, datx;
-  std::vector<int> rowcount;
+  std::vector<float> measured, calculated, diff, model, levels, levels2, datx, afactor;
+  std::vector<int> rowcount, nfactor;
 };
 
 struct TopoRecord {
@@ -44,7 +44,7 @@ struct BoreholeRecord {
   int left = 0, second = 0, nlevels = 0;
   float hscale = 0;
   std::string title, caption;
-  std::vector<float> values;
+  std::vector<float> values, levels;
 };
 
 // A model section drawn by contourxyz or plotlegend.
@@ -91,6 +91,8 @@ inline int recordsections(const SectionSet& s) {
   r.levels = copyof(s.levels, s.nlevels);
   r.levels2 = copyof(s.levels2, s.nlevels);
   r.rowcount = copyof(s.rowcount, s.nrows);
+  r.nfactor = copyof(s.nfactor, s.ndata);
+  r.afactor = copyof(s.afactor, s.ndata);
   records().sets.push_back(r);
   return s.top + 100;
 }
@@ -141,6 +143,22 @@ inline int recordmodsec(const ContourBoreholeSection& s) {
   r.title = s.title;
   r.caption = s.caption;
   r.values = copyof(s.values, s.nrows * s.ncols);
+  r.levels = copyof(s.levels, s.nlevels);
+  records().boreholes.push_back(r);
+  return kSectionDrawn;
+}
+
+// plotbhsec: the blocks of a quadrilateral section.
+inline int recordbhsec(const QuadSection& q, int*) {
+  BoreholeRecord r;
+  r.blocks = true;
+  r.left = q.left;
+  r.nlevels = q.nlevels;
+  r.hscale = q.scale;
+  r.title = q.caption;
+  r.caption = q.unittext;
+  r.values = copyof(q.values, q.nblocks);
+  r.levels = copyof(q.levels, q.nlevels);
   records().boreholes.push_back(r);
   return kSectionDrawn;
 }

@@ -1,7 +1,8 @@
-// The redraw keys of the Cylindrical Sections Window on files read by its first paint, with a display command's state set here: the iteration drawn, the keys that do nothing, cylinder and time-lapse files, the pole-dipole parts, the topography message and the combined display.
+// The redraw keys of the Cylindrical Sections Window on files read by its first paint, with a display command's state set here: the iteration drawn, the keys that do nothing, cylinder and time-lapse files, the pole-dipole parts, the topography message and the model drawn over a file's topography (resistivity and IP), the n and a of the pseudosection rows, and the combined display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ class CylRedraw : public CylWindowFixture {
     cylwin.itershown = iteration;
     cylwin.nclass = 16;
     for (int k = 0; k < 16; ++k) {
-      cylwin.contres[k] = 80.0f + 8.0f * static_cast<float>(k);
-      cylwin.contdiff[k] = -8.0f + static_cast<float>(k);
+      cylwin.contsec[k] = 80.0f + 8.0f * static_cast<float>(k);
+      cylwin.contsec2[k] = -8.0f + static_cast<float>(k);
       cylwin.contipm[k] = 0.001f * static_cast<float>(k);
     }
   }
@@ -188,6 +189,119 @@ TEST_F(CylRedraw, CombinedDisplayDrawsTheIpModelBelowTheResistivityModel) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inverse Model Chargeability Section"), 1);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inverse Model Resistivity Section"), 0);
   cylwin.res.iptype = 0;
+}
+
+// A file whose run modelled its topography: the key draws the model of the
+// iteration asked for over the file's electrodes, as the trailer lists them.
+TEST_F(CylRedraw, TopographyDisplayDrawsTheModelOverTheFilesTopography) {
+  for (const int tcal : {2, 4}) {
+    SCOPED_TRACE(tcal);
+    const std::string path = home.file("topo" + std::to_string(tcal) + ".inv");
+    WennerResults line;
+    line.write(path, 3);
+    line.topography(path, tcal);
+    const plat::Window d = openon(path);
+    ASSERT_EQ(cylwin.res.topomethod, tcal) << hl::transcripttext();
+    showing(kCylTopoDisplay, 1);
+    cylwin.topostate = cylwin.topostate2 = 0;
+    RecordedDrawers rec;
+    press(d, {plat::kKeyPageDown});
+    EXPECT_TRUE(hl::entries(plat::EventKind::messagebox).empty());
+    ASSERT_EQ(displaytest::records().topos.size(), 1u) << hl::transcripttext();
+    const displaytest::TopoRecord& r = displaytest::records().topos[0];
+    EXPECT_EQ(r.tcal, tcal);
+    EXPECT_EQ(r.iptype, 0);
+    ASSERT_EQ(r.iss, WennerResults::kElectrodes);
+    for (int k = 0; k < r.iss; ++k) {
+      EXPECT_NEAR(r.xelec[static_cast<size_t>(k)], 10.0f + 2.0f * static_cast<float>(k), 1e-4) << k;
+      EXPECT_NEAR(r.zelec[static_cast<size_t>(k)], WennerResults::elevation(k), 1e-4) << k;
+    }
+    EXPECT_NEAR(r.shiftx, 1.5f, 1e-5);
+    EXPECT_NEAR(r.shiftz, 50.25f, 1e-5);
+    EXPECT_NEAR(r.angle, 0.0625f, 1e-5);
+    // The model of iteration 2, and every display cell holds one of its values.
+    ASSERT_EQ(r.npoints, 4);
+    for (int b = 0; b < 4; ++b)
+      EXPECT_NEAR(r.ptvalues[static_cast<size_t>(b)], WennerResults::modelvalue(2, b + 1), 1e-3);
+    ASSERT_FALSE(r.cellval.empty());
+    for (const float v : r.cellval) EXPECT_TRUE(v >= 21.0f && v <= 24.0f && v == std::floor(v)) << v;
+    if (tcal == 4) {
+      // The distortion table: every electrode's row, then the layer depths
+      // (the file lists lengths in metres, 2 m a unit spacing).
+      const size_t cols = 3;
+      ASSERT_EQ(r.distortion.size(), (WennerResults::kElectrodes + 1) * cols);
+      for (int e = 0; e < WennerResults::kElectrodes; ++e)
+        for (size_t j = 0; j < cols; ++j)
+          EXPECT_NEAR(r.distortion[static_cast<size_t>(e) * cols + j],
+                      2.0f * WennerResults::shift(e, static_cast<int>(j)), 1e-3);
+    } else {
+      EXPECT_TRUE(r.distortion.empty());
+    }
+    EXPECT_EQ(cylwin.itershown, 2);
+    EXPECT_EQ(cylwin.topostate, 1);
+    EXPECT_EQ(cylwin.topostate2, 1);
+    plat::destroywindow(d);
+  }
+}
+
+// The IP display with topography draws the IP model; without topography it
+// draws nothing and says nothing.
+TEST_F(CylRedraw, IpTopographyDisplayDrawsTheIpModel) {
+  const std::string path = home.file("topoip.inv");
+  WennerResults line;
+  line.write(path, 2);
+  line.topography(path, 2);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.topomethod, 2) << hl::transcripttext();
+  showing(kCylTopoDisplay, 1);
+  CylDisplayState& r = cylwin.res;
+  r.iptype = 1;
+  const size_t md = static_cast<size_t>(r.maxdata);
+  for (size_t b = 0; b < 4; ++b) r.modelip[md + b] = 5.0f + static_cast<float>(b);  // iteration 2
+  dispset.ipdisplay = 1;
+  RecordedDrawers rec;
+  press(d, {plat::kKeyPageDown});
+  ASSERT_EQ(displaytest::records().topos.size(), 1u) << hl::transcripttext();
+  const displaytest::TopoRecord& t = displaytest::records().topos[0];
+  EXPECT_EQ(t.iptype, 1);
+  ASSERT_EQ(t.ptvalues.size(), 4u);
+  for (size_t b = 0; b < 4; ++b) EXPECT_FLOAT_EQ(t.ptvalues[b], 5.0f + static_cast<float>(b));
+  r.ntopo = 0;
+  displaytest::records() = displaytest::Records{};
+  press(d, {'R'});
+  EXPECT_TRUE(displaytest::records().topos.empty());
+  EXPECT_TRUE(hl::entries(plat::EventKind::messagebox).empty());
+  r.iptype = 0;
+}
+
+// The pseudosection rows are labelled by n and a: each point's a, worked
+// out from its measured value (100 + 10 a + e), also in the reverse part
+// of a pole-dipole file, which starts after the forward points.
+TEST_F(CylRedraw, PseudosectionRowsCarryTheirNAndA) {
+  const plat::Window d = wennerwindow(2);
+  auto aof = [](float measured) { return std::floor((measured - 100.0f) / 10.0f); };
+  RecordedDrawers rec;
+  press(d, {'R'});
+  ASSERT_EQ(displaytest::records().sets.size(), 1u);
+  const displaytest::SetRecord& all = displaytest::records().sets[0];
+  ASSERT_EQ(all.afactor.size(), 24u);
+  for (size_t i = 0; i < 24; ++i) {
+    EXPECT_EQ(all.nfactor[i], 1) << i;
+    EXPECT_EQ(all.afactor[i], aof(all.measured[i])) << i;
+  }
+  // 8 forward points of one level, then 16 reverse ones in two levels.
+  cylwin.res.ndatrev = 16;
+  cylwin.res.nlevfwd = 1;
+  cylwin.ndatfwd = 8;
+  cylwin.nlevrev = 2;
+  displaytest::records() = displaytest::Records{};
+  press(d, {'R'});
+  ASSERT_EQ(displaytest::records().sets.size(), 1u);
+  const displaytest::SetRecord& rev = displaytest::records().sets[0];
+  ASSERT_EQ(rev.afactor.size(), 16u);
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(rev.afactor[i], aof(rev.measured[i])) << i;
+  EXPECT_EQ(rev.afactor[0], 2.0f);
+  cylwin.res.ndatrev = 0;
 }
 
 }  // namespace

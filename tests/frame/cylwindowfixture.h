@@ -13,7 +13,9 @@
 #include "frame/commandfixture.h"
 #include "forward/handlayout.h"
 #include "invert/resultsfile.h"
+#include "display/sectionrecorder.h"
 #include "invert/resultstestutil.h"
+#include "invert/trailertestutil.h"
 #include "settings/displaysettings.h"
 #include "sip/resultssip.h"
 
@@ -27,14 +29,50 @@ struct WennerResults {
   std::vector<float> calcscale;  // per datum in write order, a factor on the calculated values (empty: 1)
   static float measured(int e, int a) { return 100.0f + 10.0f * static_cast<float>(a) + static_cast<float>(e); }
   static float modelvalue(int it, int b) { return 10.0f * static_cast<float>(it) + static_cast<float>(b); }
+  // The line's 17 electrodes: x = 10 + 2k m (k from 0) and elevation 50 + 0.25 k^2.
+  static constexpr int kElectrodes = 17;
+  static float elevation(int k) { return 50.0f + 0.25f * static_cast<float>(k * k); }
+  // The distortion of the damped mesh at electrode e (0-based) and layer boundary j, unit spacings.
+  static float shift(int e, int j) { return 0.0625f * static_cast<float>(e) + static_cast<float>(j); }
 
-  void write(const std::string& path, int niter) {
-    run.head("Wenner test line", kWenner, 2.0f, 10.0f);
+  void setup(resultstest::SmallRun& r) const {
+    r.head("Wenner test line", kWenner, 2.0f, 10.0f);
     std::vector<resultstest::StdDatum> d;
     for (int e = 1; e <= 8; ++e)
       for (int a = 1; a <= 3; ++a) d.push_back({e, a, 1, {measured(e, a)}});
-    run.standard(d);
-    modeltest::handlayers(run.g, 12, 40.0f, {0.5f, 1.25f}, inner);
+    r.standard(d);
+    modeltest::handlayers(r.g, 12, 40.0f, {0.5f, 1.25f}, inner);
+  }
+
+  // The trailer of a run whose topography (four points) was modelled by
+  // tcal (2 finite elements, 4 the damped mesh), appended to the file.
+  void topography(const std::string& path, int tcal) const {
+    trailertest::TrailerRun t;
+    setup(t);
+    t.s.iss = kElectrodes;
+    for (int k = kElectrodes - 1; k >= 0; --k) {  // the driver's tables: last electrode first
+      t.elecx.push_back(10.0f + 2.0f * static_cast<float>(k));
+      t.elecz.push_back(elevation(k));
+    }
+    t.s.ntopo = 4;
+    t.s.tflag = 1;
+    t.s.xtelec1 = 1;
+    for (size_t p = 0; p < 4; ++p) {
+      t.s.xtopo[p] = 10.0f + 10.0f * static_cast<float>(p);
+      t.s.ztopo[p] = elevation(5 * static_cast<int>(p));
+    }
+    for (int e = 0; e < kElectrodes; ++e)
+      for (int j = 0; j <= t.g.nlayers; ++j) t.shift.push_back(shift(e, j));
+    t.call.tcal = tcal;
+    t.call.topo.trendx0 = 1.5f;
+    t.call.topo.trendz0 = 50.25f;
+    t.call.topo.trendangle = 0.0625f;
+    t.call.topo.meshdamp = 0.375f;
+    ASSERT_EQ(printtrailer(t.point(path)), 0);
+  }
+
+  void write(const std::string& path, int niter) {
+    setup(run);
     PrintResCall c = run.res(path, 0);
     c.rms = 0.05f;
     ASSERT_EQ(printres(c), 0);
@@ -206,6 +244,24 @@ inline void writeborehole(const std::string& path) {
     ASSERT_EQ(print4(c), 0);
   }
 }
+
+// The section drawers replaced by the recorders of the display tests while it lives.
+struct RecordedDrawers {
+  SectionDrawers saved = displaydrawers;
+  RecordedDrawers() {
+    displaydrawers.plotsections = &displaytest::recordsections;
+    displaydrawers.plotst = &displaytest::recordtopo;
+    displaydrawers.plotmodsec2 = &displaytest::recordmodsec;
+    displaydrawers.plotbhsec = &displaytest::recordbhsec;
+    displaytest::records() = displaytest::Records{};
+  }
+  ~RecordedDrawers() {
+    displaydrawers = saved;
+    displaytest::records() = displaytest::Records{};
+  }
+  RecordedDrawers(const RecordedDrawers&) = delete;
+  RecordedDrawers& operator=(const RecordedDrawers&) = delete;
+};
 
 class CylWindowFixture : public CommandFixture {
  protected:
