@@ -49,28 +49,8 @@ int sipstoragelevel(DriverRun& run, int64_t tablesize) {
 
 // The roughness filter of the starting model, without robust weights.
 int sipfilter(DriverRun& run) {
-  const SurveyData& s = *run.call.data;
-  ModelGeometry& g = *run.call.model;
-  const InversionSettings& c = run.set;
-  const int n = run.nblocks;
-  const int regioncount = s.nregions > 0 ? 1 : 0;
-  int fcap = static_cast<int>(run.a.filterval.size());
-  if (s.cylflag == 0) showstatus("Calculating flatness filter");
-  const int rc =
-      s.cylflag != 0
-          ? flatfilcmixcyl(run.a.model.data(), c.modelcutoff, 0, run.lsqmethod, g.xblockf.data(), g.stride,
-                           g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(), run.a.filtercol.data(), n,
-                           run.nlayers, c.vhratio, &fcap)
-      : s.earray == kGeneralArray
-          ? flatfilrow(regioncount, run.a.blockweight.data(), run.a.model.data(), c.modelcutoff, 0, run.lsqmethod,
-                       g.xblockf.data(), g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(),
-                       run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio, g.stride, &fcap)
-          : flatfilsip(regioncount, run.a.blockweight.data(), run.refres, run.a.model.data(), c.modelcutoff, 0,
-                       run.lsqmethod, g.xblock.data(), g.nblay.data(), run.a.filterval.data(),
-                       run.a.filterrow.data(), run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio,
-                       g.stride, &fcap);
-  run.filtercap = fcap;
-  if (rc != 0) {
+  if (run.call.data->cylflag == 0) showstatus("Calculating flatness filter");
+  if (sipbuildfilter(run, run.a.model.data(), 0) != 0) {
     run.road = kRoadError;  // the builder reported it
     return 1;
   }
@@ -108,6 +88,30 @@ void sipreference(DriverRun& run) {
 }
 
 }  // namespace
+
+int sipbuildfilter(DriverRun& run, const float* model, int robust) {
+  const SurveyData& s = *run.call.data;
+  ModelGeometry& g = *run.call.model;
+  const InversionSettings& c = run.set;
+  const int n = run.nblocks;
+  const int regioncount = s.nregions > 0 ? 1 : 0;
+  int fcap = static_cast<int>(run.a.filterval.size());
+  const int rc =
+      s.cylflag != 0
+          ? flatfilcmixcyl(model, c.modelcutoff, robust, run.lsqmethod, g.xblockf.data(), g.stride, g.nblay.data(),
+                           run.a.filterval.data(), run.a.filterrow.data(), run.a.filtercol.data(), n, run.nlayers,
+                           c.vhratio, &fcap)
+      : s.earray == kGeneralArray
+          ? flatfilrow(regioncount, run.a.blockweight.data(), model, c.modelcutoff, robust, run.lsqmethod,
+                       g.xblockf.data(), g.nblay.data(), run.a.filterval.data(), run.a.filterrow.data(),
+                       run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio, g.stride, &fcap)
+          : flatfilsip(regioncount, run.a.blockweight.data(), run.refres, model, c.modelcutoff, robust,
+                       run.lsqmethod, g.xblock.data(), g.nblay.data(), run.a.filterval.data(),
+                       run.a.filterrow.data(), run.a.filtercol.data(), n, g.zd.data(), run.nlayers, c.vhratio,
+                       g.stride, &fcap);
+  run.filtercap = fcap;
+  return rc;
+}
 
 int sipsetup(DriverRun& run) {
   const SurveyData& s = *run.call.data;

@@ -32,3 +32,9 @@ int sipsetup(DriverRun& run);
 // part of the results file and the reference value. kOk when the run goes
 // on to its stages.
 int sipstart(DriverRun& run);
+
+// The roughness filter of the run's model layout for the parameters model
+// (nblocks), robust 1 with robust weights: the cylinder filter, the general
+// array's or the surface filter with the reference value. The builder's
+// result (0, or 1 after its report); run.filtercap takes the entries used.
+int sipbuildfilter(DriverRun& run, const float* model, int robust);
