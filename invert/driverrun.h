@@ -175,7 +175,6 @@ struct DriverRun {
   float refres = 0;        // ln of the reference resistivity (refmodfactor x the starting model's mean)
   int cylsign = 1;
   float sipmisfit = 0;     // misfit of the spectral-IP stage (the final cylinder sections show it)
-  float ipstartparam = 0;  // the IP stage's starting parameter p0 (the trailer's reference IP is p0 squared)
   int trailerlost = 0;     // 1: the trailer could not be written whole (the notice says the run failed)
 
   // Files.

@@ -24,7 +24,8 @@ void ipshowiteration(DriverRun& run) {
 }
 
 int ipresultsblock(DriverRun& run, int number) {
-  const bool ip = ipdata(run);
+  // deconsip's IP stage writes its blocks of surface data here too.
+  const bool ip = ipdata(run) || (run.kind == DriverKind::sip && run.call.data->iptype > 0);
   PrintResIpCall p;
   p.path = run.resultpath.c_str();
   p.s = run.call.data;

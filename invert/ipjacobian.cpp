@@ -26,22 +26,18 @@ void ipdatafactors(int invvariable, int m, const float* calcdc, const float* cal
   }
 }
 
-namespace {
-
-// Turns rows row0 .. row0 + rows - 1 held in block, adding to the sums.
-void turnrows(IpJacobianCall& c, float* block, int64_t rows, int64_t row0) {
+void ipturnrows(int64_t rows, int64_t row0, int m, const float* chain, const float* factor, float* block,
+                double& sumres, double& sumip) {
   for (int64_t r = 0; r < rows; ++r) {
-    const float g = c.chain[row0 + r];
-    float* row = block + r * c.m;
-    for (int i = 0; i < c.m; ++i) {
-      c.sumres += std::fabs(static_cast<double>(row[i]));
-      row[i] = g * row[i] * c.factor[i];
-      c.sumip += std::fabs(static_cast<double>(row[i]));
+    const float g = chain[row0 + r];
+    float* row = block + r * m;
+    for (int i = 0; i < m; ++i) {
+      sumres += std::fabs(static_cast<double>(row[i]));
+      row[i] = g * row[i] * factor[i];
+      sumip += std::fabs(static_cast<double>(row[i]));
     }
   }
 }
-
-}  // namespace
 
 int ipjacobian(IpJacobianCall& c) {
   c.sumres = 0;
@@ -65,7 +61,7 @@ int ipjacobian(IpJacobianCall& c) {
       result = kIpJacFile;
       break;
     }
-    turnrows(c, block.data(), count, row0);
+    ipturnrows(count, row0, c.m, c.chain, c.factor, block.data(), c.sumres, c.sumip);
     if (lsqwritefloats(out, block.data(), count * m) != count * m) result = kIpJacFile;
   }
   std::fclose(in);

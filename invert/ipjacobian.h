@@ -22,6 +22,13 @@ void ipchainfactors(int iptransform, int n, const float* ipchg, const float* ipp
 void ipdatafactors(int invvariable, int m, const float* calcdc, const float* calcip, const float* weight,
                    float* factor);
 
+// Turns rows row0 .. row0 + rows - 1 of the resistivity Jacobian, held in
+// block (rows x m, parameter-major), into IP rows in place: each element
+// times the chain factor of its parameter and the factor of its datum. The
+// sums of |J| before and |J_ip| after are added to sumres and sumip.
+void ipturnrows(int64_t rows, int64_t row0, int m, const float* chain, const float* factor, float* block,
+                double& sumres, double& sumip);
+
 struct IpJacobianCall {
   const char* jacfile = nullptr;    // resistivity JacobianFile: n rows of m float32, parameter-major
   const char* ipjacfile = nullptr;  // out: the IP Jacobian in the same layout (replaced)

@@ -35,6 +35,8 @@ struct IPState {
   float blockmisfit = 0;            // IP misfit of the last results block, in the unit of the IP data
   int maxiter = 7;                  // IP iterations of the sequential stage (raised on request to 25)
   std::array<float, 64> iterrms{};  // 1-based by iteration: rmslogip of each iteration, V/V
+  float startpar = 0;               // deconsip: p0 = sqrt(m0), the parameter its IP stage started every
+                                    // block from (the trailer reports m0)
 };
 
 // ippar from ipchg for count elements. With the logarithm, a chargeability of

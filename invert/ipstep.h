@@ -67,8 +67,9 @@ void ipshowiteration(DriverRun& run);
 // misfit line, and the iteration's IP misfit for the trailer. kOk, or 1 on
 // the error road ("Disk error 8").
 int ipwriteblock(DriverRun& run);
-// Appends results block number (printresip with both models). kOk, or 1 on
-// the error road after "Disk error 8".
+// Appends results block number (printresip with both models; kalvrn8, and
+// deconsip's IP stage on surface data). kOk, or 1 on the error road after
+// "Disk error 8".
 int ipresultsblock(DriverRun& run, int number);
 // The IP sections (showsections 1, main window in front) or the line
 // "Iteration %d : IP RMS Error %6.2f" on the main window and status line.

@@ -49,3 +49,4 @@ int sipsetup(DriverRun& run);
 // part of the results file and the reference value. kOk when the run goes
 // on to its stages.
 int sipstart(DriverRun& run);
+

@@ -113,7 +113,7 @@ void trailer(DriverRun& run, const float* blocksens) {
   t.refres = run.refres;
   t.refmult = run.set.refmodfactor;
   t.hasip = c.data->iptype != 0 ? 1 : 0;
-  t.ipstart = run.ipstartparam;
+  t.ipstart = run.ip.startpar;
   t.cylinder = cylinder(run) ? 1 : 0;
   t.obsres = sipobserved(run);
   t.calres = run.a.calc.data();
