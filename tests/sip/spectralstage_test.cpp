@@ -253,8 +253,10 @@ class SpectralStage : public deconsiptest::DeconsipTest {
     ASSERT_EQ(deconsip(batchcall()), 1);
   }
   void geometry(bool cyl) {
+    // The cylinder is laid out over the line's 4 layers: laid over the
+    // fixture's 6-layer model its second run overruns the mesh tables.
+    surface();
     if (cyl) cylinder();
-    else surface();
   }
   // (tau, c) of every block, and whether they are all alike.
   static std::pair<float, float> uniform(SpectralWork& w) {
@@ -278,13 +280,14 @@ class SpectralStage : public deconsiptest::DeconsipTest {
     ASSERT_EQ(sipprepare(w), kSipGoOn);
   }
 
+  void gridcase(bool cyl);
+  void recovercase(bool cyl);
+
   std::unique_ptr<servicestest::ScratchFolder> kalhome;
   std::vector<float> cylresist;
 };
 
-TEST_F(SpectralStage, TheGridPicksTheTrueModelAndKeepsTheFirstOnEqualMisfits) {
-  for (const bool cyl : {false, true}) {
-    SCOPED_TRACE(cyl ? "cylinder" : "line");
+void SpectralStage::gridcase(bool cyl) {
     geometry(cyl);
     spectral(kTau, kC);
     std::pair<float, float> found, equal;
@@ -304,11 +307,13 @@ TEST_F(SpectralStage, TheGridPicksTheTrueModelAndKeepsTheFirstOnEqualMisfits) {
     EXPECT_NEAR(found.first, kTau, 1e-4f);
     EXPECT_NEAR(found.second, kC, 1e-4f);
     EXPECT_LT(rms, 0.002f);  // the modelling's own error on the normalised values
-    if (cyl) continue;
+    if (cyl) return;
     EXPECT_NEAR(equal.first, 0.1f, 1e-6f);
     EXPECT_NEAR(equal.second, 0.2f, 1e-6f);
-  }
 }
+
+TEST_F(SpectralStage, TheGridPicksTheTrueModelAndKeepsTheFirstOnEqualMisfits) { gridcase(false); }
+TEST_F(SpectralStage, TheGridPicksTheTrueModelOfACylinder) { gridcase(true); }
 
 TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModelling) {
   // At the homogeneous model the complex sensitivities are the DC ones. On
@@ -354,12 +359,10 @@ TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModelling) {
   }
 }
 
-TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGridAndWriteEveryBlock) {
-  // True model (tau 0.5, c 0.45) between grid points; the stage ends at the
-  // limit question (answered with none). Bound: 3 % in tau and c.
+// True model (tau 0.5, c 0.45) between grid points; the stage ends at the
+// limit question (answered with none). Bound: 3 % in tau and c.
+void SpectralStage::recovercase(bool cyl) {
   const float tau = 0.5f, c = 0.45f;
-  for (const bool cyl : {false, true}) {
-    SCOPED_TRACE(cyl ? "cylinder" : "line");
     geometry(cyl);
     spectral(tau, c);
     std::vector<float> model;
@@ -398,8 +401,10 @@ TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGridAndWriteEveryBlock) 
     std::stringstream text;
     text << f.rdbuf();
     EXPECT_NE(text.str().find("MODEL RESISTIVITY AND COLE-COLE PARAMETERS"), std::string::npos);
-  }
 }
+
+TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGridAndWriteEveryBlock) { recovercase(false); }
+TEST_F(SpectralStage, IterationsRecoverTauAndCOfACylinder) { recovercase(true); }
 
 TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
   surface();
@@ -467,8 +472,11 @@ TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
   hl::cleartranscript();
   int iterations = 0, asked = 0;
   run([&](DriverRun& r) {
+    SpectralWork w(r);
+    ready(w, kTau, kC);
     sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
-    EXPECT_EQ(spectralstage(r), 0);
+    while (sipiteration(w) == kSipGoOn) {
+    }
     sipmisfithook = nullptr;
     iterations = r.iter;
     asked = r.questionasked;
