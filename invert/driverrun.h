@@ -133,6 +133,12 @@ struct DriverArrays {
   plat::WorkBuffer<float> cylpolyx;      // 8 n: outline of each block
   plat::WorkBuffer<float> cylpolyy;
   plat::WorkBuffer<int> cylnvert;        // n: points of each outline (8 or 4)
+
+  // deconsip's spectral-IP stage (F frequencies)
+  plat::WorkBuffer<float> sipmodel;      // 8 (n + 1): the Cole-Cole model [tau | c | m | rho0], n each in block
+                                         // order, then from 4 (n + 1) the best model of the iteration
+  plat::WorkBuffer<float> sipcalc;       // 2 F m: calculated complex apparent resistivities of the model,
+                                         // frequency-major, the real parts then the imaginary parts
 };
 
 struct DriverRun {
@@ -259,6 +265,7 @@ struct DriverRun {
   // the IP stage of kalvrn7 (the sections of the IP model read them)
   int ipiterations = 0;    // IP iterations made
   float ipmisfit = 0;      // RMS of the chargeability residuals of the present IP model, V/V
+  float sipmisfit = 0;     // deconsip: RMS of the normalised complex residuals of the Cole-Cole model
   // Draws the sections of the current model into the cleared main window
   // (plotsections with the arguments, levels and value conversions of the
   // initial display); the IP sections when ipsections is true. The set-up
