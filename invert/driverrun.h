@@ -265,7 +265,6 @@ struct DriverRun {
   // the IP stage of kalvrn7 (the sections of the IP model read them)
   int ipiterations = 0;    // IP iterations made
   float ipmisfit = 0;      // RMS of the chargeability residuals of the present IP model, V/V
-  float sipmisfit = 0;     // deconsip: RMS of the normalised complex residuals of the Cole-Cole model
   // Draws the sections of the current model into the cleared main window
   // (plotsections with the arguments, levels and value conversions of the
   // initial display); the IP sections when ipsections is true. The set-up

@@ -16,8 +16,10 @@
 #include "platform/platform.h"
 #include "sip/cylfilter.h"
 #include "sip/deconsipcyl.h"
+#include "sip/sipipstage.h"
+#include "sip/spectralstage.h"
 
-SipStages sipstages;
+SipStages sipstages = {sipstagesequence, sipfinalsections, sipipstage, spectralstage, nullptr};
 
 namespace {
 

@@ -135,7 +135,9 @@ void sipstagesequence(DriverRun& run) {
     tracelogf(traceflag, "IP section\n");
     if (sipstages.ipstage && sipstages.ipstage(run) != 0 && run.road == kRoadError) return;
   }
-  if (run.road == kRoadEnd && s.sipform != 0 && sipstages.spectralstage) sipstages.spectralstage(run);
+  if (run.road == kRoadEnd && s.sipform != 0 && sipstages.spectralstage && sipstages.spectralstage(run) != 0 &&
+      run.road == kRoadError)
+    return;
   if (sipstages.finalsections) sipstages.finalsections(run);
 }
 
