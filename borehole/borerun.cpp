@@ -8,6 +8,7 @@
 #include "borehole/geofacbor.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
+#include "invert/driverrun.h"
 #include "lsq/blocksens.h"
 #include "lsq/misfit.h"
 #include "platform/platform.h"
@@ -201,6 +202,13 @@ void boreentry() {
     if (p->wnd) plat::updatewindow(p->wnd);
   quitflag = 0;
   nextflag = 0;
+}
+
+void borenotice(const BoreDriverRun& r, int iter, const double* itertime, bool error) {
+  if (iter <= 0) return;
+  double seconds = 0;
+  for (int k = 1; k <= iter; ++k) seconds += itertime[k];
+  completionnotice(r.call.hwnd, r.call.batchjobs, error, seconds);
 }
 
 void boreexit() {

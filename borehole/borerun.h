@@ -74,6 +74,11 @@ void sensitivities(BoreDriverRun& r, bool jacobian);
 // Progress windows shown and flags cleared, and the end of every display run.
 void boreentry();
 void boreexit();
+// The notice at the end of an inversion run that made iter iterations
+// (itertime 1-based, seconds of each): the shared completion notice with
+// their total time, worded for an error when the run ended by one (error
+// true); nothing without an iteration.
+void borenotice(const BoreDriverRun& r, int iter, const double* itertime, bool error);
 // The geometric factors; on a vanishing one the beep and its message, false.
 bool geofactors(BoreDriverRun& r);
 // Where the electrode checks show positions in metres and their message: the

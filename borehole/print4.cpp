@@ -63,13 +63,8 @@ void putelectrodetables(const Print4Call& c, ResultsText& t) {
 void putdatum(const Print4Call& c, ResultsText& t, int i) {
   const SurveyData& s = *c.s;
   const size_t d = static_cast<size_t>(i);
-  const int ne = s.nelec[d];
-  auto point = [&](float x, float z) { t.put("%9.2f  %9.2f ", s.xfirst + s.unitspac * x, s.unitspac * z); };
-  t.put("%2d ", ne);
-  point(s.xc1[d], s.zc1[d]);
-  if (ne == 4) point(s.xc2[d], s.zc2[d]);
-  point(s.xp1[d], s.zp1[d]);
-  if (ne >= 3) point(s.xp2[d], s.zp2[d]);
+  t.put("%2d ", s.nelec[d]);
+  putdatumelectrodes(t, s, d, false);
   t.put("%.5f ", s.ares[d]);
   if (c.iptype != 0) t.put("%.5f ", ipvalue(c, s.ipdata[d], s.ares[d]));
   t.put("\n");

@@ -58,3 +58,16 @@ void putposition(ResultsText& t, bool datapart, bool fivedecimals, int earray, f
   t.put(datapart ? "%11.5f, %11.5f, " : "%8.2f, %8.2f, ", x, a);
   if (arrayhasnfac(earray)) t.put(fivedecimals ? "%.5f, " : "%.4f, ", n);
 }
+
+void putdatumelectrodes(ResultsText& t, const SurveyData& s, size_t i, bool commas) {
+  const int ne = s.nelec[i];
+  auto point = [&](float x, float z) {
+    const float px = s.xfirst + s.unitspac * x, pz = s.unitspac * z;
+    if (commas) t.put("%8.2f,%8.2f,", px, pz);
+    else t.put("%9.2f  %9.2f ", px, pz);
+  };
+  point(s.xc1[i], s.zc1[i]);
+  if (ne == 4) point(s.xc2[i], s.zc2[i]);
+  point(s.xp1[i], s.zp1[i]);
+  if (ne >= 3) point(s.xp2[i], s.zp2[i]);
+}

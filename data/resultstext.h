@@ -3,6 +3,7 @@
 // writer of iteration blocks shares.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A piece of the results file under construction.
@@ -40,3 +41,11 @@ void putlayerhead(ResultsText& t, int layer, int nlayers, int nblocks, float dep
 // unit spacings.
 void putposition(ResultsText& t, bool datapart, bool fivedecimals, int earray, float xfirst, float unitspac,
                  int firstelec, int spacing, float n);
+
+struct SurveyData;
+
+// The electrode positions of cross-borehole datum i (0-based) in the file's
+// length unit: C1, C2 with four electrodes, P1, P2 with three or four, each
+// point "%9.2f  %9.2f " (a data part) or "%8.2f,%8.2f," (the error table
+// of a trailer). Positions are held in unit spacings, x from xfirst.
+void putdatumelectrodes(ResultsText& t, const SurveyData& s, size_t i, bool commas);

@@ -2,6 +2,7 @@
 #include "frame/batchrun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "data/tracelog.h"
 #include "draw/draw.h"
 #include "forward/layerdepths.h"
+#include "forward/topoprep.h"
 #include "frame/batchfile.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
@@ -108,10 +110,39 @@ void transformation(const SurveyData& s, InversionSettings& set, plat::Window w)
   scforinversion(set, topo, dataset.elecxw, dataset.eleczw, dataset.scmap, w, foreground);
 }
 
-// The borehole job: the options of cross-borehole data, the layout with its
-// datum-count check and the borehole driver.
+// The topography of a borehole job: the surface electrodes converted into
+// the working topography arrays, their mean elevation as the trend level.
+// With positions along the ground (tflag 2) every borehole then stands, all
+// its electrodes, at the horizontal position of the surface electrode at its
+// top: the last one whose position lies within 0.00001 of the borehole's
+// first electrode.
+void boreholetopography(SurveyData& s, TopographyState& topo) {
+  if (s.tflag < 1) return;
+  const int n = s.nsurfelec;
+  topo.xtopow.assign(static_cast<size_t>(n), 0.0f);
+  topo.ztopow.assign(static_cast<size_t>(n), 0.0f);
+  int zeroout = 0;
+  topo.trendlevel = settopodist(s.tflag, n, s.xsurf.data(), s.zsurf.data(), topo.xtopow.data(), topo.ztopow.data(),
+                                zeroout, 0, nullptr, nullptr);
+  topo.trendslope = static_cast<float>(zeroout);
+  if (s.tflag != 2) return;
+  size_t first = 0;  // the borehole's first electrode in xbore
+  for (int b = 0; b < s.nbore; ++b) {
+    const size_t count = static_cast<size_t>(s.nbelec[static_cast<size_t>(b)]);
+    int top = -1;
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(s.xsurf[static_cast<size_t>(i)] - s.xbore[first]) <= 0.00001f) top = i;
+    if (top >= 0)
+      for (size_t k = 0; k < count; ++k) s.xbore[first + k] = topo.xtopow[static_cast<size_t>(top)];
+    first += count;
+  }
+}
+
+// The borehole job: the options of cross-borehole data, the topography, the
+// layout with its datum-count check and the borehole driver.
 void boreholejob(plat::Window w) {
   boreholesettings(invset, dataset);
+  boreholetopography(survey, topostate);
   if (boreholelayout(w) == 0) calldriver(DriverChoice::deconbor4, w);
 }
 

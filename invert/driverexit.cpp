@@ -20,27 +20,6 @@ double totaltime(const DriverRun& run) {
   return total;
 }
 
-// The notice that the inversion is over: a status line and a pause, or in a
-// batch run from the menu the message dialog that closes itself. A run that
-// ended by an error says so instead of reporting it completed.
-void completionnotice(const DriverRun& run, double seconds) {
-  const bool error = run.road == kRoadError;
-  if (mainframe.batchline == 1) plat::setfocus(run.call.hwnd);
-  if (run.call.batchjobs == 0 || mainframe.batchline == 1) {
-    showstatus(strf(error ? "Inversion ended by an error. Time taken was %.1f s."
-                          : "Inversion Completed. Time taken was %.1f s.",
-                    seconds)
-                   .c_str());
-    delayms(3000);
-  } else {
-    messpdelay = kMessageDelayMs;
-    msgline1 = kProgramTitle;
-    msgline2 = error ? "Inversion of data set ended by an error." : "Inversion of data set completed.";
-    msgline3 = "Wait for a few seconds ...";
-    showmessagedialog(run.call.hwnd);
-  }
-}
-
 // deconsip's notice: the status line in front, else the message dialog
 // open a little longer than usual. A run whose trailer could not be written
 // says that it ended by an error.
@@ -59,6 +38,23 @@ void sipnotice(const DriverRun& run) {
 }
 
 }  // namespace
+
+void completionnotice(plat::Window hwnd, int batchjobs, bool error, double seconds) {
+  if (mainframe.batchline == 1) plat::setfocus(hwnd);
+  if (batchjobs == 0 || mainframe.batchline == 1) {
+    showstatus(strf(error ? "Inversion ended by an error. Time taken was %.1f s."
+                          : "Inversion Completed. Time taken was %.1f s.",
+                    seconds)
+                   .c_str());
+    delayms(3000);
+  } else {
+    messpdelay = kMessageDelayMs;
+    msgline1 = kProgramTitle;
+    msgline2 = error ? "Inversion of data set ended by an error." : "Inversion of data set completed.";
+    msgline3 = "Wait for a few seconds ...";
+    showmessagedialog(hwnd);
+  }
+}
 
 int driverexit(DriverRun& run) {
   const InversionRun& c = run.call;
@@ -92,7 +88,7 @@ int driverexit(DriverRun& run) {
   if (run.kind == DriverKind::sip)
     sipnotice(run);
   else if (run.iter > 0 && (!resistivity || c.sensonly == 0))
-    completionnotice(run, seconds);
+    completionnotice(c.hwnd, c.batchjobs, run.road == kRoadError, seconds);
   c.data->wkflag = run.wkflag;
   hideprogresswindows();
   nextflag = 0;

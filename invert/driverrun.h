@@ -345,6 +345,13 @@ int sectionlayout(DriverRun& run);
 // windows hidden, quitflag, nextflag and invrunning cleared. Returns
 // run.result.
 int driverexit(DriverRun& run);
+// The notice that an inversion is over, for every driver that reports its
+// time: the status line "Inversion Completed. Time taken was %.1f s." and a
+// pause of 3 s, or in a batch run started from the menu (batchjobs above 0,
+// batchline 0) the self-closing message dialog owned by hwnd. A run that
+// ended by an error says so instead of reporting it completed. A batch run
+// from the command line gives hwnd the focus first.
+void completionnotice(plat::Window hwnd, int batchjobs, bool error, double seconds);
 
 // ---- 5. small services of the steps -----------------------------------------------------------
 // Commits n elements to buf (zeroed; whatever buf held before is released)

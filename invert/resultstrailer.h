@@ -13,14 +13,15 @@
 // The two surface drivers write the same sections with small differences of
 // wording, format and content (TrailerVariant). A sensitivity-only run of
 // kalvrn7 writes no trailer. The spectral-IP and cylinder driver (deconsip)
-// builds its own trailer from the shared sections (sip/siptrailer.h).
+// and the cross-borehole driver (deconbor4) build their own trailers from the
+// shared sections (sip/siptrailer.h, borehole/boretrailer.h).
 #pragma once
 
 #include "data/survey.h"
 #include "forward/modelgeometry.h"
 #include "state/inversionsettings.h"
 
-enum class TrailerVariant { kalvrn7, kalvrn8, deconsip };
+enum class TrailerVariant { kalvrn7, kalvrn8, deconsip, deconbor4 };
 
 // Tables of the topographic modelling of the run, as the driver used them.
 // Lengths are in the file's unit unless said otherwise; only the tables of
@@ -68,14 +69,14 @@ struct TrailerCall {
   // What the driver held for itself (its copies, as the run left them).
   int tcal = 0;             // topographic modelling type of the run (3: water over topography)
   int wkflag = 0;           // water-layer type of the run, 0 none
-  int iptype = 0;           // kalvrn8: IP values of the data set, 0 none (else the type of chgtoip)
+  int iptype = 0;           // kalvrn8, deconbor4: IP values of the data set, 0 none (else the type of chgtoip)
   int ntime = 1;            // kalvrn7: time series of the run
   int usefem = 0;           // forward modelling used: 0 finite differences, 1 finite elements
   int filtertype = 0;       // flatness filter type in force at the end of the run
   int jacmode = 0;          // kalvrn7: Jacobian mode of the run's first iteration (0 quasi-Newton,
                             // 1 recalculated, 2 for the first jaciter iterations); a water layer or
-                            // invvariable other than 0 forces 1 whatever this says. deconsip: its copy
-                            // of jactype as the run left it, reported as it stands
+                            // invvariable other than 0 forces 1 whatever this says. deconsip and
+                            // deconbor4: the driver's copy of jactype as the run left it, reported as it stands
   float dampfloor = 0;      // lowest damping factor allowed in the run as the iterations left it
   float convlimit = 0;      // convergence limit in force at the end of the run, percent
 
@@ -83,10 +84,11 @@ struct TrailerCall {
   int iter = 0;                      // iterations completed; 0 leaves out the statistics and the time table
   const double* itertime = nullptr;  // size iter + 1, 1-based: seconds taken by iteration k
   const float* iterrms = nullptr;    // size iter + 1, 1-based: misfit of iteration k, fraction
-  const float* iterrmsip = nullptr;  // kalvrn8 with IP: size iter + 1, 1-based: IP misfit of iteration k
+  const float* iterrmsip = nullptr;  // kalvrn8, deconbor4 with IP: size iter + 1, 1-based: IP misfit of
+                                     // iteration k (kalvrn8 writes it x 1000, deconbor4 as it stands)
   const float* residual = nullptr;   // size mdata: residual vector of the final model (calrms)
   const float* calc = nullptr;       // size mdata: calculated apparent resistivities of the final model, ohm.m
-  const float* calcip = nullptr;     // kalvrn8 with IP: size mdata, calculated chargeabilities, V/V
+  const float* calcip = nullptr;     // kalvrn8, deconbor4 with IP: size mdata, calculated chargeabilities, V/V
   int senscomputed = 0;              // 1 when the block sensitivities were computed in this run
   const float* blocksens = nullptr;  // size 2 x nblocks: sensitivity of each block, then its uncertainty
   float avgsens = 0;                 // their average sensitivity

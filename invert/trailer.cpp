@@ -9,7 +9,8 @@
 int printtrailer(const TrailerCall& c) {
   const char* driver = c.variant == TrailerVariant::kalvrn7 ? "kalvrn7" : "kalvrn8";
   if (c.variant == TrailerVariant::kalvrn7 && c.sensonly) return 0;
-  assert(c.variant != TrailerVariant::deconsip && "printtrailer: deconsip writes its own trailer");
+  assert((c.variant == TrailerVariant::kalvrn7 || c.variant == TrailerVariant::kalvrn8) &&
+         "printtrailer: deconsip and deconbor4 write their own trailers");
   assert(c.s && c.g && c.set && "printtrailer: no data set, layout or settings");
   assert((c.iter <= 0 || (c.itertime && c.iterrms && c.residual && c.calc)) &&
          "printtrailer: completed iterations without their times, misfits or final values");

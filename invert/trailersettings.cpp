@@ -5,12 +5,12 @@
 namespace {
 
 // Jacobian mode reported for the run: kalvrn7 that of its first iteration,
-// deconsip its copy as the run left it. kalvrn8 recalculates the Jacobian in
-// every iteration, and so does kalvrn7 for a water layer or an inversion
-// variable other than the logarithm.
+// deconsip and deconbor4 their copies as the run left them. kalvrn8
+// recalculates the Jacobian in every iteration, and so does kalvrn7 for a
+// water layer or an inversion variable other than the logarithm.
 int reportedjacmode(const TrailerCall& c) {
   if (c.variant == TrailerVariant::kalvrn8) return 1;
-  if (c.variant == TrailerVariant::deconsip) return c.jacmode;
+  if (c.variant == TrailerVariant::deconsip || c.variant == TrailerVariant::deconbor4) return c.jacmode;
   if (c.wkflag != 0 || c.set->invvariable != 0) return 1;
   return c.jacmode;
 }
@@ -48,16 +48,22 @@ void putsettingshead(const TrailerCall& c, ResultsText& t) {
 void putsettings(const TrailerCall& c, ResultsText& t) {
   const InversionSettings& set = *c.set;
   const bool seven = c.variant == TrailerVariant::kalvrn7;
+  // The cross-borehole summary has its own mesh and model lines and
+  // leaves out those of the surface models.
+  const bool bore = c.variant == TrailerVariant::deconbor4;
 
   putsettingshead(c, t);
   // The line on a cut-off for small partial derivatives is written only for
   // a cut-off above 0; no step of this system cuts them off, so it never is.
-  if (set.meshtype == 0) t.put(seven ? "Normal mesh used.\n" : "Normal nesh used.\n");
+  if (bore) t.put("Normal nesh used.\n");
+  else if (set.meshtype == 0) t.put(seven ? "Normal mesh used.\n" : "Normal nesh used.\n");
   else if (set.meshtype == 1) t.put(seven ? "Finer mesh used.\n" : "Finer nesh used.\n");
   else t.put("Finest mesh used.\n");
   t.put("Factor to increase damping factor with depth is %6.2f\n", set.dampdepth);
   t.put(set.optdamp == 1 ? "Damping factor is optimised for each iteration\n"
                          : "Damping factor is not optimised for each iteration\n");
+  if (bore)
+    t.put(set.boremodel != 0 ? "Half-size cross-borehole model is used.\n" : "Standard cross-borehole model is used.\n");
   if (set.dataconstr > 0) t.put("Robust constrain used on data with epsilon factor %.4f\n", set.datacutoff);
   else t.put("Normal least-sqaures constrain used on data\n");
   if (set.robustmodel == 1 || (!seven && set.robustmodel > 0))
@@ -80,17 +86,18 @@ void putsettings(const TrailerCall& c, ResultsText& t) {
     t.put(set.reftype == 0 ? "Average model resistivity used as reference resistivity\n"
                            : "First iteration model resistivity used as reference resistivity\n");
     t.put("Upper and lower range limits are %.3f and %.3f\n", set.upperlimit, set.lowerlimit);
-  } else {
+  } else if (!bore) {
     t.put("No limit imposed on range of model resistivity values\n\n");
   }
-  t.put(set.reduceside != 0 ? "Effect of side blocks is reduced\n" : "Effect of side blocks is not reduced\n");
-  if (!seven)
+  if (!bore)
+    t.put(set.reduceside != 0 ? "Effect of side blocks is reduced\n" : "Effect of side blocks is not reduced\n");
+  if (c.variant == TrailerVariant::kalvrn8)
     t.put(set.ipmethod > 0 ? "Sequential inversion of IP data\n" : "Simultaneous inversion of IP data\n");
   t.put("Relative change in RMS error for convergence is %.4f\nMinimum change in RMS error for line search is %.4f\n",
         c.convlimit, set.lsrmschange);
   t.put("Ratio of maximum number of model blocks to data points %.2f\n", set.blockratio);
   t.put("Factor to increase model depth range is %.2f\n", set.depthfactor);
-  if (set.marqoccam == 1) t.put("Combined smoothness and Marquardt inversion method is used\n");
+  if (!bore && set.marqoccam == 1) t.put("Combined smoothness and Marquardt inversion method is used\n");
   t.put(set.roundpos != 0 ? "Position of electrodes are rounded to nearest unit electrode spacing.\n"
                           : "Position of electrodes are not rounded to nearest unit electrode spacing.\n");
   t.put(set.autoswitch != 0 ? "Position of electrodes for dipole-dipole array are automatically switched\n"
@@ -98,6 +105,7 @@ void putsettings(const TrailerCall& c, ResultsText& t) {
   if (set.jacrestart != 0) t.put("Recalculation of Jacobian matrix is restarted at iteration %d.\n", set.jacrestartiter);
   else t.put("Recalculation of Jacobian matrix is not restarted in quasi-Newton steps.\n");
   if (set.incomplete_solve < 2) t.put("Standard Gauss-Newton inversion method used\n");
+  else if (bore) t.put("Incomplete solution Gauss-Newton inversion method used\n");
   else t.put("Incomplete solution Gauss-Newton inversion method used with convergence limit %.3f\n", set.cg_convlim);
   t.put("\n\n");
 }

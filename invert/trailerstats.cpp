@@ -29,6 +29,7 @@ void putsensitivities(const TrailerCall& c, ResultsText& t) {
   if (c.senscomputed != 1) return;
   const int nb = c.g->nblocks;
   const bool seven = c.variant == TrailerVariant::kalvrn7;
+  const bool fourdecimals = c.variant == TrailerVariant::kalvrn8 || c.variant == TrailerVariant::deconbor4;
   if (c.variant == TrailerVariant::deconsip)
     t.put("Blocks sensitivity and uncertainity values\n"
           "                     Resistivity      \n"
@@ -37,12 +38,16 @@ void putsensitivities(const TrailerCall& c, ResultsText& t) {
     t.put("Blocks sensitivity and uncertainity values (with smoothness constrain)\n"
           "                     Resistivity      \n"
           "Block No.  Sensitivity  %% Uncertainity\n");
+  else if (c.variant == TrailerVariant::deconbor4)
+    t.put("Blocks sensitivity and uncertainity values (with smoothness constrain)\n"
+          "                     Resistivity\n"
+          "Block No.  Sensitivity  %% Uncertainity\n");
   else
     t.put("Blocks resistivity sensitivity and uncertainity values (with smoothness constrain)\n"
           "                     Resistivity\n"
           "Block No.  Sensitivity  %% Uncertainity\n");
   for (int k = 0; k < nb; ++k)
-    t.put(c.variant != TrailerVariant::kalvrn8 ? "  %4d     %8.4f        %.2f\n" : "  %4d     %8.4f        %.4f\n", k + 1,
+    t.put(fourdecimals ? "  %4d     %8.4f        %.4f\n" : "  %4d     %8.4f        %.2f\n", k + 1,
           c.blocksens[static_cast<size_t>(k)], c.blocksens[static_cast<size_t>(nb + k)]);
   t.put("Average Sensitivity %.4f\n", c.avgsens);
   if (seven && c.set->normsens != 1) t.put("Sensitivity values not normalised\n");
@@ -53,6 +58,7 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
   const SurveyData& s = *c.s;
   const size_t n = static_cast<size_t>(s.mdata);
   const bool seven = c.variant == TrailerVariant::kalvrn7;
+  const bool bore = c.variant == TrailerVariant::deconbor4;
   const bool ip = !seven && c.iptype != 0;
 
   std::vector<double> r(n), iperr;
@@ -61,7 +67,7 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
   // like the data part and the blocks.
   std::vector<float> obs(n), cal(n), obsip, calip;
   for (size_t i = 0; i < n; ++i) {
-    const float ratio = fileratio(s, static_cast<int>(i));
+    const float ratio = bore ? 1.0f : fileratio(s, static_cast<int>(i));
     obs[i] = s.ares[i] / ratio;
     cal[i] = c.calc[i] / ratio;
   }
@@ -90,8 +96,13 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
   t.put("Error Distribution\n");
   const float us = s.unitspac;
   for (size_t i = 0; i < n; ++i) {
-    t.put("%8.2f,%8.2f,", us * static_cast<float>(s.firstelec[i] - 1), us * static_cast<float>(s.spacunits[i]));
-    if (arrayhasnfac(s.earray)) t.put("%.3f,", s.nfac[i]);
+    if (bore) {
+      t.put("%4d,%2d,", static_cast<int>(i) + 1, s.nelec[i]);
+      putdatumelectrodes(t, s, i, true);
+    } else {
+      t.put("%8.2f,%8.2f,", us * static_cast<float>(s.firstelec[i] - 1), us * static_cast<float>(s.spacunits[i]));
+      if (arrayhasnfac(s.earray)) t.put("%.3f,", s.nfac[i]);
+    }
     t.put(seven ? "%9.2f,%9.2f,%8.4f" : "%9.2f,%9.2f,%9.4f", obs[i], cal[i], c.residual[i]);
     bool marked = beyondspread(r[i], res.sd);
     if (ip) {
@@ -105,7 +116,10 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
 void puttimes(const TrailerCall& c, ResultsText& t) {
   if (c.iter <= 0) return;
   const bool seven = c.variant == TrailerVariant::kalvrn7;
-  const bool ip = c.variant == TrailerVariant::kalvrn8 && c.iptype != 0 && c.iterrmsip;
+  const bool bore = c.variant == TrailerVariant::deconbor4;
+  const bool ip = (c.variant == TrailerVariant::kalvrn8 || bore) && c.iptype != 0 && c.iterrmsip;
+  // kalvrn8 writes its IP misfits times 1000, deconbor4 its own as they stand.
+  const float ipscale = bore ? 1.0f : 1000.0f;
   t.put("%s", c.set->dataconstr == 0 ? "\nIteration  Time for this iteration  Total Time   % RMS Error\n"
                                      : "\nIteration  Time for this iteration  Total Time   % Abs. Error\n");
   // deconsip keeps its running total in single precision.
@@ -118,7 +132,7 @@ void puttimes(const TrailerCall& c, ResultsText& t) {
     if (seven) t.put("    %2d          %9.2f    %8.3f      %8.3f\n", k, seconds, total, percent);
     else if (ip)
       t.put("    %2d          %8.1f    %8.1f      %8.2f      %8.2f\n", k, seconds, total, percent,
-            1000.0f * c.iterrmsip[k]);
+            ipscale * c.iterrmsip[k]);
     else t.put("    %2d          %8.1f    %8.1f      %8.2f\n", k, seconds, total, percent);
   }
 }

@@ -1,13 +1,15 @@
-// A cross-borehole results file written by the cross-borehole writer and
+// A cross-borehole results file written by the cross-borehole writers and
 // read back by the display window's reader: electrodes, data, header, block
 // corners, and the models and calculated values of two iterations, each to
-// the precision the writer prints.
+// the precision the writer prints; the trailer's mean elevation and block
+// sensitivities.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "borehole/boretrailer.h"
 #include "borehole/print4.h"
 #include "borehole/print4testutil.h"
 #include "display/readifileitestutil.h"
@@ -99,6 +101,67 @@ TEST_F(ReadBorePrint4, WhatTheWriterWroteComesBack) {
       EXPECT_NEAR(w.caliter[at(i, it)], calcs[static_cast<size_t>(it - 1)][static_cast<size_t>(i - 1)], 1e-4)
           << it << " " << i;
     EXPECT_NEAR(w.rmsiter[it - 1], 6.0f / static_cast<float>(it), 0.005) << it;
+  }
+}
+
+// Surface elevations along the ground (tflag 2), one iteration, then the
+// trailer: the reader takes the mean elevation from its middle field and
+// the table of the two blocks.
+TEST_F(ReadBorePrint4, TrailerTopographyAndSensitivitiesComeBack) {
+  SmallRun run;
+  run.head("Trailer", kCrossBorehole, 1.0f, 0.0f);
+  print4test::BoreLayout layout;
+  layout.sx = {0, 1, 2, 3, 4}, layout.sz = {0.5f, 1, 2, 1.5f, 0.75f};
+  layout.nb = {4, 4};
+  layout.bx = {1, 1, 1, 1, 3, 3, 3, 3};
+  layout.bz = {1, 2, 3, 4, 1, 2, 3, 4};
+  std::vector<GenDatum> data = layout.crossdata(40.0f, 2.5f);
+  run.general(data);
+  run.s.tflag = 2;
+  const int m = static_cast<int>(data.size());
+  layout.grid(1, 2, 1.0f, 0.0f, 1.0f, 4.0f);
+  EmptyFile file;
+  Print4Call c = layout.call(file.path, run.s, 0.125f);
+  ASSERT_EQ(print4(c), 0);
+  const std::vector<float> model = {100, 200};
+  std::vector<float> calc(static_cast<size_t>(m)), residual(static_cast<size_t>(m), 0.01f);
+  for (int i = 0; i < m; ++i) calc[static_cast<size_t>(i)] = 0.99f * run.s.ares[static_cast<size_t>(i)];
+  c.iteration = 1;
+  c.model = model.data();
+  c.calc = calc.data();
+  c.rms = 0.01f;
+  ASSERT_EQ(print4(c), 0);
+
+  InversionSettings set;
+  setinvdefaults(set);
+  const double times[] = {0, 3.5};
+  const float misfits[] = {0, 0.01f};
+  const std::vector<float> sens = {0.75f, 0.125f, 15.5f, 60.25f};
+  BoreTrailerCall t;
+  t.path = file.path.c_str();
+  t.s = &run.s;
+  t.set = &set;
+  t.nblocks = 2;
+  t.meanelevation = 1.15f;  // (0.5 + 1 + 2 + 1.5 + 0.75) / 5
+  t.iter = 1;
+  t.itertime = times;
+  t.iterrms = misfits;
+  t.residual = residual.data();
+  t.calc = calc.data();
+  t.senscomputed = 1;
+  t.blocksens = sens.data();
+  t.avgsens = 0.4375f;
+  ASSERT_EQ(printtrailerbor(t), 0);
+
+  ASSERT_EQ(readtext(filetext(file.path)), 0) << hl::transcripttext();
+  EXPECT_TRUE(hasline("Average elevation is 1.15m.")) << hl::transcripttext();
+  EXPECT_TRUE(hasline("Reading of borehole data file completed"));
+  EXPECT_EQ(w.tflag, 2);
+  EXPECT_EQ(w.niter, 1);
+  ASSERT_EQ(w.senspresent, 1);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_NEAR(w.sensunc[k], sens[k], 5e-5) << k;
+    EXPECT_NEAR(w.sensunc[static_cast<size_t>(w.geom.nblocks) + k], sens[2 + k], 5e-5) << k;
   }
 }
 

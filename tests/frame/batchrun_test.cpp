@@ -1,6 +1,7 @@
-// The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, and the Schwarz-Christoffel set-up of a job.
+// The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -189,6 +190,57 @@ TEST_F(BatchRun, AnElectrodeOutsideTheTopographyFallsBackToTheUniformGrid) {
   EXPECT_EQ(invset.tcal, 2);
   EXPECT_EQ(invset.usefem, 1);
   EXPECT_TRUE(dataset.scmap.elec.empty());
+}
+
+// Three boreholes (tops at 2, 5 and 8 m) under eleven surface electrodes 1 m
+// apart with elevations: the trend level is their mean; with positions along
+// the ground every borehole moves onto the horizontal position of its top
+// electrode, with horizontal positions every borehole stays.
+TEST_F(BatchRun, ABoreholeJobWithTopographyLevelsItAndMovesTheBoreholes) {
+  const std::vector<double> z = {0, 0.3, 0.8, 1.0, 1.0, 0.6, 0.0, -0.5, -0.4, 0.0, 0.2};
+  std::string text = slurp(fixture("borehole_three.dat"));
+  for (int i = 0; i <= 10; ++i) {
+    const std::string row = std::to_string(i) + ".00  0.00\n";
+    const size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos) << row;
+    char elevated[32];
+    std::snprintf(elevated, sizeof elevated, "%d.00  %.2f\n", i, z[static_cast<size_t>(i)]);
+    text.replace(at, row.size(), elevated);
+  }
+  double mean = 0;
+  for (const double e : z) mean += e / 11.0;
+  // Horizontal positions of the tops along the ground: each metre along it
+  // covers sqrt(1 - dz^2) horizontally.
+  std::vector<double> along(11, 0.0);
+  for (size_t i = 1; i < 11; ++i) along[i] = along[i - 1] + std::sqrt(1.0 - (z[i] - z[i - 1]) * (z[i] - z[i - 1]));
+
+  for (const int tflag : {1, 2}) {
+    SCOPED_TRACE(tflag);
+    std::string withtopo = text;
+    const size_t surface = withtopo.find("Surface Electrodes");
+    ASSERT_NE(surface, std::string::npos);
+    withtopo.insert(surface, "Topography Present\nTopography information mode (0=wrt to surface electrodes)\n0\n"
+                             "Type of x-distances\n" + std::to_string(tflag) + "\n");
+    spit(home.file("bore topo.dat"), withtopo);
+    std::vector<float> xbore;
+    float trendlevel = -99;
+    inversiondrivers.deconbor4 = [&](InversionRun run) {
+      xbore.assign(run.data->xbore.begin(), run.data->xbore.begin() + 18);
+      trendlevel = topostate.trendlevel;
+      return 0;
+    };
+    topostate.trendlevel = -99;
+    runmenu("1\n" + job("Job one", home.file("bore topo.dat"), "bore.inv"));
+    ASSERT_EQ(xbore.size(), 18u) << hl::transcripttext();
+    EXPECT_NEAR(trendlevel, mean, 1e-5);
+    ASSERT_GE(topostate.ztopow.size(), 11u);
+    EXPECT_NEAR(topostate.ztopow[3], z[3] - mean, 1e-5);
+    EXPECT_EQ(invset.dataconstr, 1);
+    const size_t tops[] = {2, 5, 8};
+    for (size_t b = 0; b < 3; ++b)
+      for (size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(xbore[6 * b + k], tflag == 2 ? along[tops[b]] : static_cast<double>(tops[b]), 1e-4) << b << " " << k;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// The notice at the end of a cross-borehole inversion: the total of the
+// iteration times on the status line with its pause, or the message dialog
+// of a batch job started from the menu; the error wording on failure roads;
+// nothing without an iteration.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "borehole/borerun.h"
+#include "borehole/deconbor.h"
+#include "deconbortest.h"
+#include "settings/dialogs.h"
+
+namespace {
+
+using deconbortest::Deconbor;
+namespace hl = plat::headless;
+
+class BoreNotice : public Deconbor {};
+
+TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
+  const double times[] = {0, 1.3, 2.5, 3.7};  // 1-based: 7.5 s in all
+  struct Case {
+    const char* id;
+    int iter, batchjobs, batchline;
+    bool error;
+    const char* status;  // nullptr: no status line
+    const char* middle;  // nullptr: no dialog
+    uint32_t pause;
+  };
+  const Case cases[] = {
+      {"interactive", 3, 0, 0, false, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
+      {"interactive, one iteration", 1, 0, 0, false, "Inversion Completed. Time taken was 1.3 s.", nullptr, 3000},
+      {"interactive, error", 2, 0, 0, true, "Inversion ended by an error. Time taken was 3.8 s.", nullptr, 3000},
+      {"batch from the menu", 3, 2, 0, false, nullptr, "Inversion of data set completed.", 2100},
+      {"batch from the menu, error", 3, 2, 0, true, nullptr, "Inversion of data set ended by an error.", 2100},
+      {"batch from the command line", 3, 2, 1, false, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
+      {"no iteration", 0, 0, 0, false, nullptr, nullptr, 0},
+      {"no iteration, error", 0, 2, 0, true, nullptr, nullptr, 0},
+  };
+  s.earray = kCrossBorehole;
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.id);
+    hl::usefakeclock(1000);
+    mainframe.batchline = tc.batchline;
+    InversionRun c = call(0);
+    c.batchjobs = tc.batchjobs;
+    BoreDriverRun r(c);
+    hl::cleartranscript();
+    msgline1 = msgline2 = msgline3 = "";
+    messpdelay = 50;
+    const uint32_t start = plat::tickcount();
+    borenotice(r, tc.iter, times, tc.error);
+    EXPECT_EQ(plat::tickcount() - start, tc.pause);
+    const auto status = hl::texts(plat::EventKind::status);
+    if (tc.status) {
+      ASSERT_EQ(status.size(), 1u);
+      EXPECT_EQ(status[0], tc.status);
+    } else {
+      EXPECT_TRUE(status.empty());
+    }
+    const auto shown = hl::entries(plat::EventKind::dialog);
+    if (tc.middle) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(msgline1, kProgramTitle);
+      EXPECT_EQ(msgline2, tc.middle);
+      EXPECT_EQ(msgline3, "Wait for a few seconds ...");
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+    hl::userealclock();
+  }
+}
+
+}  // namespace
