@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "cyldisplay/blockaverage.h"
 #include "cyldisplay/cylredraw.h"
 #include "data/progress.h"
 #include "display/lundout.h"
@@ -76,11 +77,32 @@ void boreholexyz(CylWindowState& w, plat::Window hwnd) {
   xyzpbor(m, w.startoutdir, r.resfile, hwnd);
 }
 
+// A cylinder model's blocks are the polygons the results set-up drew them
+// with (only when the model has at least two rings); each centre is the mean
+// of its polygon's points. Every other file keeps the centres of its
+// rectangular blocks: it has no polygons, and averaging none would put every
+// block at 0.
+void cylindercentres(CylWindowState& w) {
+  const CylDisplayState& r = w.res;
+  if (r.cylflag != 1 || r.nlayers < 2) return;
+  const size_t slots = 8 * static_cast<size_t>(r.nblocks);
+  std::vector<float> copyy(slots), copyx(slots);
+  blockaverage(r.nblocks, w.cylnvert.data(), w.cylpolyy.data(), w.cylpolyx.data(), w.blkx.data(), w.blkz.data(),
+               copyy.data(), copyx.data());
+}
+
 void surfacexyz(CylWindowState& w, plat::Window hwnd) {
   const CylDisplayState& r = w.res;
   chooseiterations(w, hwnd);
+  cylindercentres(w);
   XyzModel m;
   sharedinputs(w, m);
+  // The window keeps no block tables of a model drawn with topography, and
+  // its results reader keeps no global coordinates or DOI values: the file
+  // holds none of the sections built from them.
+  m.topodisp = 0;
+  m.globalflag = 0;
+  m.dtiready = 0;
   m.xbc = w.blkedgex.data();
   m.zbc = w.blkedgez.data();
   m.ntopo = r.ntopo;

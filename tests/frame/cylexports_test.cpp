@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,6 +120,41 @@ TEST_F(CylExportsTest, XyzHoldsTheChosenIterationsBlocks) {
   EXPECT_LT(rows[1][0], rows[2][0]);
   EXPECT_EQ(rows[0][1], rows[2][1]);
   EXPECT_NE(rows[0][1], rows[3][1]);
+}
+
+TEST_F(CylExportsTest, CylinderXyzCentresAreTheMeansOfTheBlockPolygons) {
+  // Two rings (outer radii 1 and 0.6) of 24 blocks under 12 electrodes, unit
+  // spacing 1 m from 0. Block k of a ring is centred on the angle t = k pi / 12
+  // and spans t - th .. t + th, th = pi / 24. A ring block's polygon has its
+  // four corners, its two arc midpoints and its two radial midpoints (radius
+  // 0.8): their mean lies at radius 0.2 + 0.6 cos th on the angle t. A sector
+  // of the central disk has three points on its arc and the centre: radius
+  // 0.15 + 0.3 cos th. The file gives y as X and x as the depth.
+  const std::string inv = home.file("core.inv");
+  writesipfile(inv, {});
+  const plat::Window d = openon(inv);
+  ASSERT_EQ(cylwin.res.nblocks, 48);
+  hl::cleartranscript();
+  const std::string path = home.file("core.xyz");
+  chooseiteration(1);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  const std::string text = slurp(path);
+  const auto rows = rowsafter(text, "/        X           Depth    Resistivity  Conductivity", 48);
+  ASSERT_EQ(rows.size(), 48u) << text;
+  const double th = M_PI / 24;
+  for (int b = 0; b < 48; ++b) {
+    const double t = (b % 24) * M_PI / 12, radius = b < 24 ? 0.2 + 0.6 * std::cos(th) : 0.15 + 0.3 * std::cos(th);
+    const auto& row = rows[static_cast<size_t>(b)];
+    ASSERT_GE(row.size(), 3u) << text;
+    EXPECT_NEAR(row[0], radius * std::sin(t), 0.006) << b;
+    EXPECT_NEAR(row[1], radius * std::cos(t), 0.006) << b;
+    EXPECT_DOUBLE_EQ(row[2], SipValues::rho(1, b)) << b;
+  }
+  // The reader keeps no global coordinates or DOI values, and no model was drawn with topography.
+  for (const char* absent : {"global coordinates", "DOI", "(with topography)"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
 TEST_F(CylExportsTest, BoreholeXyzCentresAreTheMeansOfTheCorners) {
