@@ -10,6 +10,7 @@
 
 #include "borehole/bore4run.h"
 #include "borehole/borestep.h"
+#include "draw/draw.h"
 
 // The memory budget of the storage plan: the budget less 524,288 bytes,
 // never negative.
@@ -68,9 +69,23 @@ int bore4step(Bore4DriverRun& r);
 // The line search of the step (when the rules ask for it).
 int bore4linesearch(Bore4DriverRun& r);
 
-// The end of an iteration as far as it is built: the Jacobian type of the
-// trailer after iteration 1, the iteration's block in the results file
-// (without IP data), its misfit and time, and a stop request.
+// The drawing scale and place of the model section in the main window.
+void boresectionscale(Bore4DriverRun& r);
+// The model section of the present iteration: the main window cleared, the
+// data-set title, levels by the contour setting over the model's range.
+void drawboresection(Bore4DriverRun& r);
+// The section drawing; tests put a recorder in its place.
+extern int (*boresectiondrawer)(const BoreholeSection& s, int* nexty);
+
+// The questions after an iteration (outside batch mode unless said): more
+// iterations at the limit, convergence (also in batch mode, where it ends
+// silently), the model check, and the redraw of the section when an answer
+// changed a setting. kOk to go on, 1 when the inversion ends (kRoadEnd).
+int bore4questions(Bore4DriverRun& r);
+
+// The end of an iteration: the Jacobian type of the trailer after
+// iteration 1, the iteration's block in the results file (without IP data),
+// the section, its misfit and time, a stop request, and the questions.
 int bore4enditeration(Bore4DriverRun& r);
 
 // The iterations from the first normal equations on, until niter or 30

@@ -18,6 +18,7 @@ int bore4enditeration(Bore4DriverRun& r) {
     if (bore4results(r) != kOk) return 1;
     tracelogf(traceflag, "end print4 1\n");
   }
+  drawboresection(r);
   r.itermisfit[static_cast<size_t>(r.iter)] = r.misfit;
   r.itertime[static_cast<size_t>(r.iter)] = static_cast<double>(plat::tickcount() - r.clock) / 1000.0;
   if (quitflag != 0 || pumpmsg() != 0) {
@@ -25,7 +26,7 @@ int bore4enditeration(Bore4DriverRun& r) {
     r.road = kRoadStop;
     return 1;
   }
-  return kOk;
+  return bore4questions(r);
 }
 
 void bore4iterate(Bore4DriverRun& r) {

@@ -87,6 +87,7 @@ int formed(Bore4DriverRun& r, const NormEqJob& j, int code) {
 // The data part of the results file and the start of the iterations.
 int startiterations(Bore4DriverRun& r) {
   if (bore4results(r) != kOk) return 1;
+  boresectionscale(r);
   r.fmarq = r.set.dampinit;
   showstatus("Inversion");
   if (r.set.limitres == 1) borereference(r);

@@ -55,6 +55,11 @@ struct Bore4DriverRun : BoreDriverRun {
   plat::WorkBuffer<float> change;                  // n: the step in ln rho
   std::array<float, 31> itermisfit{};              // 1-based: misfit after each iteration
   std::array<double, 31> itertime{};               // 1-based: seconds of each iteration
+  bool settingschanged = false;  // a question of this iteration changed a setting: the section is redrawn
+
+  // Where the model section stands in the main window (secscale).
+  int sectionleft = 0, sectiontop = 0;
+  float sectionscale = 1;
 };
 
 // The electrode numbers of every datum (c1, c2, p1, p2), the surface
