@@ -60,6 +60,11 @@ struct Bore4DriverRun : BoreDriverRun {
   // Where the model section stands in the main window (secscale).
   int sectionleft = 0, sectiontop = 0;
   float sectionscale = 1;
+  // The section's contour levels: linear and logarithmic levels follow each
+  // iteration's model; the user's levels are asked for once and then kept,
+  // so that no dialog stops the iterations after the first.
+  std::array<float, 32> sectionlevels{};
+  bool sectionlevelschosen = false;
 };
 
 // The electrode numbers of every datum (c1, c2, p1, p2), the surface

@@ -34,11 +34,16 @@ void boresectionscale(Bore4DriverRun& r) {
 
 void drawboresection(Bore4DriverRun& r) {
   const SurveyData& s = r.s;
+  static_assert(std::tuple_size<decltype(r.sectionlevels)>::value >= kMaxLevels);
   const int nlevels = std::min(nclasses(dispset.colourmode), kMaxLevels);
-  float levels[kMaxLevels] = {};
-  float vmax = 0;
-  const float vmin = rminmax(r.nblocks, r.model.data(), vmax);
-  colorlim(nlevels, levels, r.set.contouropt, vmax, vmin, r.call.hwnd);
+  float* levels = r.sectionlevels.data();
+  const int rule = r.set.contouropt;
+  if (!r.sectionlevelschosen || rule == kLinearLevels || rule == kLogLevels) {
+    float vmax = 0;
+    const float vmin = rminmax(r.nblocks, r.model.data(), vmax);
+    colorlim(nlevels, levels, rule, vmax, vmin, r.call.hwnd);
+    r.sectionlevelschosen = true;
+  }
   const std::string title = std::string(s.title) + (s.iptype > 0 ? " - Resistivity Model" : "");
   clearpaint(r.call.hwnd);
 

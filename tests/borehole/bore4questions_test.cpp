@@ -316,6 +316,30 @@ TEST_F(Bore4Questions, SectionAfterEveryIteration) {
   EXPECT_EQ(recorded[0].title, "Two boreholes - Resistivity Model");
 }
 
+// The user's own levels are asked for at the first section only: later
+// iterations draw with the same levels and open no dialog.
+TEST_F(Bore4Questions, UserLevelsAreAskedForOnce) {
+  invset.niter = 3;
+  invset.contouropt = kUserLinearLevels;
+  data(body);
+  auto t = prepare();
+  Bore4DriverRun& r = t->r;
+  hl::cleartranscript();
+  plat::DialogAnswer a;
+  a.texts = {{kLinearFirstEdit, "10"}, {kLinearStepEdit, "5"}};
+  hl::answerdialog(kContourLinearBox, a);
+  bore4iterate(r);
+  ASSERT_EQ(r.iter, 3);
+  ASSERT_EQ(recorded.size(), 3u);
+  const std::vector<std::string> d = seen();
+  EXPECT_EQ(std::count(d.begin(), d.end(), std::string("D:") + kContourLinearBox), 1);
+  ASSERT_GE(recorded[0].levels.size(), 2u);
+  EXPECT_FLOAT_EQ(recorded[0].levels[0], 10.0f);
+  EXPECT_FLOAT_EQ(recorded[0].levels[1], 15.0f);
+  EXPECT_EQ(recorded[1].levels, recorded[0].levels);
+  EXPECT_EQ(recorded[2].levels, recorded[0].levels);
+}
+
 // The real drawing after an iteration puts the texts into the main window.
 TEST_F(Bore4Questions, SectionIsDrawnIntoTheMainWindow) {
   boresectiondrawer = &plotsectionsbor4;
