@@ -206,23 +206,8 @@ TEST(BoreholeTrailer, FailedWriteKeepsWhatWasWrittenAndReportsIt) {
   BoreRun r;
   fullrun(r);
   const std::string full = golden("bore_trailer_full.inv");
-  const std::string before = "ITERATION 2\r\n";
-  for (const size_t n : {size_t{0}, size_t{100}, full.size() - 1}) {
-    SCOPED_TRACE(n);
-    EmptyFile f;
-    {
-      std::FILE* out = std::fopen(f.path.c_str(), "wb");
-      ASSERT_NE(out, nullptr);
-      std::fputs(before.c_str(), out);
-      std::fclose(out);
-    }
-    resultstest::WriteHookGuard guard;
-    plat::failwritesafter(static_cast<int64_t>(n));
-    const int result = printtrailerbor(r.point(f.path));
-    plat::failwritesafter(-1);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(filetext(f.path), before + full.substr(0, n));
-  }
+  resultstest::expectcutwrites("ITERATION 2\r\n", full, {0, 100, full.size() - 1},
+                               [&](const std::string& path) { return printtrailerbor(r.point(path)); });
   EmptyFile g;
   EXPECT_EQ(printtrailerbor(r.point(g.dir.file("no/such/folder.inv"))), 1);
 }

@@ -143,4 +143,28 @@ struct WriteHookGuard {
   ~WriteHookGuard() { plat::failwritesafter(-1); }
 };
 
+// A writer whose writes fail after each count of bytes in cuts, appending to
+// a file that holds before: it must report the failure (1) and leave before
+// and the first bytes of full, those that reached the file.
+template <class Write>
+void expectcutwrites(const std::string& before, const std::string& full, const std::vector<size_t>& cuts,
+                     Write write) {
+  WriteHookGuard guard;
+  for (const size_t n : cuts) {
+    SCOPED_TRACE(n);
+    EmptyFile f;
+    {
+      std::FILE* out = std::fopen(f.path.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      std::fputs(before.c_str(), out);
+      std::fclose(out);
+    }
+    plat::failwritesafter(static_cast<int64_t>(n));
+    const int result = write(f.path);
+    plat::failwritesafter(-1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(filetext(f.path), before + full.substr(0, n));
+  }
+}
+
 }  // namespace resultstest

@@ -644,22 +644,11 @@ TEST(Trailer, FailedWriteKeepsWhatReachedTheFileAndReportsIt) {
   TrailerRun r;
   fullrun(r);
   const std::string full = golden("trailer_full7.inv");
-  const std::string before = "ITERATION 3\r\n";
+  std::vector<size_t> cuts;
+  for (size_t n = 0; n < full.size(); n += 11) cuts.push_back(n);
+  resultstest::expectcutwrites("ITERATION 3\r\n", full, cuts,
+                               [&](const std::string& path) { return printtrailer(r.point(path)); });
   WriteHookGuard guard;
-  for (size_t n = 0; n < full.size(); n += 11) {
-    EmptyFile f;
-    {
-      std::FILE* out = std::fopen(f.path.c_str(), "wb");
-      ASSERT_NE(out, nullptr);
-      std::fputs(before.c_str(), out);
-      std::fclose(out);
-    }
-    plat::failwritesafter(static_cast<int64_t>(n));
-    const int result = printtrailer(r.point(f.path));
-    plat::failwritesafter(-1);
-    ASSERT_EQ(result, 1) << n;
-    ASSERT_EQ(filetext(f.path), before + full.substr(0, n)) << n;
-  }
   EmptyFile f;
   plat::failwritesafter(static_cast<int64_t>(full.size()));
   EXPECT_EQ(printtrailer(r.point(f.path)), 0);

@@ -257,23 +257,8 @@ TEST(SipDriverTrailer, FailedWriteKeepsWhatWasWrittenAndReportsIt) {
   SipRun r;
   referencerun(r);
   const std::string full = golden("sip_trailer_reference.inv");
-  const std::string before = "BLOCKS\r\n";
-  for (const size_t n : {size_t{0}, size_t{100}, full.size() - 1}) {
-    SCOPED_TRACE(n);
-    EmptyFile f;
-    {
-      std::FILE* out = std::fopen(f.path.c_str(), "wb");
-      ASSERT_NE(out, nullptr);
-      std::fputs(before.c_str(), out);
-      std::fclose(out);
-    }
-    resultstest::WriteHookGuard guard;
-    plat::failwritesafter(static_cast<int64_t>(n));
-    const int result = printtrailersip(r.sipcall(f.path));
-    plat::failwritesafter(-1);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(filetext(f.path), before + full.substr(0, n));
-  }
+  resultstest::expectcutwrites("BLOCKS\r\n", full, {0, 100, full.size() - 1},
+                               [&](const std::string& path) { return printtrailersip(r.sipcall(path)); });
   EmptyFile g;
   EXPECT_EQ(printtrailersip(r.sipcall(g.dir.file("no/such/folder.inv"))), 1);
 }
