@@ -2,7 +2,7 @@
 // final model and the trailer of the results file.
 #include <vector>
 
-#include "borehole/bore4iter.h"
+#include "borehole/bore4end.h"
 #include "borehole/boretrailer.h"
 #include "lsq/blocksens.h"
 #include "platform/platform.h"

@@ -76,12 +76,3 @@ int bore4enditeration(Bore4DriverRun& r);
 // The iterations from the first normal equations on, until niter or 30
 // iterations, N, Esc or a failure.
 void bore4iterate(Bore4DriverRun& r);
-
-// The end of an inversion that got as far as its end (r.road not
-// kRoadError), with k = r.iter iterations: after more than one the block
-// sensitivities of the final model (into call.blocksens, or a buffer of its
-// own when the caller gave none), then the trailer; a run without an
-// iteration appends the settings lines only. The results file is handed back
-// as the most recent results when it holds an iteration. Returns true when
-// the trailer could not be written (the run then ends as by an error).
-bool bore4endinversion(Bore4DriverRun& r);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "borehole/blockcornerfile.h"
+#include "borehole/bore4end.h"
 #include "borehole/bore4iter.h"
 #include "borehole/bore4run.h"
 #include "borehole/boreholemodel.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "borehole/bore4iter.h"
+#include "borehole/bore4end.h"
 #include "borehole/deconbor.h"
 #include "borehole/deconbor4.h"
+#include "data/membudget.h"
 #include "deconbortest.h"
 #include "display/displaystate.h"
 #include "display/readifilei.h"
-#include "data/membudget.h"
 #include "settings/dialogs.h"
 
 namespace {
@@ -55,14 +55,6 @@ class Bore4End : public deconbortest::Deconbor {
     Deconbor::TearDown();
   }
   int64_t savedlimit = 0;
-  // A batch job's inversion into job.inv.
-  InversionRun inversion() {
-    InversionRun c = call(0);
-    c.sensonly = 0;
-    c.batchjobs = 1;
-    results = work.file("job.inv");
-    return c;
-  }
   std::vector<std::string> statuslines() const { return hl::texts(plat::EventKind::status); }
   bool noticed(const std::string& text) const {
     for (const std::string& l : statuslines())
