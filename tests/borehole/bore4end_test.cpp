@@ -71,6 +71,7 @@ TEST_F(Bore4End, WholeRunReadsBackWithItsSensitivities) {
   survey(10, 2.0f, 7.0f, 8);
   std::snprintf(s.title, sizeof s.title, "%s", "Two boreholes");  // the reader skips a blank title line
   invset.niter = 3;
+  invset.convlimit = -1000.0f;  // the stand-in barely changes the misfit: no convergence stop
   const std::string path = work.file("job.inv");
   hl::cleartranscript();
   EXPECT_EQ(deconbor4(inversion()), 0);
