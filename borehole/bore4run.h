@@ -15,6 +15,7 @@ struct Bore4DriverRun : BoreDriverRun {
   using BoreDriverRun::BoreDriverRun;
   std::string resultpath;      // the results file created for the inversion
   plat::WorkBuffer<float> surfx, surfz, borex;  // electrode positions after settopodist
+  float meanelevation = 0;     // the mean elevation settopodist removed (0 without topography)
   int robustdata = 0;          // the L1 data norm of the first iteration (invvariable above 0)
   int jactype = 0;             // this run's Jacobian type (1 with a robust constraint)
   int filtertype = 0;          // this run's filter type (1 with the robust model constraint)

@@ -134,8 +134,9 @@ BoreholeForward modelling(BoreDriverRun& r, const float* resist, int jacreq) {
 
 // Step 11. True when the run goes on; jacobian is set when the Jacobian file
 // of the start model was written.
-bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale) {
+bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale, bool* shortmemory) {
   jacobian = false;
+  if (shortmemory) *shortmemory = false;
   const bool compute = r.call.drawblocks != 1;
   const size_t n = static_cast<size_t>(r.nblocks);
   if (r.call.blocksens)
@@ -145,6 +146,7 @@ bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale) {
   plat::WorkBuffer<float> unit;
   if (!takebuffer(r.sigma, static_cast<size_t>(r.m.ncol - 1) * static_cast<size_t>(r.m.nrow - 1), 0.0f) ||
       (regions && r.set.invvariable == 0 && !takebuffer(unit, n, 1.0f))) {
+    if (shortmemory) *shortmemory = true;
     nomemory(r);
     return false;
   }

@@ -66,8 +66,8 @@ BoreholeForward modelling(BoreDriverRun& r, const float* resist, int jacreq);
 // first, for a correction per datum; with rho0scale and neither, the
 // correction rho0 / calculated. False on a stop, a modelling failure or
 // short memory (reported); jacobian tells whether the JacobianFile of the
-// start model was written.
-bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale);
+// start model was written; *shortmemory tells the last cause apart.
+bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale, bool* shortmemory = nullptr);
 // The block sensitivities of the start model into call.blocksens (2 x
 // nblocks), avgsens and senscomputed 1 when saved.
 void sensitivities(BoreDriverRun& r, bool jacobian);

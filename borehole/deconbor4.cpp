@@ -5,6 +5,7 @@
 #include <string>
 
 #include "borehole/blockcornerfile.h"
+#include "borehole/bore4end.h"
 #include "borehole/bore4iter.h"
 #include "borehole/bore4run.h"
 #include "borehole/boreholemodel.h"
@@ -20,6 +21,7 @@
 namespace {
 
 bool blocklayout(const BoreDriverRun& r) { return r.call.drawblocks == 1; }
+bool inversion(const BoreDriverRun& r) { return r.call.sensonly != 1 && !blocklayout(r); }
 
 // The smallest |value| above 0 and below limit; limit when there is none.
 float smallestbelow(const SurveyData& s, float limit) {
@@ -38,8 +40,8 @@ bool topography(Bore4DriverRun& r) {
   if (!takebuffer(r.surfx, ns, 0.0f) || !takebuffer(r.surfz, ns, 0.0f) || !takebuffer(r.borex, nbe, 0.0f))
     return false;
   int zeroout = 0;
-  settopodist(r.s.tflag, r.e.isstop, r.e.surfx, r.e.surfz, r.surfx.data(), r.surfz.data(), zeroout,
-              static_cast<int>(nbe), r.e.borex, r.borex.data());
+  r.meanelevation = settopodist(r.s.tflag, r.e.isstop, r.e.surfx, r.e.surfz, r.surfx.data(), r.surfz.data(),
+                                zeroout, static_cast<int>(nbe), r.e.borex, r.borex.data());
   r.e.surfx = r.surfx.data();
   r.e.surfz = r.surfz.data();
   r.e.borex = r.borex.data();
@@ -58,17 +60,28 @@ void cutoffs(Bore4DriverRun& r) {
 }
 
 // The set-up with its storage plan, then the iterations; the end of every
-// run is the caller's.
-void setup(Bore4DriverRun& r) {
-  if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return;
+// run is the caller's. True when the inversion reached its end: its
+// iterations ended without a failure, or a stop or a modelling error ended
+// the first forward modelling.
+bool setup(Bore4DriverRun& r) {
+  if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return false;
   r.fmarq = r.set.dampinit;
   if (r.set.dataconstr != 0 || r.set.robustmodel != 0) r.jactype = 1;
   if (r.set.robustmodel > 0) r.filtertype = 1;
-  if (!allocate(r)) return nomemory(r);
-  if (boreelectrodes(r) != 0) return;
-  if (!topography(r)) return nomemory(r);
+  if (!allocate(r)) {
+    nomemory(r);
+    return false;
+  }
+  if (boreelectrodes(r) != 0) return false;
+  if (!topography(r)) {
+    nomemory(r);
+    return false;
+  }
   dataweights(r);
-  if (r.s.iptype > 0 && !boreipstart(r)) return nomemory(r);
+  if (r.s.iptype > 0 && !boreipstart(r)) {
+    nomemory(r);
+    return false;
+  }
 
   r.m = boreholemodel;
   boreholedamping(r);
@@ -76,7 +89,7 @@ void setup(Bore4DriverRun& r) {
   // an interactive inversion asks for it.
   if (r.call.batchjobs > 0 || (r.call.sensonly != 1 && !blocklayout(r))) {
     bool error = false;
-    if (chooseresults(r.call, r.call.batchjobs > 0, false, r.resultpath, error) != 0) return;
+    if (chooseresults(r.call, r.call.batchjobs > 0, false, r.resultpath, error) != 0) return false;
   }
   const char* mode = blocklayout(r)          ? "Setting model boundaries."
                      : r.call.sensonly == 1 ? "Calculating sensitivity values for cross-borehole data set."
@@ -85,26 +98,34 @@ void setup(Bore4DriverRun& r) {
   cutoffs(r);
 
   setmeshbor(r.e, r.set.nodesper, r.set.boremodel, BoreholeMeshKind::general, r.s.tflag, r.surfz.data(), r.m);
-  if (!geofactors(r)) return;
+  if (!geofactors(r)) return false;
   startmodel(r);
   if (r.s.nregions > 0) {
     mixfixedregions(r.s, r.nblocks, r.m.cornerx.data(), r.m.cornerz.data(), r.model.data(), r.blockdamp.data(),
                     true);
     screenline(r, strfmt("%d fixed zones set.", r.s.nregions));
   }
-  if (!firstmodelling(r, r.jacobian, true)) return;
+  bool shortmemory = false;
+  if (!firstmodelling(r, r.jacobian, true, &shortmemory)) return !shortmemory && inversion(r);
   writeblockcorners(mainframe.workfiles.dumpcorn, r.m);
   tracelogf(traceflag, "drawblocks %d\n", r.call.drawblocks);
   if (blocklayout(r)) {
     tracelogf(traceflag, "drawblocks 1, skipdeconb\n");
-    return;
+    return false;
   }
-  if (r.call.sensonly == 1) return sensitivities(r, r.jacobian);
-  if (!storageandfilter(r)) return;
+  if (r.call.sensonly == 1) {
+    sensitivities(r, r.jacobian);
+    return false;
+  }
+  if (!storageandfilter(r)) return false;
   // Without a Jacobian from the set-up the normal equations would stand on
   // whatever JacobianFile an earlier run left in the buffer folder.
-  if (!r.jacobian) return nomemory(r);
+  if (!r.jacobian) {
+    nomemory(r);
+    return false;
+  }
   bore4iterate(r);
+  return r.road != kRoadError;
 }
 
 // Steps 1 to 4 of the end of every run, up to the release of the arrays.
@@ -139,11 +160,14 @@ int deconbor4(InversionRun call) {
     r.mdata = r.s.mdata;
     r.nblocks = boreholemodel.nblocks;
     r.robustdata = call.settings.invvariable > 0 ? 1 : 0;
-    setup(r);
+    const bool ended = setup(r);
     // Until the run writes its iteration blocks and trailer, the file made
     // for it is not handed back as the most recent results.
-    if (call.resultfile && call.sensonly != 1 && call.drawblocks != 1) call.resultfile->clear();
+    if (call.resultfile && inversion(r)) call.resultfile->clear();
+    bool error = r.road == kRoadError;
+    if (ended && bore4endinversion(r)) error = true;
     endofrun(r, cutoff);
+    borenotice(r, r.iter, r.itertime.data(), error);
   }
   boreexit();
   tracelogf(traceflag, "skip 5\n");

@@ -49,14 +49,6 @@ class Deconbor4 : public Deconbor {
     aresposmin = savedpos;
     Deconbor::TearDown();
   }
-  // A batch job's inversion (no dialog), its results file in the work folder.
-  InversionRun inversion() {
-    InversionRun c = call(0);
-    c.sensonly = 0;
-    c.batchjobs = 1;
-    results = work.file("job.inv");
-    return c;
-  }
   // The work files an inversion leaves behind for the end of every run to remove.
   std::vector<std::string> workfiles() const {
     // The IP files: the Jacobian and Hessian names with "pp" for their last two characters.

@@ -167,6 +167,14 @@ class Deconbor : public uitest::UiFixture {
     c.blocksens = sens.data();
     return c;
   }
+  // A batch job's inversion (no dialog), its results file in the work folder.
+  InversionRun inversion() {
+    InversionRun c = call(0);
+    c.sensonly = 0;
+    c.batchjobs = 1;
+    results = work.file("job.inv");
+    return c;
+  }
   // The mesh the driver lays out, built here from the same layout.
   BoreholeModel mesh(BoreholeMeshKind kind = BoreholeMeshKind::twoborehole) const {
     BoreholeModel m = boreholemodel;
