@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "borehole/bore4end.h"
+#include "borehole/bore4iter.h"
 #include "borehole/boretrailer.h"
 #include "lsq/blocksens.h"
 #include "platform/platform.h"
@@ -36,6 +37,7 @@ bool bore4endinversion(Bore4DriverRun& r) {
   float avgsens = 0;
   int senscomputed = 0;
   if (r.iter > 1) {
+    drawboresection(r);
     if (r.call.senscomputed) *r.call.senscomputed = 0;
     senscomputed = finalsensitivities(r, blocksens, &avgsens);
     if (r.call.senscomputed) *r.call.senscomputed = senscomputed;

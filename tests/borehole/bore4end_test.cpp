@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "borehole/bore4end.h"
+#include "borehole/bore4iter.h"
 #include "borehole/deconbor.h"
 #include "borehole/deconbor4.h"
 #include "data/membudget.h"
@@ -27,6 +28,13 @@ std::string textof(const std::string& path) {
   std::string text;
   for (unsigned char ch : deconbortest::bytesof(path)) text += static_cast<char>(ch);
   return text;
+}
+
+// The model sections drawn, counted through the drawing seam.
+int sectionsdrawn = 0;
+int countsection(const BoreholeSection&, int*) {
+  ++sectionsdrawn;
+  return kSectionDrawn;
 }
 
 size_t count(const std::string& text, const std::string& part) {
@@ -49,8 +57,11 @@ class Bore4End : public deconbortest::Deconbor {
     invset.robustmodel = 0;
     invset.linesearch = 0;
     invset.normsens = 1;
+    sectionsdrawn = 0;
+    boresectiondrawer = &countsection;
   }
   void TearDown() override {
+    boresectiondrawer = &plotsectionsbor4;
     memlimit = savedlimit;
     Deconbor::TearDown();
   }
@@ -77,6 +88,7 @@ TEST_F(Bore4End, WholeRunReadsBackWithItsSensitivities) {
   EXPECT_EQ(deconbor4(inversion()), 0);
   EXPECT_EQ(results, path);  // handed back as the most recent results
   EXPECT_EQ(senscomputed, 1);
+  EXPECT_EQ(sectionsdrawn, 4);  // one per iteration and the final section
 
   const std::string text = textof(path);
   EXPECT_EQ(count(text, "ITERATION"), 3u);
@@ -138,6 +150,7 @@ TEST_F(Bore4End, OneIterationHasNoSensitivityTable) {
   ASSERT_NE(times, std::string::npos);
   EXPECT_EQ(count(text.substr(times), "\r\n"), 2u);
   EXPECT_EQ(senscomputed, 0);
+  EXPECT_EQ(sectionsdrawn, 1);  // no final section after one iteration
   for (float v : sens) EXPECT_EQ(v, 1.0f);
   EXPECT_EQ(msgline2, "Inversion of data set completed.");
 }
