@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cyldisplay/blockaverage.h"
+#include "cyldisplay/cylcompositions.h"
 #include "cyldisplay/cylredraw.h"
 #include "data/progress.h"
 #include "display/lundout.h"
@@ -91,16 +92,32 @@ void cylindercentres(CylWindowState& w) {
                copyy.data(), copyx.data());
 }
 
+// The blocks with topography, once the model section with topography has
+// been drawn: the drawing left the block centres and cell corners in true x
+// and elevation in the window's tables, which hold them for any iteration.
+// The cells get the values of the iteration chosen, resistivities then IP.
+void withtopography(CylWindowState& w, XyzModel& m) {
+  const CylDisplayState& r = w.res;
+  m.topodisp = cylhastopography(w) && w.topostate == 1 ? 1 : 0;
+  if (m.topodisp != 1) return;
+  layoutcellvalues(r.earray, w.geom, r.iss, m.modelres, m.modelip, w.blkgrid.data(), "resblocks 1\n");
+  m.xblocktopo = w.topotab3.data();
+  m.zblocktopo = w.topotab4.data();
+  m.ntopoblocks = (r.iss - 1) * w.geom.nlayers;
+  m.xcorntopo = w.topowork1.data();
+  m.zcorntopo = w.topowork2.data();
+  m.resblk = w.blkgrid.data();
+}
+
 void surfacexyz(CylWindowState& w, plat::Window hwnd) {
   const CylDisplayState& r = w.res;
   chooseiterations(w, hwnd);
   cylindercentres(w);
   XyzModel m;
   sharedinputs(w, m);
-  // The window keeps no block tables of a model drawn with topography, and
-  // its results reader keeps no global coordinates or DOI values: the file
-  // holds none of the sections built from them.
-  m.topodisp = 0;
+  withtopography(w, m);
+  // The window's results reader keeps no global coordinates or DOI values:
+  // the file holds none of the sections built from them.
   m.globalflag = 0;
   m.dtiready = 0;
   m.xbc = w.blkedgex.data();

@@ -53,12 +53,17 @@ int extractiteration(DisplayWindowState& w, plat::Window hwnd, int iteration) {
   return w.iteration;
 }
 
-void layoutcellvalues(DisplayWindowState& w, const char* firsttrace) {
-  const int cells = (w.nelec - 1) * w.geom.nlayers;
+void layoutcellvalues(int earray, const ModelGeometry& g, int nelec, const float* res, const float* ip, float* cells,
+                      const char* firsttrace) {
+  const int ncells = (nelec - 1) * g.nlayers;
   tracelog(firsttrace, traceflag);
-  resblocks(w.earray, w.resblk.data(), w.modelres.data(), w.geom, w.nelec);
+  resblocks(earray, cells, res, g, nelec);
   tracelog("resblocks 2\n", traceflag);
-  if (cells >= 0) resblocks(w.earray, w.resblk.data() + cells, w.modelip.data(), w.geom, w.nelec);
+  if (ncells >= 0) resblocks(earray, cells + ncells, ip, g, nelec);
+}
+
+void layoutcellvalues(DisplayWindowState& w, const char* firsttrace) {
+  layoutcellvalues(w.earray, w.geom, w.nelec, w.modelres.data(), w.modelip.data(), w.resblk.data(), firsttrace);
 }
 
 void boreholecentres(DisplayWindowState& w) {

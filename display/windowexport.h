@@ -28,9 +28,12 @@ void refreshxgrid(DisplayWindowState& w);
 // keeps the resistivity differences). Returns the iteration used.
 int extractiteration(DisplayWindowState& w, plat::Window hwnd, int iteration);
 
-// resblk: the block resistivities laid out over the display cells, then the
-// IP values from entry (nelec - 1) x nlayers on. Traces firsttrace and
-// "resblocks 2\n" before the two layouts.
+// cells: the block resistivities res laid out over the display cells of g
+// (nelec electrodes), then the IP values ip from entry (nelec - 1) x nlayers
+// on. Traces firsttrace and "resblocks 2\n" before the two layouts.
+void layoutcellvalues(int earray, const ModelGeometry& g, int nelec, const float* res, const float* ip, float* cells,
+                      const char* firsttrace);
+// The same for the display window's model into resblk.
 void layoutcellvalues(DisplayWindowState& w, const char* firsttrace);
 
 // Cross-borehole results: every block centre is the mean of its four

@@ -157,6 +157,89 @@ TEST_F(CylExportsTest, CylinderXyzCentresAreTheMeansOfTheBlockPolygons) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
+// A file whose run modelled its topography, its section with topography
+// drawn: the drawing's tables (block centres and cell corners in true x and
+// elevation, filled here with values of their own) give the file's blocks
+// with topography, carrying the chosen iteration's values. Each cell takes the
+// value of the flat block that holds the cell's centre.
+TEST_F(CylExportsTest, XyzWritesTheBlocksWithTopographyFromTheDrawnTables) {
+  const std::string inv = home.file("topo.inv");
+  WennerResults line;
+  line.write(inv, 2);
+  line.topography(inv, 2);
+  const plat::Window d = openon(inv);
+  ASSERT_EQ(cylwin.res.topomethod, 2) << hl::transcripttext();
+  const int nblocks = cylwin.res.nblocks, cells = (WennerResults::kElectrodes - 1) * 2;
+  ASSERT_EQ(nblocks, 4);
+  cylwin.topostate = cylwin.topostate2 = 1;
+  for (int b = 0; b < nblocks; ++b) {
+    cylwin.topotab3[static_cast<size_t>(b)] = 100.0f + 3.0f * static_cast<float>(b);
+    cylwin.topotab4[static_cast<size_t>(b)] = 60.0f - 1.5f * static_cast<float>(b);
+  }
+  for (size_t i = 0; i < static_cast<size_t>(4 * cells); ++i) {
+    cylwin.topowork1[i] = 200.0f + 0.5f * static_cast<float>(i);
+    cylwin.topowork2[i] = 40.0f - 0.25f * static_cast<float>(i);
+  }
+  // Cell values of an earlier drawing, which the file must not carry.
+  std::fill(cylwin.blkgrid.data(), cylwin.blkgrid.data() + 2 * cells, -7.0f);
+  hl::cleartranscript();
+  const std::string path = home.file("topo.xyz");
+  chooseiteration(1);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  for (const std::string& t : boxtexts()) EXPECT_EQ(t.find("If you wish"), std::string::npos) << t;
+  const std::string text = slurp(path);
+
+  const auto centres = rowsafter(text, "/        X       Elevation    Resistivity  Conductivity", nblocks);
+  ASSERT_EQ(centres.size(), 4u) << text;
+  for (int b = 0; b < nblocks; ++b) {
+    const auto& row = centres[static_cast<size_t>(b)];
+    ASSERT_GE(row.size(), 4u) << text;
+    EXPECT_NEAR(row[0], 100.0 + 3.0 * b, 1e-6) << b;
+    EXPECT_NEAR(row[1], 60.0 - 1.5 * b, 1e-6) << b;
+    EXPECT_DOUBLE_EQ(row[2], WennerResults::modelvalue(1, b + 1)) << b;
+  }
+
+  const size_t at = text.find("(with topography)");
+  ASSERT_NE(at, std::string::npos) << text;
+  const auto corners = rowsafter(text.substr(at), "/           X-coord.", cells);
+  ASSERT_EQ(corners.size(), static_cast<size_t>(cells)) << text;
+  for (int k = 0; k < cells; ++k) {
+    const auto& row = corners[static_cast<size_t>(k)];
+    ASSERT_EQ(row.size(), 10u) << k << text;
+    EXPECT_EQ(row[0], k + 1);
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(row[static_cast<size_t>(1 + 2 * c)], 200.0 + 0.5 * (4 * k + c), 1e-6) << k;
+      EXPECT_NEAR(row[static_cast<size_t>(2 + 2 * c)], 40.0 - 0.25 * (4 * k + c), 1e-6) << k;
+    }
+    float cx = 0, cz = 0;
+    for (size_t c = 0; c < 4; ++c) {
+      cx += 0.25f * cylwin.blkcornx[4 * static_cast<size_t>(k) + c];
+      cz += 0.25f * cylwin.blkcornz[4 * static_cast<size_t>(k) + c];
+    }
+    int holder = -1;
+    for (size_t b = 0; b < static_cast<size_t>(nblocks); ++b)
+      if (cx > cylwin.blkedgex[2 * b] && cx < cylwin.blkedgex[2 * b + 1] && cz > cylwin.blkedgez[2 * b] &&
+          cz < cylwin.blkedgez[2 * b + 1])
+        holder = static_cast<int>(b);
+    ASSERT_GE(holder, 0) << k;
+    EXPECT_DOUBLE_EQ(row[9], WennerResults::modelvalue(1, holder + 1)) << k;
+  }
+  // Not yet drawn with topography: the file leaves the section out.
+  cylwin.topostate = cylwin.topostate2 = 0;
+  hl::cleartranscript();
+  chooseiteration(1);
+  const std::string flatpath = home.file("flat.xyz");
+  hl::answerfiledialog(flatpath);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  const std::string flat = slurp(flatpath);
+  EXPECT_FALSE(flat.empty());
+  EXPECT_EQ(flat.find("(with topography)"), std::string::npos);
+  EXPECT_EQ(flat.find("Elevation    Resistivity"), std::string::npos);
+}
+
 TEST_F(CylExportsTest, BoreholeXyzCentresAreTheMeansOfTheCorners) {
   const std::string bore = home.file("bore.inv");
   writeborehole(bore);
