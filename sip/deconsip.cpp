@@ -17,7 +17,7 @@
 #include "sip/cylfilter.h"
 #include "sip/deconsipcyl.h"
 #include "sip/sipipstage.h"
-#include "sip/spectralstage.h"
+#include "sip/colecolestage.h"
 
 SipStages sipstages = {sipstagesequence, sipfinalsections, sipipstage, spectralstage, nullptr};
 

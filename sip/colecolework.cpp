@@ -1,5 +1,5 @@
 // The spectral-IP stage's arrays and its complex forward modelling.
-#include "sip/spectralwork.h"
+#include "sip/colecolework.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The spectral-IP stage's results-file sections, display, stop test and end.
-#include "sip/spectralblock.h"
+#include "sip/colecoleblock.h"
 
 #include <algorithm>
 

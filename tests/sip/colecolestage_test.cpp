@@ -25,8 +25,8 @@
 #include "sip/deconsiptestutil.h"
 #include "sip/sipjacobian.h"
 #include "sip/sipstep.h"
-#include "sip/spectralblock.h"
-#include "sip/spectralstage.h"
+#include "sip/colecoleblock.h"
+#include "sip/colecolestage.h"
 
 namespace {
 

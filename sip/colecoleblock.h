@@ -1,7 +1,7 @@
 // The spectral-IP stage's results-file sections, display, stop test and end.
 #pragma once
 
-#include "sip/spectralwork.h"
+#include "sip/colecolework.h"
 
 // The spectral-IP data part and "INVERSION RESULTS" header (iteration 0),
 // with the misfit the IP stage ended with. 0, or 1 when it was not written.

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "invert/driverrun.h"
-#include "sip/spectralwork.h"
+#include "sip/colecolework.h"
 
 // What a section of the stage leaves for the next.
 enum SipStageStep : int {

@@ -1,6 +1,6 @@
 // deconsip's spectral-IP stage: set-up, trial grid, preparation of the
-// iterations and the stage itself (the iteration is sip/spectraliter.cpp).
-#include "sip/spectralstage.h"
+// iterations and the stage itself (the iteration is sip/colecoleiter.cpp).
+#include "sip/colecolestage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "sip/cylforward.h"
 #include "sip/resultssip.h"
 #include "sip/sipjacobian.h"
-#include "sip/spectralblock.h"
+#include "sip/colecoleblock.h"
 #include "sip/colecole.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "sip/lsqchol.h"
 #include "sip/sipjacobian.h"
 #include "sip/sipstep.h"
-#include "sip/spectralblock.h"
-#include "sip/spectralstage.h"
+#include "sip/colecoleblock.h"
+#include "sip/colecolestage.h"
 
 namespace {
 
