@@ -125,3 +125,7 @@ int64_t drivermemfree(const DriverRun& run) {
   const int64_t f = memlimit - 524288;
   return f > 0 ? f : 0;
 }
+
+bool mainwindowinfront(const DriverRun& run) {
+  return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd;
+}

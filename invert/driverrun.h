@@ -387,6 +387,9 @@ void dropworkfile(const std::string& path);
 // Free memory of the run: memlimit - memused for kalvrn7, memlimit less
 // 524,288 bytes for kalvrn8; never negative.
 int64_t drivermemfree(const DriverRun& run);
+// True when the run has a main window and it is in front: the drivers then
+// draw into it; behind another window they show their status line only.
+bool mainwindowinfront(const DriverRun& run);
 
 template <class T>
 void release(DriverRun& run, plat::WorkBuffer<T>& buf) {

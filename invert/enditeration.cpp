@@ -21,7 +21,6 @@
 
 namespace {
 
-bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
 std::string misfitline(const DriverRun& run) {
   const char* format = run.kind == DriverKind::ip ? "Iteration %d : Resistivity RMS Error %6.2f"
@@ -70,7 +69,7 @@ void showiteration(DriverRun& run) {
     ipshowiteration(run);
     return;
   }
-  if (!infront(run)) {
+  if (!mainwindowinfront(run)) {
     clearonpaint = 1;
     showstatus(strf("Iteration %d has RMS error %.1f.", run.iter, static_cast<double>(100.0f * run.rmslog)).c_str());
     return;
@@ -148,7 +147,7 @@ bool limitandconvergence(DriverRun& run) {
 
 // Step 9: after a question the main window shows the iteration again.
 void redrawafterquestion(DriverRun& run) {
-  if (run.questionasked == 1 && infront(run)) {
+  if (run.questionasked == 1 && mainwindowinfront(run)) {
     drawiteration(run);
     run.questionasked = 0;
   } else {
@@ -213,7 +212,7 @@ int enditeration(DriverRun& run) {
 
   // The time spent in the questions counts for no iteration.
   run.iterstart = plat::tickcount();
-  if (infront(run)) plat::setcursor(plat::Cursor::wait);
+  if (mainwindowinfront(run)) plat::setcursor(plat::Cursor::wait);
   const bool next = run.kind == DriverKind::ip || run.iter < run.set.niter;
   if (next && updatejacobian(run) != kOk) return 1;
 

@@ -13,14 +13,14 @@
 
 namespace {
 
-bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
 }  // namespace
 
 bool ipautostage(const DriverRun& run) { return ipdata(run) && run.set.ipmethod == 1 && run.set.ipauto == 1; }
 
 void ipshowiteration(DriverRun& run) {
-  if (ipdata(run) && run.set.ipmethod == 0 && infront(run) && run.set.showsections == 1) clearpaint(run.call.hwnd);
+  if (ipdata(run) && run.set.ipmethod == 0 && mainwindowinfront(run) && run.set.showsections == 1)
+    clearpaint(run.call.hwnd);
 }
 
 int ipresultsblock(DriverRun& run, int number) {
@@ -50,7 +50,7 @@ int ipresultsblock(DriverRun& run, int number) {
 
 void ipresultline(DriverRun& run) {
   if (run.set.showsections == 1) {
-    if (infront(run) && run.drawsections) run.drawsections(true);
+    if (mainwindowinfront(run) && run.drawsections) run.drawsections(true);
     return;
   }
   char text[96];

@@ -54,7 +54,6 @@ struct IpState {
   float damp = 0;        // IP damping factor of the next solve
 };
 
-bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
 void green(const DriverRun& run, const char* text) {
   if (run.call.hdc) textgreen(text, run.call.hdc);
@@ -152,7 +151,7 @@ int beginstage(DriverRun& run, IpState& st) {
 
   green(run, "IP 5");
   const std::string text = strf("Iteration %d : RMS Error %6.2f", run.iter, static_cast<double>(100.0f * run.rmslog));
-  if (infront(run)) {
+  if (mainwindowinfront(run)) {
     showipstate(run, s.ipdata.data(), run.mdata, text.c_str());
   } else {
     showstatus(text.c_str());
@@ -274,7 +273,7 @@ int ipupdatestep(DriverRun& run, IpState& st) {
 int endipiteration(DriverRun& run) {
   DriverArrays& a = run.a;
   const double shown = static_cast<double>(1000.0f * run.ipmisfit);
-  if (infront(run)) {
+  if (mainwindowinfront(run)) {
     showipstate(run, a.ipmodel.data(), run.nblocks, strf("Iteration %d : RMS Error %6.2f", run.iter, shown).c_str());
   } else {
     showstatus(strf("IP Iteration %d : RMS Error %6.2f", run.ipiterations, shown).c_str());

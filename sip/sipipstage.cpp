@@ -44,7 +44,6 @@ struct IpStage {
   int limit = kSipIpIterations;
 };
 
-bool infront(const DriverRun& run) { return run.call.hwnd && plat::getforegroundwindow() == run.call.hwnd; }
 
 int errorbox(DriverRun& run, const std::string& text) {
   plat::messagebox(run.call.hwnd, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
@@ -140,7 +139,7 @@ int beginstage(IpStage& st) {
   }
 
   run.sectionopt = s.earray2 != 0 ? std::array<int, 3>{1, 1, 1} : std::array<int, 3>{0, 0, 1};
-  if (infront(run) && !st.cylinder) sipipfirstdisplay(run);
+  if (mainwindowinfront(run) && !st.cylinder) sipipfirstdisplay(run);
 
   const int rc = sipipforward(run, a.ipeffres.data(), a.ipeffapp.data());
   if (rc == kStopped) return stopped(run);
@@ -267,7 +266,7 @@ int shortensteps(IpStage& st, float& newobj) {
     tracelogf(traceflag, "Reduced step size objtot %.6f  objd %.6f  objm %.6f  fmarq %.6f rmslog %.6f rmslold %.6f\n",
               static_cast<double>(newobj), static_cast<double>(objd), static_cast<double>(objm),
               static_cast<double>(st.fmarq), static_cast<double>(run.rmslog), static_cast<double>(run.ip.rmspreip));
-    if (infront(run))
+    if (mainwindowinfront(run))
       showstatus(strf("Iteration %d  RMS error %6.2f", run.ipiterations, static_cast<double>(1000.0f * run.rmslog)).c_str());
   }
   return kOk;
@@ -322,7 +321,7 @@ int enditeration(IpStage& st, float newobj) {
     tracelogf(traceflag, "end print\n");
   }
   st.fmarq = std::max(0.4f * st.fmarq, run.set.ipdamp * run.set.dampmin);
-  if (infront(run)) sipipshowiteration(run);
+  if (mainwindowinfront(run)) sipipshowiteration(run);
 
   if (!(newobj < st.objtot)) {
     showstatus("No decrease in objective function");

@@ -31,7 +31,6 @@ namespace {
 enum IterationEnd { kNextIteration = 0, kStageEnds = 1 };
 
 bool cylinder(const DriverRun& run) { return run.call.data->cylflag != 0; }
-bool infront(const DriverRun& run) { return plat::getforegroundwindow() == run.call.hwnd; }
 
 std::string misfitline(const DriverRun& run) {
   return strf("Iteration %d : RMS Error %6.2f", run.iter, static_cast<double>(100.0f * run.rmslog));
@@ -40,7 +39,7 @@ std::string misfitline(const DriverRun& run) {
 // Steps 1 to 6: the start of the iteration. kOk, or kStageEnds with the road.
 int startiteration(DriverRun& run) {
   run.fmarqlast = run.fmarq;
-  if (infront(run)) plat::setcursor(plat::Cursor::wait);
+  if (mainwindowinfront(run)) plat::setcursor(plat::Cursor::wait);
   if (run.wkflag != 0) run.jacmode = 1;
   run.rmspre = run.rmslog;
   if (stoprequested()) return userstop(run);
@@ -105,7 +104,7 @@ void drawsections(DriverRun& run) {
 // The display of step 18: sections or a progress line in front, else the
 // message dialog, and the main window cleared at its next paint.
 void showiteration(DriverRun& run, const std::string& lastline) {
-  if (!infront(run)) {
+  if (!mainwindowinfront(run)) {
     msgline1 = kProgramTitle;
     msgline2 = strf("Iteration %d has RMS error %.1f.", run.iter, static_cast<double>(100.0f * run.rmslog));
     msgline3 = "Wait for a few seconds ...";
@@ -170,7 +169,7 @@ bool stoprules(DriverRun& run) {
     if (!askmoreiterations(run.call.hwnd, set.niter)) return false;
   }
   if (run.iter < set.niter && set.checkres == 1 && !batch && !cylinder(run) && checkmodel(run) != kOk) return false;
-  if (run.questionasked == 1 && infront(run) && !cylinder(run)) {
+  if (run.questionasked == 1 && mainwindowinfront(run) && !cylinder(run)) {
     if (set.showsections == 1) drawsections(run);
     else progressline(run, misfitline(run).c_str());
   }
@@ -202,7 +201,7 @@ int iteration(DriverRun& run) {
   if (run.iter == 1) run.set.jactype = run.jacmode;
   if (written != 0) {
     msgbeep();
-    if (infront(run)) showstatus("Disk error");
+    if (mainwindowinfront(run)) showstatus("Disk error");
     run.road = kRoadError;
     return kStageEnds;
   }
