@@ -79,7 +79,6 @@ struct CylWindowState {
   char recentfile[256] = {}, startoutdir[256] = {};
 
   // Contour levels.
-  float contres[40] = {}, contdiff[40] = {};
   float contsec[32] = {}, contsec2[32] = {}, contipm[32] = {};
   float contc[32] = {}, contchg[32] = {};  // Cole-Cole exponent; chargeability
 
