@@ -46,18 +46,7 @@ void settings() {
 }
 
 InversionRun callof(RunCase& c) {
-  InversionRun call;
-  call.data = &c.s;
-  call.settings = invset;
-  call.jacfile = benchtemp::file("gradarra.dat");
-  call.hessfile = benchtemp::file("hessarra.dat");
-  call.jacnewfile = benchtemp::file("gradnew.dat");
-  c.resultfile = benchtemp::file("bore5.inv");
-  call.resultfile = &c.resultfile;
-  call.batchjobs = 1;
-  call.hwnd = c.window->win;
-  call.hdc = c.window->dc;
-  return call;
+  return borebench::batchcall(c.s, c.resultfile, "bore5.inv", c.window->win, c.window->dc);
 }
 
 // The set with the data of the block, made once.

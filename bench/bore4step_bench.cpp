@@ -67,16 +67,8 @@ BoreCase& borecase() {
   SurveyData& s = c.s;
   borebench::twoboreholes(s, kSurface, kDepth, 4.0f, 12.0f);
 
-  c.call.data = &s;
-  c.call.settings = invset;
-  c.call.jacfile = benchtemp::file("gradarra.dat");
-  c.call.hessfile = benchtemp::file("hessarra.dat");
-  c.call.jacnewfile = benchtemp::file("gradnew.dat");
-  c.resultfile = benchtemp::file("bore.inv");
-  c.call.resultfile = &c.resultfile;
+  c.call = borebench::batchcall(s, c.resultfile, "bore.inv", c.window->win, c.window->dc);
   c.call.batchjobs = 2;
-  c.call.hwnd = c.window->win;
-  c.call.hdc = c.window->dc;
   c.run = std::make_unique<Bore4DriverRun>(c.call);
   Bore4DriverRun& r = *c.run;
   borebench::layout(r);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "benchtemp.h"
 #include "borehole/bore4iter.h"
 #include "borehole/boreholemodel.h"
 #include "data/survey.h"
@@ -44,6 +46,24 @@ inline void twoboreholes(SurveyData& s, int surface, int depth, float x1, float 
   s.mdata = d;
   s.ares[static_cast<size_t>(d)] = 100.0f;
   setmodelbor4(s, 0);
+}
+
+// A batch inversion of s with its work files in the benchmark folder and
+// its results file named resultfile there, drawing into window and dc.
+inline InversionRun batchcall(SurveyData& s, std::string& resultfile, const char* resultname, plat::Window window,
+                              plat::Dc dc) {
+  InversionRun call;
+  call.data = &s;
+  call.settings = invset;
+  call.jacfile = benchtemp::file("gradarra.dat");
+  call.hessfile = benchtemp::file("hessarra.dat");
+  call.jacnewfile = benchtemp::file("gradnew.dat");
+  resultfile = benchtemp::file(resultname);
+  call.resultfile = &resultfile;
+  call.batchjobs = 1;
+  call.hwnd = window;
+  call.hdc = dc;
+  return call;
 }
 
 // The run's arrays, electrodes, mesh and geometric factors, and its first damping.
