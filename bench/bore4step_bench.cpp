@@ -18,6 +18,7 @@
 #include "benchtemp.h"
 #include "eigenreference.h"
 #include "benchwindow.h"
+#include "borebenchset.h"
 #include "borehole/bore4iter.h"
 #include "borehole/boreholemodel.h"
 #include "borehole/deconbor.h"
@@ -64,70 +65,15 @@ BoreCase& borecase() {
   cap.maxtimes = 1;
   allocsurvey(c.s, cap);
   SurveyData& s = c.s;
-  s.earray = kCrossBorehole;
-  s.unitspac = 1.0f;
-  s.nsurfelec = kSurface;
-  for (int i = 0; i < kSurface; ++i) s.xsurf[static_cast<size_t>(i)] = static_cast<float>(i);
-  s.nbore = 2;
-  s.nbelec1 = s.nbelec2 = kDepth;
-  s.nbelectot = 2 * kDepth;
-  const float xs[2] = {4.0f, 12.0f};
-  for (int b = 0; b < 2; ++b) {
-    s.nbelec[static_cast<size_t>(b)] = kDepth;
-    for (int k = 0; k < kDepth; ++k) {
-      s.xbore[static_cast<size_t>(b * kDepth + k)] = xs[b];
-      s.zbore[static_cast<size_t>(b * kDepth + k)] = static_cast<float>(k + 1);
-    }
-  }
-  // Pole-pole data between every pair of the two boreholes.
-  int d = 0;
-  for (int a = 0; a < kDepth; ++a)
-    for (int b = 0; b < kDepth; ++b, ++d) {
-      const size_t k = static_cast<size_t>(d);
-      s.nelec[k] = 2;
-      s.xc1[k] = xs[0], s.zc1[k] = static_cast<float>(a + 1);
-      s.xp1[k] = xs[1], s.zp1[k] = static_cast<float>(b + 1);
-      s.ares[k] = 100.0f;
-    }
-  s.mdata = d;
-  s.ares[static_cast<size_t>(d)] = 100.0f;
-  setmodelbor4(s, 0);
+  borebench::twoboreholes(s, kSurface, kDepth, 4.0f, 12.0f);
 
-  c.call.data = &s;
-  c.call.settings = invset;
-  c.call.jacfile = benchtemp::file("gradarra.dat");
-  c.call.hessfile = benchtemp::file("hessarra.dat");
-  c.call.jacnewfile = benchtemp::file("gradnew.dat");
-  c.resultfile = benchtemp::file("bore.inv");
-  c.call.resultfile = &c.resultfile;
+  c.call = borebench::batchcall(s, c.resultfile, "bore.inv", c.window->win, c.window->dc);
   c.call.batchjobs = 2;
-  c.call.hwnd = c.window->win;
-  c.call.hdc = c.window->dc;
   c.run = std::make_unique<Bore4DriverRun>(c.call);
   Bore4DriverRun& r = *c.run;
-  r.mdata = s.mdata;
-  r.nblocks = boreholemodel.nblocks;
-  allocate(r);
-  boreelectrodes(r);
-  r.m = boreholemodel;
-  setmeshbor(r.e, invset.nodesper, invset.boremodel, BoreholeMeshKind::general, 0, nullptr, r.m);
-  geofactors(r);
-  r.fmarq = r.set.dampinit;
-  r.rhscutoff = 10.0f * r.set.datacutoff;
-  // The data of a 10 ohm.m block between the boreholes.
+  borebench::layout(r);
   const int n = r.nblocks, m = r.mdata;
-  std::vector<float> truth(static_cast<size_t>(n), 100.0f);
-  for (int b = 0; b < n; ++b) {
-    float x = 0, z = 0;
-    for (int k = 0; k < 4; ++k)
-      x += 0.25f * r.m.cornerx[4 * static_cast<size_t>(b) + k], z += 0.25f * r.m.cornerz[4 * static_cast<size_t>(b) + k];
-    if (x > 6.5f && x < 9.5f && z > 5.0f && z < 10.0f) truth[static_cast<size_t>(b)] = 10.0f;
-  }
-  startmodel(r);
-  firstmodelling(r, r.jacobian, true);
-  std::vector<float> data(static_cast<size_t>(m));
-  boreforward(r, truth.data(), data.data());
-  for (int i = 0; i < m; ++i) s.ares[static_cast<size_t>(i)] = data[static_cast<size_t>(i)];
+  borebench::blockdata(r, s, 6.5f, 9.5f, 5.0f, 10.0f);
   startmodel(r);
   firstmodelling(r, r.jacobian, true);
   storageandfilter(r);

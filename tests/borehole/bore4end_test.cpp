@@ -17,7 +17,7 @@
 #include "data/membudget.h"
 #include "deconbortest.h"
 #include "display/displaystate.h"
-#include "display/readifilei.h"
+#include "display/readifileitestutil.h"
 #include "settings/dialogs.h"
 
 namespace {
@@ -110,17 +110,10 @@ TEST_F(Bore4End, WholeRunReadsBackWithItsSensitivities) {
   // Batch job from the menu: the message dialog, not the status line.
   EXPECT_EQ(msgline2, "Inversion of data set completed.");
 
-  DisplayWindowState w;
-  ASSERT_EQ(commitdisplaystate(w, readertest::testcapacity()), 0);
-  int abserror = 0, resvalues = 0;
-  ResultsReadContext ctx;
-  ctx.window = main;
-  ctx.hdc = plat::getdc(main);
-  ctx.abserror = &abserror;
-  ctx.resvalues = &resvalues;
-  std::snprintf(w.resultsname, sizeof w.resultsname, "%s", path.c_str());
   hl::cleartranscript();
-  EXPECT_EQ(readifilei(w, ctx), 0) << hl::transcripttext();
+  readitest::ReadBack back(path, main, plat::getdc(main));
+  EXPECT_EQ(back.result, 0) << hl::transcripttext();
+  const DisplayWindowState& w = back.w;
   EXPECT_EQ(w.xborehole, 1);
   EXPECT_EQ(w.mdata, s.mdata);
   EXPECT_EQ(w.niter, 3);
@@ -134,7 +127,13 @@ TEST_F(Bore4End, WholeRunReadsBackWithItsSensitivities) {
     EXPECT_NEAR(w.sensunc[k + n], sens[k + n], 1e-4) << b;
     EXPECT_GT(w.sensunc[k + n], 0.0f) << b;
   }
-  releasedisplaystate(w);
+  // The average is that of the sums |J| over the data before normalising:
+  // mdata (b + 1) / 100 averaged over the blocks.
+  const double mean = s.mdata * (n + 1) / 200.0;
+  EXPECT_NEAR(avg, mean, 1e-4 * mean);
+  char line[64];
+  std::snprintf(line, sizeof line, "Average Sensitivity %.4f\r\n", static_cast<double>(avg));
+  EXPECT_NE(text.find(line), std::string::npos);
 }
 
 // k = 1: statistics and a one-line time table, but no sensitivities of the

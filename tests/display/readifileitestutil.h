@@ -81,4 +81,27 @@ class ReaderFixture : public plattest::PlatformFixture {
   int abserror = 0, resvalues = 0;
 };
 
+// A whole results file read back into a state committed for it, the
+// progress lines drawn into dc; the state is released with it.
+struct ReadBack {
+  DisplayWindowState w;
+  int abserror = 0, resvalues = 0;
+  int result = -1;  // readifilei's; -1 when the state could not be committed
+  ReadBack(const std::string& path, plat::Window window, plat::Dc dc) {
+    if (commitdisplaystate(w, capacity()) != 0) return;
+    ResultsReadContext ctx;
+    ctx.window = window;
+    ctx.hdc = dc;
+    ctx.abserror = &abserror;
+    ctx.resvalues = &resvalues;
+    std::snprintf(w.resultsname, sizeof w.resultsname, "%s", path.c_str());
+    result = readifilei(w, ctx);
+  }
+  ~ReadBack() { releasedisplaystate(w); }
+  ReadBack(const ReadBack&) = delete;
+  ReadBack& operator=(const ReadBack&) = delete;
+  // Model value of block b (from 1) in kept iteration k (from 1).
+  float model(int b, int k) const { return w.modeliter[static_cast<size_t>((b - 1) + w.maxdata * (k - 1))]; }
+};
+
 }  // namespace readitest

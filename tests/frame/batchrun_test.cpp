@@ -1,14 +1,17 @@
-// The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job.
+// The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "borehole/deconbor4.h"
 #include "data/budgetguard.h"
 #include "data/paths.h"
+#include "display/readifileitestutil.h"
 #include "frame/batchrun.h"
 #include "frame/commandfixture.h"
 #include "frame/readdata.h"
@@ -192,36 +195,53 @@ TEST_F(BatchRun, AnElectrodeOutsideTheTopographyFallsBackToTheUniformGrid) {
   EXPECT_TRUE(dataset.scmap.elec.empty());
 }
 
+// Elevations of the eleven surface electrodes of borehole_three.dat (1 m
+// apart), and the horizontal positions they give along the ground: each
+// metre along it covers sqrt(1 - dz^2) horizontally.
+const std::vector<double> kElevations = {0, 0.3, 0.8, 1.0, 1.0, 0.6, 0.0, -0.5, -0.4, 0.0, 0.2};
+double meanof(const std::vector<double>& z) {
+  double mean = 0;
+  for (const double e : z) mean += e / static_cast<double>(z.size());
+  return mean;
+}
+std::vector<double> alongtheground(const std::vector<double>& z) {
+  std::vector<double> along(z.size(), 0.0);
+  for (size_t i = 1; i < along.size(); ++i) along[i] = along[i - 1] + std::sqrt(1.0 - (z[i] - z[i - 1]) * (z[i] - z[i - 1]));
+  return along;
+}
+// The surface electrode at the top of each borehole.
+constexpr size_t kTops[] = {2, 5, 8};
+
+// borehole_three.dat with the elevations z and the topography lines of tflag.
+std::string boreholewithtopography(const std::vector<double>& z, int tflag) {
+  std::string text = slurp(std::string(KAL_FIXTURES_DIR) + "/borehole_three.dat");
+  for (size_t i = 0; i < z.size(); ++i) {
+    const std::string row = std::to_string(i) + ".00  0.00\n";
+    const size_t at = text.find(row);
+    EXPECT_NE(at, std::string::npos) << row;
+    if (at == std::string::npos) return text;
+    char elevated[32];
+    std::snprintf(elevated, sizeof elevated, "%zu.00  %.2f\n", i, z[i]);
+    text.replace(at, row.size(), elevated);
+  }
+  const size_t surface = text.find("Surface Electrodes");
+  EXPECT_NE(surface, std::string::npos);
+  if (surface != std::string::npos)
+    text.insert(surface, "Topography Present\nTopography information mode (0=wrt to surface electrodes)\n0\n"
+                         "Type of x-distances\n" + std::to_string(tflag) + "\n");
+  return text;
+}
+
 // Three boreholes (tops at 2, 5 and 8 m) under eleven surface electrodes 1 m
 // apart with elevations: the trend level is their mean; with positions along
 // the ground every borehole moves onto the horizontal position of its top
 // electrode, with horizontal positions every borehole stays.
 TEST_F(BatchRun, ABoreholeJobWithTopographyLevelsItAndMovesTheBoreholes) {
-  const std::vector<double> z = {0, 0.3, 0.8, 1.0, 1.0, 0.6, 0.0, -0.5, -0.4, 0.0, 0.2};
-  std::string text = slurp(fixture("borehole_three.dat"));
-  for (int i = 0; i <= 10; ++i) {
-    const std::string row = std::to_string(i) + ".00  0.00\n";
-    const size_t at = text.find(row);
-    ASSERT_NE(at, std::string::npos) << row;
-    char elevated[32];
-    std::snprintf(elevated, sizeof elevated, "%d.00  %.2f\n", i, z[static_cast<size_t>(i)]);
-    text.replace(at, row.size(), elevated);
-  }
-  double mean = 0;
-  for (const double e : z) mean += e / 11.0;
-  // Horizontal positions of the tops along the ground: each metre along it
-  // covers sqrt(1 - dz^2) horizontally.
-  std::vector<double> along(11, 0.0);
-  for (size_t i = 1; i < 11; ++i) along[i] = along[i - 1] + std::sqrt(1.0 - (z[i] - z[i - 1]) * (z[i] - z[i - 1]));
-
+  const double mean = meanof(kElevations);
+  const std::vector<double> along = alongtheground(kElevations);
   for (const int tflag : {1, 2}) {
     SCOPED_TRACE(tflag);
-    std::string withtopo = text;
-    const size_t surface = withtopo.find("Surface Electrodes");
-    ASSERT_NE(surface, std::string::npos);
-    withtopo.insert(surface, "Topography Present\nTopography information mode (0=wrt to surface electrodes)\n0\n"
-                             "Type of x-distances\n" + std::to_string(tflag) + "\n");
-    spit(home.file("bore topo.dat"), withtopo);
+    spit(home.file("bore topo.dat"), boreholewithtopography(kElevations, tflag));
     std::vector<float> xbore;
     float trendlevel = -99;
     inversiondrivers.deconbor4 = [&](InversionRun run) {
@@ -234,12 +254,56 @@ TEST_F(BatchRun, ABoreholeJobWithTopographyLevelsItAndMovesTheBoreholes) {
     ASSERT_EQ(xbore.size(), 18u) << hl::transcripttext();
     EXPECT_NEAR(trendlevel, mean, 1e-5);
     ASSERT_GE(topostate.ztopow.size(), 11u);
-    EXPECT_NEAR(topostate.ztopow[3], z[3] - mean, 1e-5);
+    EXPECT_NEAR(topostate.ztopow[3], kElevations[3] - mean, 1e-5);
     EXPECT_EQ(invset.dataconstr, 1);
-    const size_t tops[] = {2, 5, 8};
     for (size_t b = 0; b < 3; ++b)
       for (size_t k = 0; k < 6; ++k)
-        EXPECT_NEAR(xbore[6 * b + k], tflag == 2 ? along[tops[b]] : static_cast<double>(tops[b]), 1e-4) << b << " " << k;
+        EXPECT_NEAR(xbore[6 * b + k], tflag == 2 ? along[kTops[b]] : static_cast<double>(kTops[b]), 1e-4) << b << " " << k;
+  }
+}
+
+// A job along gentler ground, inverted by the borehole driver itself: the
+// results file holds its iterations, the mean elevation as the trend level
+// of its topography section, the surface electrodes levelled by it and the
+// boreholes where the job moved them (within the 0.1 unit spacings by which
+// the data's electrodes still find them); the display window's reader takes
+// it back whole.
+TEST_F(BatchRun, ABoreholeJobWithTopographyIsInvertedIntoItsResultsFile) {
+  const std::vector<double> z = {0, 0.15, 0.3, 0.45, 0.45, 0.3, 0.15, 0, -0.15, 0, 0.15};
+  spit(home.file("bore topo.dat"), boreholewithtopography(z, 2));
+  const std::string results = home.file("bore.inv");
+  float trendlevel = -99;
+  inversiondrivers.deconbor4 = [&](InversionRun run) {
+    trendlevel = topostate.trendlevel;
+    return deconbor4(run);
+  };
+  runmenu("1\n" + job("Job one", home.file("bore topo.dat"), results));
+  const double mean = meanof(z);
+  EXPECT_NEAR(trendlevel, mean, 1e-5);
+  const std::string text = slurp(results);
+  size_t blocks = 0;
+  for (size_t at = text.find("ITERATION "); at != std::string::npos; at = text.find("ITERATION ", at + 1)) ++blocks;
+  ASSERT_EQ(blocks, 3u) << hl::transcripttext();  // the job asks for three iterations
+  char middle[64];
+  std::snprintf(middle, sizeof middle, "0.0,%14.5f,0.0\r\n", mean);
+  EXPECT_NE(text.find(std::string("TOPOGRAPHICAL DATA\r\nFINITE-ELEMENT METHOD USED FOR TOPOGRAPHIC MODELLING\r\n"
+                                  "PARAMETERS FOR TREND REMOVAL\r\n") + middle),
+            std::string::npos);
+  EXPECT_LT(text.rfind("ITERATION "), text.find("TOPOGRAPHICAL DATA"));
+
+  readitest::ReadBack back(results, w, plat::getdc(w));
+  ASSERT_EQ(back.result, 0) << hl::transcripttext();
+  EXPECT_EQ(back.w.xborehole, 1);
+  EXPECT_EQ(back.w.niter, static_cast<int>(blocks));
+  EXPECT_EQ(back.w.tflag, 2);
+  const std::vector<double> along = alongtheground(z);
+  ASSERT_EQ(back.w.nbore, 3);
+  for (size_t b = 0; b < 3; ++b)
+    for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(back.w.xbh[6 * b + k], along[kTops[b]], 0.006) << b << " " << k;
+  // The surface electrodes as the driver held them: horizontal, the mean elevation removed.
+  for (size_t i = 0; i < z.size(); ++i) {
+    EXPECT_NEAR(back.w.xsurf0[i], along[i], 0.006) << i;
+    EXPECT_NEAR(back.w.zsurf0[i], z[i] - mean, 0.006) << i;
   }
 }
 
