@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "borehole/elecnobor.h"
 #include "data/capacities.h"
 #include "data/filedialogs.h"
 #include "data/progress.h"
@@ -110,12 +111,47 @@ void transformation(const SurveyData& s, InversionSettings& set, plat::Window w)
   scforinversion(set, topo, dataset.elecxw, dataset.eleczw, dataset.scmap, w, foreground);
 }
 
+// The electrode numbers (1-based, surface electrodes first, 0 none) that
+// the positions of every datum's C1, C2, P1 and P2 name, at 4i .. 4i+3, as
+// the borehole driver's check looks them up.
+std::vector<int> boreelectrodenumbers(const SurveyData& s) {
+  const std::vector<float> zeros(static_cast<size_t>(std::max(s.nsurfelec, 0)), 0.0f);
+  const size_t m = static_cast<size_t>(std::max(s.mdata, 0));
+  std::vector<int> named(4 * m, 0);
+  auto find = [&](const std::vector<float>& x, const std::vector<float>& z, size_t i) {
+    if (i >= x.size() || i >= z.size()) return 0;
+    return elecnobor4(x[i], z[i], s.nsurfelec, s.nbore, s.nbelec.data(), s.xsurf.data(), zeros.data(),
+                      s.xbore.data(), s.zbore.data());
+  };
+  for (size_t i = 0; i < m; ++i) {
+    named[4 * i] = find(s.xc1, s.zc1, i);
+    named[4 * i + 1] = find(s.xc2, s.zc2, i);
+    named[4 * i + 2] = find(s.xp1, s.zp1, i);
+    named[4 * i + 3] = find(s.xp2, s.zp2, i);
+  }
+  return named;
+}
+
+// Every datum electrode that named a borehole electrode takes that
+// electrode's (moved) horizontal position.
+void moveboreelectrodes(SurveyData& s, const std::vector<int>& named) {
+  std::vector<float>* xs[4] = {&s.xc1, &s.xc2, &s.xp1, &s.xp2};
+  for (size_t i = 0; 4 * i < named.size(); ++i)
+    for (size_t k = 0; k < 4; ++k) {
+      const int bore = named[4 * i + k] - s.nsurfelec - 1;  // index in xbore
+      if (bore >= 0 && static_cast<size_t>(bore) < s.xbore.size() && i < xs[k]->size())
+        (*xs[k])[i] = s.xbore[static_cast<size_t>(bore)];
+    }
+}
+
 // The topography of a borehole job: the surface electrodes converted into
 // the working topography arrays, their mean elevation as the trend level.
 // With positions along the ground (tflag 2) every borehole then stands, all
 // its electrodes, at the horizontal position of the surface electrode at its
 // top: the last one whose position lies within 0.00001 of the borehole's
-// first electrode.
+// first electrode. The data's electrodes in a borehole move with it, so that
+// every datum still names the electrodes it named before the move (on steep
+// ground the move exceeds the 0.1 by which a datum finds its borehole).
 void boreholetopography(SurveyData& s, TopographyState& topo) {
   if (s.tflag < 1) return;
   const int n = s.nsurfelec;
@@ -126,6 +162,7 @@ void boreholetopography(SurveyData& s, TopographyState& topo) {
                                 zeroout, 0, nullptr, nullptr);
   topo.trendslope = static_cast<float>(zeroout);
   if (s.tflag != 2) return;
+  const std::vector<int> named = boreelectrodenumbers(s);
   size_t first = 0;  // the borehole's first electrode in xbore
   for (int b = 0; b < s.nbore; ++b) {
     const size_t count = static_cast<size_t>(s.nbelec[static_cast<size_t>(b)]);
@@ -136,6 +173,7 @@ void boreholetopography(SurveyData& s, TopographyState& topo) {
       for (size_t k = 0; k < count; ++k) s.xbore[first + k] = topo.xtopow[static_cast<size_t>(top)];
     first += count;
   }
+  moveboreelectrodes(s, named);
 }
 
 // The borehole job: the options of cross-borehole data, the topography, the

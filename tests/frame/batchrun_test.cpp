@@ -262,14 +262,16 @@ TEST_F(BatchRun, ABoreholeJobWithTopographyLevelsItAndMovesTheBoreholes) {
   }
 }
 
-// A job along gentler ground, inverted by the borehole driver itself: the
+// A job along steep ground, inverted by the borehole driver itself: the
+// boreholes move by more than the 0.1 unit spacings within which a datum
+// finds its borehole, so the data's electrodes must move with them. The
 // results file holds its iterations, the mean elevation as the trend level
 // of its topography section, the surface electrodes levelled by it and the
-// boreholes where the job moved them (within the 0.1 unit spacings by which
-// the data's electrodes still find them); the display window's reader takes
-// it back whole.
+// boreholes where the job moved them; the display window's reader takes it
+// back whole.
 TEST_F(BatchRun, ABoreholeJobWithTopographyIsInvertedIntoItsResultsFile) {
-  const std::vector<double> z = {0, 0.15, 0.3, 0.45, 0.45, 0.3, 0.15, 0, -0.15, 0, 0.15};
+  const std::vector<double> z = kElevations;
+  ASSERT_GT(2.0 - alongtheground(z)[kTops[0]], 0.1);
   spit(home.file("bore topo.dat"), boreholewithtopography(z, 2));
   const std::string results = home.file("bore.inv");
   float trendlevel = -99;
