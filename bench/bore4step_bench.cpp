@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "benchtemp.h"
+#include "borecase.h"
 #include "eigenreference.h"
 #include "benchwindow.h"
-#include "borebenchset.h"
 #include "borehole/bore4iter.h"
 #include "borehole/boreholemodel.h"
 #include "borehole/deconbor.h"
@@ -33,66 +33,8 @@
 
 namespace {
 
-constexpr int kSurface = 17, kDepth = 16;
-
-struct BoreCase {
-  std::unique_ptr<benchwindow::Window> window;
-  SurveyData s;
-  std::string resultfile;
-  InversionRun call;
-  std::unique_ptr<Bore4DriverRun> run;
-  std::vector<float> model0, calc0, resid0, jacobian, change;
-  float misfit0 = 0, cutoff0 = 0;
-};
-
-BoreCase& borecase() {
-  static std::unique_ptr<BoreCase> slot;
-  if (slot) return *slot;
-  slot = std::make_unique<BoreCase>();
-  BoreCase& c = *slot;
-  setinvdefaults(invset);
-  invset.nodesper = 2;
-  invset.linesearch = 2;  // the line search in every iteration
-  memlimit = int64_t{1} << 34;
-  memused = 0;
-  c.window = std::make_unique<benchwindow::Window>("Bore4StepBench", 1000, 700);
-  registerprogressclasses();
-  createprogresswindows(c.window->win);
-  mainframe.mainwnd = c.window->win;
-
-  Capacities cap;
-  cap.maxdata = cap.maxdatamem = 4000;
-  cap.maxtimes = 1;
-  allocsurvey(c.s, cap);
-  SurveyData& s = c.s;
-  borebench::twoboreholes(s, kSurface, kDepth, 4.0f, 12.0f);
-
-  c.call = borebench::batchcall(s, c.resultfile, "bore.inv", c.window->win, c.window->dc);
-  c.call.batchjobs = 2;
-  c.run = std::make_unique<Bore4DriverRun>(c.call);
-  Bore4DriverRun& r = *c.run;
-  borebench::layout(r);
-  const int n = r.nblocks, m = r.mdata;
-  borebench::blockdata(r, s, 6.5f, 9.5f, 5.0f, 10.0f);
-  startmodel(r);
-  firstmodelling(r, r.jacobian, true);
-  storageandfilter(r);
-  bore4arrays(r);
-  r.resultpath = c.resultfile;
-  std::fclose(std::fopen(r.resultpath.c_str(), "w"));
-  bore4firstnormeq(r);
-  c.model0.assign(r.model.data(), r.model.data() + n);
-  c.calc0.assign(r.calc.data(), r.calc.data() + m);
-  c.resid0.assign(r.resid.data(), r.resid.data() + m);
-  c.misfit0 = r.misfit;
-  c.cutoff0 = r.rhscutoff;
-  c.jacobian.resize(static_cast<size_t>(n) * static_cast<size_t>(m));
-  loadjacob(c.call.jacfile.c_str(), c.jacobian.data(), m, n);
-  plat::copyfile(c.call.jacfile.c_str(), benchtemp::file("gradfirst.dat").c_str());
-  c.change.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) c.change[static_cast<size_t>(i)] = 0.3f * std::sin(0.37f * static_cast<float>(i));
-  return c;
-}
+using borecasebench::BoreCase;
+using borecasebench::borecase;
 
 // The run back at the start of its first iteration, with the first Jacobian.
 void restart(BoreCase& c) {

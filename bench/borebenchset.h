@@ -79,9 +79,9 @@ inline void layout(Bore4DriverRun& r) {
   r.rhscutoff = 10.0f * r.set.datacutoff;
 }
 
-// Replaces the data of s by the modelled values of 10 ohm.m in the blocks
-// whose centre lies within x0 .. x1, z0 .. z1 (100 ohm.m elsewhere).
-inline void blockdata(Bore4DriverRun& r, SurveyData& s, float x0, float x1, float z0, float z1) {
+// The model of 10 ohm.m in the blocks whose centre lies within x0 .. x1,
+// z0 .. z1 (100 ohm.m elsewhere).
+inline std::vector<float> blocktruth(const Bore4DriverRun& r, float x0, float x1, float z0, float z1) {
   std::vector<float> truth(static_cast<size_t>(r.nblocks), 100.0f);
   for (int b = 0; b < r.nblocks; ++b) {
     float x = 0, z = 0;
@@ -89,11 +89,18 @@ inline void blockdata(Bore4DriverRun& r, SurveyData& s, float x0, float x1, floa
       x += 0.25f * r.m.cornerx[4 * static_cast<size_t>(b) + k], z += 0.25f * r.m.cornerz[4 * static_cast<size_t>(b) + k];
     if (x > x0 && x < x1 && z > z0 && z < z1) truth[static_cast<size_t>(b)] = 10.0f;
   }
+  return truth;
+}
+
+// Replaces the data of s by the modelled values of that model; returns it.
+inline std::vector<float> blockdata(Bore4DriverRun& r, SurveyData& s, float x0, float x1, float z0, float z1) {
+  const std::vector<float> truth = blocktruth(r, x0, x1, z0, z1);
   startmodel(r);
   firstmodelling(r, r.jacobian, true);
   std::vector<float> data(static_cast<size_t>(r.mdata));
   boreforward(r, truth.data(), data.data());
   for (int i = 0; i < r.mdata; ++i) s.ares[static_cast<size_t>(i)] = data[static_cast<size_t>(i)];
+  return truth;
 }
 
 }  // namespace borebench

@@ -56,6 +56,9 @@ bool bore4endinversion(Bore4DriverRun& r) {
   t.iter = r.iter;
   t.itertime = r.itertime.data();
   t.iterrms = r.itermisfit.data();
+  t.iptype = r.s.iptype > 0 ? r.s.iptype : 0;
+  t.iterrmsip = r.itermisfitip.data();
+  t.calcip = r.ipcalc.data();
   t.residual = r.resid.data();
   t.calc = r.calc.data();
   t.senscomputed = senscomputed;

@@ -20,6 +20,7 @@ int bore4enditeration(Bore4DriverRun& r) {
   }
   drawboresection(r);
   r.itermisfit[static_cast<size_t>(r.iter)] = r.misfit;
+  if (r.s.iptype > 0 && bore4ipstep(r) != kOk) return 1;
   r.itertime[static_cast<size_t>(r.iter)] = static_cast<double>(plat::tickcount() - r.clock) / 1000.0;
   if (quitflag != 0 || pumpmsg() != 0) {
     userstopbox(r.call.hwnd);

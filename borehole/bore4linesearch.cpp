@@ -29,15 +29,16 @@ int failed(Bore4DriverRun& r, DriverRoad road) {
   return 1;
 }
 
-// J x change per datum from the JacobianFile.
-int product(Bore4DriverRun& r, float* t) {
+}  // namespace
+
+int borejacobianproduct(Bore4DriverRun& r, const char* jacfile, int64_t rows, const float* change, float* t) {
   JacobianPass p;
-  p.jacfile = r.call.jacfile.c_str();
+  p.jacfile = jacfile;
   p.lsqmethod = r.storage.level;
   p.mdata = r.mdata;
   p.nblocks = r.nblocks;
-  p.rows = linesearchrows(borebudget(), r.mdata, r.nblocks, r.nblocks / 2);
-  const int rc = jacobianpass(p, r.change.data(), t);
+  p.rows = rows;
+  const int rc = jacobianpass(p, change, t);
   if (rc == kOk) return kOk;
   if (rc == kPassNoMemory) nomemory(r);
   if (rc == kPassUnopened || rc == kPassShort) {
@@ -46,6 +47,8 @@ int product(Bore4DriverRun& r, float* t) {
   }
   return failed(r, kRoadError);
 }
+
+namespace {
 
 // The Jacobian of the line-search model becomes the one of the next
 // iteration only when its modelling wrote it.
@@ -61,7 +64,8 @@ int bore4linesearch(Bore4DriverRun& r) {
   std::vector<float> r0(m), r1(m), t(m);
   logresiduals(r, r.calcstart.data(), r0.data());
   logresiduals(r, r.calc.data(), r1.data());
-  if (product(r, t.data()) != kOk) return 1;
+  const int64_t rows = linesearchrows(borebudget(), r.mdata, r.nblocks, r.nblocks / 2);
+  if (borejacobianproduct(r, r.call.jacfile.c_str(), rows, r.change.data(), t.data()) != kOk) return 1;
   float best = 1.0f;
   const float predicted = linesearchminimum(r.mdata, r0.data(), r1.data(), t.data(), &best);
   const float step = borelinestep(borestepstate(r), best, predicted);

@@ -64,9 +64,9 @@ int failed(Bore4DriverRun& r) {
   return 1;
 }
 
-// What a forming gave: kOk with the matrix in memory where the solve wants
-// it, or the end it leads to.
-int formed(Bore4DriverRun& r, const NormEqJob& j, int code) {
+}  // namespace
+
+int boreformed(Bore4DriverRun& r, const NormEqJob& j, int code) {
   r.storage.level = j.lsqmethod;
   r.jacmem.reset();
   switch (code) {
@@ -84,11 +84,14 @@ int formed(Bore4DriverRun& r, const NormEqJob& j, int code) {
   }
 }
 
+namespace {
+
 // The data part of the results file and the start of the iterations.
 int startiterations(Bore4DriverRun& r) {
   if (bore4results(r) != kOk) return 1;
   boresectionscale(r);
   r.fmarq = r.set.dampinit;
+  r.ipdamping = r.set.ipdamp * r.set.dampinit;
   showstatus("Inversion");
   if (r.set.limitres == 1) borereference(r);
   return kOk;
@@ -111,6 +114,7 @@ int bore4results(Bore4DriverRun& r) {
   p.calcip = r.s.iptype > 0 ? r.ipcalc.data() : nullptr;
   p.model = r.model.data();
   p.modelip = r.s.iptype > 0 ? r.ipmodel.data() : nullptr;
+  p.ipmisfit = r.s.iptype > 0 ? &r.itermisfitip[static_cast<size_t>(r.iter)] : nullptr;
   // A block that could not be written would leave a gap in the file.
   return print4(p) == 0 ? kOk : failed(r);
 }
@@ -138,7 +142,7 @@ int bore4firstnormeq(Bore4DriverRun& r) {
     return failed(r);
   }
   j.texts.streamed = "Calculating normal equations..";
-  if (formed(r, j, formfirstnormeq(j)) != kOk) return 1;
+  if (boreformed(r, j, formfirstnormeq(j)) != kOk) return 1;
   if (quitflag != 0 || pumpmsg() != 0) return stop(r);
   return startiterations(r);
 }
@@ -151,5 +155,5 @@ int bore4nextnormeq(Bore4DriverRun& r) {
   j.texts.lower = "Normal equations being computed.";
   int code = formnextnormeq(j);
   if (code == kOk) code = loadnextnormeq(j);
-  return formed(r, j, code);
+  return boreformed(r, j, code);
 }

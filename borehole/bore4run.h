@@ -30,6 +30,12 @@ struct Bore4DriverRun : BoreDriverRun {
   // parameter), calculated IP per datum and the IP misfit.
   plat::WorkBuffer<float> ipmodel, iproot, ipcalc;
   float ipmisfit = 0;
+  // The IP step: its residuals (observed - calculated IP), the IP damping
+  // carried from one iteration to the next, and each iteration's IP misfit
+  // in the output IP type (1-based, for the trailer).
+  plat::WorkBuffer<float> ipresid;
+  float ipdamping = 0;
+  std::array<float, 31> itermisfitip{};
 
   // The flatness filter (capacity 6 n entries, rows n + 1) and its IP copy.
   plat::WorkBuffer<float> fval, fvalip;
@@ -82,8 +88,9 @@ bool boreipstart(Bore4DriverRun& r);
 
 // Damping beside the boreholes (boredamp above 0): in every layer x 2.0 for
 // the blocks whose edge is a borehole, x 1.4 for the next ones out, for every
-// borehole in turn.
-void boreholedamping(BoreDriverRun& r);
+// borehole in turn: on the blocks' damping weights, or on damp (nblocks).
+void boreholedamping(const BoreDriverRun& r, float* damp);
+inline void boreholedamping(BoreDriverRun& r) { boreholedamping(r, r.blockdamp.data()); }
 
 // The storage level from the memory budget and the flatness filter with its
 // IP copy. False when the run ends here (its cause reported).

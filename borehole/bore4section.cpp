@@ -2,10 +2,13 @@
 // its scale, set once before the first iteration, and its drawing after
 // every iteration and after an answer that changed a setting.
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "borehole/bore4iter.h"
 #include "data/colourtable.h"
+#include "data/ipconvert.h"
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/tracelog.h"
@@ -32,19 +35,35 @@ void boresectionscale(Bore4DriverRun& r) {
   r.sectiontop = out.top;
 }
 
-void drawboresection(Bore4DriverRun& r) {
+void drawboresection(Bore4DriverRun& r) { drawboresection(r, false); }
+
+void drawboresection(Bore4DriverRun& r, bool ip) {
   const SurveyData& s = r.s;
   static_assert(std::tuple_size<decltype(r.sectionlevels)>::value >= kMaxLevels);
   const int nlevels = std::min(nclasses(dispset.colourmode), kMaxLevels);
-  float* levels = r.sectionlevels.data();
-  const int rule = r.set.contouropt;
-  if (!r.sectionlevelschosen || rule == kLinearLevels || rule == kLogLevels) {
-    float vmax = 0;
-    const float vmin = rminmax(r.nblocks, r.model.data(), vmax);
-    colorlim(nlevels, levels, rule, vmax, vmin, r.call.hwnd);
-    r.sectionlevelschosen = true;
+  // The IP model is shown in the output IP type, on levels of its own range.
+  std::vector<float> ipvalues;
+  std::array<float, 32> iplevels{};
+  float* levels = ip ? iplevels.data() : r.sectionlevels.data();
+  const float* values = r.model.data();
+  if (ip) {
+    ipvalues.resize(static_cast<size_t>(r.nblocks));
+    for (size_t b = 0; b < ipvalues.size(); ++b)
+      ipvalues[b] = chgtoip(r.ipmodel[b], r.model[b], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+    values = ipvalues.data();
   }
-  const std::string title = std::string(s.title) + (s.iptype > 0 ? " - Resistivity Model" : "");
+  const int rule = r.set.contouropt;
+  if (ip || !r.sectionlevelschosen || rule == kLinearLevels || rule == kLogLevels) {
+    float vmax = 0;
+    const float vmin = rminmax(r.nblocks, values, vmax);
+    // The user's levels are asked for once, for the resistivities; the
+    // chargeabilities, which may be 0, go on linear levels.
+    colorlim(nlevels, levels, ip ? kLinearLevels : rule, vmax, vmin, r.call.hwnd);
+    if (!ip) r.sectionlevelschosen = true;
+  }
+  const char* suffix = ip ? " - I.P. Model" : s.iptype > 0 ? " - Resistivity Model" : "";
+  const std::string title = std::string(s.title) + suffix;
+  const std::string unittext = ip ? std::string("I.P. in ") + s.ipunit : std::string("Resistivity in ohm.m");
   clearpaint(r.call.hwnd);
 
   BoreholeSection b;
@@ -54,12 +73,12 @@ void drawboresection(Bore4DriverRun& r) {
   q.corners = 4;
   q.title = title.c_str();
   q.iteration = r.iter;
-  q.rms = 100.0f * r.misfit;
-  q.caption = "Model resistivity section";
-  q.unittext = "Resistivity in ohm.m";
+  q.rms = ip ? r.itermisfitip[static_cast<size_t>(r.iter)] : 100.0f * r.misfit;
+  q.caption = ip ? "Model I.P. section" : "Model resistivity section";
+  q.unittext = unittext.c_str();
   q.nlevels = nlevels;
   q.levels = levels;
-  q.values = r.model.data();
+  q.values = values;
   q.xfirst = s.xfirst;
   q.spacing = s.unitspac;
   q.nlayers = r.m.nlayers;

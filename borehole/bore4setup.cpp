@@ -33,13 +33,13 @@ bool boreipstart(Bore4DriverRun& r) {
   return true;
 }
 
-void boreholedamping(BoreDriverRun& r) {
+void boreholedamping(const BoreDriverRun& r, float* damp) {
   if (r.set.boredamp <= 0) return;
   int b0 = 0;
   for (int l = 0; l < r.m.nlayers; ++l) {
     const int nb = r.m.nblay[static_cast<size_t>(l)];
     for (int k = 0; k < nb && b0 + k < r.nblocks; ++k)
-      r.blockdamp[static_cast<size_t>(b0 + k)] *=
+      damp[b0 + k] *=
           besideboreholes(k, r.set.boremodel, r.e.nbore, r.m.xlocbor.data(), 2.0f, 1.4f);
     b0 += nb;
   }

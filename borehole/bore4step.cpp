@@ -108,7 +108,26 @@ void borereference(Bore4DriverRun& r) {
   }
 }
 
+BoreSolveInputs boreresistivityinputs(const Bore4DriverRun& r) {
+  BoreSolveInputs in;
+  in.rhs = r.rhs.data();
+  in.fval = r.fval.data();
+  in.frow = r.frow.data();
+  in.fcol = r.fcol.data();
+  in.model = r.modelstart.data();
+  in.jacfile = r.call.jacfile.c_str();
+  in.hessfile = r.call.hessfile.c_str();
+  in.robust = r.iter <= 1 ? r.robustdata : (r.set.dataconstr > 0 ? 1 : 0);
+  in.weights = r.robustweight.data();
+  in.extradamp = r.blockdamp.data();
+  return in;
+}
+
 int boresolve(Bore4DriverRun& r, float damping, float* dx, bool trial) {
+  return boresolve(r, damping, dx, trial, boreresistivityinputs(r));
+}
+
+int boresolve(Bore4DriverRun& r, float damping, float* dx, bool trial, const BoreSolveInputs& in) {
   const InversionSettings& c = r.set;
   const int level = r.storage.level;
   const bool inmemory = c.incomplete_solve > 1 || level <= 3;
@@ -116,25 +135,28 @@ int boresolve(Bore4DriverRun& r, float damping, float* dx, bool trial) {
   LsqSystem s;
   s.n = r.nblocks;
   s.fmarq = damping;
-  s.rhs = r.rhs.data();
+  s.rhs = in.rhs;
   s.dx = dx;
-  s.fval = r.fval.data();
-  s.frow = r.frow.data();
-  s.fcol = r.fcol.data();
-  s.model = r.modelstart.data();
+  s.fval = in.fval;
+  s.frow = in.frow;
+  s.fcol = in.fcol;
+  s.model = in.model;
   s.filtertype = r.filtertype;
-  s.limitres = c.limitres;
+  s.linear = in.ip ? 1 : 0;
+  s.limitres = in.ip ? 0 : c.limitres;
   s.upperlimit = c.upperlimit;
   s.lowerlimit = c.lowerlimit;
   s.reference = r.reference.data();
-  s.extradamp = r.blockdamp.data();
-  s.marqoccam = trial && !inmemory ? c.marqoccam : 0;
+  s.extradamp = in.extradamp;
+  // The IP step's damping trial passes the switch at every level.
+  const bool occam = in.ip ? trial || !inmemory : trial && !inmemory;
+  s.marqoccam = occam ? c.marqoccam : 0;
   LsqIncomplete cg;
   cg.incomplete_solve = c.incomplete_solve;
-  cg.robust = r.iter <= 1 ? r.robustdata : (c.dataconstr > 0 ? 1 : 0);
-  cg.dataweights = r.robustweight.data();
+  cg.robust = in.robust;
+  cg.dataweights = in.weights;
   cg.lsqmethod = level;
-  cg.jacobianpath = r.call.jacfile.c_str();
+  cg.jacobianpath = in.jacfile;
   cg.mdata = r.mdata;
 
   int rc = 0;
@@ -143,14 +165,14 @@ int boresolve(Bore4DriverRun& r, float damping, float* dx, bool trial) {
     if (matrix && !r.matrixready) {
       const size_t packed = static_cast<size_t>(r.nblocks) * (static_cast<size_t>(r.nblocks) + 1) / 2 + 1;
       if (r.normeq.size() < packed && !r.normeq.allocate(packed)) rc = 1;
-      if (rc == 0) rc = loadhess(r.call.hessfile.c_str(), r.normeq.data(), r.nblocks);
+      if (rc == 0) rc = loadhess(in.hessfile, r.normeq.data(), r.nblocks);
     }
     s.matrix = matrix ? r.normeq.data() : nullptr;
     if (rc == 0) rc = lsqsolve(s, cg);
   } else if (level == 5) {
-    rc = lsqcholdiskw(s, r.call.hessfile.c_str(), r.call.hwnd);
+    rc = lsqcholdiskw(s, in.hessfile, r.call.hwnd);
   } else {
-    rc = lsqcholdisk(s, r.call.hessfile.c_str(), r.call.hwnd);
+    rc = lsqcholdisk(s, in.hessfile, r.call.hwnd);
   }
   r.matrixready = false;
   r.normeq.reset();

@@ -29,15 +29,10 @@
 #include "settings/dialogs.h"
 #include "state/mainframe.h"
 
-namespace {
-
-size_t packedsize(int n) { return static_cast<size_t>(n) * (static_cast<size_t>(n) + 1) / 2 + 1; }
-
-// ---- 1. the IP Jacobian -----------------------------------------------------------------------
-int ipmemorymissing(DriverRun& run) {
+void ipmemorymessage(int batchjobs, plat::Window owner) {
   msgbeep();
-  if (run.call.batchjobs == 0) {
-    plat::messagebox(run.call.hwnd,
+  if (batchjobs == 0) {
+    plat::messagebox(owner,
                      "Insufficient free memory for\nIP calculations. If you have other\n"
                      "active programs in memory, please\nexit from them.",
                      "Error Message", plat::kMbOk | plat::kMbIconWarning);
@@ -45,8 +40,17 @@ int ipmemorymissing(DriverRun& run) {
     msgline1 = kProgramTitle;
     msgline2 = "Insufficient free memory";
     msgline3 = "for IP calculations.";
-    showmessagedialog(run.call.hwnd);
+    showmessagedialog(owner);
   }
+}
+
+namespace {
+
+size_t packedsize(int n) { return static_cast<size_t>(n) * (static_cast<size_t>(n) + 1) / 2 + 1; }
+
+// ---- 1. the IP Jacobian -----------------------------------------------------------------------
+int ipmemorymissing(DriverRun& run) {
+  ipmemorymessage(run.call.batchjobs, run.call.hwnd);
   run.road = kRoadError;
   return 1;
 }

@@ -33,6 +33,11 @@ int ipforward(DriverRun& run, const float* chg, float* rhoip);
 // absolute residual under the robust data constraint).
 float ipmeasure(const DriverRun& run, const float* rhoip, float* ma, float* resid);
 
+// The beep and the report of an IP step without memory for its arrays: the
+// box "Insufficient free memory for ..." (caption "Error Message"), or in a
+// batch run the self-closing message dialog.
+void ipmemorymessage(int batchjobs, plat::Window owner);
+
 // ---- 2. the step and the stage ------------------------------------------------------------
 // What follows the resistivity step in each iteration of kalvrn8: the
 // Jacobian of the accepted resistivity model moved into the JacobianFile,

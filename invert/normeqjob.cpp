@@ -41,14 +41,15 @@ bool take(NormEqJob& j, plat::WorkBuffer<T>& buf, size_t n) {
 }
 
 int failed(const NormEqJob& j, const char* text) {
-  if (text) plat::messagebox(j.owner, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
+  if (text && j.failure) j.failure(text);
+  else if (text) plat::messagebox(j.owner, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
   return kNormEqFailed;
 }
 
 // The normal equations back from the HessianFile into memory.
 int readback(NormEqJob& j) {
   if (!take(j, *j.normeq, packedsize(j.nblocks))) return kNormEqNoMemory;
-  if (loadhess(j.hessfile, j.normeq->data(), j.nblocks) != 0) return failed(j, nullptr);
+  if (loadhess(j.hessfile, j.normeq->data(), j.nblocks) != 0) return failed(j, j.texts.loadfailed);
   return kOk;
 }
 

@@ -28,6 +28,7 @@ struct NormEqTexts {
   const char* streamed = nullptr;  // level 2 without room for the matrix: streamed to the HessianFile
   const char* disk = nullptr;      // levels 3 and 4
   const char* lower = nullptr;     // level 5
+  const char* loadfailed = nullptr;  // the matrix could not be read back (levels 2 and 3)
 };
 
 struct NormEqJob {
@@ -45,6 +46,9 @@ struct NormEqJob {
   std::function<void(int64_t)> counted;         // bytes taken (+) or given back (-); empty: not counted
   plat::Window owner = nullptr;                 // of the failure boxes
   NormEqTexts texts;
+  // Where the first forming's failure texts go; empty: a box (caption
+  // "Error Message").
+  std::function<void(const char*)> failure;
   bool quietdisk4 = false;  // a failed forming at level 4 shows no box (kalvrn8)
   bool traced = false;      // the trace lines of kalvrn7
   // The right-hand side formed between iterations.

@@ -53,11 +53,12 @@ class Bore4Iter : public deconbortest::Deconbor {
     Deconbor::TearDown();
   }
 
-  // The survey, G, and observed data of the model truth(b) (start 100).
-  void data(const std::function<float(int)>& truth) {
+  // The survey (surface electrodes, electrodes per borehole), G, and
+  // observed data of the model truth(b) (start 100).
+  void data(const std::function<float(int)>& truth, int surface = 10, int perhole = 8) {
     resists.clear(), jacreqs.clear(), jacpaths.clear();
     calls = 0;
-    survey(10, 2.0f, 7.0f, 8);
+    survey(surface, 2.0f, 7.0f, perhole);
     m = s.mdata, n = boreholemodel.nblocks;
     G.assign(static_cast<size_t>(m) * n, 0.0);
     for (int i = 0; i < m; ++i) {
