@@ -168,12 +168,7 @@ class SipStageDraw : public deconsiptest::DeconsipTest {
   // Runs deconsip with body in place of its stages, entered with a
   // homogeneous resistivity model and chargeabilities.
   void run(const std::function<void(DriverRun&)>& body) {
-    sipstages.stages = [body](DriverRun& r) {
-      for (int j = 0; j < r.nblocks; ++j) r.a.model[static_cast<size_t>(j)] = kRho0;
-      ASSERT_TRUE(commit(r, r.ip.ipchg, static_cast<size_t>(r.nblocks)));
-      for (int j = 0; j < r.nblocks; ++j) r.ip.ipchg[static_cast<size_t>(j)] = kCharge;
-      body(r);
-    };
+    sipstages.stages = spectraltest::atentry(body);
     resultfile.clear();
     ASSERT_EQ(deconsip(batchcall()), 1);
   }
@@ -426,6 +421,7 @@ TEST_F(SipStageDraw, TheIpStageShowsItsStartAndEveryIteration) {
 // The final sections entered with the state the IP stage leaves: its last
 // display's values in mV/V, its iterations and misfit.
 struct IpLeft {
+  int iptype = 1;  // of the data set
   int counter = 2, questionasked = 1, ipiterations = 3;
   float rmslog = 0.004f;
 };
@@ -435,7 +431,7 @@ class SipFinalRedraw : public SipStageDraw {
   // Runs deconsip with the stages replaced by the given state and the final
   // sections; model, observed and calculated are the values shown last.
   void finalwith(const IpLeft& left, const std::function<void(DriverRun&)>& more = nullptr) {
-    line.s.iptype = 1;
+    line.s.iptype = left.iptype;
     sipstages.finalsections = sipfinalsections;
     sipstages.stagesections = sipstagesections;
     sipstages.stages = [this, left, more](DriverRun& r) {
@@ -456,6 +452,7 @@ class SipFinalRedraw : public SipStageDraw {
       r.ipiterations = left.ipiterations;
       r.rmslog = left.rmslog;
       if (more) more(r);
+      resistivity.assign(r.a.model.data(), r.a.model.data() + n);
       drawn.clear();
       sipfinalsections(r);
     };
@@ -466,7 +463,7 @@ class SipFinalRedraw : public SipStageDraw {
     for (const std::string& t : hl::texts(plat::EventKind::text)) lines += t == "Final Iteration 2 : RMS Error 0.40%" ? 1 : 0;
     return lines;
   }
-  std::vector<float> model, observed;
+  std::vector<float> model, observed, resistivity;
 };
 
 TEST_F(SipFinalRedraw, TheIpSectionsComeBackOnlyAfterAQuestionInFrontOfMoreThanOneIteration) {
@@ -515,30 +512,39 @@ TEST_F(SipFinalRedraw, TheIpSectionsComeBackOnlyAfterAQuestionInFrontOfMoreThanO
 
 // A cylinder shows its chargeability section again: after the IP stage with
 // that stage's iteration and misfit, after the spectral-IP stage with the
-// counter and the spectral-IP misfit.
-TEST_F(SipFinalRedraw, ACylinderShowsTheChargeabilitiesOfTheIpStageAgain) {
+// counter and the spectral-IP misfit. Without IP values its resistivity
+// section comes back under the counter and the misfit in percent.
+TEST_F(SipFinalRedraw, ACylinderShowsTheSectionOfTheStageThatRanLast) {
   cylinder();
   struct Case {
     const char* id;
+    int iptype;
     bool spectral;
+    const char* unit;
     int iteration;
     float misfit;
   };
-  for (const Case& c : {Case{"IP", false, 3, 4.0f}, Case{"spectral IP", true, 2, 0.025f}}) {
+  const Case cases[] = {{"IP", 1, false, "Chargeability in mV/V", 3, 4.0f},
+                        {"spectral IP", 1, true, "Chargeability in mV/V", 2, 0.025f},
+                        {"resistivity", 0, false, "Resistivity in ohm.m", 2, 0.4f}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     line.s.sipform = c.spectral ? 1 : 0;
-    finalwith(IpLeft{}, [&c](DriverRun& r) {
+    IpLeft left;
+    left.iptype = c.iptype;
+    finalwith(left, [&c](DriverRun& r) {
       if (!c.spectral) return;
       ASSERT_TRUE(commit(r, r.a.sipmodel, 8 * (static_cast<size_t>(r.nblocks) + 1)));
       r.sipmisfit = 0.025f;
     });
     ASSERT_EQ(drawn.size(), 1u);
     const Drawn& d = drawn[0];
-    EXPECT_EQ(d.units, std::vector<std::string>{"Chargeability in mV/V"});
+    EXPECT_EQ(d.units, std::vector<std::string>{c.unit});
     EXPECT_EQ(d.iteration, c.iteration);
     EXPECT_FLOAT_EQ(d.misfit, c.misfit);
-    EXPECT_EQ(d.values[0], model);
-    expectlevels(d.levels[0], kLinearLevels, model);
+    const std::vector<float>& shown = c.iptype != 0 ? model : resistivity;
+    EXPECT_EQ(d.values[0], shown);
+    expectlevels(d.levels[0], kLinearLevels, shown);
   }
 }
 

@@ -1,13 +1,18 @@
 // Spectral-IP test data: the Cole-Cole response written out in the tests'
-// own form, and the components of a homogeneous Cole-Cole model at two
-// frequencies in the scale of each datum's measured value.
+// own form, the components of a homogeneous Cole-Cole model at two
+// frequencies in the scale of each datum's measured value, and the entry of
+// the spectral-IP stage with that model's resistivity and chargeability.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "data/survey.h"
+#include "invert/driverrun.h"
 
 namespace spectraltest {
 
@@ -36,6 +41,17 @@ inline void homogeneous(SurveyData& s, float tau, float c) {
       s.sipim[k * m + i] = static_cast<float>(s.ares[i] * rho.imag() / kRho0);
     }
   }
+}
+
+// The stages of a run replaced by body, entered with the homogeneous model
+// of kRho0 and the chargeabilities kCharge of every block in place.
+inline std::function<void(DriverRun&)> atentry(std::function<void(DriverRun&)> body) {
+  return [body](DriverRun& r) {
+    for (int j = 0; j < r.nblocks; ++j) r.a.model[static_cast<size_t>(j)] = kRho0;
+    ASSERT_TRUE(commit(r, r.ip.ipchg, static_cast<size_t>(r.nblocks)));
+    for (int j = 0; j < r.nblocks; ++j) r.ip.ipchg[static_cast<size_t>(j)] = kCharge;
+    body(r);
+  };
 }
 
 }  // namespace spectraltest
