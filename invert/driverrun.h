@@ -139,6 +139,9 @@ struct DriverArrays {
                                          // order, then from 4 (n + 1) the best model of the iteration
   plat::WorkBuffer<float> sipcalc;       // 2 F m: calculated complex apparent resistivities of the model,
                                          // frequency-major, the real parts then the imaginary parts
+  plat::WorkBuffer<float> sipdc;         // m: after the stage, the calculated DC apparent resistivities
+                                         // its response was normalised by
+  plat::WorkBuffer<float> sipnorm;       // 2 F m: after the stage, the normalised form of sipcalc
 };
 
 struct DriverRun {
@@ -181,6 +184,8 @@ struct DriverRun {
   float refres = 0;        // ln of the reference resistivity (refmodfactor x the starting model's mean)
   int cylsign = 1;
   float sipmisfit = 0;     // misfit of the spectral-IP stage (the final cylinder sections show it)
+  int sipblocklast = 0;    // number of the last spectral-IP iteration block in the results file
+  int ndisp = 0;           // sections the spectral-IP stage shows (1 or 2); 0 before it: the layout's count
   int trailerlost = 0;     // 1: the trailer could not be written whole (the notice says the run failed)
 
   // Files.

@@ -91,7 +91,7 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
   SectionSet set;
   set.kind = kNormalDisplay;
   for (size_t k = 0; k < 3; ++k) set.shown[k] = what.shown[k];
-  set.ndisp = s.earray2 != 0 ? 3 : 1;
+  set.ndisp = what.ndisp > 0 ? what.ndisp : s.earray2 != 0 ? 3 : 1;
   set.top = 4 * run.textheight + 8;
   set.left = run.leftmargin;
   set.clientwidth = run.clientwidth;
@@ -137,7 +137,7 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
   set.pens = dispset.framepens;
   set.textfont = dispset.textfont;
   set.exitfont = dispset.textfont;
-  plotsections(set);
+  (what.drawer ? what.drawer : &plotsections)(set);
 }
 
 void drawcurrentsections(DriverRun& run) {

@@ -10,6 +10,8 @@
 
 #include "invert/driverrun.h"
 
+struct SectionSet;  // draw/draw.h
+
 // What one drawing shows. The values of a section that is not shown are not
 // read.
 struct RunSections {
@@ -24,6 +26,9 @@ struct RunSections {
   const char* ipunit = "";
   float* levels = nullptr;            // contour levels, which an overflowing section replaces
                                       // (default: the run's)
+  int ndisp = 0;                      // sections counted for the legends (0: three when the data have
+                                      // pseudosections, else one)
+  int (*drawer)(const SectionSet&) = nullptr;  // what draws the set (default: plotsections)
 };
 
 // Draws the sections into the main window of the run (run.call.hwnd and

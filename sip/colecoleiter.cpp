@@ -43,6 +43,18 @@ void restorebest(SpectralWork& w) {
   siprestoreresponse(w);
 }
 
+// The model of the full step: rho0, m, tau and c of every block.
+void tracemodel(SpectralWork& w) {
+  if (traceflag != 1) return;
+  const size_t n = static_cast<size_t>(w.n);
+  const float* p = w.model();
+  tracelogf(traceflag, "SIP model iteration %d\n", w.run.iter);
+  for (size_t j = 0; j < n; ++j)
+    tracelogf(traceflag, "%3d %12.5f %12.6f %12.5f %12.6f\n", static_cast<int>(j) + 1,
+              static_cast<double>(p[kSipRho0 * n + j]), static_cast<double>(p[kSipM * n + j]),
+              static_cast<double>(p[kSipTau * n + j]), static_cast<double>(p[kSipC * n + j]));
+}
+
 // The complex forward of the present model for the call label; a failed
 // cylinder modelling leaves the diagnostic file. -1 on a failure.
 float trial(SpectralWork& w, int label) {
@@ -62,11 +74,15 @@ int solve(SpectralWork& w) {
   const int np = static_cast<int>(groups(w)), width = 2 * w.nf * w.m;
   const size_t n = static_cast<size_t>(w.n);
   showstatus("Calculating SIP Jacobian");
+  if (w.ninvert > 3) tracelogf(traceflag, "ninvert>3\n");
   sipjacobian(w.ninvert, w.n, w.m, w.nf, s.freq.data(), w.model(), w.dcjac.data(), w.rhodc.data(), w.jac.data());
+  tracelogf(traceflag, "gradfip\n");
   if (savejacob(run.ipjacfile.c_str(), w.jac.data(), width, np) != 0) return 1;
+  tracelogf(traceflag, "ca 1\n");
   if (calrhs(nullptr, run.set.datacutoff, 0, run.ipjacfile.c_str(), np, width, w.jac.data(), w.resid.data(),
              w.rhs.data(), drivermemfree(run)) != 0)
     return 1;
+  tracelogf(traceflag, "ca 2\n");
   if (calnormeq(nullptr, 0, w.normeq.data(), np, w.jac.data(), width, run.call.hessfile.c_str()) != 0) return 1;
   const float* p = w.model();
   for (int g = 0; g < 4; ++g) {
@@ -74,6 +90,7 @@ int solve(SpectralWork& w) {
     for (size_t j = 0; j < n; ++j) sum += std::log(static_cast<double>(p[g * n + j]));
     std::fill_n(w.reference.data() + g * n, n, static_cast<float>(sum / static_cast<double>(n)));
   }
+  tracelogf(traceflag, "end flatfil\n");
   tracelogf(traceflag, "lsqchol\n");
   const int mode = w.cylinder && run.iter >= 2 ? 0 : 2;
   const int filtertype = run.iter >= 2 ? run.set.filtertype : 0;
@@ -92,6 +109,7 @@ int solve(SpectralWork& w) {
 // the iteration stays when the last is worse. false after a failed modelling.
 bool linesearch(SpectralWork& w, float r0) {
   stepmodel(w, 1.0f);
+  tracemodel(w);
   const float r1 = trial(w, kSipFullStep);
   if (r1 < 0) return false;
   SipStepTrials t;
@@ -101,7 +119,9 @@ bool linesearch(SpectralWork& w, float r0) {
   };
   t.keepbest = [&w] { keepbest(w); };
   SipStepPoints pts;
+  tracelogf(traceflag, "gs\n");
   if (!sipsteplength(r0, r1, w.best, t, pts)) return false;
+  tracelogf(traceflag, "end gs\n");
   const float a = parabstep(r0, pts.a1, pts.r1, pts.a2, pts.r2);
   stepmodel(w, a);
   if (trial(w, kSipParabola) < 0) return false;
@@ -116,14 +136,20 @@ bool linesearch(SpectralWork& w, float r0) {
 
 // After iterations 2 and 3 one more group is inverted.
 int schedule(SpectralWork& w) {
-  if (w.run.iter != 2 && w.run.iter != 3) return 0;
-  w.ninvert = w.run.iter + 1;
-  return sipbuildfilter(w);
+  const int iter = w.run.iter;
+  if (iter != 2 && iter != 3) return 0;
+  tracelogf(traceflag, iter == 2 ? "iter 2\n" : "iter 3 changesip 1\n");
+  w.ninvert = iter + 1;
+  const int rc = sipbuildfilter(w);
+  if (iter == 3 && w.cylinder) tracelogf(traceflag, "iter 3 changesip 1 flatfilcmixcyl\n");
+  if (iter == 3) tracelogf(traceflag, "iter 3 changesip 1 setflatfil\n");
+  return rc;
 }
 
 // The damping and the stop rules; kSipGoOn when the next iteration follows.
 int stoprules(SpectralWork& w, float r0) {
   DriverRun& run = w.run;
+  tracelogf(traceflag, "test rms\n");
   if (w.rms < r0 || run.iter <= 2) {
     w.fmarq *= w.rms < r0 ? 0.5f : 0.8f;
   } else {

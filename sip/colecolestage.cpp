@@ -61,6 +61,7 @@ int sipstagesetup(SpectralWork& w) {
   }
   textline(run, strf("Inverting data set %s - SIP model", s.title));
   w.fmarq = run.set.dampinit;
+  sipshowmeasured(w);
 
   // The DC response of the resistivity model, with its Jacobian in the
   // JacobianFile.
@@ -105,7 +106,9 @@ int sipgrid(SpectralWork& w) {
   std::fill_n(p + kSipC * n, n, bestc);
   tracelogf(traceflag, "Best estimate tau %.2f c %.2f rms %.5f\n", static_cast<double>(besttau),
             static_cast<double>(bestc), static_cast<double>(bestrms));
-  if (sipforward(w, p, 0) != 0) return kSipEnded;
+  // A line shows the pseudosections of each frequency as it is modelled.
+  const auto shown = [&w](int f) { sipshowfrequency(w, f); };
+  if (sipforward(w, p, 0, nullptr, w.cylinder ? SipFreqProgress() : SipFreqProgress(shown)) != 0) return kSipEnded;
   return sipstopasked(run) ? kSipEnded : kSipGoOn;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/tracelog.h"
 #include "forward/calresis.h"
 #include "invert/runmodelling.h"
 #include "sip/calresissip.h"
@@ -64,11 +65,13 @@ bool sipallocate(SpectralWork& w) {
   return ok;
 }
 
-int sipforward(SpectralWork& w, const float* params, int label, const SipFreqProgress& progress) {
+int sipforward(SpectralWork& w, const float* params, int label, const SipFreqProgress& progress,
+               const SipFreqProgress& modelled) {
   const SurveyData& s = *w.run.call.data;
   const size_t n = static_cast<size_t>(w.n), m = static_cast<size_t>(w.m), fm = static_cast<size_t>(w.nf) * m;
   float* calre = w.run.a.sipcalc.data();
   float* calim = calre + fm;
+  tracelogf(traceflag, "fm\n");
   for (int f = 0; f < w.nf; ++f) {
     if (progress) progress(f);
     const float freq = s.freq[static_cast<size_t>(f)];
@@ -84,8 +87,11 @@ int sipforward(SpectralWork& w, const float* params, int label, const SipFreqPro
       w.failedfreq = f;
       return rc;
     }
+    if (modelled) modelled(f);
   }
+  tracelogf(traceflag, "chargesip\n");
   chargesip(w.m, calre, calim, w.norm.data(), w.norm.data() + fm, w.rhodc.data(), w.nf);
+  tracelogf(traceflag, "calrmsip\n");
   const float rms = calrmsip(w.m, w.nf, w.obs.data(), w.obs.data() + fm, w.norm.data(), w.norm.data() + fm,
                              w.resid.data());
   w.rms = sipmisfithook ? sipmisfithook(label, rms) : rms;

@@ -68,16 +68,18 @@ extern std::function<float(int label, float rms)> sipmisfithook;
 // modelling of that code. Empty: the modelling runs.
 extern std::function<int(int label, int freq)> sipmodelhook;
 
-// Per-frequency progress of the grid: called before each frequency (0-based).
+// Per-frequency progress of the modelling: called with a frequency (0-based).
 using SipFreqProgress = std::function<void(int freq)>;
 
 // The complex forward of the model params (4 n): per frequency the Cole-Cole
 // response of every block, the complex modelling (cylinder: calresfemcylsip
 // with the run's sign; else mapxczlsip and calresissip), into run.a.sipcalc;
 // then the normalised response (chargesip with w.rhodc), the residuals and
-// w.rms (through sipmisfithook). 0, or the modelling's failure code (w.rms
+// w.rms (through sipmisfithook). progress is called before the modelling of
+// each frequency, modelled after it. 0, or the modelling's failure code (w.rms
 // and the response then undefined; w.failedfreq names the frequency).
-int sipforward(SpectralWork& w, const float* params, int label, const SipFreqProgress& progress = nullptr);
+int sipforward(SpectralWork& w, const float* params, int label, const SipFreqProgress& progress = nullptr,
+               const SipFreqProgress& modelled = nullptr);
 
 // The response, normalised response and residuals saved with the best model
 // of the iteration, and put back.

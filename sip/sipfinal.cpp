@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "data/progress.h"
-#include "data/tracelog.h"
 #include "invert/finalreport.h"
 #include "invert/stages.h"
 #include "lsq/flatfilter.h"
 #include "platform/platform.h"
 #include "sip/deconsip.h"
+#include "sip/sipdrawing.h"
 #include "sip/siptrailer.h"
 #include "state/mainframe.h"
 
@@ -42,7 +42,7 @@ void finalredraw(DriverRun& run) {
   fr.drawsections = [&run](bool) {
     if (sipstages.stagesections && sipstages.stagesections(run)) return;
     if (cylinder(run))
-      sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, run.sipmisfit);
+      sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, 100.0f * run.rmslog);
     else if (run.drawsections)
       run.drawsections(false);
   };
@@ -131,10 +131,9 @@ void sipstagesequence(DriverRun& run) {
   sipresstage(run);
   if (run.road == kRoadError) return;
   const SurveyData& s = *run.call.data;
-  if (run.road == kRoadEnd && siphasip(run)) {
-    tracelogf(traceflag, "IP section\n");
-    if (sipstages.ipstage && sipstages.ipstage(run) != 0 && run.road == kRoadError) return;
-  }
+  if (run.road == kRoadEnd && siphasip(run) && sipstages.ipstage && sipstages.ipstage(run) != 0 &&
+      run.road == kRoadError)
+    return;
   if (run.road == kRoadEnd && s.sipform != 0 && sipstages.spectralstage && sipstages.spectralstage(run) != 0 &&
       run.road == kRoadError)
     return;

@@ -8,13 +8,14 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/textscan.h"
+#include "data/tracelog.h"
 #include "draw/draw.h"
 #include "invert/ipstep.h"
 #include "invert/sectiondisplay.h"
 #include "invert/stages.h"
-#include "settings/displaysettings.h"
 #include "sip/colecole.h"
 #include "sip/resultssip.h"
+#include "sip/sipdrawing.h"
 #include "sip/sipipshow.h"
 
 namespace {
@@ -59,39 +60,23 @@ void drawlinesections(DriverRun& run, int iteration, float misfit) {
   what.misfit = misfit;
   what.iptype = s.iptype > 0 ? s.iptype : 1;
   what.ipunit = s.iptype > 0 ? s.ipunit : "mV/V";
+  what.ndisp = run.ndisp;
+  what.drawer = sipsectionsdrawer;
   drawrunsections(run, what);
 }
 
 void drawcylinder(DriverRun& run, int iteration, float misfit) {
-  const DriverArrays& a = run.a;
   clearpaint(run.call.hwnd);
-  CylSection c;
-  c.maintitle = run.call.data->title;
-  c.caption = "Chargeability in mV/V";
-  c.label = "Model section";
-  c.iteration = iteration;
-  c.error = misfit;
-  c.nelectrodes = run.iss;
-  c.nrings = run.nlayers;
-  c.markx = a.cylmarkx.data();
-  c.markz = a.cylmarky.data();
-  c.nblocks = run.nblocks;
-  c.cornerx = a.cylpolyx.data();
-  c.cornerz = a.cylpolyy.data();
-  c.ncorners = a.cylnvert.data();
-  c.values = a.ipmodelshown.data();
-  c.nlevels = run.nlevels;
-  c.levels = run.levels.data();
-  c.clientwidth = run.clientwidth;
-  c.charwidth = run.textwidth;
-  c.charheight = run.textheight;
-  c.top = 2 * run.textheight;
-  c.height = run.clientheight - c.top;
-  c.hwnd = run.call.hwnd;
-  c.hdc = run.call.hdc;
-  c.brushes = dispset.brushes;
-  c.pens = dispset.pens;
-  plotcyl(c, CylPixels{});
+  SipCylinderDrawing d;
+  d.caption = "Chargeability in mV/V";
+  d.label = "Model section";
+  d.values = run.a.ipmodelshown.data();
+  d.levels = run.levels.data();
+  d.iteration = iteration;
+  d.error = misfit;
+  d.top = 2 * run.textheight;
+  d.height = run.clientheight - d.top;
+  sipcylindersection(run, d);
 }
 
 }  // namespace
@@ -109,12 +94,26 @@ void sipipfirstdisplay(DriverRun& run) {
 
 void sipipshowiteration(DriverRun& run) {
   const bool cylinder = run.call.data->cylflag != 0;
+  tracelogf(traceflag, "plot1\n");
   fillshown(run);
   iplevels(run, !cylinder);
   const float misfit = 1000.0f * run.rmslog;
+  tracelogf(traceflag, "plot2\n");
   if (cylinder) drawcylinder(run, run.ipiterations, misfit);
   else if (run.set.showsections == 1) drawlinesections(run, run.ipiterations, misfit);
   else progressline(run, strf("Iteration %d : RMS Error %6.2f", run.ipiterations, static_cast<double>(misfit)).c_str());
+  tracelogf(traceflag, "plot3\n");
+}
+
+bool sipipredraw(DriverRun& run, int iteration, float misfit) {
+  const size_t n = static_cast<size_t>(run.nblocks), m = static_cast<size_t>(run.mdata);
+  const DriverArrays& a = run.a;
+  if (a.ipmodelshown.size() < n || a.ipobsshown.size() < m || a.ipcalcshown.size() < m) return false;
+  const bool cylinder = run.call.data->cylflag != 0;
+  iplevels(run, !cylinder);
+  if (cylinder) drawcylinder(run, iteration, misfit);
+  else drawlinesections(run, iteration, misfit);
+  return true;
 }
 
 int sipipresultsblock(DriverRun& run) {

@@ -15,6 +15,12 @@ void sipipfirstdisplay(DriverRun& run);
 // are off), with the IP iteration and 1000 x its misfit.
 void sipipshowiteration(DriverRun& run);
 
+// The IP sections again, from the values of the stage's last display (mV/V)
+// over the levels that display had, under iteration and misfit (as shown):
+// a cylinder's chargeability section, a line's IP sections. False when the
+// stage left no values to show.
+bool sipipredraw(DriverRun& run, int iteration, float misfit);
+
 // The iteration block of the IP iteration: printressip for a cylinder
 // ("MODEL RESISTIVITY" with the chargeabilities), printresip for a line.
 // 0, or 1 on the error road after "Disk error 8".

@@ -247,7 +247,9 @@ int shortensteps(IpStage& st, float& newobj) {
   DriverRun& run = st.run;
   for (int cut = 0; cut < kStepCuts && newobj > st.objtot; ++cut) {
     for (int j = 0; j < run.nblocks; ++j) run.a.ipchange[static_cast<size_t>(j)] *= kGoldenRatio;
+    tracelogf(traceflag, "typeconv\n");
     applystep(run);
+    tracelogf(traceflag, "end typeconv\n");
     const int rc = modeleffective(run);
     if (rc == kStopped) {
       userstop(run);

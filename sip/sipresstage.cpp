@@ -23,6 +23,7 @@
 #include "state/mainframe.h"
 #include "sip/deconsip.h"
 #include "sip/deconsipcyl.h"
+#include "sip/sipdrawing.h"
 #include "sip/sipresstep.h"
 
 namespace {
@@ -96,7 +97,7 @@ void modellevels(DriverRun& run) {
 void drawsections(DriverRun& run) {
   clearpaint(run.call.hwnd);
   if (cylinder(run))
-    sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, run.rmslog);
+    sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, 100.0f * run.rmslog);
   else if (run.drawsections)
     run.drawsections(false);
 }
@@ -218,40 +219,6 @@ int iteration(DriverRun& run) {
 }
 
 }  // namespace
-
-void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, int iteration, float misfit) {
-  const DriverArrays& a = run.a;
-  std::vector<float> levels(static_cast<size_t>(std::max(run.nlevels, 1)));
-  float vmax = 0;
-  const float vmin = rminmax(run.nblocks, values, vmax);
-  colorlim(run.nlevels, levels.data(), kLinearLevels, vmax, vmin, run.call.hwnd);
-  CylSection s;
-  s.maintitle = run.call.data->title;
-  s.caption = caption;
-  s.iteration = iteration;
-  s.error = 100.0f * misfit;
-  s.nelectrodes = run.iss;
-  s.nrings = run.nlayers;
-  s.markx = a.cylmarkx.data();
-  s.markz = a.cylmarky.data();
-  s.nblocks = run.nblocks;
-  s.cornerx = a.cylpolyx.data();
-  s.cornerz = a.cylpolyy.data();
-  s.ncorners = a.cylnvert.data();
-  s.values = values;
-  s.nlevels = run.nlevels;
-  s.levels = levels.data();
-  s.clientwidth = run.clientwidth;
-  s.charwidth = run.textwidth;
-  s.charheight = run.textheight;
-  s.top = 2 * run.textheight;
-  s.height = run.clientheight - s.top - 4 * run.textheight;
-  s.hwnd = run.call.hwnd;
-  s.hdc = run.call.hdc;
-  s.brushes = dispset.framebrushes;
-  s.pens = dispset.framepens;
-  plotcyl(s, CylPixels{});
-}
 
 void sipresstage(DriverRun& run) {
   run.iterstart = run.starttime;

@@ -42,12 +42,6 @@ const float* sipobserved(const DriverRun& run);
 // True when the data set carries IP or spectral-IP values.
 bool siphasip(const DriverRun& run);
 
-// ---- the display --------------------------------------------------------------------------
-// The model of a cylinder run as its section in the cleared main window,
-// coloured over the range of values, under caption, with the iteration and
-// misfit line (misfit a fraction).
-void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, int iteration, float misfit);
-
 // ---- the end of the run ---------------------------------------------------------------------
 // The stages of a run after its set-up: the resistivity stage, then the IP
 // stage and the spectral-IP stage of sipstages when the data call for them,
@@ -60,3 +54,12 @@ void sipstagesequence(DriverRun& run);
 // be written whole puts the run on the error road, so that its completion
 // notice says so.
 void sipfinalsections(DriverRun& run);
+
+// The final redraw of the stage that ran last after the resistivity stage,
+// into the cleared main window: after the spectral-IP stage a line's
+// Cole-Cole sections (with the counter's iteration block appended when the
+// results file lacks it) or a cylinder's chargeability section of the IP
+// stage, under the counter and the spectral-IP misfit; else, after IP
+// iterations, the IP stage's sections under its last iteration and misfit.
+// False when neither stage has sections to show.
+bool sipstagesections(DriverRun& run);
