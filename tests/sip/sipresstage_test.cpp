@@ -189,6 +189,7 @@ TEST_F(SipStage, AFailedModellingEndsTheRunWithItsMessageAndNoTrailer) {
   };
   deconsip(batchcall());
   EXPECT_EQ(end.reached, 0);
+  EXPECT_TRUE(hasstatus("There has been an error in calculating the apparent resistivity values"));
   EXPECT_EQ(count(results(), "Finite-element method"), 0);
 }
 
