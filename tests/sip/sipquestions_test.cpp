@@ -211,8 +211,8 @@ TEST_F(SipQuestions, CylinderModelsAreNotChecked) {
   EXPECT_EQ(end.iter, 3);
 }
 
-// Iteration 2 of 3: below the RMS limit NewRmsDiaBox (batch jobs too) ends
-// the stage unless the limit is lowered; a change below convlimit asks
+// Iteration 2 of 3: below the RMS limit NewRmsDiaBox (batch jobs too) shows
+// the misfit, and the stage ends as it stays below; a change below convlimit asks
 // "Convergence Warning", whose Yes opens RmsDiaBox with the new limit
 // clamped to 0.1 .. 20; a batch job ends there without a question.
 TEST_F(SipQuestions, ConvergenceRules) {
