@@ -211,35 +211,23 @@ TEST_F(SipQuestions, CylinderModelsAreNotChecked) {
   EXPECT_EQ(end.iter, 3);
 }
 
-// Iteration 2 of 3: below the RMS limit NewRmsDiaBox (batch jobs too) shows
-// the misfit, and the stage ends as it stays below; a change below convlimit asks
-// "Convergence Warning", whose Yes opens RmsDiaBox with the new limit
-// clamped to 0.1 .. 20; a batch job ends there without a question.
-TEST_F(SipQuestions, ConvergenceRules) {
-  struct Case {
-    const char* id;
-    float rmslimit, convlimit;
-    int batch;
-    int reply;         // the Convergence Warning's answer (0: none)
-    const char* typed;  // RmsDiaBox or NewRmsDiaBox (nullptr: its default)
-    int press;
-    std::vector<std::string> seen;
-    int iterations;
-    float convlimitafter;
-  };
-  const int y = plat::kIdYes, n = plat::kIdNo, ok = plat::kIdOk, cancel = plat::kIdCancel;
-  const std::string warn = "B:Convergence Warning", rms = "D:RmsDiaBox", more = "D:IterDiaBox",
-                    newrms = "D:NewRmsDiaBox";
-  const Case cases[] = {
-      {"below the RMS limit: NewRmsDiaBox ends", 30, 0, 0, 0, nullptr, ok, {newrms}, 2, 0},
-      {"a batch job asks it too", 30, 0, 1, 0, nullptr, ok, {newrms}, 2, 0},
-      {"No ends", 0, 100, 0, n, nullptr, 0, {warn}, 2, 100},
-      {"Yes and 50 gives 20", 0, 100, 0, y, "50", ok, {warn, rms, more}, 3, 20},
-      {"Yes and 0.01 gives 0.1", 0, 100, 0, y, "0.01", ok, {warn, rms, more}, 3, 0.1f},
-      {"Yes and Cancel ends", 0, 100, 0, y, "2", cancel, {warn, rms}, 2, 100},
-      {"a batch job ends without asking", 0, 100, 1, 0, nullptr, 0, {}, 2, 100},
-  };
-  for (const Case& c : cases) {
+// The convergence rules of iteration 2 of 3: a run of the line with the
+// limits of the case and the answers to its question and dialog.
+struct ConvergenceCase {
+  const char* id;
+  float rmslimit, convlimit;
+  int batch;
+  int reply;          // the Convergence Warning's answer (0: none)
+  const char* typed;  // RmsDiaBox's edit (with reply Yes)
+  int press;
+  std::vector<std::string> seen;
+  int iterations;
+  float convlimitafter;
+};
+
+class SipConvergence : public SipQuestions {
+ protected:
+  void check(const ConvergenceCase& c) {
     SCOPED_TRACE(c.id);
     newcase();
     invset.niter = 3;
@@ -247,7 +235,7 @@ TEST_F(SipQuestions, ConvergenceRules) {
     invset.convlimit = c.convlimit;
     watch();
     if (c.reply) hl::answermessagebox(c.reply);
-    if (c.reply == y) {
+    if (c.reply == plat::kIdYes) {
       plat::DialogAnswer a;
       a.texts = {{kRmsNewLimit, c.typed}};
       a.press = c.press;
@@ -265,6 +253,32 @@ TEST_F(SipQuestions, ConvergenceRules) {
     EXPECT_LT(end.iterrms[1], end.iterrms[0]);
     if (c.rmslimit > 0) EXPECT_FLOAT_EQ(presentrms, 100.0f * end.iterrms[1]);
   }
+};
+
+// Below the RMS limit NewRmsDiaBox (in batch jobs too) shows the misfit,
+// and the stage ends as it stays below.
+TEST_F(SipConvergence, BelowTheRmsLimitNewRmsDiaBoxEndsTheStage) {
+  const ConvergenceCase cases[] = {
+      {"interactive", 30, 0, 0, 0, nullptr, 0, {"D:NewRmsDiaBox"}, 2, 0},
+      {"a batch job asks it too", 30, 0, 1, 0, nullptr, 0, {"D:NewRmsDiaBox"}, 2, 0},
+  };
+  for (const ConvergenceCase& c : cases) check(c);
+}
+
+// A change below convlimit asks "Convergence Warning", whose Yes opens
+// RmsDiaBox with the new limit clamped to 0.1 .. 20; a batch job ends there
+// without a question.
+TEST_F(SipConvergence, SlowConvergenceAsksForANewLimit) {
+  const int y = plat::kIdYes, n = plat::kIdNo, ok = plat::kIdOk, cancel = plat::kIdCancel;
+  const std::string warn = "B:Convergence Warning", rms = "D:RmsDiaBox", more = "D:IterDiaBox";
+  const ConvergenceCase cases[] = {
+      {"No ends", 0, 100, 0, n, nullptr, 0, {warn}, 2, 100},
+      {"Yes and 50 gives 20", 0, 100, 0, y, "50", ok, {warn, rms, more}, 3, 20},
+      {"Yes and 0.01 gives 0.1", 0, 100, 0, y, "0.01", ok, {warn, rms, more}, 3, 0.1f},
+      {"Yes and Cancel ends", 0, 100, 0, y, "2", cancel, {warn, rms}, 2, 100},
+      {"a batch job ends without asking", 0, 100, 1, 0, nullptr, 0, {}, 2, 100},
+  };
+  for (const ConvergenceCase& c : cases) check(c);
 }
 
 // A misfit that rose in iteration 2 (every modelling of it off by a factor
