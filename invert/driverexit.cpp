@@ -21,10 +21,11 @@ double totaltime(const DriverRun& run) {
 }
 
 // deconsip's notice: the status line in front, else the message dialog
-// open a little longer than usual. A run whose trailer could not be written
-// says that it ended by an error.
+// open a little longer than usual. A run that ended on its error road (a
+// failed solve or modelling, or a trailer that could not be written) says
+// that it ended by an error.
 void sipnotice(const DriverRun& run) {
-  const bool error = run.trailerlost != 0;
+  const bool error = run.trailerlost != 0 || run.road == kRoadError;
   if (plat::getforegroundwindow() == run.call.hwnd) {
     showstatus(error ? "Inversion ended by an error." : "Inversion Completed");
     return;

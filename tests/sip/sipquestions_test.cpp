@@ -398,7 +398,8 @@ TEST_F(SipQuestions, TheFirstTwoIterationsTakeTheLineSearchStep) {
 // The second solve of iteration 2 reads normal equations that are not
 // positive definite from the HessianFile: a box interactively, in a batch
 // job the status line for 3 s in front and the message dialog behind; the
-// run ends without the final sections, its first iteration kept.
+// run ends without the final sections, its first iteration kept, and its
+// notice says it ended by an error.
 TEST_F(SipQuestions, AFailedSolveIsReportedThreeWaysAndEndsWithoutTrailer) {
   enum Where { interactive, batchfront, batchbehind };
   for (const Where w : {interactive, batchfront, batchbehind}) {
@@ -433,6 +434,11 @@ TEST_F(SipQuestions, AFailedSolveIsReportedThreeWaysAndEndsWithoutTrailer) {
     if (w == batchfront) EXPECT_GE(plat::tickcount() - failedat, 3000u);
     const auto texts = hl::texts(plat::EventKind::text);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Error in least-squares subroutine."), w == batchbehind ? 1 : 0);
+    // The notice at the end says so, in the status line or the message dialog.
+    EXPECT_TRUE(hasstatus("Inversion ended by an error.") ||
+                std::count(texts.begin(), texts.end(), "Inversion of data set ended by an error.") == 1);
+    EXPECT_FALSE(hasstatus("Inversion Completed"));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Inversion of data set completed."), 0);
   }
   hl::setforeground(main);
 }
