@@ -2,7 +2,9 @@
 // finite differences, the trial grid, the iterations on data of a
 // homogeneous Cole-Cole model (a 12-electrode line and a cylinder of 8
 // electrodes, 2 frequencies), the group schedule, the questions, the results
-// blocks, restores and failed modellings.
+// blocks, restores and failed modellings. Where a check is about the stage's
+// rules rather than its numbers, the modelling seams stand in for the
+// complex modellings; the whole stage on larger data is in bench/.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "data/paths.h"
 #include "invert/resultsscan.h"
 #include "platform/system.h"
+#include "platform/workerthreads.h"
 #include "settings/questions.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
@@ -160,9 +163,14 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   void TearDown() override {
     sipmisfithook = nullptr;
     sipmodelhook = nullptr;
+    threads.reset();
     unsetenv("KALVORIN_HOME");
     DeconsipTest::TearDown();
   }
+
+  // The seam that leaves every complex modelling out: the trial keeps the
+  // response of the last one modelled.
+  static int leftout(int, int) { return kSipModelLeftOut; }
 
   // A Wenner line of 12 electrodes over a 4-layer model.
   void surface() {
@@ -193,6 +201,10 @@ class SpectralStage : public deconsiptest::DeconsipTest {
     s.iss = 8;
     s.cylflag = 1;
     s.cylradius = 1.0f;
+    // The cylinder modelling on the calling thread: under the sanitizers
+    // the threads and buffers it makes per call cost more than they save on
+    // a mesh this small.
+    threads = std::make_unique<servicestest::WorkerThreads>(1);
     ModelGeometry& g = line.g;
     // The rings of the model (a run leaves its marks in the table).
     const auto rings = [&g] {
@@ -284,6 +296,7 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   void recovercase(bool cyl);
 
   std::unique_ptr<servicestest::ScratchFolder> kalhome;
+  std::unique_ptr<servicestest::WorkerThreads> threads;
   std::vector<float> cylresist;
 };
 
@@ -300,9 +313,11 @@ void SpectralStage::gridcase(bool cyl) {
       rms = w.rms;
       if (cyl) return;
       sipmisfithook = [](int, float) { return 0.25f; };
+      sipmodelhook = leftout;
       ASSERT_EQ(sipgrid(w), kSipGoOn);
       equal = uniform(w);
       sipmisfithook = nullptr;
+      sipmodelhook = nullptr;
     });
     EXPECT_NEAR(found.first, kTau, 1e-4f);
     EXPECT_NEAR(found.second, kC, 1e-4f);
@@ -359,52 +374,81 @@ TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModelling) {
   }
 }
 
-// True model (tau 0.5, c 0.45) between grid points; the stage ends at the
-// limit question (answered with none). Bound: 3 % in tau and c.
+// True model (tau 0.5, c 0.45) between grid points; the iterations start
+// from the grid point nearest it (0.316228, 0.5), as the grid leaves them
+// (the grid's choice is tested above). Three iterations, the third with
+// the chargeabilities inverted too, come within 3 % in tau and c (found:
+// within 1 % from the second on).
 void SpectralStage::recovercase(bool cyl) {
   const float tau = 0.5f, c = 0.45f;
-    geometry(cyl);
-    spectral(tau, c);
-    std::vector<float> model;
-    float rms = -1;
-    int iterations = 0;
-    std::string ipjac;
-    run([&](DriverRun& r) {
-      ASSERT_EQ(spectralstage(r), 0);
-      const size_t n = static_cast<size_t>(r.nblocks);
-      model.assign(r.a.sipmodel.data(), r.a.sipmodel.data() + 4 * n);
-      rms = r.sipmisfit;
-      iterations = r.iter;
-      ipjac = r.ipjacfile;
-    });
-    const size_t n = model.size() / 4;
-    double lt = 0, lc = 0;
-    for (size_t j = 0; j < n; ++j) {
-      lt += std::log(model[j]);
-      lc += model[n + j];
-    }
-    EXPECT_NEAR(std::exp(lt / n), tau, 0.03f * tau);
-    EXPECT_NEAR(lc / n, c, 0.03f * c);
-    EXPECT_LT(rms, 0.003f);
-    EXPECT_FALSE(std::filesystem::exists(ipjac));
-    // Every iteration wrote its block (sections off), read back with its
-    // Cole-Cole values.
-    const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
-    EXPECT_TRUE(s.results) << s.error;
-    ASSERT_EQ(s.iterations.size(), static_cast<size_t>(iterations));
-    ASSERT_GE(iterations, 1);
-    for (size_t k = 0; k < s.iterations.size(); ++k) EXPECT_EQ(s.iterations[k].number, static_cast<int>(k + 1));
-    const resultsscan::Block& last = s.iterations.back();
-    ASSERT_EQ(last.tau.size(), n);
-    for (size_t j = 0; j < n; ++j) EXPECT_NEAR(last.tau[j], model[j], 0.0005f * model[j] + 1e-5f) << j;
-    std::ifstream f(out.file("job.inv"));
-    std::stringstream text;
-    text << f.rdbuf();
-    EXPECT_NE(text.str().find("MODEL RESISTIVITY AND COLE-COLE PARAMETERS"), std::string::npos);
+  geometry(cyl);
+  spectral(tau, c);
+  std::vector<float> model;
+  float rms = -1;
+  run([&](DriverRun& r) {
+    SpectralWork w(r);
+    ready(w, kTau, 0.5f);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(sipiteration(w), kSipGoOn) << k;
+    model.assign(w.model(), w.model() + 4 * static_cast<size_t>(w.n));
+    rms = w.rms;
+  });
+  ASSERT_FALSE(model.empty());
+  const size_t n = model.size() / 4;
+  double lt = 0, lc = 0;
+  for (size_t j = 0; j < n; ++j) {
+    lt += std::log(model[j]);
+    lc += model[n + j];
+  }
+  EXPECT_NEAR(std::exp(lt / n), tau, 0.03f * tau);
+  EXPECT_NEAR(lc / n, c, 0.03f * c);
+  EXPECT_LT(rms, 0.003f);
 }
 
-TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGridAndWriteEveryBlock) { recovercase(false); }
+TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGrid) { recovercase(false); }
 TEST_F(SpectralStage, IterationsRecoverTauAndCOfACylinder) { recovercase(true); }
+
+// The whole stage with the modellings left out after the first trial of
+// the grid and misfits that fall every iteration: it runs to the limit,
+// asks for more (answered with none), writes every iteration's block
+// (sections off) and deletes its Jacobian file.
+TEST_F(SpectralStage, TheWholeStageRunsToTheLimitAndWritesEveryBlock) {
+  surface();
+  spectral(kTau, kC);
+  hl::cleartranscript();
+  std::vector<float> model;
+  int iterations = 0, asked = 0, result = -1;
+  std::string ipjac;
+  run([&](DriverRun& r) {
+    int calls = 0;
+    sipmodelhook = [&calls](int, int) { return ++calls <= 2 ? 0 : kSipModelLeftOut; };
+    sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
+    result = spectralstage(r);
+    sipmodelhook = nullptr;
+    sipmisfithook = nullptr;
+    model.assign(r.a.sipmodel.data(), r.a.sipmodel.data() + 4 * static_cast<size_t>(r.nblocks));
+    iterations = r.iter;
+    asked = r.questionasked;
+    ipjac = r.ipjacfile;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(iterations, 9);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(ipjac));
+  // Every iteration wrote its block, read back with its Cole-Cole values.
+  const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
+  EXPECT_TRUE(s.results) << s.error;
+  ASSERT_EQ(s.iterations.size(), static_cast<size_t>(iterations));
+  for (size_t k = 0; k < s.iterations.size(); ++k) EXPECT_EQ(s.iterations[k].number, static_cast<int>(k + 1));
+  const size_t n = model.size() / 4;
+  const resultsscan::Block& last = s.iterations.back();
+  ASSERT_EQ(last.tau.size(), n);
+  for (size_t j = 0; j < n; ++j) EXPECT_NEAR(last.tau[j], model[j], 0.0005f * model[j] + 1e-5f) << j;
+  std::ifstream f(out.file("job.inv"));
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(text.str().find("MODEL RESISTIVITY AND COLE-COLE PARAMETERS"), std::string::npos);
+}
 
 TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
   surface();
@@ -414,6 +458,7 @@ TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
     SpectralWork w(r);
     ready(w, kTau, kC);
     // Every trial equally good: the iterations go on without a question.
+    sipmodelhook = leftout;
     sipmisfithook = [&r](int, float) { return 1.0f - 0.01f * static_cast<float>(r.iter); };
     const int64_t width = 2 * int64_t{w.nf} * w.m * 4;
     for (int k = 0; k < 5; ++k) {
@@ -424,7 +469,7 @@ TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
   EXPECT_EQ(rows, (std::vector<int64_t>{2, 2, 3, 4, 4}));
 }
 
-TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
+TEST_F(SpectralStage, NoImprovementAsks) {
   surface();
   spectral(kTau, kC);
   struct Case {
@@ -445,12 +490,14 @@ TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
       ready(w, kTau, kC);
       start = w.fmarq;
       sipmisfithook = [](int, float) { return 0.5f; };
+      sipmodelhook = leftout;
       hl::answermessagebox(c.answer);
       int step = kSipGoOn;
       for (int k = 0; k < 3 && step == kSipGoOn; ++k) step = sipiteration(w);
       fmarq = w.fmarq;
       iterations = step == kSipEnded ? r.iter : -1;
       sipmisfithook = nullptr;
+      sipmodelhook = nullptr;
       asked = r.questionasked;
     });
     EXPECT_EQ(iterations, c.iterations);
@@ -467,23 +514,6 @@ TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
       }
     EXPECT_EQ(boxes, 1);
   }
-
-  // The limit: falling misfits reach iteration 9, where the question is asked.
-  hl::cleartranscript();
-  int iterations = 0, asked = 0;
-  run([&](DriverRun& r) {
-    SpectralWork w(r);
-    ready(w, kTau, kC);
-    sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
-    while (sipiteration(w) == kSipGoOn) {
-    }
-    sipmisfithook = nullptr;
-    iterations = r.iter;
-    asked = r.questionasked;
-  });
-  EXPECT_EQ(iterations, 9);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), 1u);
 }
 
 TEST_F(SpectralStage, ARestoreBringsBackTheBestModelWithItsResponseAndResiduals) {

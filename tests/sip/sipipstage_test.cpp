@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "lsq/ipstage.h"
 #include "lsq/workfiles.h"
 #include "platform/system.h"
+#include "platform/workerthreads.h"
 #include "sip/cylfem.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
@@ -60,7 +62,7 @@ class SipIpStage : public deconsiptest::DeconsipTest {
       prepare(run);
       installhooks();
       if (before) before(run);
-      out.result = sipipstage(run);
+      if (runstage) out.result = sipipstage(run);
       record(run);
       running = nullptr;
       forwardhook = nullptr;
@@ -70,6 +72,7 @@ class SipIpStage : public deconsiptest::DeconsipTest {
   void TearDown() override {
     forwardhook = nullptr;
     cylforwardhook = nullptr;
+    threads.reset();
     DeconsipTest::TearDown();
   }
 
@@ -77,6 +80,10 @@ class SipIpStage : public deconsiptest::DeconsipTest {
     kind = k;
     SurveyData& s = line.s;
     if (k == Kind::cylinder) {
+      // The cylinder modelling on the calling thread: under the sanitizers
+      // the threads and buffers it makes per call cost more than they save
+      // on a mesh this small.
+      threads = std::make_unique<servicestest::WorkerThreads>(1);
       line.head("Core", kWenner, 1.0f, 0.0f);
       std::vector<resultstest::StdDatum> data;
       for (int a = 1; a <= 2; ++a)
@@ -215,6 +222,8 @@ class SipIpStage : public deconsiptest::DeconsipTest {
   bool zeroip = false;
   std::function<void(const float*, float*)> watch;
   std::function<void(DriverRun&)> before;  // the test's own steps before the stage
+  bool runstage = true;                     // false: the test's steps alone
+  std::unique_ptr<servicestest::WorkerThreads> threads;
   DriverRun* running = nullptr;
   std::vector<float> truth, dc, observed;
   Outcome out;
@@ -291,8 +300,9 @@ TEST_F(SipIpStage, DataWithoutIpPassThroughWithTheDataConstraintOff) {
 // the largest at most). The differences take a step of 0.05 in p, long
 // enough for the single-precision modelling. Every second block of a line is
 // tried (every fourth with resistances, whose weights are per datum) and
-// every eighth of a cylinder.
+// every eighth of a cylinder. The stage's own iterations are left out.
 TEST_F(SipIpStage, EveryJacobianEntryFollowsAFiniteDifferenceInP) {
+  runstage = false;
   for (const Kind k : {Kind::line, Kind::resistances, Kind::cylinder}) {
     SCOPED_TRACE(name(k));
     use(k);
