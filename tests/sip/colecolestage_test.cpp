@@ -163,7 +163,6 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   void TearDown() override {
     sipmisfithook = nullptr;
     sipmodelhook = nullptr;
-    threads.reset();
     unsetenv("KALVORIN_HOME");
     DeconsipTest::TearDown();
   }
@@ -201,10 +200,6 @@ class SpectralStage : public deconsiptest::DeconsipTest {
     s.iss = 8;
     s.cylflag = 1;
     s.cylradius = 1.0f;
-    // The cylinder modelling on the calling thread: under the sanitizers
-    // the threads and buffers it makes per call cost more than they save on
-    // a mesh this small.
-    threads = std::make_unique<servicestest::WorkerThreads>(1);
     ModelGeometry& g = line.g;
     // The rings of the model (a run leaves its marks in the table).
     const auto rings = [&g] {
@@ -293,10 +288,14 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   }
 
   void gridcase(bool cyl);
+  void jacobiancase(bool cyl);
   void recovercase(bool cyl);
 
   std::unique_ptr<servicestest::ScratchFolder> kalhome;
-  std::unique_ptr<servicestest::WorkerThreads> threads;
+  // The modellings on the calling thread: on meshes this small the threads
+  // and buffers they make per call cost more than they save (most of all
+  // under the sanitizers).
+  servicestest::WorkerThreads threads{1};
   std::vector<float> cylresist;
 };
 
@@ -330,49 +329,49 @@ void SpectralStage::gridcase(bool cyl) {
 TEST_F(SpectralStage, TheGridPicksTheTrueModelAndKeepsTheFirstOnEqualMisfits) { gridcase(false); }
 TEST_F(SpectralStage, TheGridPicksTheTrueModelOfACylinder) { gridcase(true); }
 
-TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModelling) {
+void SpectralStage::jacobiancase(bool cyl) {
   // At the homogeneous model the complex sensitivities are the DC ones. On
   // the line every row (all four groups) agrees with the finite difference
   // of the complex modelling (steps of 0.05 in ln v) to within 15 % of the
   // row's largest entry: the real modelling whose Jacobian the rows use and
   // the complex modelling differ in their wavenumbers, which shows as a
   // nearly uniform 12 %. On the cylinder the rho0 rows agree within 5 %.
-  for (const bool cyl : {false, true}) {
-    SCOPED_TRACE(cyl ? "cylinder" : "line");
-    geometry(cyl);
-    spectral(kTau, kC);
-    run([&](DriverRun& r) {
-      SpectralWork w(r);
-      ready(w, kTau, kC);
-      const size_t n = static_cast<size_t>(w.n);
-      float* p = w.model();
-      const size_t width = 2 * static_cast<size_t>(w.nf * w.m);
-      sipjacobian(4, w.n, w.m, w.nf, r.call.data->freq.data(), p, w.dcjac.data(), w.rhodc.data(), w.jac.data());
-      const std::vector<float> jac(w.jac.data(), w.jac.data() + 4 * n * width);
-      const float h = 0.05f;
-      for (const size_t j : {size_t{0}, n / 2})
-        for (size_t g = cyl ? 3 : 0; g < 4; ++g) {
-          SCOPED_TRACE(testing::Message() << "block " << j << " group " << g);
-          const size_t at = g * n + j;
-          const float v = p[at];
-          p[at] = v * std::exp(h);
-          ASSERT_EQ(sipforward(w, p, 0), 0);
-          const std::vector<float> up(w.norm.data(), w.norm.data() + width);
-          p[at] = v * std::exp(-h);
-          ASSERT_EQ(sipforward(w, p, 0), 0);
-          p[at] = v;
-          const float* row = jac.data() + at * width;
-          float scale = 0;
-          for (size_t d = 0; d < width; ++d) scale = std::max(scale, std::fabs(row[d]));
-          ASSERT_GT(scale, 0.0f);
-          float worst = 0;
-          for (size_t d = 0; d < width; ++d)
-            worst = std::max(worst, std::fabs(row[d] - (up[d] - w.norm[d]) / (2 * h)) / scale);
-          EXPECT_LT(worst, cyl ? 0.05f : 0.15f);
-        }
-    });
-  }
+  geometry(cyl);
+  spectral(kTau, kC);
+  run([&](DriverRun& r) {
+    SpectralWork w(r);
+    ready(w, kTau, kC);
+    const size_t n = static_cast<size_t>(w.n);
+    float* p = w.model();
+    const size_t width = 2 * static_cast<size_t>(w.nf * w.m);
+    sipjacobian(4, w.n, w.m, w.nf, r.call.data->freq.data(), p, w.dcjac.data(), w.rhodc.data(), w.jac.data());
+    const std::vector<float> jac(w.jac.data(), w.jac.data() + 4 * n * width);
+    const float h = 0.05f;
+    for (const size_t j : {size_t{0}, n / 2})
+      for (size_t g = cyl ? 3 : 0; g < 4; ++g) {
+        SCOPED_TRACE(testing::Message() << "block " << j << " group " << g);
+        const size_t at = g * n + j;
+        const float v = p[at];
+        p[at] = v * std::exp(h);
+        ASSERT_EQ(sipforward(w, p, 0), 0);
+        const std::vector<float> up(w.norm.data(), w.norm.data() + width);
+        p[at] = v * std::exp(-h);
+        ASSERT_EQ(sipforward(w, p, 0), 0);
+        p[at] = v;
+        const float* row = jac.data() + at * width;
+        float scale = 0;
+        for (size_t d = 0; d < width; ++d) scale = std::max(scale, std::fabs(row[d]));
+        ASSERT_GT(scale, 0.0f);
+        float worst = 0;
+        for (size_t d = 0; d < width; ++d)
+          worst = std::max(worst, std::fabs(row[d] - (up[d] - w.norm[d]) / (2 * h)) / scale);
+        EXPECT_LT(worst, cyl ? 0.05f : 0.15f);
+      }
+  });
 }
+
+TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModellingOnALine) { jacobiancase(false); }
+TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModellingOnACylinder) { jacobiancase(true); }
 
 // True model (tau 0.5, c 0.45) between grid points; the iterations start
 // from the grid point nearest it (0.316228, 0.5), as the grid leaves them
