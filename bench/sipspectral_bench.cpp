@@ -10,26 +10,18 @@
 
 #include <chrono>
 #include <cmath>
-#include <complex>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../tests/forward/handlayout.h"
-#include "benchtemp.h"
-#include "benchwindow.h"
-#include "data/capacities.h"
-#include "data/membudget.h"
-#include "data/progress.h"
-#include "data/survey.h"
-#include "frame/mainframe.h"
+#include "deconsipbench.h"
 #include "sip/colecole.h"
 #include "sip/colecoleblock.h"
 #include "sip/colecolestage.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
 #include "sip/deconsip.h"
-#include "state/inversionsettings.h"
 
 namespace {
 
@@ -39,50 +31,17 @@ constexpr float kRho0 = 100.0f, kCharge = 0.1f, kTau = 0.5f, kC = 0.45f;
 
 double msince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-struct StageCase {
-  std::unique_ptr<benchwindow::Window> window;
-  SurveyData s;
-  ModelGeometry g;
-  std::string resultfile;
-};
+using deconsipbench::batchcall;
+using deconsipbench::RunCase;
+using deconsipbench::wenner;
 
-void prepare(StageCase& c, const char* name) {
-  setinvdefaults(invset);
-  memlimit = int64_t{1} << 34;
-  memused = 0;
-  c.window = std::make_unique<benchwindow::Window>(name, 1000, 700);
-  registerprogressclasses();
-  createprogresswindows(c.window->win);
-  mainframe.mainwnd = c.window->win;
-  mainframe.outputdir = benchtemp::folder() + "/";
-  Capacities cap;
-  cap.maxdata = cap.maxdatamem = 2000;
-  cap.maxtimes = 1;
-  allocsurvey(c.s, cap);
-  allocmodelgeometry(c.g, 60, 100, 3000);
-  invset.nodesper = 2;
+void prepare(RunCase& c, const char* name) {
+  deconsipbench::prepare(c, name, 60);
   invset.incrm = 2;  // the layout's own layers
   invset.invvariable = 0;
   invset.dataconstr = 0;
   invset.robustmodel = 0;
   invset.showsections = 0;
-}
-
-// Wenner data of spacings 1 to 4 (wrapping round a cylinder when wrap).
-void wenner(SurveyData& s, int electrodes, bool wrap, float value) {
-  s.earray = s.earray2 = kWenner;
-  s.unitspac = 1.0f;
-  s.iss = electrodes;
-  s.ntime = 1;
-  int m = 0;
-  for (int a = 1; a <= 4; ++a)
-    for (int x = 1; wrap ? x <= electrodes : x + 3 * a <= electrodes; x += wrap ? a : 1, ++m) {
-      s.firstelec[static_cast<size_t>(m)] = x;
-      s.spacunits[static_cast<size_t>(m)] = a;
-      s.nfac[static_cast<size_t>(m)] = 1;
-      s.ares[static_cast<size_t>(m)] = value;
-    }
-  s.mdata = m;
 }
 
 // The spectral data of the homogeneous model at freqs: the components scaled
@@ -103,24 +62,6 @@ void spectral(SurveyData& s, const std::vector<float>& freqs) {
       s.sipim[k * m + i] = s.ares[i] * im / kRho0;
     }
   }
-}
-
-InversionRun batchcall(StageCase& c, const std::string& stem) {
-  InversionRun call;
-  call.data = &c.s;
-  call.model = &c.g;
-  call.settings = invset;
-  call.datafile = benchtemp::file((stem + ".dat").c_str());
-  call.jacfile = benchtemp::file("gradarra.dat");
-  call.hessfile = benchtemp::file("hessarra.dat");
-  call.jacnewfile = benchtemp::file("gradnew.dat");
-  c.resultfile = benchtemp::file((stem + ".inv").c_str());
-  mainframe.resultfile = c.resultfile;
-  call.resultfile = &c.resultfile;
-  call.batchjobs = 1;
-  call.hwnd = c.window->win;
-  call.hdc = c.window->dc;
-  return call;
 }
 
 // Milliseconds of the grid and of the iterations, and of the complex
@@ -184,7 +125,7 @@ bool timedstage(DriverRun& run, StageTimes& t) {
   return std::fabs(tau - kTau) <= 0.03 * kTau && std::fabs(c - kC) <= 0.03 * kC;
 }
 
-void runstage(benchmark::State& state, StageCase& c, const std::string& stem) {
+void runstage(benchmark::State& state, RunCase& c, const std::string& stem) {
   StageTimes t;
   bool found = true;
   sipstages.stages = [&](DriverRun& run) { found = timedstage(run, t) && found; };
@@ -206,7 +147,7 @@ void runstage(benchmark::State& state, StageCase& c, const std::string& stem) {
 }
 
 void BM_SpectralLine(benchmark::State& state) {
-  StageCase c;
+  RunCase c;
   prepare(c, "SipSpectralLineBench");
   constexpr int kElectrodes = 24;
   wenner(c.s, kElectrodes, false, kRho0);
@@ -221,7 +162,7 @@ void BM_SpectralLine(benchmark::State& state) {
 }
 
 void BM_SpectralCylinder(benchmark::State& state) {
-  StageCase c;
+  RunCase c;
   prepare(c, "SipSpectralCylinderBench");
   constexpr int kElectrodes = 24;
   wenner(c.s, kElectrodes, true, 1.0f);
