@@ -172,21 +172,7 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   static int leftout(int, int) { return kSipModelLeftOut; }
 
   // A Wenner line of 12 electrodes over a 4-layer model.
-  void surface() {
-    line.head("SIP line", kWenner, 1.0f, 0.0f);
-    std::vector<resultstest::StdDatum> data;
-    for (int a = 1; a <= 3; ++a)
-      for (int first = 1; first + 3 * a <= 12; ++first) data.push_back({first, a, 1, {kRho0}});
-    line.standard(data);
-    line.s.iss = 12;
-    line.layers({0.5f, 1.05f, 1.66f, 2.33f}, {{4, 7, 10}, {5, 9}, {7}, {7}});
-    elecx.clear();
-    elecz.clear();
-    for (int i = 0; i < 12; ++i) {
-      elecx.push_back(static_cast<float>(11 - i));
-      elecz.push_back(0.0f);
-    }
-  }
+  void surface() { twelveline("SIP line", kRho0); }
   // Wenner data round a cylinder of 8 electrodes, 3 rings; the measured
   // resistances are those of kRho0 by the driver's own cylinder modelling
   // (its first linearisation finds kRho0 as its mean ratio).

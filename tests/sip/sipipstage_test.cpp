@@ -94,6 +94,7 @@ class SipIpStage : public deconsiptest::DeconsipTest {
       invset.nodesper = 2;
       invset.invvariable = 0;
     } else {
+      twelveline("IP line", 50.0f);
       invset.invvariable = k == Kind::resistances ? 1 : 0;
     }
     s.iptype = 1;
