@@ -8,89 +8,32 @@
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/forward/handlayout.h"
-#include "benchtemp.h"
-#include "benchwindow.h"
-#include "data/capacities.h"
-#include "data/membudget.h"
-#include "data/progress.h"
-#include "data/survey.h"
+#include "deconsipbench.h"
 #include "forward/calresisfem.h"
-#include "frame/mainframe.h"
 #include "invert/runmodelling.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
 #include "sip/deconsip.h"
-#include "state/inversionsettings.h"
 
 namespace {
 
-struct RunCase {
-  std::unique_ptr<benchwindow::Window> window;
-  SurveyData s;
-  ModelGeometry g;
-  std::string resultfile;
-};
+using deconsipbench::batchcall;
+using deconsipbench::RunCase;
 
 void prepare(RunCase& c, const char* name) {
-  setinvdefaults(invset);
-  memlimit = int64_t{1} << 34;
-  memused = 0;
-  c.window = std::make_unique<benchwindow::Window>(name, 1000, 700);
-  registerprogressclasses();
-  createprogresswindows(c.window->win);
-  mainframe.mainwnd = c.window->win;
-  mainframe.outputdir = benchtemp::folder() + "/";
-  Capacities cap;
-  cap.maxdata = cap.maxdatamem = 2000;
-  cap.maxtimes = 1;
-  allocsurvey(c.s, cap);
-  allocmodelgeometry(c.g, 30, 100, 3000);
+  deconsipbench::prepare(c, name, 30);
   invset.niter = 5;
   invset.rmslimit = 0.1f;
   invset.convlimit = 0.1f;
-  invset.nodesper = 2;
 }
 
-// Wenner data of spacings 1 to 4 over electrodes electrodes (wrapping round a
-// cylinder when wrap).
-void wenner(SurveyData& s, int electrodes, bool wrap) {
-  s.earray = s.earray2 = kWenner;
-  s.unitspac = 1.0f;
-  s.iss = electrodes;
-  s.ntime = 1;
-  int m = 0;
-  for (int a = 1; a <= 4; ++a)
-    for (int x = 1; wrap ? x <= electrodes : x + 3 * a <= electrodes; x += wrap ? a : 1, ++m) {
-      s.firstelec[static_cast<size_t>(m)] = x;
-      s.spacunits[static_cast<size_t>(m)] = a;
-      s.nfac[static_cast<size_t>(m)] = 1;
-      s.ares[static_cast<size_t>(m)] = wrap ? -1.0f : 1.0f;  // until the truth's values replace them
-    }
-  s.mdata = m;
-}
-
-InversionRun batchcall(RunCase& c, const std::string& stem) {
-  InversionRun call;
-  call.data = &c.s;
-  call.model = &c.g;
-  call.settings = invset;
-  call.datafile = benchtemp::file((stem + ".dat").c_str());
-  call.jacfile = benchtemp::file("gradarra.dat");
-  call.hessfile = benchtemp::file("hessarra.dat");
-  call.jacnewfile = benchtemp::file("gradnew.dat");
-  c.resultfile = benchtemp::file((stem + ".inv").c_str());
-  mainframe.resultfile = c.resultfile;
-  call.resultfile = &c.resultfile;
-  call.batchjobs = 1;
-  call.hwnd = c.window->win;
-  call.hdc = c.window->dc;
-  return call;
-}
+// Wenner data of spacings 1 to 4 (wrapping round a cylinder when wrap), the
+// values placeholders until the truth's replace them.
+void wenner(SurveyData& s, int electrodes, bool wrap) { deconsipbench::wenner(s, electrodes, wrap, wrap ? -1.0f : 1.0f); }
 
 // Milliseconds of the modellings with and without the Jacobian.
 struct ModelTimes {

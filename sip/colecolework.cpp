@@ -82,7 +82,9 @@ int sipforward(SpectralWork& w, const float* params, int label, const SipFreqPro
       w.rhoim[j] = im;
     }
     const int hooked = sipmodelhook ? sipmodelhook(label, f) : 0;
-    const int rc = hooked != 0 ? hooked : modelfrequency(w, calre + f * m, calim + f * m);
+    const int rc = hooked == kSipModelLeftOut ? 0
+                   : hooked != 0              ? hooked
+                                              : modelfrequency(w, calre + f * m, calim + f * m);
     if (rc != 0) {
       w.failedfreq = f;
       return rc;

@@ -65,8 +65,11 @@ bool sipallocate(SpectralWork& w);
 extern std::function<float(int label, float rms)> sipmisfithook;
 // The trial modelling seam: called before the modelling of each frequency
 // (0-based) of the call label; a non-zero result stands for a failed
-// modelling of that code. Empty: the modelling runs.
+// modelling of that code, except kSipModelLeftOut, which leaves the
+// modelling out (the frequency keeps the values it had). Empty: the
+// modelling runs.
 extern std::function<int(int label, int freq)> sipmodelhook;
+constexpr int kSipModelLeftOut = -1000;
 
 // Per-frequency progress of the modelling: called with a frequency (0-based).
 using SipFreqProgress = std::function<void(int freq)>;

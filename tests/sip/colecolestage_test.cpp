@@ -2,7 +2,9 @@
 // finite differences, the trial grid, the iterations on data of a
 // homogeneous Cole-Cole model (a 12-electrode line and a cylinder of 8
 // electrodes, 2 frequencies), the group schedule, the questions, the results
-// blocks, restores and failed modellings.
+// blocks, restores and failed modellings. Where a check is about the stage's
+// rules rather than its numbers, the modelling seams stand in for the
+// complex modellings; the whole stage on larger data is in bench/.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "data/paths.h"
 #include "invert/resultsscan.h"
 #include "platform/system.h"
+#include "platform/workerthreads.h"
 #include "settings/questions.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
@@ -164,22 +167,12 @@ class SpectralStage : public deconsiptest::DeconsipTest {
     DeconsipTest::TearDown();
   }
 
+  // The seam that leaves every complex modelling out: the trial keeps the
+  // response of the last one modelled.
+  static int leftout(int, int) { return kSipModelLeftOut; }
+
   // A Wenner line of 12 electrodes over a 4-layer model.
-  void surface() {
-    line.head("SIP line", kWenner, 1.0f, 0.0f);
-    std::vector<resultstest::StdDatum> data;
-    for (int a = 1; a <= 3; ++a)
-      for (int first = 1; first + 3 * a <= 12; ++first) data.push_back({first, a, 1, {kRho0}});
-    line.standard(data);
-    line.s.iss = 12;
-    line.layers({0.5f, 1.05f, 1.66f, 2.33f}, {{4, 7, 10}, {5, 9}, {7}, {7}});
-    elecx.clear();
-    elecz.clear();
-    for (int i = 0; i < 12; ++i) {
-      elecx.push_back(static_cast<float>(11 - i));
-      elecz.push_back(0.0f);
-    }
-  }
+  void surface() { twelveline("SIP line", kRho0); }
   // Wenner data round a cylinder of 8 electrodes, 3 rings; the measured
   // resistances are those of kRho0 by the driver's own cylinder modelling
   // (its first linearisation finds kRho0 as its mean ratio).
@@ -281,9 +274,14 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   }
 
   void gridcase(bool cyl);
+  void jacobiancase(bool cyl);
   void recovercase(bool cyl);
 
   std::unique_ptr<servicestest::ScratchFolder> kalhome;
+  // The modellings on the calling thread: on meshes this small the threads
+  // and buffers they make per call cost more than they save (most of all
+  // under the sanitizers).
+  servicestest::WorkerThreads threads{1};
   std::vector<float> cylresist;
 };
 
@@ -300,9 +298,11 @@ void SpectralStage::gridcase(bool cyl) {
       rms = w.rms;
       if (cyl) return;
       sipmisfithook = [](int, float) { return 0.25f; };
+      sipmodelhook = leftout;
       ASSERT_EQ(sipgrid(w), kSipGoOn);
       equal = uniform(w);
       sipmisfithook = nullptr;
+      sipmodelhook = nullptr;
     });
     EXPECT_NEAR(found.first, kTau, 1e-4f);
     EXPECT_NEAR(found.second, kC, 1e-4f);
@@ -315,96 +315,125 @@ void SpectralStage::gridcase(bool cyl) {
 TEST_F(SpectralStage, TheGridPicksTheTrueModelAndKeepsTheFirstOnEqualMisfits) { gridcase(false); }
 TEST_F(SpectralStage, TheGridPicksTheTrueModelOfACylinder) { gridcase(true); }
 
-TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModelling) {
+void SpectralStage::jacobiancase(bool cyl) {
   // At the homogeneous model the complex sensitivities are the DC ones. On
   // the line every row (all four groups) agrees with the finite difference
   // of the complex modelling (steps of 0.05 in ln v) to within 15 % of the
   // row's largest entry: the real modelling whose Jacobian the rows use and
   // the complex modelling differ in their wavenumbers, which shows as a
   // nearly uniform 12 %. On the cylinder the rho0 rows agree within 5 %.
-  for (const bool cyl : {false, true}) {
-    SCOPED_TRACE(cyl ? "cylinder" : "line");
-    geometry(cyl);
-    spectral(kTau, kC);
-    run([&](DriverRun& r) {
-      SpectralWork w(r);
-      ready(w, kTau, kC);
-      const size_t n = static_cast<size_t>(w.n);
-      float* p = w.model();
-      const size_t width = 2 * static_cast<size_t>(w.nf * w.m);
-      sipjacobian(4, w.n, w.m, w.nf, r.call.data->freq.data(), p, w.dcjac.data(), w.rhodc.data(), w.jac.data());
-      const std::vector<float> jac(w.jac.data(), w.jac.data() + 4 * n * width);
-      const float h = 0.05f;
-      for (const size_t j : {size_t{0}, n / 2})
-        for (size_t g = cyl ? 3 : 0; g < 4; ++g) {
-          SCOPED_TRACE(testing::Message() << "block " << j << " group " << g);
-          const size_t at = g * n + j;
-          const float v = p[at];
-          p[at] = v * std::exp(h);
-          ASSERT_EQ(sipforward(w, p, 0), 0);
-          const std::vector<float> up(w.norm.data(), w.norm.data() + width);
-          p[at] = v * std::exp(-h);
-          ASSERT_EQ(sipforward(w, p, 0), 0);
-          p[at] = v;
-          const float* row = jac.data() + at * width;
-          float scale = 0;
-          for (size_t d = 0; d < width; ++d) scale = std::max(scale, std::fabs(row[d]));
-          ASSERT_GT(scale, 0.0f);
-          float worst = 0;
-          for (size_t d = 0; d < width; ++d)
-            worst = std::max(worst, std::fabs(row[d] - (up[d] - w.norm[d]) / (2 * h)) / scale);
-          EXPECT_LT(worst, cyl ? 0.05f : 0.15f);
-        }
-    });
-  }
+  geometry(cyl);
+  spectral(kTau, kC);
+  run([&](DriverRun& r) {
+    SpectralWork w(r);
+    ready(w, kTau, kC);
+    const size_t n = static_cast<size_t>(w.n);
+    float* p = w.model();
+    const size_t width = 2 * static_cast<size_t>(w.nf * w.m);
+    sipjacobian(4, w.n, w.m, w.nf, r.call.data->freq.data(), p, w.dcjac.data(), w.rhodc.data(), w.jac.data());
+    const std::vector<float> jac(w.jac.data(), w.jac.data() + 4 * n * width);
+    const float h = 0.05f;
+    for (const size_t j : {size_t{0}, n / 2})
+      for (size_t g = cyl ? 3 : 0; g < 4; ++g) {
+        SCOPED_TRACE(testing::Message() << "block " << j << " group " << g);
+        const size_t at = g * n + j;
+        const float v = p[at];
+        p[at] = v * std::exp(h);
+        ASSERT_EQ(sipforward(w, p, 0), 0);
+        const std::vector<float> up(w.norm.data(), w.norm.data() + width);
+        p[at] = v * std::exp(-h);
+        ASSERT_EQ(sipforward(w, p, 0), 0);
+        p[at] = v;
+        const float* row = jac.data() + at * width;
+        float scale = 0;
+        for (size_t d = 0; d < width; ++d) scale = std::max(scale, std::fabs(row[d]));
+        ASSERT_GT(scale, 0.0f);
+        float worst = 0;
+        for (size_t d = 0; d < width; ++d)
+          worst = std::max(worst, std::fabs(row[d] - (up[d] - w.norm[d]) / (2 * h)) / scale);
+        EXPECT_LT(worst, cyl ? 0.05f : 0.15f);
+      }
+  });
 }
 
-// True model (tau 0.5, c 0.45) between grid points; the stage ends at the
-// limit question (answered with none). Bound: 3 % in tau and c.
+TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModellingOnALine) { jacobiancase(false); }
+TEST_F(SpectralStage, JacobianRowsMatchFiniteDifferencesOfTheModellingOnACylinder) { jacobiancase(true); }
+
+// True model (tau 0.5, c 0.45) between grid points; the iterations start
+// from the grid point nearest it (0.316228, 0.5), as the grid leaves them
+// (the grid's choice is tested above). Three iterations, the third with
+// the chargeabilities inverted too, come within 3 % in tau and c (found:
+// within 1 % from the second on).
 void SpectralStage::recovercase(bool cyl) {
   const float tau = 0.5f, c = 0.45f;
-    geometry(cyl);
-    spectral(tau, c);
-    std::vector<float> model;
-    float rms = -1;
-    int iterations = 0;
-    std::string ipjac;
-    run([&](DriverRun& r) {
-      ASSERT_EQ(spectralstage(r), 0);
-      const size_t n = static_cast<size_t>(r.nblocks);
-      model.assign(r.a.sipmodel.data(), r.a.sipmodel.data() + 4 * n);
-      rms = r.sipmisfit;
-      iterations = r.iter;
-      ipjac = r.ipjacfile;
-    });
-    const size_t n = model.size() / 4;
-    double lt = 0, lc = 0;
-    for (size_t j = 0; j < n; ++j) {
-      lt += std::log(model[j]);
-      lc += model[n + j];
-    }
-    EXPECT_NEAR(std::exp(lt / n), tau, 0.03f * tau);
-    EXPECT_NEAR(lc / n, c, 0.03f * c);
-    EXPECT_LT(rms, 0.003f);
-    EXPECT_FALSE(std::filesystem::exists(ipjac));
-    // Every iteration wrote its block (sections off), read back with its
-    // Cole-Cole values.
-    const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
-    EXPECT_TRUE(s.results) << s.error;
-    ASSERT_EQ(s.iterations.size(), static_cast<size_t>(iterations));
-    ASSERT_GE(iterations, 1);
-    for (size_t k = 0; k < s.iterations.size(); ++k) EXPECT_EQ(s.iterations[k].number, static_cast<int>(k + 1));
-    const resultsscan::Block& last = s.iterations.back();
-    ASSERT_EQ(last.tau.size(), n);
-    for (size_t j = 0; j < n; ++j) EXPECT_NEAR(last.tau[j], model[j], 0.0005f * model[j] + 1e-5f) << j;
-    std::ifstream f(out.file("job.inv"));
-    std::stringstream text;
-    text << f.rdbuf();
-    EXPECT_NE(text.str().find("MODEL RESISTIVITY AND COLE-COLE PARAMETERS"), std::string::npos);
+  geometry(cyl);
+  spectral(tau, c);
+  std::vector<float> model;
+  float rms = -1;
+  run([&](DriverRun& r) {
+    SpectralWork w(r);
+    ready(w, kTau, 0.5f);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(sipiteration(w), kSipGoOn) << k;
+    model.assign(w.model(), w.model() + 4 * static_cast<size_t>(w.n));
+    rms = w.rms;
+  });
+  ASSERT_FALSE(model.empty());
+  const size_t n = model.size() / 4;
+  double lt = 0, lc = 0;
+  for (size_t j = 0; j < n; ++j) {
+    lt += std::log(model[j]);
+    lc += model[n + j];
+  }
+  EXPECT_NEAR(std::exp(lt / n), tau, 0.03f * tau);
+  EXPECT_NEAR(lc / n, c, 0.03f * c);
+  EXPECT_LT(rms, 0.003f);
 }
 
-TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGridAndWriteEveryBlock) { recovercase(false); }
+TEST_F(SpectralStage, IterationsRecoverTauAndCFromOffTheGrid) { recovercase(false); }
 TEST_F(SpectralStage, IterationsRecoverTauAndCOfACylinder) { recovercase(true); }
+
+// The whole stage with the modellings left out after the first trial of
+// the grid and misfits that fall every iteration: it runs to the limit,
+// asks for more (answered with none), writes every iteration's block
+// (sections off) and deletes its Jacobian file.
+TEST_F(SpectralStage, TheWholeStageRunsToTheLimitAndWritesEveryBlock) {
+  surface();
+  spectral(kTau, kC);
+  hl::cleartranscript();
+  std::vector<float> model;
+  int iterations = 0, asked = 0, result = -1;
+  std::string ipjac;
+  run([&](DriverRun& r) {
+    int calls = 0;
+    sipmodelhook = [&calls](int, int) { return ++calls <= 2 ? 0 : kSipModelLeftOut; };
+    sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
+    result = spectralstage(r);
+    sipmodelhook = nullptr;
+    sipmisfithook = nullptr;
+    model.assign(r.a.sipmodel.data(), r.a.sipmodel.data() + 4 * static_cast<size_t>(r.nblocks));
+    iterations = r.iter;
+    asked = r.questionasked;
+    ipjac = r.ipjacfile;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(iterations, 9);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(ipjac));
+  // Every iteration wrote its block, read back with its Cole-Cole values.
+  const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
+  EXPECT_TRUE(s.results) << s.error;
+  ASSERT_EQ(s.iterations.size(), static_cast<size_t>(iterations));
+  for (size_t k = 0; k < s.iterations.size(); ++k) EXPECT_EQ(s.iterations[k].number, static_cast<int>(k + 1));
+  const size_t n = model.size() / 4;
+  const resultsscan::Block& last = s.iterations.back();
+  ASSERT_EQ(last.tau.size(), n);
+  for (size_t j = 0; j < n; ++j) EXPECT_NEAR(last.tau[j], model[j], 0.0005f * model[j] + 1e-5f) << j;
+  std::ifstream f(out.file("job.inv"));
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(text.str().find("MODEL RESISTIVITY AND COLE-COLE PARAMETERS"), std::string::npos);
+}
 
 TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
   surface();
@@ -414,6 +443,7 @@ TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
     SpectralWork w(r);
     ready(w, kTau, kC);
     // Every trial equally good: the iterations go on without a question.
+    sipmodelhook = leftout;
     sipmisfithook = [&r](int, float) { return 1.0f - 0.01f * static_cast<float>(r.iter); };
     const int64_t width = 2 * int64_t{w.nf} * w.m * 4;
     for (int k = 0; k < 5; ++k) {
@@ -424,7 +454,7 @@ TEST_F(SpectralStage, GroupsJoinAfterIterationsTwoAndThree) {
   EXPECT_EQ(rows, (std::vector<int64_t>{2, 2, 3, 4, 4}));
 }
 
-TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
+TEST_F(SpectralStage, NoImprovementAsks) {
   surface();
   spectral(kTau, kC);
   struct Case {
@@ -445,12 +475,14 @@ TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
       ready(w, kTau, kC);
       start = w.fmarq;
       sipmisfithook = [](int, float) { return 0.5f; };
+      sipmodelhook = leftout;
       hl::answermessagebox(c.answer);
       int step = kSipGoOn;
       for (int k = 0; k < 3 && step == kSipGoOn; ++k) step = sipiteration(w);
       fmarq = w.fmarq;
       iterations = step == kSipEnded ? r.iter : -1;
       sipmisfithook = nullptr;
+      sipmodelhook = nullptr;
       asked = r.questionasked;
     });
     EXPECT_EQ(iterations, c.iterations);
@@ -467,23 +499,6 @@ TEST_F(SpectralStage, NoImprovementAsksAndTheLimitAsksForMore) {
       }
     EXPECT_EQ(boxes, 1);
   }
-
-  // The limit: falling misfits reach iteration 9, where the question is asked.
-  hl::cleartranscript();
-  int iterations = 0, asked = 0;
-  run([&](DriverRun& r) {
-    SpectralWork w(r);
-    ready(w, kTau, kC);
-    sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
-    while (sipiteration(w) == kSipGoOn) {
-    }
-    sipmisfithook = nullptr;
-    iterations = r.iter;
-    asked = r.questionasked;
-  });
-  EXPECT_EQ(iterations, 9);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), 1u);
 }
 
 TEST_F(SpectralStage, ARestoreBringsBackTheBestModelWithItsResponseAndResiduals) {

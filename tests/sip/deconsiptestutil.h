@@ -104,6 +104,24 @@ class DeconsipTest : public drivertest::DriverTest {
     seam.hessian.assign((n * n + n) / 2, 0.0);
     if (loadhess(run.call.hessfile.c_str(), seam.hessian.data(), run.nblocks) != 0) seam.hessian.clear();
   }
+  // A Wenner line of 12 electrodes (unit spacing 1, spacings 1 to 3, every
+  // value the given one) over a 4-layer model of 11 blocks, in place of the
+  // driver fixture's line.
+  void twelveline(const char* title, float value) {
+    line.head(title, kWenner, 1.0f, 0.0f);
+    std::vector<resultstest::StdDatum> data;
+    for (int a = 1; a <= 3; ++a)
+      for (int first = 1; first + 3 * a <= 12; ++first) data.push_back({first, a, 1, {value}});
+    line.standard(data);
+    line.s.iss = 12;
+    line.layers({0.5f, 1.05f, 1.66f, 2.33f}, {{4, 7, 10}, {5, 9}, {7}, {7}});
+    elecx.clear();
+    elecz.clear();
+    for (int i = 0; i < 12; ++i) {
+      elecx.push_back(static_cast<float>(11 - i));  // last electrode first
+      elecz.push_back(0.0f);
+    }
+  }
   // A run whose results file is named by a batch job.
   InversionRun batchcall() {
     InversionRun c = call();

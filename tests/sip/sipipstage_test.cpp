@@ -18,6 +18,7 @@
 #include "lsq/ipstage.h"
 #include "lsq/workfiles.h"
 #include "platform/system.h"
+#include "platform/workerthreads.h"
 #include "sip/cylfem.h"
 #include "sip/cylforward.h"
 #include "sip/cylmodel.h"
@@ -30,7 +31,6 @@ namespace {
 namespace hl = plat::headless;
 
 enum class Kind { line, resistances, cylinder };
-const char* name(Kind k) { return k == Kind::line ? "line" : k == Kind::resistances ? "resistances" : "cylinder"; }
 
 constexpr int kCylElectrodes = 8;
 constexpr int kCylRings = 3;
@@ -60,7 +60,7 @@ class SipIpStage : public deconsiptest::DeconsipTest {
       prepare(run);
       installhooks();
       if (before) before(run);
-      out.result = sipipstage(run);
+      if (runstage) out.result = sipipstage(run);
       record(run);
       running = nullptr;
       forwardhook = nullptr;
@@ -94,6 +94,7 @@ class SipIpStage : public deconsiptest::DeconsipTest {
       invset.nodesper = 2;
       invset.invvariable = 0;
     } else {
+      twelveline("IP line", 50.0f);
       invset.invvariable = k == Kind::resistances ? 1 : 0;
     }
     s.iptype = 1;
@@ -210,57 +211,66 @@ class SipIpStage : public deconsiptest::DeconsipTest {
     return std::string(bytes.begin(), bytes.end());
   }
 
+  void misfitcase(Kind k);
+  void jacobiancase(Kind k);
+
   Kind kind = Kind::line;
   int runs = 0;
   bool zeroip = false;
   std::function<void(const float*, float*)> watch;
   std::function<void(DriverRun&)> before;  // the test's own steps before the stage
+  bool runstage = true;                     // false: the test's steps alone
+  // The modellings on the calling thread: on meshes this small the threads
+  // and buffers they make per call cost more than they save (most of all
+  // under the sanitizers).
+  servicestest::WorkerThreads threads{1};
   DriverRun* running = nullptr;
   std::vector<float> truth, dc, observed;
   Outcome out;
 };
 
 // ---- the misfit, the iteration limit, the results blocks and the work files
-TEST_F(SipIpStage, TheMisfitFallsForFourBatchIterationsEachWithItsBlock) {
-  for (const Kind k : {Kind::line, Kind::resistances, Kind::cylinder}) {
-    SCOPED_TRACE(name(k));
-    use(k);
-    out = Outcome{};
-    hl::cleartranscript();
-    ASSERT_EQ(deconsip(batchcall()), 1);
-    ASSERT_EQ(out.result, 0);
-    EXPECT_EQ(out.road, kRoadEnd);
-    // Batch: the limit ends the stage without a dialog.
-    EXPECT_EQ(out.iterations, kSipIpIterations);
-    EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty());
-    ASSERT_EQ(out.iterrms.size(), 4u);
-    EXPECT_LT(out.iterrms[0], out.misfit0);
-    for (size_t i = 1; i < out.iterrms.size(); ++i) EXPECT_LE(out.iterrms[i], out.iterrms[i - 1] * 1.0001f) << i;
-    EXPECT_LT(out.iterrms[3], 0.5f * out.misfit0);
-    // The chargeable block stands out of the others.
-    const float top = *std::max_element(out.ipchg.begin(), out.ipchg.end());
-    EXPECT_EQ(out.ipchg[kChargeable], top);
-    EXPECT_FALSE(out.ipjacleft);
-    EXPECT_FALSE(out.iphessleft);
+void SipIpStage::misfitcase(Kind k) {
+  use(k);
+  ASSERT_EQ(deconsip(batchcall()), 1);
+  ASSERT_EQ(out.result, 0);
+  EXPECT_EQ(out.road, kRoadEnd);
+  // Batch: the limit ends the stage without a dialog.
+  EXPECT_EQ(out.iterations, kSipIpIterations);
+  EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty());
+  ASSERT_EQ(out.iterrms.size(), 4u);
+  EXPECT_LT(out.iterrms[0], out.misfit0);
+  for (size_t i = 1; i < out.iterrms.size(); ++i) EXPECT_LE(out.iterrms[i], out.iterrms[i - 1] * 1.0001f) << i;
+  EXPECT_LT(out.iterrms[3], 0.5f * out.misfit0);
+  // The chargeable block stands out of the others.
+  const float top = *std::max_element(out.ipchg.begin(), out.ipchg.end());
+  EXPECT_EQ(out.ipchg[kChargeable], top);
+  EXPECT_FALSE(out.ipjacleft);
+  EXPECT_FALSE(out.iphessleft);
 
-    // One block per IP iteration after the data part: a line's from
-    // printresip, a cylinder's under "MODEL RESISTIVITY" with the
-    // chargeabilities in mV/V beside the resistivities.
-    const std::string text = readfile(out.resultpath);
-    const std::string heading = k == Kind::cylinder ? "MODEL RESISTIVITY\r\n" : "MODEL RESISTIVITY AND IP\r\n";
-    for (int it = 1; it <= 4; ++it)
-      EXPECT_NE(text.find("ITERATION " + std::to_string(it) + "\r\n" + heading), std::string::npos) << it;
-    const resultsscan::Scan scan = resultsscan::scanfile(out.resultpath);
-    ASSERT_EQ(scan.iterations.size(), 4u);
-    const resultsscan::Block& last = scan.iterations.back();
-    ASSERT_FALSE(last.modelip.empty());
-    ASSERT_EQ(last.modelip[0].size(), out.ipchg.size());
-    for (size_t j = 0; j < out.ipchg.size(); ++j) {
-      EXPECT_NEAR(last.modelip[0][j], 1000.0f * out.ipchg[j], 0.01f + 1e-3f * 1000.0f * out.ipchg[j]) << j;
-      EXPECT_NEAR(last.model[0][j], out.model[j], 1e-3f * out.model[j]) << j;
-    }
+  // One block per IP iteration after the data part: a line's from
+  // printresip, a cylinder's under "MODEL RESISTIVITY" with the
+  // chargeabilities in mV/V beside the resistivities.
+  const std::string text = readfile(out.resultpath);
+  const std::string heading = k == Kind::cylinder ? "MODEL RESISTIVITY\r\n" : "MODEL RESISTIVITY AND IP\r\n";
+  for (int it = 1; it <= 4; ++it)
+    EXPECT_NE(text.find("ITERATION " + std::to_string(it) + "\r\n" + heading), std::string::npos) << it;
+  const resultsscan::Scan scan = resultsscan::scanfile(out.resultpath);
+  ASSERT_EQ(scan.iterations.size(), 4u);
+  const resultsscan::Block& last = scan.iterations.back();
+  ASSERT_FALSE(last.modelip.empty());
+  ASSERT_EQ(last.modelip[0].size(), out.ipchg.size());
+  for (size_t j = 0; j < out.ipchg.size(); ++j) {
+    EXPECT_NEAR(last.modelip[0][j], 1000.0f * out.ipchg[j], 0.01f + 1e-3f * 1000.0f * out.ipchg[j]) << j;
+    EXPECT_NEAR(last.model[0][j], out.model[j], 1e-3f * out.model[j]) << j;
   }
 }
+
+TEST_F(SipIpStage, TheMisfitFallsForFourBatchIterationsEachWithItsBlockOnALine) { misfitcase(Kind::line); }
+TEST_F(SipIpStage, TheMisfitFallsForFourBatchIterationsEachWithItsBlockOnResistances) {
+  misfitcase(Kind::resistances);
+}
+TEST_F(SipIpStage, TheMisfitFallsForFourBatchIterationsEachWithItsBlockOnACylinder) { misfitcase(Kind::cylinder); }
 
 TEST_F(SipIpStage, ASpectralDataSetGetsNoIpBlocks) {
   use(Kind::line);
@@ -291,64 +301,65 @@ TEST_F(SipIpStage, DataWithoutIpPassThroughWithTheDataConstraintOff) {
 // the largest at most). The differences take a step of 0.05 in p, long
 // enough for the single-precision modelling. Every second block of a line is
 // tried (every fourth with resistances, whose weights are per datum) and
-// every eighth of a cylinder.
-TEST_F(SipIpStage, EveryJacobianEntryFollowsAFiniteDifferenceInP) {
-  for (const Kind k : {Kind::line, Kind::resistances, Kind::cylinder}) {
-    SCOPED_TRACE(name(k));
-    use(k);
-    out = Outcome{};
-    before = [this](DriverRun& run) {
-      const int n = run.nblocks, m = run.mdata;
-      IPState& ip = run.ip;
-      ASSERT_TRUE(commit(run, ip.ipchg, static_cast<size_t>(n)));
-      ASSERT_TRUE(commit(run, ip.ippar, static_cast<size_t>(n)));
-      ASSERT_TRUE(commit(run, run.a.ipeffapp, static_cast<size_t>(m)));
-      std::vector<float> chg(static_cast<size_t>(n)), eff(static_cast<size_t>(n));
-      for (int j = 0; j < n; ++j) {
-        const size_t at = static_cast<size_t>(j);
-        chg[at] = 0.02f + 0.03f * static_cast<float>((j * 7) % 11) / 10.0f;
-        ip.ipchg[at] = chg[at];
-        ip.ippar[at] = std::sqrt(chg[at]);
-        eff[at] = truth[at] / (1.0f - chg[at]);
-      }
-      ip.iptransform = kIpSqrt;
-      // rho_a,ip in the run's scale: the stage's own modelling.
-      ASSERT_EQ(sipipforward(run, eff.data(), run.a.ipeffapp.data()), 0);
-      std::vector<float> jac(static_cast<size_t>(m) * static_cast<size_t>(n));
-      double ratio = 0;
-      ASSERT_EQ(sipipjacobian(run, jac.data(), ratio), 0);
-      EXPECT_GT(ratio, 0.0);
+// every eighth of a cylinder. The stage's own iterations are left out.
+void SipIpStage::jacobiancase(Kind k) {
+  runstage = false;
+  use(k);
+  before = [this](DriverRun& run) {
+    const int n = run.nblocks, m = run.mdata;
+    IPState& ip = run.ip;
+    ASSERT_TRUE(commit(run, ip.ipchg, static_cast<size_t>(n)));
+    ASSERT_TRUE(commit(run, ip.ippar, static_cast<size_t>(n)));
+    ASSERT_TRUE(commit(run, run.a.ipeffapp, static_cast<size_t>(m)));
+    std::vector<float> chg(static_cast<size_t>(n)), eff(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      const size_t at = static_cast<size_t>(j);
+      chg[at] = 0.02f + 0.03f * static_cast<float>((j * 7) % 11) / 10.0f;
+      ip.ipchg[at] = chg[at];
+      ip.ippar[at] = std::sqrt(chg[at]);
+      eff[at] = truth[at] / (1.0f - chg[at]);
+    }
+    ip.iptransform = kIpSqrt;
+    // rho_a,ip in the run's scale: the stage's own modelling.
+    ASSERT_EQ(sipipforward(run, eff.data(), run.a.ipeffapp.data()), 0);
+    std::vector<float> jac(static_cast<size_t>(m) * static_cast<size_t>(n));
+    double ratio = 0;
+    ASSERT_EQ(sipipjacobian(run, jac.data(), ratio), 0);
+    EXPECT_GT(ratio, 0.0);
 
-      // Central differences of m_a = 1 - dc / ip in p, from the unscaled
-      // modelling.
-      const float h = 0.05f;
-      std::vector<double> fd(jac.size());
-      double largest = 0;
-      const int every = kind == Kind::cylinder ? 8 : kind == Kind::resistances ? 4 : 2;
-      std::vector<bool> tested(static_cast<size_t>(n), false);
-      for (int j = 0; j < n; j += every) {
-        const size_t at = static_cast<size_t>(j);
-        tested[at] = true;
-        std::vector<float> up = chg, down = chg;
-        const float p = std::sqrt(chg[at]);
-        up[at] = (p + h) * (p + h);
-        down[at] = (p - h) * (p - h);
-        const std::vector<float> mup = apparent(run, dc, up), mdown = apparent(run, dc, down);
-        for (int i = 0; i < m; ++i) {
-          const size_t e = at * static_cast<size_t>(m) + static_cast<size_t>(i);
-          fd[e] = (static_cast<double>(mup[static_cast<size_t>(i)]) - mdown[static_cast<size_t>(i)]) / (2.0 * h);
-          largest = std::max(largest, std::fabs(fd[e]));
-        }
+    // Central differences of m_a = 1 - dc / ip in p, from the unscaled
+    // modelling.
+    const float h = 0.05f;
+    std::vector<double> fd(jac.size());
+    double largest = 0;
+    const int every = kind == Kind::cylinder ? 8 : kind == Kind::resistances ? 4 : 2;
+    std::vector<bool> tested(static_cast<size_t>(n), false);
+    for (int j = 0; j < n; j += every) {
+      const size_t at = static_cast<size_t>(j);
+      tested[at] = true;
+      std::vector<float> up = chg, down = chg;
+      const float p = std::sqrt(chg[at]);
+      up[at] = (p + h) * (p + h);
+      down[at] = (p - h) * (p - h);
+      const std::vector<float> mup = apparent(run, dc, up), mdown = apparent(run, dc, down);
+      for (int i = 0; i < m; ++i) {
+        const size_t e = at * static_cast<size_t>(m) + static_cast<size_t>(i);
+        fd[e] = (static_cast<double>(mup[static_cast<size_t>(i)]) - mdown[static_cast<size_t>(i)]) / (2.0 * h);
+        largest = std::max(largest, std::fabs(fd[e]));
       }
-      ASSERT_GT(largest, 0.0);
-      for (size_t e = 0; e < jac.size(); ++e)
-        if (tested[e / static_cast<size_t>(m)])
-          ASSERT_NEAR(jac[e], fd[e], 0.1 * std::fabs(fd[e]) + 0.06 * largest)
-            << "block " << e / static_cast<size_t>(m) << " datum " << e % static_cast<size_t>(m);
-    };
-    ASSERT_EQ(deconsip(batchcall()), 1);
-  }
+    }
+    ASSERT_GT(largest, 0.0);
+    for (size_t e = 0; e < jac.size(); ++e)
+      if (tested[e / static_cast<size_t>(m)])
+        ASSERT_NEAR(jac[e], fd[e], 0.1 * std::fabs(fd[e]) + 0.06 * largest)
+          << "block " << e / static_cast<size_t>(m) << " datum " << e % static_cast<size_t>(m);
+  };
+  ASSERT_EQ(deconsip(batchcall()), 1);
 }
+
+TEST_F(SipIpStage, EveryJacobianEntryFollowsAFiniteDifferenceInPOnALine) { jacobiancase(Kind::line); }
+TEST_F(SipIpStage, EveryJacobianEntryFollowsAFiniteDifferenceInPOnResistances) { jacobiancase(Kind::resistances); }
+TEST_F(SipIpStage, EveryJacobianEntryFollowsAFiniteDifferenceInPOnACylinder) { jacobiancase(Kind::cylinder); }
 
 // ---- the start ---------------------------------------------------------------------------------------
 TEST_F(SipIpStage, IpValuesAveragingZeroStartFromOneTenThousandth) {
