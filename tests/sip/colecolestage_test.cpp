@@ -28,6 +28,7 @@
 #include "sip/deconsiptestutil.h"
 #include "sip/sipjacobian.h"
 #include "sip/sipstep.h"
+#include "sip/spectraltestutil.h"
 #include "sip/colecoleblock.h"
 #include "sip/colecolestage.h"
 
@@ -99,11 +100,7 @@ TEST(SipStepLength, AFailedTrialEndsTheSearch) {
 // ---- the group Jacobian of a linear modelling -----------------------------------------------
 using Cd = std::complex<double>;
 
-// The Cole-Cole response, written out here as the test's own reference.
-Cd colecoleref(double rho0, double m, double tau, double c, double f) {
-  const Cd iwt = Cd(0, 2 * M_PI * f * tau);
-  return rho0 * (1.0 - m * (1.0 - 1.0 / (1.0 + std::pow(iwt, c))));
-}
+using spectraltest::colecoleref;
 
 TEST(SipJacobian, RowsAreTheDerivativesOfTheNormalisedResponseOfALinearModelling) {
   // rho_a(w) = sum_j S(j, i) rho_j(w): the DC sensitivity is S itself and
@@ -146,8 +143,11 @@ TEST(SipJacobian, RowsAreTheDerivativesOfTheNormalisedResponseOfALinearModelling
 }
 
 // ---- the stage on modelled data ---------------------------------------------------------------
-constexpr float kRho0 = 100.0f, kCharge = 0.1f, kTau = 0.316228f, kC = 0.4f;
-constexpr float kFreq[2] = {0.3f, 3.0f};
+using spectraltest::kC;
+using spectraltest::kCharge;
+using spectraltest::kFreq;
+using spectraltest::kRho0;
+using spectraltest::kTau;
 
 class SpectralStage : public deconsiptest::DeconsipTest {
  protected:
@@ -214,34 +214,12 @@ class SpectralStage : public deconsiptest::DeconsipTest {
     ASSERT_EQ(cylresist.size(), static_cast<size_t>(s.mdata));
     for (int i = 0; i < s.mdata; ++i) s.ares[static_cast<size_t>(i)] = cylresist[static_cast<size_t>(i)];
   }
-  // Spectral data of the homogeneous Cole-Cole model (rho0, m, tau, c) at
-  // kFreq: the components scaled as the measured values are to rho0.
-  void spectral(float tau, float c) {
-    SurveyData& s = line.s;
-    s.sipform = 1;
-    s.nfreq = 2;
-    const size_t m = static_cast<size_t>(s.mdata);
-    if (s.freq.size() < 2) s.freq.resize(2);
-    if (s.sipre.size() < 2 * m) s.sipre.resize(2 * m);
-    if (s.sipim.size() < 2 * m) s.sipim.resize(2 * m);
-    for (size_t k = 0; k < 2; ++k) {
-      s.freq[k] = kFreq[k];
-      const Cd rho = colecoleref(kRho0, kCharge, tau, c, kFreq[k]);
-      for (size_t i = 0; i < m; ++i) {
-        s.sipre[k * m + i] = static_cast<float>(s.ares[i] * rho.real() / kRho0);
-        s.sipim[k * m + i] = static_cast<float>(s.ares[i] * rho.imag() / kRho0);
-      }
-    }
-  }
+  // Spectral data of the homogeneous Cole-Cole model (kRho0, kCharge, tau, c).
+  void spectral(float tau, float c) { spectraltest::homogeneous(line.s, tau, c); }
   // Runs deconsip with body in place of its stages, entered with the true
   // rho0 and m.
   void run(const std::function<void(DriverRun&)>& body) {
-    sipstages.stages = [body](DriverRun& run) {
-      for (int j = 0; j < run.nblocks; ++j) run.a.model[static_cast<size_t>(j)] = kRho0;
-      ASSERT_TRUE(commit(run, run.ip.ipchg, static_cast<size_t>(run.nblocks)));
-      for (int j = 0; j < run.nblocks; ++j) run.ip.ipchg[static_cast<size_t>(j)] = kCharge;
-      body(run);
-    };
+    sipstages.stages = spectraltest::atentry(body);
     resultfile.clear();
     ASSERT_EQ(deconsip(batchcall()), 1);
   }
