@@ -149,22 +149,17 @@ using spectraltest::kFreq;
 using spectraltest::kRho0;
 using spectraltest::kTau;
 
-class SpectralStage : public deconsiptest::DeconsipTest {
+class SpectralStage : public spectraltest::StageTest {
  protected:
   void SetUp() override {
-    DeconsipTest::SetUp();
-    invset.invvariable = 0;
-    invset.dataconstr = 0;
-    invset.robustmodel = 0;
+    StageTest::SetUp();
     invset.showsections = 0;
     kalhome = std::make_unique<servicestest::ScratchFolder>();
     setenv("KALVORIN_HOME", kalhome->path().c_str(), 1);
   }
   void TearDown() override {
-    sipmisfithook = nullptr;
-    sipmodelhook = nullptr;
     unsetenv("KALVORIN_HOME");
-    DeconsipTest::TearDown();
+    StageTest::TearDown();
   }
 
   // The seam that leaves every complex modelling out: the trial keeps the
@@ -216,13 +211,6 @@ class SpectralStage : public deconsiptest::DeconsipTest {
   }
   // Spectral data of the homogeneous Cole-Cole model (kRho0, kCharge, tau, c).
   void spectral(float tau, float c) { spectraltest::homogeneous(line.s, tau, c); }
-  // Runs deconsip with body in place of its stages, entered with the true
-  // rho0 and m.
-  void run(const std::function<void(DriverRun&)>& body) {
-    sipstages.stages = spectraltest::atentry(body);
-    resultfile.clear();
-    ASSERT_EQ(deconsip(batchcall()), 1);
-  }
   void geometry(bool cyl) {
     // The cylinder is laid out over the line's 4 layers: laid over the
     // fixture's 6-layer model its second run overruns the mesh tables.

@@ -129,13 +129,10 @@ using spectraltest::kFreq;
 using spectraltest::kRho0;
 using spectraltest::kTau;
 
-class SipStageDraw : public deconsiptest::DeconsipTest {
+class SipStageDraw : public spectraltest::StageTest {
  protected:
   void SetUp() override {
-    DeconsipTest::SetUp();
-    invset.invvariable = 0;
-    invset.dataconstr = 0;
-    invset.robustmodel = 0;
+    StageTest::SetUp();
     invset.showsections = 1;
     sipsectionsdrawer = &recordsections;
     sipcolecoledrawer = &recordcolecole;
@@ -147,9 +144,7 @@ class SipStageDraw : public deconsiptest::DeconsipTest {
     sipsectionsdrawer = &plotsections;
     sipcolecoledrawer = &plotsip;
     sipcylinderdrawer = &plotcyl;
-    sipmisfithook = nullptr;
-    sipmodelhook = nullptr;
-    DeconsipTest::TearDown();
+    StageTest::TearDown();
   }
 
   // Spectral data of a homogeneous Cole-Cole model (the data reader makes
@@ -164,13 +159,6 @@ class SipStageDraw : public deconsiptest::DeconsipTest {
     blocksens.assign(2 * static_cast<size_t>(line.g.nblocks), 0.0f);
     invset.nodesper = 2;
     for (int i = 0; i < line.s.mdata; ++i) line.s.ares[static_cast<size_t>(i)] = 1.0f + 0.05f * static_cast<float>(i % 7);
-  }
-  // Runs deconsip with body in place of its stages, entered with a
-  // homogeneous resistivity model and chargeabilities.
-  void run(const std::function<void(DriverRun&)>& body) {
-    sipstages.stages = spectraltest::atentry(body);
-    resultfile.clear();
-    ASSERT_EQ(deconsip(batchcall()), 1);
   }
   // A Cole-Cole model of distinct values in every block, the stage's
   // misfit, and the iteration counter.

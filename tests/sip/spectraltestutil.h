@@ -1,7 +1,8 @@
 // Spectral-IP test data: the Cole-Cole response written out in the tests'
 // own form, the components of a homogeneous Cole-Cole model at two
 // frequencies in the scale of each datum's measured value, and the entry of
-// the spectral-IP stage with that model's resistivity and chargeability.
+// the spectral-IP stage with that model's resistivity and chargeability,
+// and the fixture of the stage's tests.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 #include "data/survey.h"
 #include "invert/driverrun.h"
+#include "sip/colecolework.h"
+#include "sip/deconsiptestutil.h"
 
 namespace spectraltest {
 
@@ -53,5 +56,29 @@ inline std::function<void(DriverRun&)> atentry(std::function<void(DriverRun&)> b
     body(r);
   };
 }
+
+// A run of deconsip on ln rho_a without robust weights, whose stages a test
+// replaces; the stage's seams are put back after each test.
+class StageTest : public deconsiptest::DeconsipTest {
+ protected:
+  void SetUp() override {
+    DeconsipTest::SetUp();
+    invset.invvariable = 0;
+    invset.dataconstr = 0;
+    invset.robustmodel = 0;
+  }
+  void TearDown() override {
+    sipmisfithook = nullptr;
+    sipmodelhook = nullptr;
+    DeconsipTest::TearDown();
+  }
+  // Runs deconsip with body in place of its stages, entered with the
+  // homogeneous model of kRho0 and kCharge.
+  void run(const std::function<void(DriverRun&)>& body) {
+    sipstages.stages = atentry(body);
+    resultfile.clear();
+    ASSERT_EQ(deconsip(batchcall()), 1);
+  }
+};
 
 }  // namespace spectraltest
