@@ -25,6 +25,7 @@
 #include "data/resultcodes.h"
 #include "display/displaystate.h"
 #include "display/readifilei.h"
+#include "display/readifileitestutil.h"
 #include "display/resultsreader.h"
 #include "invert/driverrun.h"
 #include "invert/iterstep.h"
@@ -618,17 +619,10 @@ TEST_F(Bore4Ip, ResultsFileWithIpReadsBackWhole) {
   const std::string row = text.substr(row3 + 1, text.find("\r\n", row3 + 1) - row3 - 1);
   EXPECT_NEAR(std::atof(row.substr(row.rfind(' ')).c_str()), std::sqrt(ipsquares / m), 0.006) << row;
 
-  DisplayWindowState w;
-  ASSERT_EQ(commitdisplaystate(w, readertest::testcapacity()), 0);
-  int abserror = 0, resvalues = 0;
-  ResultsReadContext ctx;
-  ctx.window = main;
-  ctx.hdc = plat::getdc(main);
-  ctx.abserror = &abserror;
-  ctx.resvalues = &resvalues;
-  std::snprintf(w.resultsname, sizeof w.resultsname, "%s", r.resultpath.c_str());
   hl::cleartranscript();
-  EXPECT_EQ(readifilei(w, ctx), 0) << hl::transcripttext();
+  readitest::ReadBack back(r.resultpath, main, plat::getdc(main));
+  EXPECT_EQ(back.result, 0) << hl::transcripttext();
+  const DisplayWindowState& w = back.w;
   EXPECT_EQ(w.niter, 3);
   EXPECT_EQ(w.iptype, 1);
   for (int k = 1; k <= 3; ++k) EXPECT_NEAR(w.rmsipiter[static_cast<size_t>(k - 1)], r.itermisfitip[static_cast<size_t>(k)], 0.01) << k;
@@ -638,7 +632,6 @@ TEST_F(Bore4Ip, ResultsFileWithIpReadsBackWhole) {
     EXPECT_NEAR(w.modelipiter[iterstore(w, b + 1, 3, 0)], 1000.0f * r.ipmodel[static_cast<size_t>(b)], 0.01f) << b;
   for (int i = 0; i < m; ++i)
     EXPECT_NEAR(w.calipiter[iterstore(w, i + 1, 3, 0)], 1000.0f * r.ipcalc[static_cast<size_t>(i)], 0.01f) << i;
-  releasedisplaystate(w);
 
   // Without showsections no IP section is drawn.
   sectioncaptions.clear();
