@@ -19,40 +19,20 @@
 #include "sip/cylmodel.h"
 #include "sip/resultssip.h"
 
-int cylsetup(DriverRun& run) {
-  SurveyData& s = *run.call.data;
-  ModelGeometry& g = *run.call.model;
-  const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
-  const size_t E = static_cast<size_t>(run.iss);
-  const int sectors = 2 * run.iss, rings = run.nlayers;
-  const size_t nodes = static_cast<size_t>(sectors) * static_cast<size_t>(3 * rings - 1) + 1;
-  DriverArrays& a = run.a;
-  const bool ok = commit(run, a.datfac, m) && commit(run, a.cylelec, 4 * m) && commit(run, a.cylfactor, m) &&
-                  commit(run, a.cylnodex, nodes) && commit(run, a.cylnodey, nodes) &&
-                  commit(run, a.cylmarkx, 2 * E) && commit(run, a.cylmarky, 2 * E) &&
-                  commit(run, a.cylpolyx, 8 * n) && commit(run, a.cylpolyy, 8 * n) && commit(run, a.cylnvert, n);
-  if (!ok) return arraysmissing(run);
-  run.layerstride = g.stride;
-  for (size_t i = 0; i < m; ++i) {
-    a.datfac[i] = 1.0f;
-    a.obs[i] = s.ares[i];
-  }
-  cylcorners(a.cylmarky.data(), a.cylmarkx.data(), a.cylpolyy.data(), a.cylpolyx.data(), a.cylnvert.data(), sectors,
-             rings, 2, a.cylnodey.data(), a.cylnodex.data(), g.zd.data());
-  cylelec(s.earray, run.mdata, s.firstelec.data(), s.spacunits.data(), s.nfac.data(), a.cylelec.data(),
-          a.cylfactor.data());
-  return kOk;
-}
-
-void cylstart(DriverRun& run) {
-  run.sumrt = geometricmean(run.a.obs.data(), run.mdata);
-  for (int b = 0; b < run.nblocks; ++b) {
-    run.a.model[static_cast<size_t>(b)] = run.sumrt;
-    run.a.blockweight[static_cast<size_t>(b)] = 1.0f;
-  }
-}
-
 namespace {
+
+// True when the model is the ring layout of this data set: rings of 2 iss
+// blocks each and nothing else, with a radius for every ring. The mesh
+// tables are written ring by ring, so any other model (the layer count of an
+// earlier surface layout, a layout for fewer electrodes) would overrun them.
+bool ringlayout(const DriverRun& run, const ModelGeometry& g) {
+  const long long sectors = 2LL * run.iss, rings = run.nlayers;
+  if (run.iss < 1 || rings < 1 || rings > static_cast<long long>(std::min(g.zd.size(), g.nblay.size()))) return false;
+  if (sectors * rings != run.nblocks) return false;
+  for (long long l = 0; l < rings; ++l)
+    if (g.nblay[static_cast<size_t>(l)] != sectors) return false;
+  return true;
+}
 
 int endwith(DriverRun& run, const char* text) {
   msgbeep();
@@ -79,6 +59,44 @@ double meanratio(const float* measured, const float* modelled, int m) {
 }
 
 }  // namespace
+
+int cylsetup(DriverRun& run) {
+  SurveyData& s = *run.call.data;
+  ModelGeometry& g = *run.call.model;
+  if (!ringlayout(run, g))
+    return endwith(run, "The model blocks do not fit the cylinder data set.\nPlease read in the data file again.");
+  const int sectors = 2 * run.iss, rings = run.nlayers;
+  // Sized from the sectors and rings the tables are written with (the
+  // polygons are the model's blocks, as checked above).
+  const size_t m = static_cast<size_t>(run.mdata);
+  const size_t n = static_cast<size_t>(sectors) * static_cast<size_t>(rings);
+  const size_t E = static_cast<size_t>(run.iss);
+  const size_t nodes = static_cast<size_t>(sectors) * static_cast<size_t>(3 * rings - 1) + 1;
+  DriverArrays& a = run.a;
+  const bool ok = commit(run, a.datfac, m) && commit(run, a.cylelec, 4 * m) && commit(run, a.cylfactor, m) &&
+                  commit(run, a.cylnodex, nodes) && commit(run, a.cylnodey, nodes) &&
+                  commit(run, a.cylmarkx, 2 * E) && commit(run, a.cylmarky, 2 * E) &&
+                  commit(run, a.cylpolyx, 8 * n) && commit(run, a.cylpolyy, 8 * n) && commit(run, a.cylnvert, n);
+  if (!ok) return arraysmissing(run);
+  run.layerstride = g.stride;
+  for (size_t i = 0; i < m; ++i) {
+    a.datfac[i] = 1.0f;
+    a.obs[i] = s.ares[i];
+  }
+  cylcorners(a.cylmarky.data(), a.cylmarkx.data(), a.cylpolyy.data(), a.cylpolyx.data(), a.cylnvert.data(), sectors,
+             rings, 2, a.cylnodey.data(), a.cylnodex.data(), g.zd.data());
+  cylelec(s.earray, run.mdata, s.firstelec.data(), s.spacunits.data(), s.nfac.data(), a.cylelec.data(),
+          a.cylfactor.data());
+  return kOk;
+}
+
+void cylstart(DriverRun& run) {
+  run.sumrt = geometricmean(run.a.obs.data(), run.mdata);
+  for (int b = 0; b < run.nblocks; ++b) {
+    run.a.model[static_cast<size_t>(b)] = run.sumrt;
+    run.a.blockweight[static_cast<size_t>(b)] = 1.0f;
+  }
+}
 
 int cylfirstjacobian(DriverRun& run, int& rhsresult) {
   rhsresult = 0;
