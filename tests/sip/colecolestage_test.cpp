@@ -212,8 +212,8 @@ class SpectralStage : public spectraltest::StageTest {
   // Spectral data of the homogeneous Cole-Cole model (kRho0, kCharge, tau, c).
   void spectral(float tau, float c) { spectraltest::homogeneous(line.s, tau, c); }
   void geometry(bool cyl) {
-    // The cylinder is laid out over the line's 4 layers: laid over the
-    // fixture's 6-layer model its second run overruns the mesh tables.
+    // The cylinder is laid out after the line, as a session reads one data
+    // set after another.
     surface();
     if (cyl) cylinder();
   }
