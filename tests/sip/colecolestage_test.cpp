@@ -28,7 +28,7 @@
 #include "sip/deconsiptestutil.h"
 #include "sip/sipjacobian.h"
 #include "sip/sipstep.h"
-#include "sip/spectraltestutil.h"
+#include "sip/colecoletestutil.h"
 #include "sip/colecoleblock.h"
 #include "sip/colecolestage.h"
 
@@ -100,7 +100,7 @@ TEST(SipStepLength, AFailedTrialEndsTheSearch) {
 // ---- the group Jacobian of a linear modelling -----------------------------------------------
 using Cd = std::complex<double>;
 
-using spectraltest::colecoleref;
+using colecoletest::colecoleref;
 
 TEST(SipJacobian, RowsAreTheDerivativesOfTheNormalisedResponseOfALinearModelling) {
   // rho_a(w) = sum_j S(j, i) rho_j(w): the DC sensitivity is S itself and
@@ -143,13 +143,13 @@ TEST(SipJacobian, RowsAreTheDerivativesOfTheNormalisedResponseOfALinearModelling
 }
 
 // ---- the stage on modelled data ---------------------------------------------------------------
-using spectraltest::kC;
-using spectraltest::kCharge;
-using spectraltest::kFreq;
-using spectraltest::kRho0;
-using spectraltest::kTau;
+using colecoletest::kC;
+using colecoletest::kCharge;
+using colecoletest::kFreq;
+using colecoletest::kRho0;
+using colecoletest::kTau;
 
-class SpectralStage : public spectraltest::StageTest {
+class SpectralStage : public colecoletest::StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
@@ -210,7 +210,7 @@ class SpectralStage : public spectraltest::StageTest {
     for (int i = 0; i < s.mdata; ++i) s.ares[static_cast<size_t>(i)] = cylresist[static_cast<size_t>(i)];
   }
   // Spectral data of the homogeneous Cole-Cole model (kRho0, kCharge, tau, c).
-  void spectral(float tau, float c) { spectraltest::homogeneous(line.s, tau, c); }
+  void spectral(float tau, float c) { colecoletest::homogeneous(line.s, tau, c); }
   void geometry(bool cyl) {
     // The cylinder is laid out after the line, as a session reads one data
     // set after another.

@@ -26,7 +26,7 @@
 #include "sip/deconsiptestutil.h"
 #include "sip/sipdrawing.h"
 #include "sip/sipipstage.h"
-#include "sip/spectraltestutil.h"
+#include "sip/colecoletestutil.h"
 
 namespace {
 
@@ -122,14 +122,14 @@ std::vector<float> scaled(const std::vector<float>& v, float f) {
   return s;
 }
 
-using spectraltest::colecoleref;
-using spectraltest::kC;
-using spectraltest::kCharge;
-using spectraltest::kFreq;
-using spectraltest::kRho0;
-using spectraltest::kTau;
+using colecoletest::colecoleref;
+using colecoletest::kC;
+using colecoletest::kCharge;
+using colecoletest::kFreq;
+using colecoletest::kRho0;
+using colecoletest::kTau;
 
-class SipStageDraw : public spectraltest::StageTest {
+class SipStageDraw : public colecoletest::StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
@@ -150,7 +150,7 @@ class SipStageDraw : public spectraltest::StageTest {
   // Spectral data of a homogeneous Cole-Cole model (the data reader makes
   // them IP data of type 1).
   void spectral() {
-    spectraltest::homogeneous(line.s, kTau, kC);
+    colecoletest::homogeneous(line.s, kTau, kC);
     line.s.iptype = 1;
   }
   // A cylinder of 8 electrodes with 3 rings of blocks.

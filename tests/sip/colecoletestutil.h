@@ -17,7 +17,7 @@
 #include "sip/colecolework.h"
 #include "sip/deconsiptestutil.h"
 
-namespace spectraltest {
+namespace colecoletest {
 
 constexpr float kRho0 = 100.0f, kCharge = 0.1f, kTau = 0.316228f, kC = 0.4f;
 constexpr float kFreq[2] = {0.3f, 3.0f};
@@ -81,4 +81,4 @@ class StageTest : public deconsiptest::DeconsipTest {
   }
 };
 
-}  // namespace spectraltest
+}  // namespace colecoletest
