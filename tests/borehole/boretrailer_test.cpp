@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "invert/resultstestutil.h"
+#include "invert/trailertestutil.h"
 #include "platform/system.h"
 
 namespace {
@@ -21,31 +22,11 @@ using resultstest::filetext;
 using resultstest::golden;
 
 // A deconbor4 run at its end, with the arrays its call points into.
-struct BoreRun : resultstest::SmallRun {
-  InversionSettings set;
+struct BoreRun : trailertest::TrailerTables {
   BoreTrailerCall call;
-  std::vector<double> times{0.0};  // 1-based
-  std::vector<float> rms{0.0f}, rmsip{0.0f};
-  std::vector<float> residual, calc, calcip, sens;
 
-  BoreRun() { setinvdefaults(set); }
-  void iteration(double seconds, float misfit, float ipmisfit = 0.0f) {
-    times.push_back(seconds);
-    rms.push_back(misfit);
-    rmsip.push_back(ipmisfit);
-  }
   const BoreTrailerCall& point(const std::string& path) {
-    call.path = path.c_str();
-    call.s = &s;
-    call.set = &set;
-    call.iter = static_cast<int>(times.size()) - 1;
-    call.itertime = times.data();
-    call.iterrms = rms.data();
-    call.iterrmsip = rmsip.data();
-    call.residual = residual.data();
-    call.calc = calc.data();
-    call.calcip = calcip.empty() ? nullptr : calcip.data();
-    call.blocksens = sens.empty() ? nullptr : sens.data();
+    pointtables(call, path);
     return call;
   }
   std::string trailer() {

@@ -26,37 +26,30 @@ inline std::string crlf(const std::string& text) {
   return out;
 }
 
-// A run at its end. The vectors hold what the call points into; point()
-// sets the pointers, so a test fills the vectors first.
-struct TrailerRun : resultstest::SmallRun {
+// The tables of a run at its end that every driver's trailer reads: the
+// time and misfit of each iteration, the residuals, calculated values and
+// block sensitivities. pointtables() sets a call's pointers into them and
+// its iteration count, so a test fills the vectors first.
+struct TrailerTables : resultstest::SmallRun {
   InversionSettings set;
-  TrailerCall call;
   std::vector<double> times{0.0};  // 1-based
   std::vector<float> rms{0.0f};    // 1-based
   std::vector<float> rmsip{0.0f};  // 1-based
   std::vector<float> residual, calc, calcip, sens;
-  std::vector<float> elecx, elecz, xtopow, ztopow, sctable1, sctable2, scelec, shift, waterelec;
 
-  explicit TrailerRun(TrailerVariant v = TrailerVariant::kalvrn7) {
-    setinvdefaults(set);
-    call.variant = v;
-    call.dampfloor = set.dampmin;
-    call.convlimit = set.convlimit;
-    call.programtitle = kTitle;
-    call.winversion = kVersion;
-  }
+  TrailerTables() { setinvdefaults(set); }
 
-  // An iteration of the run: its seconds, misfit and (kalvrn8) IP misfit.
+  // An iteration of the run: its seconds, misfit and IP misfit.
   void iteration(double seconds, float misfit, float ipmisfit = 0.0f) {
     times.push_back(seconds);
     rms.push_back(misfit);
     rmsip.push_back(ipmisfit);
   }
 
-  const TrailerCall& point(const std::string& path) {
+  template <class Call>
+  void pointtables(Call& call, const std::string& path) {
     call.path = path.c_str();
     call.s = &s;
-    call.g = &g;
     call.set = &set;
     call.iter = static_cast<int>(times.size()) - 1;
     call.itertime = times.data();
@@ -66,6 +59,25 @@ struct TrailerRun : resultstest::SmallRun {
     call.calc = calc.data();
     call.calcip = calcip.empty() ? nullptr : calcip.data();
     call.blocksens = sens.empty() ? nullptr : sens.data();
+  }
+};
+
+// A run at its end with the modelling tables of the surface trailer.
+struct TrailerRun : TrailerTables {
+  TrailerCall call;
+  std::vector<float> elecx, elecz, xtopow, ztopow, sctable1, sctable2, scelec, shift, waterelec;
+
+  explicit TrailerRun(TrailerVariant v = TrailerVariant::kalvrn7) {
+    call.variant = v;
+    call.dampfloor = set.dampmin;
+    call.convlimit = set.convlimit;
+    call.programtitle = kTitle;
+    call.winversion = kVersion;
+  }
+
+  const TrailerCall& point(const std::string& path) {
+    pointtables(call, path);
+    call.g = &g;
     TrailerModelling& m = call.topo;
     auto at = [](std::vector<float>& v) { return v.empty() ? nullptr : v.data(); };
     m.elecx = at(elecx);
