@@ -9,6 +9,7 @@
 #include "data/numeric.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "platform/dialogs.h"
 
 size_t iterentry(const CylDisplayState& w, int b, int it, int k) {
@@ -123,12 +124,8 @@ int readmodel(SipReader& r, const BlockKind& kind) {
       }
       for (int k = kind.firstseries; k < kind.firstseries + kind.nseries; ++k) {
         const float v = r.real();
-        if (k == kind.firstseries && !(v > 0))
-          return r.refuse(1, true,
-                          strf("A model block in layer %d has resistivity value of %.2f.\n", l, v) +
-                              "You cannot have zero or negative resistivity value.\n" +
-                              "The inversion output file might have been accidently altered.\n",
-                          "File Format Error", kWarn);
+        if ((k == kind.firstseries && !(v > 0)) || !std::isfinite(v))
+          return r.refuse(1, true, badmodeltext(l, v), "File Format Error", kWarn);
         if (keep) w.modelall[iterentry(w, b, kind.it, k)] = v;
       }
       if (kind.ipvalues)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fieldlimits.h"
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/survey.h"
@@ -282,9 +283,29 @@ void finishread(ResultsReader& r, const char* text) {
   r.showgreen(text);
 }
 
+// A survey data file read as a file without inversion results: the count
+// of its topography section is held to the survey data file reader's
+// limits and a bad one is said as that reader says it. The read goes on
+// either way; the section itself is not used here.
+void checkdatatopography(ResultsReader& r) {
+  const DisplayWindowState& w = r.w;
+  if (w.earray == kGeneralArray) return;  // its topography is that of the electrodes
+  for (int k = r.cur; k < r.cur + 5 && k < r.end; ++k)
+    if (r.buf[k] == 'I') return;  // a water layer without topography
+  const int start = r.cur;
+  if (r.integer() > 0) {
+    const int count = r.integer();
+    if (!topocountok(count, w.cap.maxtopo))
+      refusalbox(r.ctx.window, true, topocounttext(count, w.cap.maxtopo), "Topo Error", kWarn);
+  }
+  r.cur = start;
+}
+
 int readclosing(ResultsReader& r) {
   DisplayWindowState& w = r.w;
-  if (!r.noresults) {
+  if (r.noresults) {
+    checkdatatopography(r);
+  } else {
     readreference(r);
     const int rc = readtopography(r);
     if (rc != kReadGoOn) return rc;

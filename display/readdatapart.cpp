@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/fieldlimits.h"
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/textscan.h"
@@ -60,6 +61,13 @@ bool anyof(const std::string& l, size_t from, size_t count, const char* chars) {
 
 bool ispole(const DisplayWindowState& w, int code) { return w.earray == code || w.array2 == code; }
 
+// The refusal of a part of the file that ends the text or holds a number
+// that no float holds: "Problem in reading <what>."
+int unreadable(ResultsReader& r, const std::string& what) {
+  return r.refuse(1, true, problemtext(what), "File Format Error", kWarn);
+}
+int unreadablerow(ResultsReader& r, int i) { return unreadable(r, strf("datum point %d", i + 1)); }
+
 // Title, unit spacing and array code; ends on a refusal.
 int readhead(ResultsReader& r) {
   DisplayWindowState& w = r.w;
@@ -68,7 +76,7 @@ int readhead(ResultsReader& r) {
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
   r.show(strf("Minimum electrode spacing is %6.1f.", w.unitspac));
-  if (!(w.unitspac > 0))
+  if (!unitspacingok(w.unitspac))
     return r.refuse(1, true,
                     strf("The unit electrode spacing is %.2f\n", w.unitspac) +
                         "You cannot have a zero or\nnegative unit electrode spacing!",
@@ -80,7 +88,9 @@ int readhead(ResultsReader& r) {
   w.earray = row->earray;
   r.show(row->name);
   w.array2 = w.earray;
+  const int mark = r.badvalues;
   if (w.earray == kEquatorialDipole) w.eqdipole = r.real();
+  if (r.badvalues != mark) return unreadable(r, "the dipole length");
   if (w.earray == kGeneralArray) {
     const int arrangement = r.integer();
     if (arrangement == 8)
@@ -118,6 +128,7 @@ int readremote(ResultsReader& r) {
   }
   w.remote = 1;
   r.line(kDataLine);
+  const int mark = r.badvalues;
   w.c2x = r.real();
   w.c2y = r.real();
   w.c2z = r.real();
@@ -133,6 +144,7 @@ int readremote(ResultsReader& r) {
     r.showat(10, strf("Remote electrode located at %.2f,%.2f,%.2f.", w.c2x, w.c2y, w.c2z));
   }
   r.showat(10, r.line(kDataLine));
+  if (r.badvalues != mark) return unreadable(r, "the remote electrode locations");
   return kReadGoOn;
 }
 
@@ -155,8 +167,10 @@ int readcounts(ResultsReader& r) {
   if (w.ipflag == 1) {
     const std::string type = r.line(kDataLine);
     std::snprintf(w.ipunit, sizeof w.ipunit, "%s", r.line(kDataLine).c_str());
+    const int mark = r.badvalues;
     w.ippar1 = r.real();
     w.ippar2 = r.real();
+    if (r.badvalues != mark) return unreadable(r, "the IP parameters");
     const char* shown;
     if (anyof(type, 0, 3, "mM")) w.iptype = 2, shown = "IP values given in terms of metal factor";
     else if (!anyof(type, 0, 3, "pP")) w.iptype = 1, shown = "IP values given in terms of chargeability";
@@ -190,10 +204,12 @@ int readtimes(ResultsReader& r) {
   r.line(kDataLine);
   std::snprintf(w.timeunit, sizeof w.timeunit, "%s", r.line(kDataLine).c_str());
   w.timeval[0] = 0;
+  const int mark = r.badvalues;
   for (int k = 1; k < w.ntimes; ++k) {
     r.line(kDataLine);
     w.timeval[static_cast<size_t>(k)] = r.real();
   }
+  if (r.badvalues != mark) return unreadable(r, "the time series intervals");
   return kReadGoOn;
 }
 
@@ -206,6 +222,7 @@ void readseries(ResultsReader& r, std::vector<float>& v, int i) {
 int readgeneralrow(ResultsReader& r, int i) {
   DisplayWindowState& w = r.w;
   const size_t d = static_cast<size_t>(i);
+  const int mark = r.badvalues;
   const int ne = w.nelecd[d] = r.integer();
   if (ne < 2 || ne > 4)
     return r.refuse(0, true,
@@ -222,6 +239,7 @@ int readgeneralrow(ResultsReader& r, int i) {
   if (ne >= 3) pair(w.dp2x, w.dp2z);
   w.obsres[d] = r.real();
   readseries(r, w.obsres, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   const ElectrodeColumns cols{w.dc1x, w.dc1z, w.dc2x, w.dc2z, w.dp1x, w.dp1z, w.dp2x, w.dp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
@@ -229,20 +247,18 @@ int readgeneralrow(ResultsReader& r, int i) {
     w.obsip[d] = r.real();
     readseries(r, w.obsip, i);
   }
+  if (r.badvalues != mark) return unreadablerow(r, i);
   return kReadGoOn;
 }
 
 int readsurfacerow(ResultsReader& r, int i) {
   DisplayWindowState& w = r.w;
   const size_t d = static_cast<size_t>(i);
+  const int mark = r.badvalues;
   float x = r.real();
   const float a = r.real();
-  if (r.atend())
-    return r.refuse(1, true,
-                    strf("Problem in reading datum point %d.\n", i + 1) +
-                        "This file could have been accidentally altered!\n",
-                    "File Format Error", kWarn);
-  if (!(a > 0))
+  if (r.atend() || r.badvalues != mark) return unreadablerow(r, i);
+  if (!spacingok(a))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
                         "You cannot have zero or negative electrode spacing!",
@@ -251,7 +267,8 @@ int readsurfacerow(ResultsReader& r, int i) {
   const bool hasn = arrayhasnfac(w.earray) != 0;
   if (hasn) n = w.nfactor[d] = snapnfac(r.real());
   w.obsres[d] = r.real();
-  if (hasn && (n == 0 || (n < 0 && w.earray != kPoleDipole)))
+  if (r.badvalues != mark) return unreadablerow(r, i);
+  if (hasn && !nfactorok(n, w.earray))
     return r.refuse(1, true,
                     strf("Data point %d has an n factor of %d!\n", i + 1, static_cast<int>(n)) +
                         "You cannot have zero or negative n\nfactor value.",
@@ -261,6 +278,7 @@ int readsurfacerow(ResultsReader& r, int i) {
     w.obsip[d] = r.real();
     readseries(r, w.obsip, i);
   }
+  if (r.badvalues != mark) return unreadablerow(r, i);
   if (w.xloc == 1) x -= midpointoffset(w.earray, a, n);
   r.datx[d] = x;
   r.data[d] = a;

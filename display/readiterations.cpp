@@ -11,6 +11,7 @@
 #include "data/numeric.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "display/resultsreader.h"
 #include "platform/dialogs.h"
 
@@ -128,12 +129,7 @@ int readmodel(ResultsReader& r, const BlockKind& kind, int kept) {
       for (int s = 0; s < kind.nseries; ++s) {
         const float v = r.real();
         if (!kept) continue;
-        if (!(v > 0)) {
-          const std::string text = strf("A model block in layer %d has resistivity value of %.2f.\n", l, v) +
-                                   "You cannot have zero or negative resistivity value.\n" +
-                                   "The inversion output file might have been accidently altered.\n";
-          return r.refuse(1, true, text, "File Format Error", kWarn);
-        }
+        if (!modelvalueok(v)) return r.refuse(1, true, badmodeltext(l, v), "File Format Error", kWarn);
         w.modeliter[iterstore(w, block + 1, kept, kind.firstseries + s)] = v;
       }
       if (kind.ip)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/fieldlimits.h"
 #include "data/ipconvert.h"
 #include "data/numeric.h"
 #include "data/pseudodepth.h"
@@ -453,6 +454,7 @@ int readlevels(ResultsReader& r) {
   if (w.earray != kGeneralArray) {
     w.xfirst = *std::min_element(r.datx.data(), r.datx.data() + w.mdata);
     r.amin = *std::min_element(r.data.data(), r.data.data() + w.mdata);
+    w.unitspac = workingunitspacing(w.unitspac, r.amin);
   } else {
     const int rc = generallevels(r);
     if (rc != kReadGoOn) return rc;

@@ -12,7 +12,11 @@ std::string ResultsScanner::line(int max) {
   readline(buf, out.data(), cur, end, max);
   return out.data();
 }
-float ResultsScanner::real() { return static_cast<float>(readfloat(buf, cur, end)); }
+float ResultsScanner::real() {
+  const double v = readvalue(buf, cur, end);
+  if (!fitsfloat(v)) ++badvalues;
+  return tofloat(v);
+}
 int ResultsScanner::integer() { return readint(buf, cur, end); }
 
 bool ResultsScanner::nextbytes(char c) const {

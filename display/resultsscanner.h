@@ -12,9 +12,10 @@ struct ResultsScanner {
   const unsigned char* buf;
   int end;
   int cur = 0;
+  int badvalues = 0;  // numbers read so far that no float holds (NaN, infinite, beyond its range)
 
   std::string line(int max);  // readline
-  float real();               // readfloat
+  float real();               // readvalue, as a float; a value no float holds is counted in badvalues
   int integer();              // readint
   bool atend() const { return cur >= end; }
   // One of the four bytes at the cursor is c (a heading after a line break is found so).
