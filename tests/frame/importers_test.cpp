@@ -109,7 +109,8 @@ TEST_F(ImportRun, EachImportWritesItsFileAndLeavesTheDataSet) {
     ASSERT_EQ(b.size(), 2u) << hl::transcripttext();
     EXPECT_EQ(b[0].text, f.ask);
     EXPECT_EQ(b[0].caption, "Message");
-    EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + output(f) + ".");
+    EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + output(f) +
+                             ".\nNumber of datum points converted is 2.");
     EXPECT_EQ(b[1].caption, f.donecaption);
     const std::vector<plat::TranscriptEntry> dialogs = hl::entries(plat::EventKind::filedialog);
     ASSERT_EQ(dialogs.size(), 2u);
@@ -247,7 +248,7 @@ TEST_F(ImportRun, BgsAsksForTheArrayAfterTheName) {
   const std::vector<plat::TranscriptEntry> b = boxes();
   ASSERT_EQ(b.size(), 2u);
   EXPECT_EQ(b[0].text, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.");
-  EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + out + ".");
+  EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + out + ".\nNumber of datum points converted is 1.");
   // A file that cannot be opened: both messages.
   hl::cleartranscript();
   runimporter(ImportCall{kCmdImportBgs, f.file("none.dat"), w, nullptr, 16});
@@ -353,7 +354,8 @@ TEST_F(McOhmImport, TheDialogChoosesArrayFormAndSpacing) {
   EXPECT_EQ(l[2], "11");
   EXPECT_EQ(l[3], "7");
   EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
-            std::vector<std::string>{"Conversion completed. Data file name is\n" + out + "."});
+            std::vector<std::string>{"Conversion completed. Data file name is\n" + out +
+                                     ".\nNumber of datum points converted is 2."});
   const std::vector<plat::TranscriptEntry> dialogs = hl::entries(plat::EventKind::filedialog);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].caption, "Input OYO McOhm data file");
