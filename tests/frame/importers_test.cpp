@@ -261,23 +261,10 @@ TEST_F(ImportRun, SgdSkipsACancelledSurveyAndRemovesItsWorkCopy) {
   servicestest::ScratchFolder f;
   const std::string in = f.file("two.sgd"), out = f.file("second.dat");
   // Two surveys of one datum each, the file padded by a text record.
-  std::string b;
-  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 255), b += static_cast<char>(v >> 8); };
-  auto i32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 255);
-  };
-  auto f32 = [&](float x) {
-    uint32_t v;
-    std::memcpy(&v, &x, 4);
-    i32(v);
-  };
-  u16(0x0001), u16(488), i32(0), b.append(480, 'x');
-  for (int survey = 0; survey < 2; ++survey) {
-    u16(0x4100), u16(12), u16(0), u16(0), f32(1);
-    u16(0x0100), u16(64), f32(10), f32(0), i32(0), i32(0), f32(1), f32(-3), f32(-4), i32(0), i32(0), i32(0), f32(120),
-        i32(0);
-  }
-  spit(in, b);
+  SgdFile f2;
+  f2.note();
+  for (int survey = 0; survey < 2; ++survey) f2.spacing(0, 1).data(10, 0, 1, -3, -4, 120);
+  spit(in, f2.b);
   const std::string work = workfilepath("scintemp.xxx");
   hl::answerfiledialog(in);
   hl::cancelfiledialog();

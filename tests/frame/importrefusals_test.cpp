@@ -2,7 +2,6 @@
 // instrument's file converts nothing, says why, and leaves the folder as it was.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -88,24 +87,13 @@ std::string amp25() {
 // record number of data record k is 2 + k); at names the byte where each
 // data record starts.
 std::string sgd20(std::vector<size_t>& at) {
-  std::string b;
-  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 255), b += static_cast<char>(v >> 8); };
-  auto i32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 255);
-  };
-  auto f32 = [&](float x) {
-    uint32_t v;
-    std::memcpy(&v, &x, 4);
-    i32(v);
-  };
-  u16(0x0001), u16(488), i32(0), b.append(480, 'x');
-  u16(0x4100), u16(12), u16(0), u16(0), f32(1);
+  SgdFile f;
+  f.note().spacing(0, 1);
   for (int k = 0; k < 20; ++k) {
-    at.push_back(b.size());
-    u16(0x0100), u16(64), f32(10.0f + static_cast<float>(k)), f32(0), i32(0), i32(0), f32(1), f32(-3), f32(-4);
-    i32(0), i32(0), i32(0), f32(120), i32(0);
+    at.push_back(f.b.size());
+    f.data(10.0f + static_cast<float>(k), 0, 1, -3, -4, 120);
   }
-  return b;
+  return f.b;
 }
 
 struct BadFile {
@@ -150,6 +138,8 @@ TEST_F(ImportRefusals, DamagedAndForeignFilesConvertNothingAndSayWhy) {
       {"SGD cut in data record 9", kCmdImportSgd, sgd.substr(0, records[8] + 20),
        "The file ends in the middle of record 11.\nNothing was converted."},
       {"SGD given a text file", kCmdImportSgd, imager25(), "Error in reading file\n%s."},
+      {"SGD without data records", kCmdImportSgd, SgdFile().note().spacing(0, 1).b,
+       "No survey data were found in the file.\nNothing was converted."},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.id);
