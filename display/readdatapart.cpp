@@ -1,6 +1,7 @@
 // readifilei, first stage: the data part of a results file, from the title
 // to the last datum row (surface and general arrays; cross-borehole files
 // go on with their own layout after the IP block).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -268,11 +269,14 @@ int readsurfacerow(ResultsReader& r, int i) {
   if (hasn) n = w.nfactor[d] = snapnfac(r.real());
   w.obsres[d] = r.real();
   if (r.badvalues != mark) return unreadablerow(r, i);
-  if (hasn && !nfactorok(n, w.earray))
+  if (hasn && !nfactorok(n, w.earray)) {
+    // The factor shown as an integer, held within the int range.
+    const int shown = static_cast<int>(std::clamp(n, -2e9f, 2e9f));
     return r.refuse(1, true,
-                    strf("Data point %d has an n factor of %d!\n", i + 1, static_cast<int>(n)) +
+                    strf("Data point %d has an n factor of %d!\n", i + 1, shown) +
                         "You cannot have zero or negative n\nfactor value.",
                     "File Format Error", kWarn);
+  }
   readseries(r, w.obsres, i);
   if (w.ipflag == 1) {
     w.obsip[d] = r.real();

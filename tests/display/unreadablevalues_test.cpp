@@ -122,6 +122,15 @@ TEST_F(UnreadableValues, TheResultsReaderRefusesThemWithTheFieldsMessage) {
   }
 }
 
+TEST_F(UnreadableValues, AnNFactorBeyondTheIntRangeIsRefusedLikeAnyNegativeOne) {
+  std::string text = head("3\n", 15) + rows(15, 0.0f, 1.0f, 1.0f, 1.0f, true);
+  text = replaced(text, "4.000,1.000,1.0000", "4.000,1.000,-1e30");
+  EXPECT_EQ(readtext(text), 1);
+  ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(boxes()[0].text,
+            "Data point 5 has an n factor of -2000000000!\nYou cannot have zero or negative n\nfactor value.");
+}
+
 TEST_F(UnreadableValues, BothReadersWorkWithTheSmallestSpacingWhenTheUnitSpacingIsLarger) {
   // A unit spacing far above every spacing of the data: both readers take the
   // smallest spacing (1) as the unit and read the set.
