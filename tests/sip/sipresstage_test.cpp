@@ -119,10 +119,11 @@ TEST_F(SipStage, ASurfaceLineAgainstTheReferenceModelFindsItsResistiveBlock) {
 // factor is that stage's floor, dampmin x 0.1 r / dampinit with r = 1 the
 // misfit the stage starts from: 0.04 x 0.1 / 0.2 = 0.020.
 TEST_F(SipStage, ASpectralRunReportsTheResistivityIterationsAndTheStageFloor) {
-  sixteenelectrodes();
+  for (int i = 0; i < line.s.mdata; ++i)
+    line.s.ares[static_cast<size_t>(i)] = 40.0f + 10.0f * std::sin(static_cast<float>(i));
   colecoletest::homogeneous(line.s, colecoletest::kTau, colecoletest::kC);
   invset.showsections = 0;
-  invset.niter = 5;
+  invset.niter = 4;
   invset.dampinit = 0.2f;
   invset.dampmin = 0.04f;
   int resiterations = -1, spectraliterations = -1;
