@@ -87,6 +87,7 @@ int retainsplice(SpliceWindowState& st, SurveyData& s, plat::Window w) {
   // The subset is empty when everything was marked away: nothing to keep.
   if (st.spselcount < 1 || st.spselcount > s.cap.maxdatamem || st.spselelec > s.cap.maxelec) return 0;
 
+  const int oldfirst = partfirstelec(s);
   s.mdata = st.spselcount;
   s.iss = st.spselelec;
   s.xfirst = static_cast<float>(st.spleft - 1) * s.unitspac + s.xfirstsav;
@@ -121,8 +122,9 @@ int retainsplice(SpliceWindowState& st, SurveyData& s, plat::Window w) {
     s.nelec[d] = e.count;
     s.valflag[d] = s.ares[d] != 0;
     s.nvalid[0] += s.valflag[d];
-    s.gfactor[d] = 1.0f;
   }
+  splicefactors(s);
+  splicetopography(s, oldfirst, st.spleft);
   for (int k = 0; k < s.iss; ++k) s.xelec[static_cast<size_t>(k)] = s.xfirst + static_cast<float>(k) * s.unitspac;
   s.nsurfelec = s.iss;
   s.halfspac = markelec(s.iss, s.elecused.data(), s.elecidx.data(), s.mdata, s.firstelec.data(), s.spacunits.data(),

@@ -56,6 +56,20 @@ void readelectrodes(ResultsReader& r, std::vector<float>* third, bool trace) {
   }
 }
 
+// The electrode table turned end for end: x, elevation, the global
+// coordinates read with them and, when given, a further column (the
+// half-plane x of the Schwarz-Christoffel section), so that every value
+// stays with its electrode.
+void reverseelectrodes(DisplayWindowState& w, std::vector<float>* third) {
+  reversef2(w.nelec, w.xelec.data());
+  reversef2(w.nelec, w.yelec.data());
+  if (third) reversef2(w.nelec, third->data());
+  if (w.globalflag == 1) {
+    reversef2(w.nelec, w.longitude.data());
+    reversef2(w.nelec, w.latitude.data());
+  }
+}
+
 void readtopoc(ResultsReader& r) {
   r.w.topoc1 = r.real();
   r.w.topoc2 = r.real();
@@ -111,10 +125,7 @@ void readmethod(ResultsReader& r) {
     w.scscale = r.real();
     r.line(kResultsLine);
     readelectrodes(r, &w.elect3, false);
-    if (w.nelec > 1 && w.xelec[static_cast<size_t>(w.nelec - 1)] < w.xelec[0]) {
-      reversef2(w.nelec, w.xelec.data());
-      reversef2(w.nelec, w.yelec.data());
-    }
+    if (w.nelec > 1 && w.xelec[static_cast<size_t>(w.nelec - 1)] < w.xelec[0]) reverseelectrodes(w, &w.elect3);
   } else if (startswith(l, "DAMP") || startswith(l, "SCHW")) {
     if (l[0] == 'S') {
       w.topomethod = 5;
@@ -127,10 +138,7 @@ void readmethod(ResultsReader& r) {
     tracelogf(traceflag, "%s\n", r.line(kResultsLine).c_str());
     readelectrodes(r, nullptr, true);
     traceelectrodes(w, "xelec and yelec in readifilei, after reading damped topography parameters,before reversing\n");
-    if (general) {
-      reversef(w.nelec, w.xelec.data());
-      reversef(w.nelec, w.yelec.data());
-    }
+    if (general) reverseelectrodes(w, nullptr);
     readshifts(r);
   } else if (startswith(l, "FINI")) {
     r.show("Topography was incorporated into inversion model.");
@@ -138,10 +146,7 @@ void readmethod(ResultsReader& r) {
     readtopoc(r);
     r.line(kResultsLine);
     readelectrodes(r, nullptr, false);
-    if (general) {
-      reversef(w.nelec, w.xelec.data());
-      reversef(w.nelec, w.yelec.data());
-    }
+    if (general) reverseelectrodes(w, nullptr);
   } else if (startswith(l, "WATE") && !startswith(l, "WATER LAYER PRESENT")) {
     r.show("Water layer with underwater topography.");
     w.topomethod = 3;

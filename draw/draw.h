@@ -686,6 +686,18 @@ struct ModelTopo;  // forward/topoprep.h
 // 2 points, xtelec1 lies outside it, iss is negative or mt is too small.
 int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firstelec, int iss, int ntopo, int tflag,
            const float* xtopo, const float* ztopo, ModelTopo& mt);
+// The coordinate setopo places electrodes along, for the n points of a
+// topography list: d = xtopo for tflag 2 (distances as read), the length
+// along the polyline for floating electrodes (wkflag 3) otherwise, else
+// xtopo. d gets n entries.
+void topoplacement(int tflag, int wkflag, int n, const float* xtopo, const float* ztopo, float* d);
+// Horizontal x, elevation and water resistivity of the point at p on the
+// placement coordinate d (n >= 2 entries, strictly increasing) of the list x,
+// z, w, as setopo places an electrode there: interpolated inside the list;
+// beyond either end x continues the end segment while the elevation and the
+// water resistivity are the end point's. w may be null (resistivity 0).
+void topoplace(float p, int n, const float* d, const float* x, const float* z, const float* w, float* px, float* pz,
+               float* pw);
 
 // The topography before (n1 points x1, z1) and after the removal of its trend
 // (n2 points x2, z2), one profile above the other, at the scale of the second

@@ -54,10 +54,13 @@ int readiter(int nit2, int reflast, float archieexp, int iterstride, int current
 
   int series = currentseries;
   if (iteration == 0) {
+    // The dialog proposes the last series, and so the iteration count of
+    // the later series.
+    const int proposed = nit2 > 0 ? nit2 : st.niter;
     msgline2 = strf("Your data set has %d iterations.", st.niter);
-    msgline3 = strf("%d", st.niter);
+    msgline3 = strf("%d", proposed);
     msgline1 = strf("There are %d time series.", nseries);
-    dlgvalue = st.niter;
+    dlgvalue = proposed;
     dlgvalue2 = nseries;
     settingsdialogbox("ChooseIterTimeBox", window);
     iteration = dlgvalue;

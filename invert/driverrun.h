@@ -373,6 +373,10 @@ void countcommitted(DriverRun& run, int64_t bytes);
 // The report of a work array that cannot be had (beep and box); ends the run
 // on the error road.
 int arraysmissing(DriverRun& run);
+// The same for the Jacobian (jacobian true) or the normal equations of
+// storage level 1: deconsip names the one missing in its box ("gr NULL",
+// "a NULL"); the other drivers and levels report as arraysmissing.
+int levelonemissing(DriverRun& run, bool jacobian);
 // A trace line of the set-up and of the iteration step: written by kalvrn7
 // only, while traceflag is 1.
 void setuptrace(const DriverRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));

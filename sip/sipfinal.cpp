@@ -98,7 +98,7 @@ void trailer(DriverRun& run, const float* blocksens) {
   b.jacmode = run.set.jactype;
   b.dampfloor = run.set.dampmin;
   b.convlimit = run.set.convlimit;
-  b.iter = run.iter;
+  b.iter = run.lastresiter;
   b.itertime = run.a.itertime.data();
   b.iterrms = run.iterrms.data();
   b.residual = run.a.resid.data();

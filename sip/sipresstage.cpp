@@ -224,6 +224,9 @@ void sipresstage(DriverRun& run) {
   run.iterstart = run.starttime;
   while (run.iter < run.set.niter && run.iter < kMaxIterations)
     if (iteration(run) != kNextIteration) break;
+  // The spectral-IP stage counts its own iterations in the counter; the
+  // time table keeps to these.
+  run.lastresiter = run.iter;
   release(run, run.a.jacobian);
   release(run, run.a.normeq);
 }

@@ -277,6 +277,15 @@ TEST_F(ReadDataPart, GeneralArrayHalfSizeBlocks) {
   EXPECT_EQ(b[0].flags & plat::kMbIconMask, plat::kMbIconWarning);
   EXPECT_EQ(w.mdata, 20);
   EXPECT_EQ(w.nelec, 5);
+
+  // Two electrodes of one datum at one x (one above the other): the
+  // smallest distance is 0, which gets the warning and no half-size blocks.
+  hl::cleartranscript();
+  ASSERT_EQ(readtext(head(generalblock(0), 20, 1.0f, 1) + pairsof({0, 2, 4, 6, 6}, 0, 0.5f)), 0);
+  const auto zero = boxes();
+  ASSERT_EQ(zero.size(), 1u);
+  EXPECT_NE(zero[0].text.find("spacing in your data set which is 0.0.\n"), std::string::npos) << zero[0].text;
+  EXPECT_FALSE(hasline("Model with half the unit electrode spacing is used"));
 }
 
 TEST_F(ReadDataPart, GeneralArrayMixedElectrodeCountsKeepTheFileOrder) {
