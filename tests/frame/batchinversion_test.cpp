@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/budgetguard.h"
+#include "forward/calresis.h"
 #include "frame/batchfixture.h"
 #include "invert/resultsscan.h"
+#include "invert/runmodelling.h"
 
 namespace frametest {
 namespace {
@@ -27,6 +31,12 @@ class BatchInversion : public BatchFixture {
     for (float x : v)
       if (!std::isfinite(x) || x <= 0) return false;
     return !v.empty();
+  }
+  // A status line that begins with text.
+  static bool shown(const std::string& text) {
+    for (const std::string& t : hl::texts(plat::EventKind::status))
+      if (t.compare(0, text.size(), text) == 0) return true;
+    return false;
   }
   std::string results;
   servicestest::BudgetGuard budget;
@@ -92,6 +102,60 @@ TEST_F(BatchInversion, ABoreholeJobSmoothsTheModelAsTheJobAsks) {
   ASSERT_NE(text.find("ITERATION 2"), std::string::npos) << hl::transcripttext();
   EXPECT_NE(text.find("Flatness filter is directly used on model parameters."), std::string::npos);
   EXPECT_EQ(text.find("Flatness filter is only used on model perturbation vector."), std::string::npos);
+}
+
+// A value that is not a finite number, planted in the modelling of the
+// second iteration's Jacobian (in a calculated value, or in the Jacobian and
+// so in the normal equations), ends the run with the program's message; the
+// results file keeps whole blocks of finite numbers.
+TEST_F(BatchInversion, ANonFiniteValueEndsTheRunWithWholeBlocks) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    const char* name;
+    std::function<void(FwdCall&)> plant;
+    const char* message;
+  };
+  auto jacobian = [](float v) {
+    return [v](FwdCall& c) {
+      if (c.jacreq != 1) return;
+      std::FILE* f = std::fopen(c.jacpath, "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(&v, sizeof v, 1, f);
+      std::fclose(f);
+    };
+  };
+  const Case cases[] = {
+      {"NaN response", [&](FwdCall& c) { c.appres[3] = nan; },
+       "There has been an error in calculating the apparent resistivity values"},
+      {"infinite response", [&](FwdCall& c) { c.appres[0] = -inf; },
+       "There has been an error in calculating the apparent resistivity values"},
+      {"NaN in the normal equations", jacobian(nan), "There has been an error in the least-squares subroutine."},
+      {"infinity in the normal equations", jacobian(inf), "There has been an error in the least-squares subroutine."},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    bool planted = false;
+    forwardhook = [&](FwdCall& c) {
+      const int rc = calresis(c);
+      if (rc == 0 && !planted && c.jacreq == 1 && shown("Iteration 1 : RMS Error")) {
+        tc.plant(c);
+        planted = true;
+      }
+      return rc;
+    };
+    const resultsscan::Scan scan = runjob(fixture("model_wenner.dat"), 4);
+    forwardhook = nullptr;
+    EXPECT_TRUE(planted);
+    EXPECT_TRUE(shown(tc.message)) << hl::transcripttext();
+    ASSERT_TRUE(scan.ok) << scan.error;
+    ASSERT_GE(scan.iterations.size(), 1u);
+    EXPECT_LT(scan.iterations.size(), 4u);
+    for (const resultsscan::Block& b : scan.iterations) {
+      EXPECT_TRUE(finitepositive(b.model[0])) << b.number;
+      EXPECT_TRUE(finitepositive(b.calc[0])) << b.number;
+      EXPECT_TRUE(std::isfinite(b.misfit[0])) << b.number;
+    }
+  }
 }
 
 }  // namespace
