@@ -355,7 +355,12 @@ const Row kRows[] = {
      Layers{0, 2, 20, 100, 1.25}, {}},
     {"Topography", [] { return topographyfile(kEarth); }, "gradwen.10", 3, kLayers, {}, "", "Yes"},
     // The batch routine inverts a spectral-IP line with the IP driver, from
-    // its apparent resistivities and the IP values the reader derives.
+    // its apparent resistivities and the IP values the reader derives; it
+    // never runs the spectral-IP driver, whose spectral and cylinder
+    // inversions come only from the inversion command. Not rows here: that
+    // driver on this line (28 electrodes, 3 iterations) takes 160 s under
+    // the sanitizers, and a cylinder set lays out 13 rings of 48 blocks for
+    // 24 electrodes, beyond the time of this table.
     {"SpectralIpInBatch", [] { return spectralfile(kIpEarth); }, "gradwen.10", 4, kLayers,
      [](const resultsscan::Scan& s) {
        const resultsscan::Block& b = s.iterations.back();
