@@ -190,7 +190,7 @@ std::string waterfile(const Earth& e) {
   return standardfile(head("Floating electrodes", 1), standarddata(1, 9, 1), {e}, 0, tail);
 }
 
-// A line with a gentle slope (rising 0.3 m over 27 m): the flat two-layer
+// A line with a gentle slope (rising 0.3 m along it): the flat two-layer
 // values stand for it within a fraction of a percent, which the factor of
 // the row leaves room for.
 std::string topographyfile(const Earth& e) {
