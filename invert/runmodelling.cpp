@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "data/progress.h"
 #include "data/numeric.h"
+#include "data/progress.h"
 #include "forward/calresisfem.h"
 #include "forward/mapxczl.h"
 

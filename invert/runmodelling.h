@@ -30,7 +30,8 @@ constexpr int kModelNotFinite = 3;
 // Jacobian (written to jacpath; nullptr: the JacobianFile of the call); out:
 // 0 when the modelling could not provide it. Result of the modelling: 0, 113
 // stopped by the user, kModelNotFinite, another value on failure (its
-// message already shown on the status line). The water layer takes the data set's water
-// resistivity times waterfactor (the IP stage models its effective value).
+// message already shown on the status line). The water layer takes the data
+// set's water resistivity times waterfactor (the IP stage models its
+// effective value).
 int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath = nullptr,
                 float waterfactor = 1.0f);

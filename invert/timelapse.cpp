@@ -175,7 +175,6 @@ void steptrace(const DriverRun& run, const SeriesStep& step, int iter, float dam
              step.timesolve ? step.timetype : 0, step.dataswitch, run.set.robustmodel, reference, step.missing);
 }
 
-
 }  // namespace
 
 // ---- the state --------------------------------------------------------------------------------------
