@@ -18,7 +18,7 @@ struct Bore4DriverRun : BoreDriverRun {
   float meanelevation = 0;     // the mean elevation settopodist removed (0 without topography)
   int robustdata = 0;          // the L1 data norm of the first iteration (invvariable above 0)
   int jactype = 0;             // this run's Jacobian type (1 with a robust constraint)
-  int filtertype = 0;          // this run's filter type (1 with the robust model constraint)
+  int filtertype = 0;          // this run's filter type: the setting's, 1 with the robust model constraint
   float fmarq = 0;             // damping factor of the next solve
   float rhscutoff = 0;         // data cutoff of the right-hand side: 10 x datacutoff, lowered later
   float ipdatacutoff = 0;      // 10 x datacutoff, fixed

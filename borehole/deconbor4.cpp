@@ -67,6 +67,7 @@ bool setup(Bore4DriverRun& r) {
   if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return false;
   r.fmarq = r.set.dampinit;
   if (r.set.dataconstr != 0 || r.set.robustmodel != 0) r.jactype = 1;
+  r.filtertype = r.set.filtertype;
   if (r.set.robustmodel > 0) r.filtertype = 1;
   if (!allocate(r)) {
     nomemory(r);

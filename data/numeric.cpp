@@ -79,3 +79,21 @@ int findinterval(const float* t, int n, float x) {
 void reversef(int n, float* a) {
   for (int k = 0; k < n / 2; ++k) std::swap(a[k], a[n - 1 - k]);
 }
+
+bool allfinite(const float* v, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool allfinite(const double* v, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool allpositive(const float* v, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i]) || v[i] <= 0.0f) return false;
+  return true;
+}

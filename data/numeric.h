@@ -1,6 +1,7 @@
 // Numeric and array helpers: sorts with a 1-based index permutation,
 // applying and undoing permutations, rounding to the nearest integer,
-// column-major table offsets, extremes, interval search and reversal.
+// column-major table offsets, extremes, interval search, reversal and the
+// check that a vector holds finite numbers.
 //
 // Permutations hold 1-based positions: after a sort, perm[i] (0-based i) is
 // the position before the sort of the element that now stands at i.
@@ -38,3 +39,9 @@ int findinterval(const float* t, int n, float x);
 
 // Reverses a[0..n-1] in place.
 void reversef(int n, float* a);
+
+// True when every one of the n values is a finite number (no NaN, no
+// infinity); allpositive also asks each to be above 0.
+bool allfinite(const float* v, int64_t n);
+bool allfinite(const double* v, int64_t n);
+bool allpositive(const float* v, int64_t n);

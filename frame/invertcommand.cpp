@@ -245,6 +245,9 @@ InversionRun buildrun(plat::Window w) {
   run.jacnewfile = mf.workfiles.jacnewfile;
   run.pdfile = dataset.pdfile.empty() ? std::string() : datafilepath(dataset.pdfile);
   run.usesupport = dataset.usesupport;
+  // The drivers find the largest separation of the standard arrays
+  // themselves; a general array's comes from the reader's electrode indices.
+  run.sepmax = survey.earray == kGeneralArray ? survey.maxspread : 0;
   run.resultfile = &mf.resultfile;
   run.batchjobs = dataset.batchjobs;
   run.charwidth = mf.avecharwidth > 0 ? mf.avecharwidth : 8;

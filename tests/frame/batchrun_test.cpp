@@ -12,6 +12,7 @@
 #include "data/budgetguard.h"
 #include "data/paths.h"
 #include "display/readifileitestutil.h"
+#include "frame/batchfixture.h"
 #include "frame/batchrun.h"
 #include "frame/commandfixture.h"
 #include "frame/readdata.h"
@@ -21,30 +22,12 @@
 namespace frametest {
 namespace {
 
-// The seventeen items of a job reading data and writing results, with the
-// topography modelling answer and the text that follows the items.
-std::string job(const std::string& title, const std::string& data, const std::string& results,
-                const char* topography = "No", const std::string& after = "") {
-  return title + "\n" + data + "\n" + results + "\n0.16\n0.01\nSometimes\n5\n0.5\n3\n1.0\n10\n4\nYes\nNo\n" +
-         topography + "\nLinear\nRecalculate\n" + after;
-}
-
-class BatchRun : public SupportedCommandFixture {
+class BatchRun : public BatchFixture {
  protected:
   void SetUp() override {
-    SupportedCommandFixture::SetUp();
-    batchcommand = nullptr;  // command 508 runs the batch routine itself
+    BatchFixture::SetUp();
     inversiondrivers.kalvrn7 = [this](InversionRun run) { return record("kalvrn7", run); };
     inversiondrivers.kalvrn8 = [this](InversionRun run) { return record("kalvrn8", run); };
-    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
-    plat::setforegroundwindow(w);
-  }
-  void TearDown() override {
-    inversiondrivers = InversionDrivers{};
-    dataset = DataSetState{};
-    batchstate = BatchState{};
-    mainframe.batchline = 0;
-    SupportedCommandFixture::TearDown();
   }
   struct Call {
     std::string driver, resultfile;
@@ -54,20 +37,6 @@ class BatchRun : public SupportedCommandFixture {
     calls.push_back({driver, run.resultfile ? *run.resultfile : "", run.batchjobs, run.settings.tcal});
     if (stopafter == static_cast<int>(calls.size())) plat::postmessage(w, plat::kMsgChar, 'Q', 0);
     return 1;
-  }
-  // Runs the batch file text from the menu (the open dialog answered with it).
-  void runmenu(const std::string& text) {
-    const std::string path = home.file("jobs.bth");
-    spit(path, text);
-    hl::cleartranscript();
-    hl::answerfiledialog(path);
-    command(508);
-  }
-  static std::string fixture(const std::string& name) { return std::string(KAL_FIXTURES_DIR) + "/" + name; }
-  static bool drew(const std::string& text) {
-    for (const std::string& t : hl::texts(plat::EventKind::text))
-      if (t == text) return true;
-    return false;
   }
   std::string title() {
     char buf[512] = {};
