@@ -45,21 +45,23 @@ struct WennerResults {
   }
 
   // The trailer of a run whose topography (four points) was modelled by
-  // tcal (2 finite elements, 4 the damped mesh), appended to the file.
-  void topography(const std::string& path, int tcal) const {
+  // tcal (2 finite elements, 4 the damped mesh), appended to the file. The
+  // ground rises by rise k^2 at electrode k (elevation() for the default).
+  void topography(const std::string& path, int tcal, float rise = 0.25f) const {
+    const auto ground = [rise](int k) { return 50.0f + rise * static_cast<float>(k * k); };
     trailertest::TrailerRun t;
     setup(t);
     t.s.iss = kElectrodes;
     for (int k = kElectrodes - 1; k >= 0; --k) {  // the driver's tables: last electrode first
       t.elecx.push_back(10.0f + 2.0f * static_cast<float>(k));
-      t.elecz.push_back(elevation(k));
+      t.elecz.push_back(ground(k));
     }
     t.s.ntopo = 4;
     t.s.tflag = 1;
     t.s.xtelec1 = 1;
     for (size_t p = 0; p < 4; ++p) {
       t.s.xtopo[p] = 10.0f + 10.0f * static_cast<float>(p);
-      t.s.ztopo[p] = elevation(5 * static_cast<int>(p));
+      t.s.ztopo[p] = ground(5 * static_cast<int>(p));
     }
     for (int e = 0; e < kElectrodes; ++e)
       for (int j = 0; j <= t.g.nlayers; ++j) t.shift.push_back(shift(e, j));
