@@ -108,6 +108,8 @@ int cylsection(CylWindowState& w, plat::Window hwnd, const char* unit, int itera
   s.label = r.filetitle;
   s.nelectrodes = r.iss;
   s.nrings = r.nlayers;
+  // The sine part of cylcorners' tables across, the cosine part upward:
+  // electrode 1 (angle 0) at the top, the electrodes numbered clockwise.
   s.markx = w.cylmarky.data();
   s.markz = w.cylmarkx.data();
   s.nblocks = r.nblocks;

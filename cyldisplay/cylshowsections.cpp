@@ -129,7 +129,9 @@ bool differencelevels(CylWindowState& w, plat::Window hwnd, int cmd, bool ip) {
 void surfacelayout(CylWindowState& w) {
   const CylDisplayState& r = w.res;
   w.maxdepth = w.daty[static_cast<size_t>(r.mdata - 1)];
-  if (r.nlayers > 0 && r.nblocks > 0) w.maxdepth = std::max(w.maxdepth, w.blkz[static_cast<size_t>(r.nblocks - 1)]);
+  // The rings of a cylinder model have no place under the pseudosections.
+  if (r.cylflag == 0 && r.nlayers > 0 && r.nblocks > 0)
+    w.maxdepth = std::max(w.maxdepth, w.blkz[static_cast<size_t>(r.nblocks - 1)]);
   w.leftmargin = w.leftmargin0;
   w.rmsfrac = 0.01f * w.rmsshown;
   w.rmsfrac2 = 0.01f * w.rmsshown2;

@@ -38,3 +38,12 @@ int findinterval(const float* t, int n, float x);
 
 // Reverses a[0..n-1] in place.
 void reversef(int n, float* a);
+
+// The difference of a measured value m from a calculated c that the misfits
+// of the display windows are made of: ln(m / c) where both are above 0, 0
+// where both are 0, otherwise 2 (m - c) / (|m| + |c|).
+double logdifference(double m, double c);
+
+// 100 sqrt(mean of logdifference(measured[i], calculated[i])^2) over n
+// values: the RMS error in percent the display windows show. 0 for n < 1.
+float logrmspercent(const float* measured, const float* calculated, int n);

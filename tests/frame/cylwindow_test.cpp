@@ -103,7 +103,7 @@ TEST_F(CylWindowTest, ResultsSetUpOfCylinderFiles) {
   openon(cylinder(1));
   ASSERT_EQ(cylwin.res.cylflag, 1) << hl::transcripttext();
   EXPECT_EQ(cylwin.res.nlayers, 1);
-  EXPECT_EQ(cylwin.res.nblocks, 6);
+  EXPECT_EQ(cylwin.res.nblocks, 24);
   EXPECT_EQ(outerradius(1), 0.0f);
   EXPECT_EQ(dispset.modeldisplay, 1);
   plat::destroywindow(cylinderwindow());
@@ -118,6 +118,20 @@ TEST_F(CylWindowTest, ResultsSetUpOfCylinderFiles) {
   EXPECT_NEAR(outerradius(24), 1.0f, 1e-5);
   EXPECT_NEAR(outerradius(25), 0.6f, 1e-4);
   EXPECT_NEAR(outerradius(49), 0.4f, 1e-4);
+  plat::destroywindow(cylinderwindow());
+  // Rings of 6 blocks are not the ring layout of 12 electrodes: the model is
+  // refused rather than read past the blocks the file holds.
+  const std::string six = home.file("six.inv");
+  writesipfile(six, {3, 0, 1, 6});
+  openon(six);
+  const std::vector<std::string> boxes = boxtexts();
+  EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                         [](const std::string& b) { return b.find("do not fit its electrodes") != std::string::npos; }),
+            boxes.end())
+      << hl::transcripttext();
+  EXPECT_EQ(cylwin.res.nlayers, 0);
+  EXPECT_EQ(cylwin.res.nblocks, 0);
+  EXPECT_EQ(cylwin.res.mdata, 24);
 }
 
 TEST_F(CylWindowTest, ResultsSetUpOfSurfaceFiles) {

@@ -112,7 +112,8 @@ struct SipFile {
   int ringblocks = 24;  // blocks of a ring (the window takes two per electrode interval)
 };
 
-inline void writesipfile(const std::string& path, const SipFile& f) {
+// rho, when not empty, is the resistivity of every block in every iteration.
+inline void writesipfile(const std::string& path, const SipFile& f, const std::vector<float>& rho = {}) {
   resultstest::SmallRun run(12);
   const bool cylinder = f.rings > 0;
   run.head(cylinder ? "Core sample" : "Spectral line", kWenner, 1.0f, 0.0f);
@@ -168,7 +169,7 @@ inline void writesipfile(const std::string& path, const SipFile& f) {
     const float grow = 1.0f + 0.01f * static_cast<float>(it);
     model.rho0.clear(), model.m.clear(), model.tau.clear(), model.c.clear();
     for (int b = 0; b < g.nblocks; ++b) {
-      model.rho0.push_back(SipValues::rho(it, b));
+      model.rho0.push_back(rho.empty() ? SipValues::rho(it, b) : rho[static_cast<size_t>(b)]);
       model.m.push_back(f.ipkind > 0 ? SipValues::charge(it, b) : 0.0f);
       model.tau.push_back(SipValues::tau(it, b));
       model.c.push_back(SipValues::exponent(it, b));
@@ -192,9 +193,10 @@ inline void writesipfile(const std::string& path, const SipFile& f) {
   }
 }
 
-// A cylinder-model file of rings rings of 6 blocks without IP values, with niter iterations.
+// A cylinder-model file of rings rings of 24 blocks (two per electrode
+// interval) without IP values, with niter iterations.
 inline void writecylinder(const std::string& path, int rings, int niter = 1) {
-  writesipfile(path, {rings, 0, niter, 6});
+  writesipfile(path, {rings, 0, niter, 24});
 }
 
 // A cross-borehole file: unit spacing 2 m from x = 10 m, three surface
