@@ -103,6 +103,7 @@ struct DisplayWindowState {
   float xmin = 0;
   float eqdipole = 0;             // read: dipole-length factor of the equatorial dipole-dipole array
   float zplot = 0, vscaledef = 0, iterreq = 0;
+  int itercancel = 0;             // 1 when the user cancelled the last iteration dialog
   int xoff = 0;
   int showpdepth = 1;
   int lineh = 0, charw = 0;       // text line height and average character width

@@ -241,6 +241,7 @@ namespace {
 
 int extract(DisplayWindowState& w, plat::Window hwnd, int iteration, int diffmode, const IterStores& st,
             IterOutputs& out) {
+  out.cancelled = &w.itercancel;
   return readiter(w.nit2, w.seqinv, w.archieexp, w.itslots, w.tindex, w.ntimes, &w.tindex, diffmode, iteration, st,
                   out, hwnd);
 }
