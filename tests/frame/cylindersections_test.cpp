@@ -221,6 +221,23 @@ TEST_F(CylinderSections, AResistiveBlockAtElectrodeOneIsDrawnAtItsAngle) {
   EXPECT_EQ(starting(textson(d), "Iteration "), std::vector<std::string>{line});
 }
 
+// A line whose model reaches deeper than its data: the three Cole-Cole
+// sections, each with its legend, still end inside the window.
+TEST_F(CylinderSections, ColeColeSectionsOfADeepModelKeepTheirLegendsInTheWindow) {
+  const std::string path = home.file("deep.inv");
+  writesipfile(path, {0, 2, 2}, {}, {1.0f, 3.0f});
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  hl::cleartranscript();
+  chooseiteration(2);
+  display(d);
+  int lowest = 0;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
+    if (e.window == d) lowest = std::max(lowest, e.y + cylwin.lineh);
+  EXPECT_EQ(ytext(d, "Chargeability in V/V") + cylwin.lineh, lowest);
+  EXPECT_LE(lowest, cylwin.clienth);
+}
+
 // ---- readitersip on encoded tables --------------------------------------------------------
 
 class ReadIterSip : public CylinderSections {

@@ -112,8 +112,10 @@ struct SipFile {
   int ringblocks = 24;  // blocks of a ring (the window takes two per electrode interval)
 };
 
-// rho, when not empty, is the resistivity of every block in every iteration.
-inline void writesipfile(const std::string& path, const SipFile& f, const std::vector<float>& rho = {}) {
+// rho, when not empty, is the resistivity of every block in every iteration;
+// bottoms are the depths of the two layers of a line (unit spacings).
+inline void writesipfile(const std::string& path, const SipFile& f, const std::vector<float>& rho = {},
+                         const std::vector<float>& bottoms = {0.5f, 1.25f}) {
   resultstest::SmallRun run(12);
   const bool cylinder = f.rings > 0;
   run.head(cylinder ? "Core sample" : "Spectral line", kWenner, 1.0f, 0.0f);
@@ -138,7 +140,7 @@ inline void writesipfile(const std::string& path, const SipFile& f, const std::v
       g.zd[static_cast<size_t>(l - 1)] = radii[l - 1];
     }
   } else {
-    modeltest::handlayers(g, 12, 40.0f, {0.5f, 1.25f}, {{3, 6}, {}});
+    modeltest::handlayers(g, 12, 40.0f, bottoms, {{3, 6}, {}});
   }
   ColeColeModel model;
   model.nblocks = g.nblocks;
