@@ -88,6 +88,13 @@ TEST_F(CylWindowTest, WithoutARecentFileOnlyTheWelcome) {
   EXPECT_EQ(cylwin.res.mdata, 0);
 }
 
+// True when a message box said that the model's blocks do not fit the electrodes.
+bool refusedblocks() {
+  for (const std::string& b : hl::texts(plat::EventKind::messagebox))
+    if (b.find("do not fit its electrodes") != std::string::npos) return true;
+  return false;
+}
+
 // The largest distance from the centre of the 8 polygon points of block b (1-based).
 float outerradius(int b) {
   float r = 0;
@@ -124,11 +131,7 @@ TEST_F(CylWindowTest, ResultsSetUpOfCylinderFiles) {
   const std::string six = home.file("six.inv");
   writesipfile(six, {3, 0, 1, 6});
   openon(six);
-  const std::vector<std::string> boxes = boxtexts();
-  EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
-                         [](const std::string& b) { return b.find("do not fit its electrodes") != std::string::npos; }),
-            boxes.end())
-      << hl::transcripttext();
+  EXPECT_TRUE(refusedblocks()) << hl::transcripttext();
   EXPECT_EQ(cylwin.res.nlayers, 0);
   EXPECT_EQ(cylwin.res.nblocks, 0);
   EXPECT_EQ(cylwin.res.mdata, 24);
@@ -331,11 +334,7 @@ TEST_F(CylWindowLife, FallingBlockBoundariesShowTheDataWithoutTheModel) {
   r.inner = {{6, 3}, {}};
   r.write(path, 2);
   openon(path);
-  const std::vector<std::string> boxes = boxtexts();
-  EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
-                         [](const std::string& b) { return b.find("do not fit its electrodes") != std::string::npos; }),
-            boxes.end())
-      << hl::transcripttext();
+  EXPECT_TRUE(refusedblocks()) << hl::transcripttext();
   EXPECT_EQ(cylwin.res.nlayers, 0);
   EXPECT_EQ(cylwin.res.mdata, 24);
   EXPECT_EQ(cylwin.ndisp, 1);
