@@ -24,8 +24,7 @@ float resistivityrms(const CylDisplayState& w, int it, int k) {
     const double meas = w.measval[i + m * static_cast<size_t>(k)];
     const double calc = w.calcall[iterentry(w, static_cast<int>(i) + 1, it, k)];
     double e;
-    if (meas > 0 && calc > 0) e = std::log(meas / calc);
-    else if (k == 0) e = meas == 0 && calc == 0 ? 0.0 : 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc));
+    if (k == 0 || (meas > 0 && calc > 0)) e = logdifference(meas, calc);
     else e = meas != 0 && calc != 0 ? 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc)) : 0.0;
     sum += e * e;
   }

@@ -97,3 +97,19 @@ bool allpositive(const float* v, int64_t n) {
     if (!std::isfinite(v[i]) || v[i] <= 0.0f) return false;
   return true;
 }
+
+double logdifference(double m, double c) {
+  if (m > 0 && c > 0) return std::log(m / c);
+  if (m == 0 && c == 0) return 0.0;
+  return 2.0 * (m - c) / (std::fabs(m) + std::fabs(c));
+}
+
+float logrmspercent(const float* measured, const float* calculated, int n) {
+  if (n < 1) return 0.0f;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double e = logdifference(measured[i], calculated[i]);
+    sum += e * e;
+  }
+  return static_cast<float>(100.0 * std::sqrt(sum / static_cast<double>(n)));
+}

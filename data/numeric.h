@@ -45,3 +45,12 @@ void reversef(int n, float* a);
 bool allfinite(const float* v, int64_t n);
 bool allfinite(const double* v, int64_t n);
 bool allpositive(const float* v, int64_t n);
+
+// The difference of a measured value m from a calculated c that the misfits
+// of the display windows are made of: ln(m / c) where both are above 0, 0
+// where both are 0, otherwise 2 (m - c) / (|m| + |c|).
+double logdifference(double m, double c);
+
+// 100 sqrt(mean of logdifference(measured[i], calculated[i])^2) over n
+// values: the RMS error in percent the display windows show. 0 for n < 1.
+float logrmspercent(const float* measured, const float* calculated, int n);

@@ -104,6 +104,7 @@ struct DisplayWindowState {
   float eqdipole = 0;             // read: dipole-length factor of the equatorial dipole-dipole array
   float zplot = 0, vscaledef = 0, iterreq = 0;
   int xoff = 0;                   // surface results: calxspac's line length in pixels; borehole: secscale's left
+  int itercancel = 0;             // 1 when the user cancelled the last iteration dialog
   int showpdepth = 1;
   int lineh = 0, charw = 0;       // text line height and average character width
   int texty = 0;                  // y of the next progress line

@@ -883,6 +883,7 @@ struct IterOutputs {
   float* misfit = nullptr;        // data misfits, percent (differences in difference mode)
   float* itermisfit = nullptr;    // out: misfit of the chosen iteration and series
   float* refmisfit = nullptr;     // out: misfit of the first series' reference iteration
+  int* cancelled = nullptr;       // out (may be null): 1 when the user cancelled the iteration dialog, else 0
 };
 
 // Picks the iteration to show (iteration 0: asks in ChooseIterBox, or
@@ -892,7 +893,9 @@ struct IterOutputs {
 // several series the first is taken at its last iteration when reflast is
 // set, and the later ones are compared with it; difference mode (IP) gives
 // differences instead of ratios and logarithmic misfits. Returns the
-// iteration shown; the series shown goes to chosenseries (from 0).
+// iteration shown; the series shown goes to chosenseries (from 0). A
+// cancelled dialog still gives the iteration it offered, and out.cancelled
+// says so, for the caller to end its command.
 int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
              int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
              plat::Window window);

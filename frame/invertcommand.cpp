@@ -314,6 +314,7 @@ void invertcommand(plat::Window w) {
                      "Message", plat::kMbOk | plat::kMbIconWarning);
     return;
   }
+  resetstatus();
   dataset.drawmode = 0;
   if (dataset.boreflag != 0) {
     boreholelayout(w);

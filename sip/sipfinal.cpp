@@ -42,7 +42,7 @@ void finalredraw(DriverRun& run) {
   fr.drawsections = [&run](bool) {
     if (sipstages.stagesections && sipstages.stagesections(run)) return;
     if (cylinder(run))
-      sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, 100.0f * run.rmslog);
+      sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter);
     else if (run.drawsections)
       run.drawsections(false);
   };

@@ -97,7 +97,7 @@ void modellevels(DriverRun& run) {
 void drawsections(DriverRun& run) {
   clearpaint(run.call.hwnd);
   if (cylinder(run))
-    sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, 100.0f * run.rmslog);
+    sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter);
   else if (run.drawsections)
     run.drawsections(false);
 }

@@ -178,6 +178,8 @@ TEST_F(SurferFiles, FilesThatCannotBeWrittenAreReportedAndKeepOlderOnes) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Cannot create the file " + missing + ".\n" + text,
                                                "Cannot create the file " + badoutline + ".\n" + text}));
   EXPECT_EQ(hl::entries(plat::EventKind::messagebox).back().caption, "File error");
+  // It asks nothing, so it offers nothing but OK.
+  EXPECT_EQ(hl::entries(plat::EventKind::messagebox).back().flags, plat::kMbOk | plat::kMbIconWarning);
 
   const float levels[2] = {1, 2};
   EXPECT_EQ(surferlevels(0, levels, 2, colours, 0, 3, dir.file("nofolder/c.lvl"), main), 1);

@@ -160,6 +160,14 @@ TEST_F(EditWindowTest, ClicksToggleTheCrossesAtTheirLaidOutPixels) {
   EXPECT_EQ(hl::pixel(p, xs[5] + 2, ys[5]), marked);
   EXPECT_EQ(hl::pixel(p, xs[5], ys[5] + 2), marked);
   EXPECT_EQ(hl::entries(plat::EventKind::beep).size(), 1u);
+  {
+    // The legend's "Removed data" cross has the colour a removed cross is drawn in.
+    plat::Rect r;
+    plat::getclientrect(p, &r);
+    const plat::TextMetrics tm = metrics(p);
+    const int rx = 28 + tm.avecharwidth * static_cast<int>(std::string("Measured data").size());
+    EXPECT_EQ(hl::pixel(p, rx + 2, r.height() - tm.height / 2 - 1), marked);
+  }
   hl::click(p, xs[5], ys[5]);
   hl::dispatchpending();
   EXPECT_EQ(editwindowstate()->edremoved[5], 0);
@@ -220,8 +228,10 @@ TEST_F(EditWindowTest, RemovingALevelSavesTheRestAndNoKeepsEverything) {
       continue;
     }
     const std::vector<std::string> boxes = boxtexts();
-    ASSERT_GE(boxes.size(), 2u);
+    ASSERT_GE(boxes.size(), 3u);
     EXPECT_EQ(boxes[1], "Data set has been updated.");
+    // The explanation of the save names no general array for this Wenner line.
+    EXPECT_EQ(hl::entries(plat::EventKind::messagebox)[2].caption, "Modified data set");
     EXPECT_EQ(survey.mdata, 24);
     EXPECT_EQ(survey.nlevels, 2);
     EXPECT_EQ(survey.levcount[0], 13);

@@ -13,6 +13,7 @@
 #include "data/ipconvert.h"
 #include "data/pseudodepth.h"
 #include "data/readertestutil.h"
+#include "data/progress.h"
 #include "forward/modelgeometry.h"
 #include "forward/scmap.h"
 #include "frame/commandfixture.h"
@@ -406,6 +407,26 @@ TEST_F(DriverDispatch, BoreholeLayoutNeedsEnoughDatumPoints) {
   modelgeom = keptmodel;
   invset.allowmore = 0;
   invset.boremodel = 0;
+}
+
+TEST_F(DriverDispatch, ANewInversionStartsWithoutTheLastOnesCompletionLine) {
+  const SurveyData keptsurvey = survey;
+  const ModelGeometry keptmodel = modelgeom;
+  mainframe.dataok = 1;
+  mainframe.datacount = survey.mdata = 30;
+  survey.repstate = 0;
+  survey.ntopo = 0;
+  modelgeom.nblocks = 20;  // laid out before: no new layout
+  std::string atstart;
+  inversiondrivers.kalvrn7 = [&atstart](InversionRun) {
+    atstart = currentstatustext();
+    return 0;
+  };
+  showstatus("Inversion Completed");
+  command(501);
+  EXPECT_EQ(atstart, "Inversion status window");
+  survey = keptsurvey;
+  modelgeom = keptmodel;
 }
 
 TEST_F(DriverDispatch, InversionWithoutDataIsRefused) {
