@@ -284,6 +284,13 @@ namespace ui {
 bool confirmfilechoice(const FileDialog& d, bool save, const std::string& path, Window owner) {
   std::string title = d.title.empty() ? (save ? "Save As" : "Open") : d.title;
   bool exists = fileexists(path.c_str());
+  // Only regular files are handed back: a named pipe would hold the caller's
+  // open for ever, and a folder or a device is no file to read or replace.
+  if (!exists && pathexists(path.c_str())) {
+    messagebox(owner, (path + (save ? " is not a file that can be written." : " is not a file that can be read.")).c_str(),
+               title.c_str(), kMbOk | kMbIconWarning);
+    return false;
+  }
   if (save) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

@@ -1,10 +1,13 @@
 // File dialogs: scripted answers and the current folder, the prompts, patterns and listings, and the drawn dialog driven by keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/filedialogui.h"
 #include "platform/modalui.h"
@@ -100,6 +103,34 @@ TEST_F(PlatUiFileDialog, PromptsBeforeReplacingOrCreating) {
     EXPECT_EQ(headless::entries(EventKind::messagebox).size(), r.boxanswer ? 1u : 0u);
     EXPECT_EQ(headless::pendinganswers(), 0);
   }
+}
+
+// A named pipe, a folder or a device is refused with a message in both
+// dialogs: the create question is not offered (a Yes would leave the caller
+// waiting on the pipe for ever) and no overwrite question is asked.
+TEST_F(PlatUiFileDialog, NamesThatAreNoRegularFileAreRefused) {
+  ASSERT_EQ(mkfifo((root + "pipe.dat").c_str(), 0600), 0);
+  for (const std::string& path : {root + "pipe.dat", root + "sub", std::string("/dev/zero")}) {
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(path + (save ? " saved" : " opened"));
+      headless::cleartranscript();
+      headless::answermessagebox(kIdYes);  // what a user would answer to a create or replace question
+      FileDialog d = dialog("");
+      d.createprompt = !save;
+      d.overwriteprompt = save;
+      EXPECT_FALSE(ui::confirmfilechoice(d, save, path, main));
+      const std::vector<TranscriptEntry> boxes = headless::entries(EventKind::messagebox);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, path + (save ? " is not a file that can be written." : " is not a file that can be read."));
+      EXPECT_EQ(boxes[0].flags, kMbOk | kMbIconWarning);
+    }
+  }
+  // Through the scripted dialog the choice is a cancel.
+  headless::answerfiledialog("pipe.dat");
+  FileDialog d = dialog("");
+  d.createprompt = true;
+  EXPECT_FALSE(getopenfilename(d));
+  EXPECT_TRUE(fs::is_fifo(root + "pipe.dat"));
 }
 
 TEST_F(PlatUiFileDialog, ScriptedAnswerGoesThroughTheOverwritePrompt) {
