@@ -188,6 +188,12 @@ std::vector<BufferCandidate> buffercandidates();
 bool choosebuffercandidate(char letter);
 // Removes the buffer folder and its files now (the next bufferfolder() makes a new one).
 void removebufferfolder();
+// Removes the buffer folders, in folder or in every candidate, that runs of
+// this user left behind when they ended without removing them (killed, or
+// stopped by a signal). The folder of a program still running is kept: the
+// run holds a lock in its folder for as long as it runs.
+void removestalebufferfolders(const std::string& folder);
+void removestalebufferfolders();
 
 // ---- 10. command line -------------------------------------------------------------------------------
 // The arguments the program was started with (after startup), program name excluded.
