@@ -33,7 +33,7 @@ std::vector<FolderEntry> listfolder(const std::string& folder, const std::string
 // an existing file (overwriteprompt) and refuses a missing folder; open
 // offers to create a missing file (createprompt) or refuses it (mustexist).
 // Both refuse, with a message, a name that exists but is no regular file (a
-// folder, a named pipe, a device). True when the choice stands.
+// named pipe, a device, and for open a folder). True when the choice stands.
 bool confirmfilechoice(const FileDialog& d, bool save, const std::string& path, Window owner);
 
 }  // namespace plat::ui

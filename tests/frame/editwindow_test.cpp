@@ -537,7 +537,7 @@ TEST_F(EditWindowTest, ScreenImagesHoldTheWindowsPixelsAndPrintingStartsThePaint
 }
 
 // The images go to the work file first: a full disk (a file-size limit plays
-// it) keeps the old image, and a folder that takes no new file is reported;
+// it) keeps the old image, and a name that cannot be replaced is reported;
 // either way the user is told and no work file is left.
 TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
   readtext(wennerline());
@@ -568,14 +568,16 @@ TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) 
     EXPECT_EQ(boxes.back().caption, "Error Message");
     EXPECT_FALSE(plat::fileexists(temp.c_str()));
 
-    // /proc takes no new file, whoever asks.
-    const std::string refused = std::string("/proc/") + (id == 951 ? "edit.bmp" : "edit.pcx");
-    hl::answerfiledialog(refused);
+    // A folder holds the chosen name: it cannot be replaced, and what it holds stays.
+    const std::string taken = home.file(id == 951 ? "taken.bmp" : "taken.pcx");
+    ASSERT_TRUE(plat::createfolder(taken.c_str()));
+    spit(taken + "/inside.txt", "kept");
+    hl::answerfiledialog(taken);
     hl::cleartranscript();
     editcommand(p, id);
-    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Error in writing file " + refused + "!"}) << hl::transcripttext();
+    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Error in writing file " + taken + "!"}) << hl::transcripttext();
     EXPECT_FALSE(plat::fileexists(temp.c_str()));
-    EXPECT_FALSE(plat::fileexists(refused.c_str()));
+    EXPECT_EQ(slurp(taken + "/inside.txt"), "kept");
   }
 }
 

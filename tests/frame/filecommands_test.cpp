@@ -81,8 +81,8 @@ TEST_F(FileCommands, CancelOrAFailedMoveLeavesNoImageAndNoTemporaryFile) {
   EXPECT_FALSE(plat::fileexists(temp.c_str()));
   EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
 
-  // A folder holds the chosen name: the save dialog refuses it, the folder
-  // and what it holds stay, and the user is told.
+  // A folder holds the chosen name: the move fails, the folder and what it
+  // holds stay, and the user is told.
   const std::string taken = out.file("taken.pcx");
   ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
   spit(taken + "/inside.txt", "kept");
@@ -93,16 +93,7 @@ TEST_F(FileCommands, CancelOrAFailedMoveLeavesNoImageAndNoTemporaryFile) {
   EXPECT_EQ(slurp(taken + "/inside.txt"), "kept");
   EXPECT_FALSE(plat::fileexists(temp.c_str()));
   ASSERT_FALSE(boxtexts().empty()) << hl::transcripttext();
-  EXPECT_EQ(boxtexts().back(), taken + " is not a file that can be written.");
-
-  // A folder that takes no new file: the move fails and the user is told.
-  const std::string refused = "/proc/taken.pcx";
-  paintred(w);
-  hl::cleartranscript();
-  hl::answerfiledialog(refused);
-  command(kCmdSavePcx);
-  EXPECT_FALSE(plat::fileexists(temp.c_str()));
-  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Error in writing file " + refused + "!"}) << hl::transcripttext();
+  EXPECT_EQ(boxtexts().back(), "Error in writing file " + taken + "!");
 }
 
 // ---- the buffer folder ---------------------------------------------------------------------------
