@@ -16,6 +16,7 @@
 #include <new>
 
 #include "data/resultcodes.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -222,7 +223,9 @@ void shortwholefilereads(int64_t keep) { wholereadlimit = keep; }
 int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize) {
   end = 0;
   filesize = -1;
-  std::FILE* f = std::fopen(path, "rb");
+  // Only a regular file is read: a folder, a named pipe or a device counts as
+  // a file that cannot be opened, and nothing waits on the open.
+  std::FILE* f = plat::openreadable(path);
   if (!f) return 1;
   int result = 2;
   if (fseeko(f, 0, SEEK_END) == 0) {

@@ -78,7 +78,8 @@ int colonvalue(char* s);
 // Reads a whole file into buf with one read. buf gets the file size + 4
 // bytes, zero-filled beyond what was read; end is the number of bytes read
 // (a short read only makes it smaller), filesize the size of the file.
-// Result: 0 (kOk) when read; 1 when the file cannot be opened; 2 when its
+// Result: 0 (kOk) when read; 1 when the file cannot be opened or is no
+// regular file (a folder, a named pipe, a device); 2 when its
 // size is unknown, too large for a cursor, or the buffer cannot be had.
 int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize);
 

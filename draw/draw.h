@@ -309,6 +309,12 @@ int pcxheader(std::FILE* f, int width, int height);
 // image was written (saved, cancelled or the move reported); 1 the image
 // could not be written (nothing asked, the caller decides what is said).
 int savescreen(plat::Window w, plat::Dc dc, bool bmp, const std::string& temp, const std::string& folder);
+// The complete image in the work file temp moved to file (renamefile: an
+// existing file is replaced only by the whole image), then the user told:
+// saved (caption "Message", information icon) or "Error in writing file
+// %s!" (caption "Error Message", warning icon). temp is removed either way.
+// True when the image is in place.
+bool placeimage(plat::Window w, const std::string& temp, const std::string& file, const std::string& saved);
 // Writes one run-length encoded row of n index bytes: a run of k + 1 equal
 // bytes (k up to 63) as 0xC0 + k and the byte, its last byte left for the next
 // step; a single byte of 192 or more as 0xC1 and the byte; any other single

@@ -394,19 +394,26 @@ void batchroutine(plat::Window w) {
     f.cursor = 0;
     int jobs = readjobcount(f);
     dataset.batchjobs = jobs;
+    // A count above the jobs the file holds runs the jobs there, and says so once.
+    const int held = heldjobcount(f, std::min(jobs, kMaxBatchJobs));
+    const std::string fewer = held < std::min(jobs, kMaxBatchJobs)
+                                   ? strf("The batch file holds %d jobs, not %d.", held, jobs)
+                                   : std::string();
     out.restart();
     if (drawn(w)) {
       out.put(strf("Batch file is %s", b.batchpath.c_str()));
       out.put(strf("The program will now invert %d data files.", jobs));
+      if (!fewer.empty()) out.put(fewer);
       out.put("Press Q now if you wish to stop this batch routine.");
       delayms(3000);
     } else {
       notice(w, kProgramTitle, "Batch file option.", strf("Number of files to invert is %d.", jobs));
+      if (!fewer.empty()) notice(w, kProgramTitle, "Batch file option.", fewer);
     }
     if (pumpmsg() != 0) {
       run = false;
     } else {
-      jobs = std::min(jobs, kMaxBatchJobs);
+      jobs = std::min({jobs, kMaxBatchJobs, held});
       dataset.batchjobs = jobs;
       int jobstart = f.cursor;
       for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {

@@ -55,10 +55,12 @@ class BatchFixtureOf : public Base {
     this->command(508);
   }
   static std::string fixture(const std::string& name) { return std::string(KAL_FIXTURES_DIR) + "/" + name; }
-  static bool drew(const std::string& text) {
-    for (const std::string& t : hl::texts(plat::EventKind::text))
-      if (t == text) return true;
-    return false;
+  static bool drew(const std::string& text) { return count(text) > 0; }
+  // How often the line was drawn.
+  static int count(const std::string& text) {
+    int n = 0;
+    for (const std::string& t : hl::texts(plat::EventKind::text)) n += t == text;
+    return n;
   }
 };
 

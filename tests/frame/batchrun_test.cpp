@@ -1,6 +1,8 @@
 // The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "borehole/deconbor4.h"
 #include "data/budgetguard.h"
 #include "data/paths.h"
+#include "data/textscan.h"
 #include "display/readifileitestutil.h"
 #include "frame/batchfixture.h"
 #include "frame/batchrun.h"
@@ -21,6 +24,8 @@
 
 namespace frametest {
 namespace {
+
+namespace fs = std::filesystem;
 
 class BatchRun : public BatchFixture {
  protected:
@@ -129,12 +134,65 @@ TEST_F(BatchRun, JobCountsOutsideTheLimitsRunNoJobOrAtMost150) {
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(drew("The program will now invert 0 data files."));
   // 151 jobs are cut to 150 (the run is stopped after the first).
+  std::string jobs151;
+  for (int k = 0; k < 151; ++k) jobs151 += job("Job", fixture("model_wenner.dat"), "one.inv");
   stopafter = 1;
   hl::answermessagebox(plat::kIdYes);
-  runmenu("151\n" + job("Job one", fixture("model_wenner.dat"), "one.inv"));
+  runmenu("151\n" + jobs151);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].batchjobs, 150);
   EXPECT_EQ(dataset.batchjobs, 150);
+  for (const std::string& t : hl::texts(plat::EventKind::text)) EXPECT_EQ(t.find("The batch file holds"), std::string::npos);
+}
+
+// A count above the jobs the file holds runs the jobs there, and says so
+// once; the missing jobs cost no pauses and no driver call.
+TEST_F(BatchRun, ACountAboveTheJobsHeldRunsTheJobsThere) {
+  const std::string data = fixture("model_wenner.dat");
+  struct Case {
+    const char* text;
+    int written, held;
+  };
+  const std::string two = job("Job one", data, "one.inv") + job("Job two", data, "two.inv");
+  for (const Case& c : {Case{"2147483647\n", 2147483647, 2}, Case{"151\n", 151, 2}, Case{"3\n", 3, 2}}) {
+    SCOPED_TRACE(c.text);
+    calls.clear();
+    runmenu(c.text + two);
+    ASSERT_EQ(calls.size(), 2u) << hl::transcripttext();
+    EXPECT_EQ(calls[1].resultfile, "two.inv");
+    EXPECT_EQ(calls[0].batchjobs, 2);
+    EXPECT_EQ(dataset.batchjobs, 2);
+    EXPECT_EQ(count(strf("The batch file holds %d jobs, not %d.", c.held, c.written)), 1) << hl::transcripttext();
+    EXPECT_TRUE(drew("Batch file job 2 completed."));
+    EXPECT_EQ(count("Batch file job 3"), 0);
+    EXPECT_TRUE(boxtexts().empty());
+  }
+  // A count with no job after it runs nothing.
+  calls.clear();
+  runmenu("5\n\n  \n");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(count("The batch file holds 0 jobs, not 5."), 1);
+  EXPECT_EQ(count("Batch file job 1"), 0);
+}
+
+// Data files that are no regular file are jobs whose file cannot be read:
+// the reader says so, the job is passed over, and nothing waits on the pipe.
+TEST_F(BatchRun, JobsNamingAPipeAFolderOrADeviceArePassedOver) {
+  servicestest::ScratchFolder scratch;
+  const std::string pipe = scratch.file("pipe.dat"), folder = scratch.file("folder.dat");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  plat::createfolder(folder.c_str());
+  runmenu("4\n" + job("Job one", pipe, "one.inv") + job("Job two", folder, "two.inv") +
+          job("Job three", "/dev/zero", "three.inv") + job("Job four", fixture("model_wenner.dat"), "four.inv"));
+  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(calls[0].resultfile, "four.inv");
+  EXPECT_EQ(count("The following file could not be located!"), 3);
+  for (const std::string& name : {pipe, folder, std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(drew("There is a problem in reading the file " + name + "."));
+  }
+  EXPECT_TRUE(boxtexts().empty());
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(BatchRun, AnElectrodeOutsideTheTopographyFallsBackToTheUniformGrid) {

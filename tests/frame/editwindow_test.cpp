@@ -1,6 +1,9 @@
 // The Edit Data Window through the headless backend: crosses clicked at the pixels the layout rules give, removal saved and read back, layout cases, zoom limits, the IP choice, the general array dropped after saving, screen images and printing, and the refusals of cylinder and spectral-IP sets.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -541,6 +544,51 @@ TEST_F(EditWindowTest, ScreenImagesHoldTheWindowsPixelsAndPrintingStartsThePaint
   EXPECT_EQ(seen[1].back(), image);
   EXPECT_TRUE(plat::fileexists(image.c_str()));
   EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();  // no notice before it, no failure after
+}
+
+// The images go to the work file first: a full disk (a file-size limit plays
+// it) keeps the old image, and a name that cannot be replaced is reported;
+// either way the user is told and no work file is left.
+TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
+  readtext(wennerline());
+  const plat::Window p = open();
+  const std::string temp = mainframe.workfiles.pcxfile;
+  for (int id : {951, 952}) {
+    SCOPED_TRACE(id);
+    const std::string path = home.file(id == 951 ? "old.bmp" : "old.pcx");
+    spit(path, "an older image");
+    hl::answerfiledialog(path);
+    hl::answermessagebox(plat::kIdYes);  // replace it
+    hl::cleartranscript();
+    {
+      struct rlimit saved;
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      struct rlimit full = saved;
+      full.rlim_cur = 1200;  // below the size of either image
+      void (*oldsignal)(int) = signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+      editcommand(p, id);
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, oldsignal);
+    }
+    EXPECT_EQ(slurp(path), "an older image");
+    const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Error in writing file " + temp + "!") << hl::transcripttext();
+    EXPECT_EQ(boxes.back().caption, "Error Message");
+    EXPECT_FALSE(plat::fileexists(temp.c_str()));
+
+    // A folder holds the chosen name: it cannot be replaced, and what it holds stays.
+    const std::string taken = home.file(id == 951 ? "taken.bmp" : "taken.pcx");
+    ASSERT_TRUE(plat::createfolder(taken.c_str()));
+    spit(taken + "/inside.txt", "kept");
+    hl::answerfiledialog(taken);
+    hl::cleartranscript();
+    editcommand(p, id);
+    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Error in writing file " + taken + "!"}) << hl::transcripttext();
+    EXPECT_FALSE(plat::fileexists(temp.c_str()));
+    EXPECT_EQ(slurp(taken + "/inside.txt"), "kept");
+  }
 }
 
 TEST_F(EditWindowTest, CylinderAndSpectralIpSetsAreRefusedByEveryCommandThatSaves) {
