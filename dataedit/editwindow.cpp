@@ -206,21 +206,8 @@ void chooseip(plat::Window w, EditWindowState& st) {
 // once complete, so a full disk or a folder that refuses it keeps the old
 // image; the user is told either way.
 void saveimage(plat::Window w, EditWindowState& st, bool bmp) {
-  std::string file = bmp ? "*.bmp" : "*.pcx";
-  std::string title = bmp ? "Output BMP File" : "Output PCX File";
-  if (savefiledlg(w, file, title, mainframe.inputdir, bmp ? 2 : 3)) {
-    const std::string temp = mainframe.workfiles.pcxfile;
-    plat::Dc dc = plat::getdc(w);
-    draw(w, dc, st);
-    const int written = bmp ? savebmp(temp.c_str(), w, dc) : savepcx(w, dc, temp.c_str());
-    plat::releasedc(w, dc);
-    if (written == 1) {
-      placeimage(w, temp, file, "The screen image has been saved in the file\n" + file + ".");
-    } else {
-      const std::string text = "Error in writing file " + temp + "!";
-      plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
-    }
-  }
+  saveimageasked(w, bmp, mainframe.inputdir, mainframe.workfiles.pcxfile,
+                 "The screen image has been saved in the file\n", [&](plat::Dc dc) { draw(w, dc, st); });
   plat::invalidaterect(w, nullptr, true);
 }
 

@@ -209,16 +209,11 @@ void command(plat::Window w, unsigned id) {
     case 961:
     case 962: {
       st.spstate = static_cast<int>(id);
-      const bool bmp = id == 961;
-      std::string file = bmp ? "*.bmp" : "*.pcx";
-      std::string title = bmp ? "Output BMP File" : "Output PCX File";
-      if (savefiledlg(w, file, title, mainframe.inputdir, bmp ? 2 : 3)) {
-        plat::Dc dc = plat::getdc(w);
+      // No confirmation when the image is saved; a failure is told and
+      // leaves an existing file of the chosen name as it was.
+      saveimageasked(w, id == 961, mainframe.inputdir, mainframe.workfiles.pcxfile, "", [&](plat::Dc dc) {
         plotsplice(st, s.unitspac, s.xfirstsav, s.cap.maxelec, s.cap.maxdatamem, false, dc);
-        if (bmp) savebmp(file.c_str(), w, dc);
-        else savepcx(w, dc, file.c_str());
-        plat::releasedc(w, dc);
-      }
+      });
       break;
     }
     case 963: {

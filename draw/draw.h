@@ -313,8 +313,16 @@ int savescreen(plat::Window w, plat::Dc dc, bool bmp, const std::string& temp, c
 // existing file is replaced only by the whole image), then the user told:
 // saved (caption "Message", information icon) or "Error in writing file
 // %s!" (caption "Error Message", warning icon). temp is removed either way.
-// True when the image is in place.
+// True when the image is in place. An empty saved text tells nothing on success.
 bool placeimage(plat::Window w, const std::string& temp, const std::string& file, const std::string& saved);
+// The image commands of the editing windows: the name asked first (save
+// dialog in folder), then the window drawn afresh by drawimage, written to
+// the work file temp and moved over the chosen name by placeimage, whose
+// success box reads saved followed by the name and "." (none when saved is
+// empty). An image that cannot be written says "Error in writing file %s!"
+// with the work file's name; the chosen file is untouched either way.
+void saveimageasked(plat::Window w, bool bmp, const std::string& folder, const std::string& temp,
+                    const std::string& saved, const std::function<void(plat::Dc)>& drawimage);
 // Writes one run-length encoded row of n index bytes: a run of k + 1 equal
 // bytes (k up to 63) as 0xC0 + k and the byte, its last byte left for the next
 // step; a single byte of 192 or more as 0xC1 and the byte; any other single

@@ -548,14 +548,24 @@ TEST_F(EditWindowTest, ScreenImagesHoldTheWindowsPixelsAndPrintingStartsThePaint
 
 // The images go to the work file first: a full disk (a file-size limit plays
 // it) keeps the old image, and a name that cannot be replaced is reported;
-// either way the user is told and no work file is left.
+// either way the user is told and no work file is left. The same holds for
+// the images of the Splice Data Window (961, 962).
 TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
   readtext(wennerline());
-  const plat::Window p = open();
   const std::string temp = mainframe.workfiles.pcxfile;
-  for (int id : {951, 952}) {
+  plat::Window p = open();
+  for (int id : {951, 952, 961, 962}) {
     SCOPED_TRACE(id);
-    const std::string path = home.file(id == 951 ? "old.bmp" : "old.pcx");
+    if (id == 961) {  // the edit window left, the splice window opened
+      hl::answermessagebox(plat::kIdNo);
+      editcommand(p, 955);
+      command(302);
+      p = splicewindow();
+      ASSERT_TRUE(plat::iswindow(p));
+      hl::dispatchpending();
+    }
+    const bool bmp = id == 951 || id == 961;
+    const std::string path = home.file(bmp ? "old.bmp" : "old.pcx");
     spit(path, "an older image");
     hl::answerfiledialog(path);
     hl::answermessagebox(plat::kIdYes);  // replace it
@@ -579,7 +589,7 @@ TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) 
     EXPECT_FALSE(plat::fileexists(temp.c_str()));
 
     // A folder holds the chosen name: it cannot be replaced, and what it holds stays.
-    const std::string taken = home.file(id == 951 ? "taken.bmp" : "taken.pcx");
+    const std::string taken = home.file("taken" + std::to_string(id) + (bmp ? ".bmp" : ".pcx"));
     ASSERT_TRUE(plat::createfolder(taken.c_str()));
     spit(taken + "/inside.txt", "kept");
     hl::answerfiledialog(taken);
@@ -588,6 +598,20 @@ TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) 
     EXPECT_EQ(boxtexts(), std::vector<std::string>{"Error in writing file " + taken + "!"}) << hl::transcripttext();
     EXPECT_FALSE(plat::fileexists(temp.c_str()));
     EXPECT_EQ(slurp(taken + "/inside.txt"), "kept");
+
+    if (id > 960) {  // the splice window saves without a confirmation
+      const std::string done = home.file(bmp ? "splice.bmp" : "splice.pcx");
+      hl::answerfiledialog(done);
+      hl::cleartranscript();
+      editcommand(p, id);
+      EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+      const imagedecode::Bytes b = imagedecode::readfile(done);
+      const imagedecode::Image im = bmp ? imagedecode::readbmp(b) : imagedecode::readpcx(b);
+      plat::Rect r;
+      plat::getclientrect(p, &r);
+      EXPECT_EQ(im.w, r.width());
+      EXPECT_FALSE(plat::fileexists(temp.c_str()));
+    }
   }
 }
 
