@@ -22,13 +22,17 @@ struct CodeRow {
   const char* name;
 };
 
-// Array codes of the data part; every code not listed is a cross-borehole survey.
+// Array codes of the data part: those the data reader accepts.
 const CodeRow kArrays[] = {
     {1, 1, "Wenner array"},          {4, 2, "Wenner Beta array"},         {5, 3, "Wenner Gamma array"},
     {2, 4, "Pole-pole array"},       {6, 6, "Pole-dipole array"},         {7, 7, "Wenner-Schlumberger array"},
     {8, 8, "Equatorial dipole-dipole"}, {3, 5, "Dipole-dipole array"},    {11, 11, "General array"},
+    {12, 12, "Cross-borehole survey"}, {13, 12, "Cross-borehole survey"},
 };
-const CodeRow kCrossRow = {12, 12, "Cross-borehole survey"};
+
+int unknownarray(SipReader& r, int code) {
+  return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
+}
 
 // Arrangements of a general-array file; other values (but 8) stay as read.
 const CodeRow kArrangements[] = {
@@ -48,7 +52,7 @@ bool startswith(const std::string& l, const char* chars) { return !l.empty() && 
 
 int readhead(SipReader& r) {
   CylDisplayState& w = r.w;
-  const std::string title = r.line(kDataLine);
+  const std::string title = r.firstline(kDataLine);
   std::snprintf(w.filetitle, sizeof w.filetitle, "%s", title.c_str());
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
@@ -59,9 +63,10 @@ int readhead(SipReader& r) {
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
   const int code = r.integer();
-  const CodeRow* row = &kCrossRow;
+  const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
     if (a.code == code) row = &a;
+  if (!row) return unknownarray(r, code);
   w.earray = w.earray2 = row->earray;
   r.show(row->name);
   if (w.earray == kEquatorialDipole) w.dipolefac = r.real();
@@ -266,6 +271,14 @@ void readipvalues(SipReader& r, int i) {
   }
 }
 
+// The text ends inside datum row i (0-based): the data part is not whole.
+int cutrow(SipReader& r, int i) {
+  return r.refuse(1, true,
+                  strf("Problem in reading datum point %d.\n", i + 1) +
+                      "This file could have been accidentally altered!\n",
+                  "File Format Error", kWarn);
+}
+
 int readgeneralrow(SipReader& r, int i) {
   CylDisplayState& w = r.w;
   const size_t d = static_cast<size_t>(i);
@@ -288,6 +301,8 @@ int readgeneralrow(SipReader& r, int i) {
   else none(w.datp2x, w.datp2z);
   w.measval[d] = r.real();
   readseries(r, w.measval, i);
+  // Positions read past the end would fail the distance test below.
+  if (r.reachedend) return cutrow(r, i);
   const ElectrodeColumns cols{w.datc1x, w.datc1z, w.datc2x, w.datc2z, w.datp1x, w.datp1z, w.datp2x, w.datp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
@@ -300,11 +315,7 @@ int readsurfacerow(SipReader& r, int i) {
   const size_t d = static_cast<size_t>(i);
   float x = r.real();
   const float a = r.real();
-  if (r.atend())
-    return r.refuse(1, true,
-                    strf("Problem in reading datum point %d.\n", i + 1) +
-                        "This file could have been accidentally altered!\n",
-                    "File Format Error", kWarn);
+  if (r.atend()) return cutrow(r, i);
   if (!(a > 0))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
@@ -349,6 +360,7 @@ int readsipdata(SipReader& r) {
   for (int i = 0; rc == kSipGoOn && i < w.mdata; ++i) {
     w.nfac[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
+    if (rc == kSipGoOn && r.reachedend) rc = cutrow(r, i);
   }
   if (rc != kSipGoOn) return rc;
   r.newline();

@@ -24,8 +24,7 @@ struct CodeRow {
   const char* name;
 };
 
-// Array codes of the data part; every code not listed is cross-borehole
-// data with apparent resistivities.
+// Array codes of the data part: those the data reader accepts.
 const CodeRow kArrays[] = {
     {1, 1, "Wenner array"},
     {4, 2, "Wenner Beta array"},
@@ -36,9 +35,9 @@ const CodeRow kArrays[] = {
     {8, 8, "Equatorial dipole-dipole"},
     {3, 5, "Dipole-dipole array"},
     {11, 11, "General array"},
+    {12, 12, "Cross-borehole survey with apparent resistivity values"},
     {13, 13, "Cross-borehole survey with resistance values"},
 };
-const CodeRow kCrossRow = {12, 12, "Cross-borehole survey with apparent resistivity values"};
 
 // Arrangements of a general-array file; every value not listed (but 8) is
 // kept as read and shown as non-specific.
@@ -52,6 +51,13 @@ const CodeRow kArrangements[] = {
     {7, 7, "Wenner-Schlumberger array arrangement"},
 };
 
+// A spectral-IP results file: its rows hold the components of every
+// frequency, which only the cylindrical window reads.
+constexpr const char* kSpectralResultsText =
+    "This file holds spectral IP inversion results.\n"
+    "They are shown in the Display Cylindrical Sections Window,\n"
+    "which \"Show inversion results\" opens for a spectral IP data set.";
+
 bool anyof(const std::string& l, size_t from, size_t count, const char* chars) {
   for (size_t i = from; i < from + count && i < l.size(); ++i)
     if (std::strchr(chars, l[i])) return true;
@@ -63,7 +69,7 @@ bool ispole(const DisplayWindowState& w, int code) { return w.earray == code || 
 // Title, unit spacing and array code; ends on a refusal.
 int readhead(ResultsReader& r) {
   DisplayWindowState& w = r.w;
-  const std::string title = r.line(kDataLine);
+  const std::string title = r.firstline(kDataLine);
   std::snprintf(w.datatitle, sizeof w.datatitle, "%s", title.c_str());
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
@@ -74,9 +80,10 @@ int readhead(ResultsReader& r) {
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
   const int code = r.integer();
-  const CodeRow* row = &kCrossRow;
+  const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
     if (a.code == code) row = &a;
+  if (!row) return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
   w.earray = row->earray;
   r.show(row->name);
   w.array2 = w.earray;
@@ -163,6 +170,8 @@ int readcounts(ResultsReader& r) {
     else if (anyof(type, 1, 3, "hH")) w.iptype = 4, shown = "IP values given in terms of Phase Angle";
     else w.iptype = 3, shown = "IP values given in terms of Percent Frequency Effect";
     r.show(shown);
+  } else if (w.ipflag == 2) {
+    return r.refuse(0, true, kSpectralResultsText, "Message", kInfo);
   } else {
     w.iptype = 0;
   }
@@ -203,6 +212,14 @@ void readseries(ResultsReader& r, std::vector<float>& v, int i) {
   for (int s = 1; s < r.w.ntimes; ++s) v[static_cast<size_t>(s * m + i)] = r.real();
 }
 
+// The text ends inside datum row i (0-based): the data part is not whole.
+int cutrow(ResultsReader& r, int i) {
+  return r.refuse(1, true,
+                  strf("Problem in reading datum point %d.\n", i + 1) +
+                      "This file could have been accidentally altered!\n",
+                  "File Format Error", kWarn);
+}
+
 int readgeneralrow(ResultsReader& r, int i) {
   DisplayWindowState& w = r.w;
   const size_t d = static_cast<size_t>(i);
@@ -222,6 +239,8 @@ int readgeneralrow(ResultsReader& r, int i) {
   if (ne >= 3) pair(w.dp2x, w.dp2z);
   w.obsres[d] = r.real();
   readseries(r, w.obsres, i);
+  // Positions read past the end would fail the distance test below.
+  if (r.reachedend) return cutrow(r, i);
   const ElectrodeColumns cols{w.dc1x, w.dc1z, w.dc2x, w.dc2z, w.dp1x, w.dp1z, w.dp2x, w.dp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
@@ -237,11 +256,7 @@ int readsurfacerow(ResultsReader& r, int i) {
   const size_t d = static_cast<size_t>(i);
   float x = r.real();
   const float a = r.real();
-  if (r.atend())
-    return r.refuse(1, true,
-                    strf("Problem in reading datum point %d.\n", i + 1) +
-                        "This file could have been accidentally altered!\n",
-                    "File Format Error", kWarn);
+  if (r.atend()) return cutrow(r, i);
   if (!(a > 0))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
@@ -284,6 +299,7 @@ int readdatapart(ResultsReader& r) {
   for (int i = 0; rc == kReadGoOn && i < w.mdata; ++i) {
     w.nfactor[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
+    if (rc == kReadGoOn && r.reachedend) rc = cutrow(r, i);
   }
   if (rc != kReadGoOn) return rc;
   r.filearray = w.earray;

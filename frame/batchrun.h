@@ -10,6 +10,8 @@
 struct BatchState {
   int batchactive = 0;    // 1 from the choice of the batch file until every job has run
   std::string batchpath;  // the batch file
+  int failedjobs = 0;     // jobs of the last run whose inversion did not complete (data file not read,
+                          // no layout, a driver that ended by an error)
 };
 extern BatchState batchstate;
 
@@ -23,3 +25,7 @@ DriverChoice batchdriver(const SurveyData& s);
 // chosen in the open dialog, its jobs one after another. A command-line run
 // asks no questions and closes the program at the end.
 void batchroutine(plat::Window w);
+
+// The exit status of the program: 1 after a command-line batch run with a
+// job that did not complete, else 0.
+int batchexitstatus();

@@ -79,9 +79,11 @@ TEST_F(ReadIterations, WennerRoundTripOfThreeIterations) {
   EXPECT_TRUE(hasline("Reading inversion results."));
   EXPECT_TRUE(hasline("The model has 4 layers and 13 blocks."));
   EXPECT_TRUE(hasline(strf("Iteration  2 : RMS error %6.2f. ", 100 * run.rmsof(2))));
+  // The file has no closing sections: the run that wrote it stopped there.
   const auto text = drawn();
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.back().text, "Reading of file has been completed.");
+  EXPECT_EQ(text.back().text,
+            "Reading of file has been completed. The run that wrote it ended after iteration 3.");
   EXPECT_EQ(text.back().colour, plat::rgb(0, 255, 0));
   EXPECT_EQ(plat::gettextcolor(dc), plat::rgb(0, 0, 0));
 }
