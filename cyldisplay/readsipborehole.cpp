@@ -71,14 +71,6 @@ int readlayout(SipReader& r) {
   return kSipGoOn;
 }
 
-// The text ends inside the data part, at datum row i (0-based) or after it.
-int cutdata(SipReader& r, int i) {
-  return r.refuse(1, true,
-                  strf("Problem in reading datum point %d.\n", i + 1) +
-                      "This file could have been accidentally altered!\n",
-                  "File Format Error", kWarn);
-}
-
 int readdata(SipReader& r) {
   CylDisplayState& w = r.w;
   r.line(kLine);
@@ -100,7 +92,7 @@ int readdata(SipReader& r) {
     r.overwrite(strf("%d  %.2f", i + 1, w.measval[d]));
     if (w.ipflag == 1) w.measip[d] = r.real();
     // A row the text ends inside is not data: the data part is not whole.
-    if (r.reachedend) return cutdata(r, i);
+    if (r.reachedend) return cutdatum(r, i);
   }
   r.newline();
   return kSipGoOn;
@@ -263,16 +255,15 @@ int readresults(SipReader& r) {
   if (r.reachedend) return r.cutinside(1);
   int rc = readiterations(r);
   if (rc != kSipGoOn) return rc;
+  // A run that ended without it (an error, a kill) leaves no closing part.
   if (r.endsafter()) {
     r.unfinished = true;
-    return kSipGoOn;
-  }
-  if (r.nextbytes('B')) readsensitivities(r);
-  if (r.reachedend) {
+  } else {
+    if (r.nextbytes('B')) readsensitivities(r);
     // The text ends inside the sensitivity table: it is not shown.
-    w.sensflag = 0;
+    if (r.reachedend) w.sensflag = 0;
+    if (r.reachedend || r.endsinline()) r.unfinished = true;
   }
-  if (r.reachedend || r.endsinline()) r.unfinished = true;
   if (r.resistance()) r.show("Resistance values used in inversion.");
   return kSipGoOn;
 }
@@ -293,7 +284,7 @@ int readsipborehole(SipReader& r) {
   r.show(strf("Total number of electrodes is %d.", w.iss));
   for (int k = 0; k < 5; ++k) r.integer();
   // The line of five numbers closes the data part.
-  if (r.reachedend) return cutdata(r, w.mdata - 1);
+  if (r.reachedend) return cutdatum(r, w.mdata - 1);
   r.datapart = false;
   rc = readresults(r);
   if (rc != kSipGoOn) return rc;

@@ -271,14 +271,6 @@ void readipvalues(SipReader& r, int i) {
   }
 }
 
-// The text ends inside datum row i (0-based): the data part is not whole.
-int cutrow(SipReader& r, int i) {
-  return r.refuse(1, true,
-                  strf("Problem in reading datum point %d.\n", i + 1) +
-                      "This file could have been accidentally altered!\n",
-                  "File Format Error", kWarn);
-}
-
 int readgeneralrow(SipReader& r, int i) {
   CylDisplayState& w = r.w;
   const size_t d = static_cast<size_t>(i);
@@ -302,7 +294,7 @@ int readgeneralrow(SipReader& r, int i) {
   w.measval[d] = r.real();
   readseries(r, w.measval, i);
   // Positions read past the end would fail the distance test below.
-  if (r.reachedend) return cutrow(r, i);
+  if (r.reachedend) return cutdatum(r, i);
   const ElectrodeColumns cols{w.datc1x, w.datc1z, w.datc2x, w.datc2z, w.datp1x, w.datp1z, w.datp2x, w.datp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
@@ -315,7 +307,7 @@ int readsurfacerow(SipReader& r, int i) {
   const size_t d = static_cast<size_t>(i);
   float x = r.real();
   const float a = r.real();
-  if (r.atend()) return cutrow(r, i);
+  if (r.atend()) return cutdatum(r, i);
   if (!(a > 0))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
@@ -343,6 +335,8 @@ int readsurfacerow(SipReader& r, int i) {
 
 }  // namespace
 
+int cutdatum(SipReader& r, int i) { return r.refuse(1, true, cutdatumtext(i + 1), "File Format Error", kWarn); }
+
 int readsipdata(SipReader& r) {
   CylDisplayState& w = r.w;
   int rc = readhead(r);
@@ -360,7 +354,7 @@ int readsipdata(SipReader& r) {
   for (int i = 0; rc == kSipGoOn && i < w.mdata; ++i) {
     w.nfac[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
-    if (rc == kSipGoOn && r.reachedend) rc = cutrow(r, i);
+    if (rc == kSipGoOn && r.reachedend) rc = cutdatum(r, i);
   }
   if (rc != kSipGoOn) return rc;
   r.newline();

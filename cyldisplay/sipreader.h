@@ -75,5 +75,7 @@ int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
 int readsipresults(SipReader& r); // header, iteration blocks, time-lapse series
 int readsiptrailer(SipReader& r); // topography, fixed regions, water layer, sensitivities
 int readsipborehole(SipReader& r); // cross-borehole files: layout, data, blocks, iterations, to the end
+// The refusal of a data part the text ends inside, at datum row i (0-based) or after it.
+int cutdatum(SipReader& r, int i);
 // The block-sensitivity section at the cursor (the caller found its B).
 void readsensitivities(SipReader& r);

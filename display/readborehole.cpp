@@ -172,14 +172,6 @@ int readboreholes(ResultsReader& r) {
 
 // ---- 2. datum rows and tops ----------------------------------------------------------------------
 
-// The text ends inside the data part, at datum row i (0-based) or after it.
-int cutdata(ResultsReader& r, int i) {
-  return r.refuse(1, true,
-                  strf("Problem in reading datum point %d.\n", i + 1) +
-                      "This file could have been accidentally altered!\n",
-                  "File Format Error", kWarn);
-}
-
 int readrows(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   r.line(kResultsLine);
@@ -198,7 +190,7 @@ int readrows(ResultsReader& r) {
     if (r.ctx.hdc) plat::textout(r.ctx.hdc, 8, w.texty, strf("%d  %.2f", i + 1, w.obsres[d]).c_str());
     if (w.ipflag == 1) w.obsip[d] = r.real();
     // A row the text ends inside is not data: the data part is not whole.
-    if (r.reachedend) return cutdata(r, i);
+    if (r.reachedend) return cutdatum(r, i);
   }
   r.newline();
   return kReadGoOn;
@@ -406,7 +398,7 @@ int readresults(ResultsReader& r) {
   ModelGeometry& g = w.geom;
   for (int k = 0; k < 5; ++k) r.integer();
   // The line of five numbers closes the data part.
-  if (r.reachedend) return cutdata(r, w.mdata - 1);
+  if (r.reachedend) return cutdatum(r, w.mdata - 1);
   r.datapart = false;
   std::string l = r.line(kResultsLine);
   if (!startswith(l, "INVE")) {
@@ -442,24 +434,25 @@ int readresults(ResultsReader& r) {
   if (r.reachedend) return r.cutinside(1);
   int rc = readblocks(r);
   if (rc != kReadGoOn) return rc;
+  // A run that ended without it (an error, a kill) leaves no closing part.
   if (r.endsafter()) {
     r.unfinished = true;
-    return kReadGoOn;
+  } else {
+    if (w.tflag >= 1) {
+      for (int k = 0; k < 3; ++k) r.line(kResultsLine);
+      w.topoc1 = r.real();
+      w.topoc2 = r.real();
+      w.topoc3 = r.real();
+      r.show(strf("Average elevation is %.2fm.", w.topoc2));
+    }
+    if (!r.reachedend) readsensitivitytable(r);
+    if (r.reachedend) {
+      // The text ends inside the closing part: none of it is shown.
+      w.topoc1 = w.topoc2 = w.topoc3 = 0;
+      w.senspresent = 0;
+    }
+    if (r.reachedend || r.endsinline()) r.unfinished = true;
   }
-  if (w.tflag >= 1) {
-    for (int k = 0; k < 3; ++k) r.line(kResultsLine);
-    w.topoc1 = r.real();
-    w.topoc2 = r.real();
-    w.topoc3 = r.real();
-    r.show(strf("Average elevation is %.2fm.", w.topoc2));
-  }
-  if (!r.reachedend) readsensitivitytable(r);
-  if (r.reachedend) {
-    // The text ends inside the closing part: none of it is shown.
-    w.topoc1 = w.topoc2 = w.topoc3 = 0;
-    w.senspresent = 0;
-  }
-  if (r.reachedend || r.endsinline()) r.unfinished = true;
   if (r.resvalues == 1) {
     r.show("Resistance values used in inversion.");
     r.abserror = 1;

@@ -212,14 +212,6 @@ void readseries(ResultsReader& r, std::vector<float>& v, int i) {
   for (int s = 1; s < r.w.ntimes; ++s) v[static_cast<size_t>(s * m + i)] = r.real();
 }
 
-// The text ends inside datum row i (0-based): the data part is not whole.
-int cutrow(ResultsReader& r, int i) {
-  return r.refuse(1, true,
-                  strf("Problem in reading datum point %d.\n", i + 1) +
-                      "This file could have been accidentally altered!\n",
-                  "File Format Error", kWarn);
-}
-
 int readgeneralrow(ResultsReader& r, int i) {
   DisplayWindowState& w = r.w;
   const size_t d = static_cast<size_t>(i);
@@ -240,7 +232,7 @@ int readgeneralrow(ResultsReader& r, int i) {
   w.obsres[d] = r.real();
   readseries(r, w.obsres, i);
   // Positions read past the end would fail the distance test below.
-  if (r.reachedend) return cutrow(r, i);
+  if (r.reachedend) return cutdatum(r, i);
   const ElectrodeColumns cols{w.dc1x, w.dc1z, w.dc2x, w.dc2z, w.dp1x, w.dp1z, w.dp2x, w.dp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
@@ -256,7 +248,7 @@ int readsurfacerow(ResultsReader& r, int i) {
   const size_t d = static_cast<size_t>(i);
   float x = r.real();
   const float a = r.real();
-  if (r.atend()) return cutrow(r, i);
+  if (r.atend()) return cutdatum(r, i);
   if (!(a > 0))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
@@ -284,6 +276,10 @@ int readsurfacerow(ResultsReader& r, int i) {
 
 }  // namespace
 
+int cutdatum(ResultsReader& r, int i) {
+  return r.refuse(1, true, cutdatumtext(i + 1), "File Format Error", kWarn);
+}
+
 int readdatapart(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   w.xborehole = 0;
@@ -299,7 +295,7 @@ int readdatapart(ResultsReader& r) {
   for (int i = 0; rc == kReadGoOn && i < w.mdata; ++i) {
     w.nfactor[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
-    if (rc == kReadGoOn && r.reachedend) rc = cutrow(r, i);
+    if (rc == kReadGoOn && r.reachedend) rc = cutdatum(r, i);
   }
   if (rc != kReadGoOn) return rc;
   r.filearray = w.earray;

@@ -337,6 +337,12 @@ int readiterations(ResultsReader& r) {
   kind.ip = w.ipflag == 1;
   int back = r.cur;
   int blocks = 0;  // resistivity blocks read whole
+  // The blocks read whole are the iterations kept.
+  auto settle = [&] {
+    r.lastiteration = blocks;
+    w.niter = std::min(blocks, w.itslots);
+    if (simultaneous(w)) w.nit2 = w.niter;
+  };
   std::string l = r.line(kResultsLine);
   while (startswith(l, "ITER")) {
     if (isipstage(r.line(kResultsLine))) {
@@ -344,15 +350,17 @@ int readiterations(ResultsReader& r) {
       ipkind.ipstage = true;
       float shown[2];
       const int rc = readblock(r, ipkind, 0, shown);
-      if (rc == kReadCut) return r.cuttrailer();
+      if (rc == kReadCut) {
+        settle();
+        return r.cuttrailer();
+      }
       if (rc != kReadGoOn) return rc;
     } else {
       const int kept = blocks + 1 <= w.itslots ? blocks + 1 : 0;
       float shown[2];
       const int rc = readblock(r, kind, kept, shown);
       if (rc == kReadCut) {
-        w.niter = std::min(blocks, w.itslots);
-        if (simultaneous(w)) w.nit2 = w.niter;
+        settle();
         return r.cutinside(blocks + 1);
       }
       if (rc != kReadGoOn) return rc;
@@ -364,14 +372,10 @@ int readiterations(ResultsReader& r) {
   }
   r.cur = back;
   r.newline();
-  r.lastiteration = w.niter;
-  w.niter = std::min(w.niter, w.itslots);
-
+  settle();
   if (sequential(w)) {
     const int rc = readsequential(r);
     if (rc != kReadGoOn) return rc;
-  } else if (simultaneous(w)) {
-    w.nit2 = w.niter;
   }
   const int rc = dropipblocks(r);
   return rc == kReadCut ? r.cuttrailer() : rc;

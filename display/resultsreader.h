@@ -101,6 +101,8 @@ int readborehole(ResultsReader& r);       // the whole rest of a cross-borehole 
 // completion line.
 void readsensitivitytable(ResultsReader& r);
 void finishread(ResultsReader& r, const char* text);
+// The refusal of a data part the text ends inside, at datum row i (0-based) or after it.
+int cutdatum(ResultsReader& r, int i);
 // The fields of the closing sections as a file without them leaves them.
 void closingdefaults(DisplayWindowState& w);
 

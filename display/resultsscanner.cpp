@@ -55,6 +55,10 @@ void refusalbox(plat::Window window, bool beep, const std::string& text, const c
   plat::messagebox(window, text.c_str(), caption, plat::kMbOk | icon);
 }
 
+std::string cutdatumtext(int datum) {
+  return strf("Problem in reading datum point %d.\n", datum) + "This file could have been accidentally altered!\n";
+}
+
 std::string unknownarraytext(int code) {
   return strf("Sorry, array number %d is not supported./There might be a mistake in the array number", code);
 }

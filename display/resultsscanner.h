@@ -37,6 +37,8 @@ struct ResultsScanner {
 
 // The message box of a refusal (with a beep first when beep is set), owned by window.
 void refusalbox(plat::Window window, bool beep, const std::string& text, const char* caption, unsigned icon);
+// The refusal of a data part the text ends inside, at datum `datum` (1-based).
+std::string cutdatumtext(int datum);
 // The refusal of an array code the data reader does not accept either, in its words.
 std::string unknownarraytext(int code);
 // The text of a count beyond a capacity.

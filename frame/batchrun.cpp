@@ -176,29 +176,30 @@ void boreholetopography(SurveyData& s, TopographyState& topo) {
   moveboreelectrodes(s, named);
 }
 
-// Runs the driver of a job; true when it completed: its set-up was complete
-// and it did not end by an error (a results file it could not write among
-// them), which it reported itself.
-bool jobdriver(DriverChoice choice, plat::Window w) {
+// Runs the driver of a job; true when the inversion failed: its set-up was
+// not complete or it ended by an error (a results file it could not write
+// among them), which it reported itself.
+bool jobdriverfailed(DriverChoice choice, plat::Window w) {
   int failed = 0;
   const int result = calldriver(choice, w, [&failed](InversionRun& run) { run.runfailed = &failed; });
   // deconbor4 tells a set-up that failed through runfailed alone.
-  return failed == 0 && (result != kSetupIncomplete || choice == DriverChoice::deconbor4);
+  return failed != 0 || (result == kSetupIncomplete && choice != DriverChoice::deconbor4);
 }
 
 // The borehole job: the options of cross-borehole data, the topography, the
 // layout with its datum-count check and the borehole driver. True when the
-// inversion completed.
+// inversion failed.
 bool boreholejob(plat::Window w) {
   boreholesettings(invset, dataset);
   boreholetopography(survey, topostate);
-  return boreholelayout(w) == 0 && jobdriver(DriverChoice::deconbor4, w);
+  return boreholelayout(w) == 0 && jobdriverfailed(DriverChoice::deconbor4, w);
 }
 
 enum class JobEnd { next, stop };
 
 // One job from the cursor of f; jobstart moves to the next job. True when
-// its inversion completed.
+// its inversion failed. A data file that cannot be read or laid out is
+// reported on its own and passed over, as before.
 bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   SurveyData& s = survey;
@@ -311,21 +312,21 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   const std::string caption = std::string(kProgramTitle) + " - " + mf.datafile;
   plat::setwindowtext(w, caption.c_str());
   trace("bth 8\n");
-  const bool completed = jobdriver(batchdriver(s), w);
+  const bool failed = jobdriverfailed(batchdriver(s), w);
   mf.recentfile = mf.datafile;
-  return completed;
+  return failed;
 }
 
-// The end of a job: its notice (completed, or ended by an error), then the
-// chance to stop. Returns stop when the run is to end now.
-JobEnd jobend(int jobs, bool completed, Lines& out, plat::Window w) {
+// The end of a job: its notice (completed, or its inversion ended by an
+// error), then the chance to stop. Returns stop when the run is to end now.
+JobEnd jobend(int jobs, bool failed, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   delayms(200);
   clearpaint(w);
   trace("bth 9\n");
   out.restart();
   const bool more = mf.ibatch + 1 < jobs;
-  out.put(strf(completed ? "Batch file job %d completed." : "Batch file job %d ended by an error.", mf.ibatch + 1));
+  out.put(strf(failed ? "Batch file job %d ended by an error." : "Batch file job %d completed.", mf.ibatch + 1));
   if (more) {
     out.put("To stop the batch file routine, press Q.");
     out.put("Otherwise next data set will be processed");
@@ -421,9 +422,9 @@ void batchroutine(plat::Window w) {
       dataset.batchjobs = jobs;
       int jobstart = f.cursor;
       for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
-        const bool completed = runjob(f, jobstart, out, w);
-        if (!completed) ++b.failedjobs;
-        if (jobend(jobs, completed, out, w) == JobEnd::stop) {
+        const bool failed = runjob(f, jobstart, out, w);
+        if (failed) ++b.failedjobs;
+        if (jobend(jobs, failed, out, w) == JobEnd::stop) {
           run = false;
           break;
         }

@@ -10,8 +10,9 @@
 struct BatchState {
   int batchactive = 0;    // 1 from the choice of the batch file until every job has run
   std::string batchpath;  // the batch file
-  int failedjobs = 0;     // jobs of the last run whose inversion did not complete (data file not read,
-                          // no layout, a driver that ended by an error)
+  int failedjobs = 0;     // jobs of the last run whose inversion failed: a driver whose set-up was not
+                          // complete or that ended by an error (a data file that cannot be read is
+                          // reported and passed over, not counted)
 };
 extern BatchState batchstate;
 
@@ -27,5 +28,5 @@ DriverChoice batchdriver(const SurveyData& s);
 void batchroutine(plat::Window w);
 
 // The exit status of the program: 1 after a command-line batch run with a
-// job that did not complete, else 0.
+// job whose inversion failed, else 0.
 int batchexitstatus();

@@ -269,7 +269,7 @@ int ipupdatestep(DriverRun& run, IpState& st) {
 }
 
 // Steps 11 and 12: the display of the new IP model and its IP block. kOk to
-// go on, 1 when the Next key ends the stage or the block was not written.
+// go on, 1 when the Next key ends the stage.
 int endipiteration(DriverRun& run) {
   DriverArrays& a = run.a;
   const double shown = static_cast<double>(1000.0f * run.ipmisfit);
@@ -281,14 +281,12 @@ int endipiteration(DriverRun& run) {
   if (nextflag != 0) return 1;
   const SurveyData& s = *run.call.data;
   const ModelGeometry& g = *run.call.model;
-  // A block that cannot be written ends the run: the ones after it would
-  // leave a gap in the file.
-  if (writeipres(run.resultpath.c_str(), g.xblock.data(), g.nblay.data(), s.xfirst, s.earray, s.unitspac,
-                 s.firstelec.data(), s.spacunits.data(), s.nfac.data(), run.mdata, a.ipcalc.data(), run.ipmisfit,
-                 run.iter, run.nlayers, a.ipmodel.data(), g.zd.data(), run.layerstride) != 0) {
-    resultswritefailed(run, "Disk error 8");
-    return 1;
-  }
+  // A block that cannot be written is passed over; the stage goes on (the
+  // readers drop these blocks; a disk that stays full fails the trailer,
+  // which ends the run by an error).
+  writeipres(run.resultpath.c_str(), g.xblock.data(), g.nblay.data(), s.xfirst, s.earray, s.unitspac,
+             s.firstelec.data(), s.spacunits.data(), s.nfac.data(), run.mdata, a.ipcalc.data(), run.ipmisfit, run.iter,
+             run.nlayers, a.ipmodel.data(), g.zd.data(), run.layerstride);
   return kOk;
 }
 

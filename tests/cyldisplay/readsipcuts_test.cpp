@@ -70,19 +70,10 @@ TEST_F(SipCuts, SpectralIpFileCutAtEveryBlockBoundary) {
     CylDisplayState cut;
     ASSERT_EQ(commitcylstate(cut, cap), 0);
     readcut(cut, text, c);
-    const std::vector<std::string> boxes = hl::texts(plat::EventKind::messagebox);
-    if (e.refused) {
-      EXPECT_EQ(cut.mdata, 0);
-      EXPECT_EQ(boxes.size(), 1u);
-    } else {
-      EXPECT_EQ(cut.mdata, whole.mdata);
+    cuttest::checkboxes(e, hl::texts(plat::EventKind::messagebox));
+    EXPECT_EQ(cut.mdata, e.refused ? 0 : whole.mdata);
+    if (!e.refused) {
       EXPECT_EQ(cut.nitfile, e.complete);
-      if (e.inside > 0) {
-        ASSERT_EQ(boxes.size(), 1u) << hl::transcripttext();
-        EXPECT_EQ(boxes[0].rfind(cuttest::boxstart(e.inside), 0), 0u) << boxes[0];
-      } else {
-        EXPECT_TRUE(boxes.empty()) << boxes[0];
-      }
       // Nothing read past the cut is shown: the kept iterations are the whole file's.
       for (int k = 1; k <= cut.nitfile; ++k) {
         EXPECT_EQ(cut.rmsiter[static_cast<size_t>(k - 1)], whole.rmsiter[static_cast<size_t>(k - 1)]) << k;

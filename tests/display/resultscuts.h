@@ -145,4 +145,15 @@ inline std::string boxstart(int k) {
   return text;
 }
 
+// The message boxes of a read of the text cut as e says: the refusal of a
+// cut data part, the box that names the block the text ends inside, or none.
+inline void checkboxes(const Expected& e, const std::vector<std::string>& boxes) {
+  if (e.refused || e.inside > 0) {
+    ASSERT_EQ(boxes.size(), 1u);
+    if (e.inside > 0) EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0];
+  } else {
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+  }
+}
+
 }  // namespace cuttest

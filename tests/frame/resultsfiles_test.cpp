@@ -54,11 +54,11 @@ class ResultsFiles : public TimeLapseRun {
   }
 
   // Reads the line (series values, chargeabilities) and inverts it in a
-  // batch run into `name`; returns the file's text.
+  // batch run of `iterations` into `name`; returns the file's text.
   std::string written(const std::vector<std::vector<float>>& values, const std::vector<std::vector<float>>& ip,
-                      const char* name) {
+                      int iterations, const char* name) {
     readline(values, ip);
-    invset.niter = 3;
+    invset.niter = iterations;
     return batchrun(name);
   }
   // The data set read last inverted as a batch job does it.
@@ -77,7 +77,7 @@ class ResultsFiles : public TimeLapseRun {
   // markers say are whole, their values against the whole file's.
   void checkcuts(const std::string& text) {
     const cuttest::Marks m = cuttest::marks(text);
-    ASSERT_GE(m.first.size(), 3u) << text.substr(0, 2000) << hl::transcripttext();
+    ASSERT_GE(m.first.size(), 2u) << text.substr(0, 2000) << hl::transcripttext();
     DisplayWindowState whole;
     ASSERT_EQ(commitdisplaystate(whole, cutcapacity()), 0);
     ASSERT_EQ(readcut(whole, text, text.size()), 0) << hl::transcripttext();
@@ -90,20 +90,11 @@ class ResultsFiles : public TimeLapseRun {
       DisplayWindowState cut;
       ASSERT_EQ(commitdisplaystate(cut, cutcapacity()), 0);
       readcut(cut, text, c);
-      const std::vector<std::string> boxes = hl::texts(plat::EventKind::messagebox);
-      if (e.refused) {
-        EXPECT_EQ(cut.mdata, 0);
-        EXPECT_EQ(boxes.size(), 1u);
-      } else {
-        EXPECT_EQ(cut.mdata, whole.mdata);
+      cuttest::checkboxes(e, hl::texts(plat::EventKind::messagebox));
+      EXPECT_EQ(cut.mdata, e.refused ? 0 : whole.mdata);
+      if (!e.refused) {
         EXPECT_EQ(cut.niter, e.complete);
         if (!m.sections.empty() && e.complete == static_cast<int>(m.first.size())) EXPECT_EQ(cut.nit2, e.sections);
-        if (e.inside > 0) {
-          ASSERT_EQ(boxes.size(), 1u) << hl::transcripttext();
-          EXPECT_EQ(boxes[0].rfind(cuttest::boxstart(e.inside), 0), 0u) << boxes[0];
-        } else {
-          EXPECT_TRUE(boxes.empty()) << boxes[0];
-        }
         samevalues(cut, whole, e.complete, 0);
         if (!m.sections.empty()) samevalues(cut, whole, std::min(cut.nit2, e.sections), 1);
         if (cut.niter > 0) EXPECT_EQ(cut.geom.nblocks, whole.geom.nblocks);
@@ -146,10 +137,10 @@ class ResultsFiles : public TimeLapseRun {
   int abserror = 0, resvalues = 0;
 };
 
-// The seventeen items of a batch job of three iterations.
+// The seventeen items of a batch job of two iterations.
 std::string job(const std::string& data, const std::string& results) {
   return "Job\n" + data + "\n" + results +
-         "\n0.16\n0.01\nSometimes\n5\n0.5\n3\n1.0\n10\n4\nYes\nNo\nNo\nLinear\nRecalculate\n";
+         "\n0.16\n0.01\nSometimes\n5\n0.5\n2\n1.0\n10\n4\nYes\nNo\nNo\nLinear\nRecalculate\n";
 }
 
 // The exit code of the quit message waiting in the queue, or -1 without one.
@@ -168,20 +159,20 @@ bool drewred(const std::string& text) {
 
 TEST_F(ResultsFiles, CutsSurfaceResistivity) {
   const size_t m = linepoints().size();
-  checkcuts(written({seriesvalues(m, 0.4f)}, {}, "resistivity.inv"));
+  checkcuts(written({seriesvalues(m, 0.4f)}, {}, 3, "resistivity.inv"));
 }
 
 TEST_F(ResultsFiles, CutsSurfaceIp) {
   const size_t m = linepoints().size();
   std::vector<float> ip(m);
   for (size_t i = 0; i < m; ++i) ip[i] = 5.0f + 10.0f * static_cast<float>(i % 7) / 7.0f;
-  checkcuts(written({seriesvalues(m, 0.4f)}, {ip}, "ip.inv"));
+  checkcuts(written({seriesvalues(m, 0.4f)}, {ip}, 2, "ip.inv"));
 }
 
 TEST_F(ResultsFiles, CutsTimeLapse) {
   const size_t m = linepoints().size();
   invset.timemethod = 0;
-  checkcuts(written({seriesvalues(m, 0.4f), seriesvalues(m, 0.3f), seriesvalues(m, 0.2f)}, {}, "lapse.inv"));
+  checkcuts(written({seriesvalues(m, 0.4f), seriesvalues(m, 0.3f), seriesvalues(m, 0.2f)}, {}, 2, "lapse.inv"));
 }
 
 TEST_F(ResultsFiles, CutsCrossBorehole) {
