@@ -76,6 +76,19 @@ class SipRoundTrip : public CylReaderFixture {
 
   static float written(const SurveyData& s, size_t d) { return s.ares[d] / fileratio(s, static_cast<int>(d)); }
 
+  // For each datum read, the one of data written at its place (data.size()
+  // when none was).
+  std::vector<size_t> writtenat(const std::vector<resultstest::StdDatum>& data) const {
+    std::map<PlaceKey, size_t> at;
+    for (size_t d = 0; d < data.size(); ++d) at[placeof(data[d].first, data[d].spacing, data[d].n)] = d;
+    std::vector<size_t> from;
+    for (size_t i = 0; i < data.size(); ++i) {
+      const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
+      from.push_back(it == at.end() ? data.size() : it->second);
+    }
+    return from;
+  }
+
   void comparestandard(const SurveyData& s) {
     std::map<PlaceKey, size_t> at;
     const size_t m = static_cast<size_t>(s.mdata);
@@ -245,12 +258,10 @@ TEST_F(SipRoundTrip, CylinderDataPartReadsBackToTheValuesWritten) {
   EXPECT_EQ(w.iptype, 1);
   EXPECT_EQ(w.nlevels, 3);
   EXPECT_TRUE(hasline("Measurements given as resistance values."));
-  std::map<PlaceKey, size_t> at;
-  for (size_t d = 0; d < m; ++d) at[placeof(data[d].first, data[d].spacing, 1)] = d;
+  const std::vector<size_t> from = writtenat(data);
   for (size_t i = 0; i < m; ++i) {
-    const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
-    ASSERT_NE(it, at.end()) << i;
-    const size_t d = it->second;
+    const size_t d = from[i];
+    ASSERT_LT(d, m) << i;
     near(w.measval[i], r.s.ares[d] / r.datfac[d], "resistance " + std::to_string(i));
     EXPECT_NEAR(w.measip[i], 1000.0f * r.s.ipdata[d], 0.00006) << i;
   }
@@ -282,12 +293,10 @@ TEST_F(SipRoundTrip, SpectralDataPartReadsBackToTheValuesWritten) {
   ASSERT_EQ(w.nfreq, 3);
   EXPECT_NEAR(w.freqs[2], 8.0f, 1e-4);
   EXPECT_NEAR(w.xfirst, 5.0f, 1e-4);
-  std::map<PlaceKey, size_t> at;
-  for (size_t d = 0; d < m; ++d) at[placeof(data[d].first, 1, data[d].n)] = d;
+  const std::vector<size_t> from = writtenat(data);
   for (size_t i = 0; i < m; ++i) {
-    const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
-    ASSERT_NE(it, at.end()) << i;
-    const size_t d = it->second;
+    const size_t d = from[i];
+    ASSERT_LT(d, m) << i;
     near(w.measval[i], r.s.ares[d], "resistivity " + std::to_string(i));
     double smallest = 1e30;
     for (size_t f = 0; f < 3; ++f) {
@@ -389,12 +398,10 @@ TEST_F(SipRoundTrip, OneFrequencyFilesWithEveryComponentModeReadBack) {
         EXPECT_NEAR(w.modelall[iterentry(w, 1, k, 0)], SipWrite::rho(k), 0.01) << k;
         if (ipflag) EXPECT_NEAR(w.modelip[iterentry(w, 1, k, 0)], 20.0f * static_cast<float>(k), 0.01) << k;
         if (mode > 0) EXPECT_NEAR(w.ccmodel1[iterentry(w, 1, k, 0)], SipWrite::tauof(k), 0.001) << k;
-        std::map<PlaceKey, size_t> at;
-        for (size_t d = 0; d < m; ++d) at[placeof(data[d].first, data[d].spacing, 1)] = d;
+        const std::vector<size_t> from = writtenat(data);
         for (size_t i = 0; i < m; ++i) {
-          const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
-          ASSERT_NE(it, at.end()) << i;
-          const size_t d = it->second;
+          const size_t d = from[i];
+          ASSERT_LT(d, m) << i;
           near(w.calcall[iterentry(w, static_cast<int>(i) + 1, k, 0)], r.s.ares[d] * SipWrite::factor(k, d),
                "calculated value " + std::to_string(i));
           if (ipflag)

@@ -229,6 +229,8 @@ TEST_F(ReadIterations, SimultaneousTimeLapseKeepsEverySeries) {
   EXPECT_TRUE(hasline("Simultaneous inversion of time series."));
 }
 
+// A sequential file: the later series from its sections, also when it is
+// cut short in them.
 TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   WrittenRun run;
   run.read(readitest::timelapseline());
@@ -247,18 +249,9 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   EXPECT_TRUE(hasline("Checking sequential time series inversion results."));
   // The closing sections after the sections are found.
   EXPECT_EQ(w.wkflag, 1);
-}
 
-// A sequential file cut in its later sections keeps every block of the
-// first series and the sections whole before the cut.
-TEST_F(ReadIterations, SequentialSectionsCutShortKeepTheWholeOnes) {
-  WrittenRun run;
-  run.read(readitest::timelapseline());
-  fourlayers(run);
-  run.tsmode = kTimeSequential;
-  run.write(3);
-  run.section(1);
-  run.section(2);
+  // Cut in its later sections, the file keeps every block of the first
+  // series and the sections whole before the cut.
   std::ifstream in(run.path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t second = text.rfind("SEQUENTIAL");
@@ -279,6 +272,7 @@ TEST_F(ReadIterations, SequentialSectionsCutShortKeepTheWholeOnes) {
     ASSERT_EQ(readtext(text.substr(0, c.cut), false), 0);
     EXPECT_EQ(w.niter, 3);
     EXPECT_EQ(w.nit2, 1);
+    EXPECT_EQ(w.wkflag, 0);
     for (int t = 1; t < 3; ++t) samevalues(run, 1, t);
     if (*c.box) {
       ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
