@@ -13,7 +13,8 @@
 
 struct Bore4DriverRun : BoreDriverRun {
   using BoreDriverRun::BoreDriverRun;
-  std::string resultpath;      // the results file created for the inversion
+  std::string resultpath;      // the results file chosen for the inversion
+  bool filestarted = false;    // the data part started the results file: later sections append to it
   plat::WorkBuffer<float> surfx, surfz, borex;  // electrode positions after settopodist
   float meanelevation = 0;     // the mean elevation settopodist removed (0 without topography)
   int robustdata = 0;          // the L1 data norm of the first iteration (invvariable above 0)

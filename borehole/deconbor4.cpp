@@ -167,6 +167,8 @@ int deconbor4(InversionRun call) {
     if (call.resultfile && inversion(r)) call.resultfile->clear();
     bool error = r.road == kRoadError;
     if (ended && bore4endinversion(r)) error = true;
+    // An inversion whose set-up failed (reported there) has failed too.
+    if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;
     endofrun(r, cutoff);
     borenotice(r, r.iter, r.itertime.data(), error);
   }

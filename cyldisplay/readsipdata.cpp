@@ -23,13 +23,17 @@ struct CodeRow {
   const char* name;
 };
 
-// Array codes of the data part; every code not listed is a cross-borehole survey.
+// Array codes of the data part: those the data reader accepts.
 const CodeRow kArrays[] = {
     {1, 1, "Wenner array"},          {4, 2, "Wenner Beta array"},         {5, 3, "Wenner Gamma array"},
     {2, 4, "Pole-pole array"},       {6, 6, "Pole-dipole array"},         {7, 7, "Wenner-Schlumberger array"},
     {8, 8, "Equatorial dipole-dipole"}, {3, 5, "Dipole-dipole array"},    {11, 11, "General array"},
+    {12, 12, "Cross-borehole survey"}, {13, 12, "Cross-borehole survey"},
 };
-const CodeRow kCrossRow = {12, 12, "Cross-borehole survey"};
+
+int unknownarray(SipReader& r, int code) {
+  return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
+}
 
 // Arrangements of a general-array file; other values (but 8) stay as read.
 const CodeRow kArrangements[] = {
@@ -49,7 +53,7 @@ bool startswith(const std::string& l, const char* chars) { return !l.empty() && 
 
 int readhead(SipReader& r) {
   CylDisplayState& w = r.w;
-  const std::string title = r.line(kDataLine);
+  const std::string title = r.firstline(kDataLine);
   std::snprintf(w.filetitle, sizeof w.filetitle, "%s", title.c_str());
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
@@ -60,9 +64,10 @@ int readhead(SipReader& r) {
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
   const int code = r.integer();
-  const CodeRow* row = &kCrossRow;
+  const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
     if (a.code == code) row = &a;
+  if (!row) return unknownarray(r, code);
   w.earray = w.earray2 = row->earray;
   r.show(row->name);
   if (w.earray == kEquatorialDipole) w.dipolefac = r.real();
@@ -295,6 +300,8 @@ int readgeneralrow(SipReader& r, int i) {
   else none(w.datp2x, w.datp2z);
   w.measval[d] = r.real();
   readseries(r, w.measval, i);
+  // Positions read past the end would fail the distance test below.
+  if (r.reachedend) return cutdatum(r, i);
   if (r.badvalues != mark) return unreadablerow(r, i);
   const ElectrodeColumns cols{w.datc1x, w.datc1z, w.datc2x, w.datc2z, w.datp1x, w.datp1z, w.datp2x, w.datp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
@@ -310,7 +317,8 @@ int readsurfacerow(SipReader& r, int i) {
   const int mark = r.badvalues;
   float x = r.real();
   const float a = r.real();
-  if (r.atend() || r.badvalues != mark) return unreadablerow(r, i);
+  if (r.atend()) return cutdatum(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   if (!spacingok(a))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
@@ -340,6 +348,8 @@ int readsurfacerow(SipReader& r, int i) {
 
 }  // namespace
 
+int cutdatum(SipReader& r, int i) { return r.refuse(1, true, cutdatumtext(i + 1), "File Format Error", kWarn); }
+
 int readsipdata(SipReader& r) {
   CylDisplayState& w = r.w;
   int rc = readhead(r);
@@ -357,6 +367,7 @@ int readsipdata(SipReader& r) {
   for (int i = 0; rc == kSipGoOn && i < w.mdata; ++i) {
     w.nfac[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
+    if (rc == kSipGoOn && r.reachedend) rc = cutdatum(r, i);
   }
   if (rc != kSipGoOn) return rc;
   r.newline();

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr unsigned kWarn = plat::kMbIconWarning;
-
 void readreference(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   if (!r.testline([](const std::string& l) { return startswith(l, "REFE"); }, kResultsLine)) {
@@ -279,6 +277,21 @@ void readsensitivities(ResultsReader& r) {
   w.senspresent = 1;
 }
 
+// What the closing sections overwrite of the data part's tables.
+struct ElectrodeTables {
+  int ntopo;
+  std::vector<float> xtopo, ztopo, xelec, yelec;
+  explicit ElectrodeTables(const DisplayWindowState& w)
+      : ntopo(w.ntopo), xtopo(w.xtopo), ztopo(w.ztopo), xelec(w.xelec), yelec(w.yelec) {}
+  void restore(DisplayWindowState& w) const {
+    w.ntopo = ntopo;
+    w.xtopo = xtopo;
+    w.ztopo = ztopo;
+    w.xelec = xelec;
+    w.yelec = yelec;
+  }
+};
+
 }  // namespace
 
 void readsensitivitytable(ResultsReader& r) { readsensitivities(r); }
@@ -298,12 +311,25 @@ void checkdatatopography(ResultsReader& r) {
   for (int k = r.cur; k < r.cur + 5 && k < r.end; ++k)
     if (r.buf[k] == 'I') return;  // a water layer without topography
   const int start = r.cur;
+  const bool reachedend = r.reachedend;
   if (r.integer() > 0) {
     const int count = r.integer();
     if (!topocountok(count, w.cap.maxtopo))
       refusalbox(r.ctx.window, true, topocounttext(count, w.cap.maxtopo), "Topo Error", kWarn);
   }
-  r.cur = start;
+  r.cur = start;  // only looked at: the scan goes on from where it was
+  r.reachedend = reachedend;
+}
+
+void closingdefaults(DisplayWindowState& w) {
+  w.resmref = 1.0f;
+  w.ipref = 0;
+  w.tflag = w.topomethod = 0;
+  w.topoc1 = w.topoc2 = w.topoc3 = 0;
+  w.globalflag = 0;
+  w.wkflag = 0;
+  w.abovewater = 0;
+  w.senspresent = 0;
 }
 
 int readclosing(ResultsReader& r) {
@@ -311,20 +337,28 @@ int readclosing(ResultsReader& r) {
   if (r.noresults) {
     checkdatatopography(r);
   } else {
+    // A run that ended without them (an error, a kill) leaves none.
+    if (r.endsafter()) return r.cuttrailer();
+    const ElectrodeTables before(w);
     readreference(r);
     const int rc = readtopography(r);
     if (rc != kReadGoOn) return rc;
     traceelectrodes(w, "xelec and yelec in readifilei, after reading topography parameters\n");
-    if (r.atend()) {
-      w.tflag = w.topomethod = 0;
-      return r.refuse(0, true,
-                      std::string("Problem in reading topographical data.\n") +
-                          "This file could have been accidentally altered!\n",
-                      "File Format Error", kWarn);
+    if (!r.atend() && !r.reachedend) {
+      readregions(r);
+      readwater(r);
+      readsensitivities(r);
     }
-    readregions(r);
-    readwater(r);
-    readsensitivities(r);
+    if (r.atend() || r.reachedend) {
+      // The text ends inside the closing sections: none of them is shown.
+      before.restore(w);
+      return r.cuttrailer();
+    }
+    // Cut after the sections that are shown: they stand, and the line says so.
+    if (r.endsinline()) {
+      finishread(r, unfinishedtext("Reading of file has been completed.", r.lastiteration).c_str());
+      return 0;
+    }
   }
   finishread(r, "Reading of file has been completed.");
   return 0;

@@ -26,8 +26,7 @@ struct CodeRow {
   const char* name;
 };
 
-// Array codes of the data part; every code not listed is cross-borehole
-// data with apparent resistivities.
+// Array codes of the data part: those the data reader accepts.
 const CodeRow kArrays[] = {
     {1, 1, "Wenner array"},
     {4, 2, "Wenner Beta array"},
@@ -38,9 +37,9 @@ const CodeRow kArrays[] = {
     {8, 8, "Equatorial dipole-dipole"},
     {3, 5, "Dipole-dipole array"},
     {11, 11, "General array"},
+    {12, 12, "Cross-borehole survey with apparent resistivity values"},
     {13, 13, "Cross-borehole survey with resistance values"},
 };
-const CodeRow kCrossRow = {12, 12, "Cross-borehole survey with apparent resistivity values"};
 
 // Arrangements of a general-array file; every value not listed (but 8) is
 // kept as read and shown as non-specific.
@@ -53,6 +52,13 @@ const CodeRow kArrangements[] = {
     {6, 6, "Pole-dipole array arrangement"},
     {7, 7, "Wenner-Schlumberger array arrangement"},
 };
+
+// A spectral-IP results file: its rows hold the components of every
+// frequency, which only the cylindrical window reads.
+constexpr const char* kSpectralResultsText =
+    "This file holds spectral IP inversion results.\n"
+    "They are shown in the Display Cylindrical Sections Window,\n"
+    "which \"Show inversion results\" opens for a spectral IP data set.";
 
 bool anyof(const std::string& l, size_t from, size_t count, const char* chars) {
   for (size_t i = from; i < from + count && i < l.size(); ++i)
@@ -72,7 +78,7 @@ int unreadablerow(ResultsReader& r, int i) { return unreadable(r, strf("datum po
 // Title, unit spacing and array code; ends on a refusal.
 int readhead(ResultsReader& r) {
   DisplayWindowState& w = r.w;
-  const std::string title = r.line(kDataLine);
+  const std::string title = r.firstline(kDataLine);
   std::snprintf(w.datatitle, sizeof w.datatitle, "%s", title.c_str());
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
@@ -83,9 +89,10 @@ int readhead(ResultsReader& r) {
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
   const int code = r.integer();
-  const CodeRow* row = &kCrossRow;
+  const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
     if (a.code == code) row = &a;
+  if (!row) return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
   w.earray = row->earray;
   r.show(row->name);
   w.array2 = w.earray;
@@ -178,6 +185,8 @@ int readcounts(ResultsReader& r) {
     else if (anyof(type, 1, 3, "hH")) w.iptype = 4, shown = "IP values given in terms of Phase Angle";
     else w.iptype = 3, shown = "IP values given in terms of Percent Frequency Effect";
     r.show(shown);
+  } else if (w.ipflag == 2) {
+    return r.refuse(0, true, kSpectralResultsText, "Message", kInfo);
   } else {
     w.iptype = 0;
   }
@@ -240,6 +249,8 @@ int readgeneralrow(ResultsReader& r, int i) {
   if (ne >= 3) pair(w.dp2x, w.dp2z);
   w.obsres[d] = r.real();
   readseries(r, w.obsres, i);
+  // Positions read past the end would fail the distance test below.
+  if (r.reachedend) return cutdatum(r, i);
   if (r.badvalues != mark) return unreadablerow(r, i);
   const ElectrodeColumns cols{w.dc1x, w.dc1z, w.dc2x, w.dc2z, w.dp1x, w.dp1z, w.dp2x, w.dp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
@@ -258,7 +269,8 @@ int readsurfacerow(ResultsReader& r, int i) {
   const int mark = r.badvalues;
   float x = r.real();
   const float a = r.real();
-  if (r.atend() || r.badvalues != mark) return unreadablerow(r, i);
+  if (r.atend()) return cutdatum(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   if (!spacingok(a))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
@@ -291,6 +303,10 @@ int readsurfacerow(ResultsReader& r, int i) {
 
 }  // namespace
 
+int cutdatum(ResultsReader& r, int i) {
+  return r.refuse(1, true, cutdatumtext(i + 1), "File Format Error", kWarn);
+}
+
 int readdatapart(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   w.xborehole = 0;
@@ -306,6 +322,7 @@ int readdatapart(ResultsReader& r) {
   for (int i = 0; rc == kReadGoOn && i < w.mdata; ++i) {
     w.nfactor[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
+    if (rc == kReadGoOn && r.reachedend) rc = cutdatum(r, i);
   }
   if (rc != kReadGoOn) return rc;
   r.filearray = w.earray;

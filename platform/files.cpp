@@ -283,6 +283,13 @@ bool replacefile(const char* file, const std::string& text) {
   return ok;
 }
 
+bool copyfilemode(const char* from, const char* to) {
+  struct stat st;
+  if (!from || !to || stat(from, &st) != 0) return fail(from && to ? errno : EINVAL);
+  if (::chmod(to, st.st_mode & 0777) != 0) return fail(errno);
+  return true;
+}
+
 int64_t filesize(const char* path) {
   struct stat st;
   if (!path || stat(path, &st) != 0) {

@@ -74,6 +74,8 @@ bool deletefile(const char* path);
 // Renames (replacing the target); across file systems copies and deletes.
 bool renamefile(const char* from, const char* to);
 bool copyfile(const char* from, const char* to, bool failifexists = false);
+// Gives `to` the permission bits of `from`; false when either cannot be reached.
+bool copyfilemode(const char* from, const char* to);
 // Writes text as the whole new contents of path: into a new file beside it,
 // renamed over it only once everything was written and flushed, so a failed
 // write (full disk, size limit) leaves the old file as it was. The file keeps

@@ -56,9 +56,10 @@ int sipstagesetup(SpectralWork& w) {
     p[kSipRho0 * n + j] = run.a.model[j];
   }
   if (sipdatapart(w) != 0) {
-    run.road = kRoadError;
+    resultswritefailed(run, diskerrortext(run));
     return kSipEnded;
   }
+  run.filestarted = 1;
   textline(run, strf("Inverting data set %s - SIP model", s.title));
   w.fmarq = run.set.dampinit;
   sipshowmeasured(w);

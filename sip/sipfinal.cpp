@@ -87,6 +87,9 @@ void trailer(DriverRun& run, const float* blocksens) {
   SipTrailerCall t;
   TrailerCall& b = t.base;
   b.path = run.resultpath.c_str();
+  // Without a data part (a stop before the stage that writes it) the
+  // trailer is the whole file.
+  b.startsfile = run.filestarted ? 0 : 1;
   b.variant = TrailerVariant::deconsip;
   b.s = c.data;
   b.g = c.model;
@@ -121,7 +124,7 @@ void trailer(DriverRun& run, const float* blocksens) {
   t.datfac = run.a.datfac.size() > 0 ? run.a.datfac.data() : nullptr;
   if (printtrailersip(t) != 0) {
     run.trailerlost = 1;
-    run.road = kRoadError;
+    resultswritefailed(run, nullptr);
   }
 }
 
@@ -143,6 +146,8 @@ void sipstagesequence(DriverRun& run) {
 void sipfinalsections(DriverRun& run) {
   setforgood(run, &InversionSettings::dataconstr, run.dataconstrentry);
   finalredraw(run);
+  // A block the redraw could not write leaves no place for a trailer.
+  if (run.road == kRoadError) return;
   // Without the main frame's array the values serve the trailer alone.
   std::vector<float> own;
   float* blocksens = run.call.blocksens;

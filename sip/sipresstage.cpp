@@ -201,9 +201,7 @@ int iteration(DriverRun& run) {
   if (k < run.iterrms.size()) run.iterrms[k] = run.rmslog;
   if (run.iter == 1) run.set.jactype = run.jacmode;
   if (written != 0) {
-    msgbeep();
-    if (mainwindowinfront(run)) showstatus("Disk error");
-    run.road = kRoadError;
+    resultswritefailed(run, mainwindowinfront(run) ? "Disk error" : nullptr);
     return kStageEnds;
   }
 

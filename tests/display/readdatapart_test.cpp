@@ -122,7 +122,20 @@ TEST_F(ReadDataPart, IpTypeLines) {
 }
 
 TEST_F(ReadDataPart, ArrayAndArrangementCodes) {
-  ASSERT_EQ(readtext(head("9\n", 15, 1.0f, 0)), 0);
+  // Only the codes the data reader accepts: any other is refused in its words.
+  for (const int code : {9, 99, -1, 0, 14}) {
+    SCOPED_TRACE(code);
+    hl::cleartranscript();
+    EXPECT_EQ(readtext(head(std::to_string(code) + "\n", 15, 1.0f, 0)), 1);
+    EXPECT_EQ(w.mdata, 0);
+    const std::vector<plat::TranscriptEntry> b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text, "Sorry, array number " + std::to_string(code) +
+                             " is not supported./There might be a mistake in the array number");
+    EXPECT_EQ(b[0].caption, "Message");
+  }
+  hl::cleartranscript();
+  ASSERT_EQ(readtext(head("12\n", 15, 1.0f, 0)), 0);
   EXPECT_EQ(w.earray, 12);
   EXPECT_TRUE(hasline("Cross-borehole survey with apparent resistivity values"));
   hl::cleartranscript();

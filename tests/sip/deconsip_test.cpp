@@ -91,10 +91,12 @@ TEST_F(Deconsip, FrequenciesOutsideOneToThirtyTwoBecomeOne) {
   }
 }
 
-TEST_F(Deconsip, WithoutElectrodesTheRunEndsOnceTheFileIsThere) {
+// The results file is chosen (and written only by the data part, which
+// this run does not reach).
+TEST_F(Deconsip, WithoutElectrodesTheRunEndsOnceTheFileIsChosen) {
   line.s.iss = 0;
   EXPECT_EQ(deconsip(batchcall()), 0);
-  EXPECT_TRUE(std::filesystem::exists(out.file("job.inv")));
+  EXPECT_FALSE(std::filesystem::exists(out.file("job.inv")));
   EXPECT_EQ(seam.reached, 0);
   EXPECT_EQ(seam.finals, 0);
   EXPECT_TRUE(boxes().empty());  // the disk check passed
