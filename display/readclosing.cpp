@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr unsigned kWarn = plat::kMbIconWarning;
+
 void readreference(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   if (!r.testline([](const std::string& l) { return startswith(l, "REFE"); }, kResultsLine)) {
