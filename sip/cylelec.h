@@ -6,8 +6,11 @@
 // Factor of every cylinder datum, -1 / 3.14159.
 constexpr float kCylFactor = -0.31831014f;
 
-// e - n when e > n, e + n when e <= 0, else e (a single correction).
-inline int wrapelec(int e, int n) { return e > n ? e - n : (e <= 0 ? e + n : e); }
+// The electrode number e brought onto the ring of n electrodes (1..n), however
+// many times a datum's span goes round it: a reading whose electrodes reach
+// past 2n still names electrodes of the ring, not positions beyond the
+// potential tables.
+inline int wrapelec(int e, int n) { return n > 0 ? ((e - 1) % n + n) % n + 1 : e; }
 
 // Electrodes C1, C2, P1, P2 of every datum (4 ints a datum, 0 for an absent
 // electrode) of internal array type `array` from the first electrode x,

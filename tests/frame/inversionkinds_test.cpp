@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <ostream>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "frame/batchfixture.h"
 #include "frame/layeredearth.h"
 #include "invert/resultsscan.h"
+#include "settings/questions.h"
+#include "sip/cyltestmesh.h"
 #include "supportgen/gausstables_helper.h"
 #include "supportgen/supportgen.h"
 
@@ -371,7 +374,7 @@ const Row kRows[] = {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-class InversionKinds : public BatchFixtureOf<CommandFixture>, public ::testing::WithParamInterface<Row> {
+class KindsFixture : public BatchFixtureOf<CommandFixture> {
  protected:
   // Writes the support file of the row's layout into the data folder.
   void supportfile(const char* name) {
@@ -382,6 +385,8 @@ class InversionKinds : public BatchFixtureOf<CommandFixture>, public ::testing::
   }
   servicestest::BudgetGuard budget;
 };
+
+class InversionKinds : public KindsFixture, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(InversionKinds, RunsEveryIterationAndRecoversTheEarth) {
   const Row& row = GetParam();
@@ -488,6 +493,182 @@ const BoreholeRow kBoreholeRows[] = {{"Resistivity", 0}, {"Chargeability", 0.02}
 
 INSTANTIATE_TEST_SUITE_P(Rows, BoreholeKinds, ::testing::ValuesIn(kBoreholeRows),
                          [](const ::testing::TestParamInfo<BoreholeRow>& info) { return std::string(info.param.name); });
+
+
+// ---- spectral-IP and cylinder data through the inversion command -------------------------------
+
+// Pelton's Cole-Cole resistivity at f Hz.
+std::complex<double> colecole(double rho0, double m, double tau, double c, double f) {
+  const std::complex<double> iwt(0, 2 * M_PI * f * tau);
+  return rho0 * (1.0 - m * (1.0 - 1.0 / (1.0 + std::pow(iwt, c))));
+}
+
+struct ColeColeLayer {
+  double rho0, m, tau, c;
+  std::complex<double> at(double f) const { return colecole(rho0, m, tau, c, f); }
+};
+
+// Two Cole-Cole layers, alike in tau and c (off the driver's grid of trial
+// models), under 13 electrodes (22 Wenner readings).
+const ColeColeLayer kSipUpper{50, 0.05, 0.5, 0.45}, kSipLower{200, 0.15, 0.5, 0.45};
+constexpr double kSipDepth = 1.0;
+constexpr int kSipElectrodes = 13;
+const double kSipFreqs[] = {0.3, 3.0};
+
+// A spectral-IP Wenner line over the two Cole-Cole layers: the apparent
+// resistivity of the layers' DC values, then the in-phase and quadrature
+// components of the complex apparent resistivity at every frequency.
+std::string sipline() {
+  std::vector<Datum> data;
+  for (const Datum& d : standarddata(1, 4, 1))
+    if (d.first + 3 * d.a < kSipElectrodes) data.push_back(d);
+  std::string t = "Two Cole-Cole layers\n" + fmt("%.2f", kSpacing) + "\n1\n" + std::to_string(data.size()) +
+                  "\n0\n2\nInphase and quadrature components\nmV/V\n" + std::to_string(std::size(kSipFreqs)) + "\n";
+  for (double f : kSipFreqs) t += fmt("%.3f\n", f);
+  for (const Datum& d : data) {
+    t += fmt("%.2f", d.first * kSpacing) + "," + fmt("%.2f", d.a * kSpacing) + "," +
+         fmt("%.5f", layered::twolayer(Earth{kSipUpper.rho0, kSipLower.rho0, kSipDepth}, d.r));
+    for (double f : kSipFreqs) {
+      const std::complex<double> z = layered::twolayer(kSipUpper.at(f), kSipLower.at(f), kSipDepth, d.r);
+      t += "," + fmt("%.6f", z.real()) + "," + fmt("%.6f", z.imag());
+    }
+    t += "\n";
+  }
+  return t + "0\n0\n0\n0\n";
+}
+
+// A cylinder of radius kCylRadius and kCylRho ohm.m with kCylElectrodes ring
+// electrodes: Wenner readings of spacings 1 to 3 from every electrode (the
+// later electrodes wrapping round), their resistances from the series of
+// the disk integrated over the wavenumber.
+constexpr int kCylElectrodes = 8;
+constexpr double kCylRadius = 0.05, kCylRho = 100;
+
+std::string cylinderfile() {
+  struct Reading4 {
+    int x, a;
+    cyltest::DiskFour four;
+  };
+  const int mmax = 800;
+  std::vector<Reading4> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int x = 1; x <= kCylElectrodes; ++x) {
+      const int e[4] = {x, x + 3 * a, x + a, x + 2 * a};
+      data.push_back({x, a, cyltest::DiskFour(kCylElectrodes, e, mmax)});
+    }
+  // Simpson's rule to k = 40: the four-electrode combination has died out there.
+  std::vector<double> integral(data.size(), 0.0);
+  const double kmax = 40, h = 0.1;
+  const int steps = static_cast<int>(kmax / h);
+  for (int s = 0; s <= steps; ++s) {
+    const double k = s * h, w = (s == 0 || s == steps) ? 1 : (s % 2 ? 4 : 2);
+    const std::vector<double> rm = cyltest::diskratios(k, mmax);
+    for (size_t i = 0; i < data.size(); ++i) integral[i] += w * h / 3 * data[i].four.at(rm);
+  }
+  std::string t = "Core sample\n1.0\n1\n" + std::to_string(data.size()) + "\n0\n0\nCylinder\n" +
+                  fmt("%.3f", kCylRadius) + "\nNumber of electrodes\n" + std::to_string(kCylElectrodes) + "\nType\n1\n";
+  for (size_t i = 0; i < data.size(); ++i)
+    t += fmt("%.2f", data[i].x - 1.0) + "," + fmt("%.2f", data[i].a) + "," +
+         fmt("%.6f\n", kCylRho * integral[i] / (M_PI * kCylRadius));
+  return t + "0\n0\n0\n0\n0\n";
+}
+
+class CommandKinds : public KindsFixture {
+ protected:
+  static plat::DialogAnswer typed(int id, const std::string& text) {
+    plat::DialogAnswer a;
+    a.texts = {{id, text}};
+    a.press = plat::kIdOk;
+    return a;
+  }
+  // Reads the data file and sets the iterations and the convergence limits
+  // through their commands, as a user would before inverting.
+  void readandset(const std::string& data, int niter) {
+    hl::answerfiledialog(data);
+    command(201);
+    ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+    hl::answerdialog("NitDiaBox", typed(770, std::to_string(niter)));
+    command(407);
+    hl::answerdialog("ClmDiaBox", typed(767, "0.1"));
+    command(406);
+    hl::answerdialog("ConvRMSDiaBox", typed(1911, "0.1"));
+    command(1910);
+    ASSERT_EQ(invset.niter, niter);
+  }
+  // The inversion command, the results file named in its dialog and each
+  // stage's question at its iteration limit answered with no more.
+  resultsscan::Scan invert(const std::string& results, int stages) {
+    hl::cleartranscript();
+    hl::answerfiledialog(results);
+    plat::DialogAnswer none;
+    none.texts = {{kIterNumber, "0"}};
+    none.press = plat::kIdOk;
+    for (int k = 0; k < stages; ++k) hl::answerdialog(kIterDiaBox, none);
+    command(501);
+    return resultsscan::scanfile(results);
+  }
+};
+
+// Spectral-IP data through the inversion command and the spectral-IP
+// driver: its resistivity, IP and spectral-IP stages each run to their
+// limits; the last Cole-Cole model has the layers' resistivities and
+// chargeabilities back, and time constants and exponents of the truth's order.
+TEST_F(CommandKinds, SpectralIpLineRecoversTheColeColeLayers) {
+  supportfile("gradwen.10");
+  const std::string data = home.file("sip.dat"), results = home.file("sip.inv");
+  spit(data, sipline());
+  readandset(data, 2);
+  const resultsscan::Scan scan = invert(results, 3);
+  ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
+  ASSERT_EQ(scan.sipform, 1);
+  ASSERT_GE(scan.iterations.size(), 2u) << hl::transcripttext();
+  const resultsscan::Block& last = scan.iterations.back();
+  ASSERT_EQ(last.modelip.size(), 1u);
+  const size_t n = last.model[0].size();
+  ASSERT_EQ(last.tau.size(), n);
+  ASSERT_EQ(last.cexp.size(), n);
+  for (size_t b = 0; b < n; ++b) {
+    SCOPED_TRACE(b);
+    for (float v : {last.model[0][b], last.modelip[0][b], last.tau[b], last.cexp[b]})
+      ASSERT_TRUE(std::isfinite(v) && v > 0) << v;
+  }
+  for (const resultsscan::Block& b : scan.iterations)
+    for (float r : b.misfit) EXPECT_TRUE(std::isfinite(r)) << r;
+  // The spectral misfit of the last iteration (a fraction) against that of the best trial model.
+  EXPECT_LE(scan.iterations.back().misfit.back(), scan.iterations.front().misfit.back() + 1e-6f);
+  // A line of 13 electrodes resolves the layers loosely: factors 1.5 and 2.
+  const Layers rho{1.0, 2, kSipUpper.rho0, kSipLower.rho0, 1.5};
+  rho.check(last, last.model[0]);
+  Layers{1.0, 2, 1000 * kSipUpper.m, 1000 * kSipLower.m, 2.0}.check(last, last.modelip[0]);
+  within(medianby(last, last.tau, 2, false), kSipLower.tau, 3.0, "lower layer time constant");
+  EXPECT_NEAR(medianby(last, last.cexp, 2, false), kSipLower.c, 0.2) << "lower layer exponent";
+}
+
+// A homogeneous core of kCylRho ohm.m: its resistances from the disk series
+// through the inversion command and the cylinder road of the driver. The
+// recovered rings are uniform and at pi times kCylRho: the modelling puts
+// the datum factor -1/pi on potentials of a unit current, so the start
+// model (the mean ratio of the measured resistances to those of 1 ohm.m)
+// and every later model stand pi times above the resistivity of resistances
+// in ohms.
+TEST_F(CommandKinds, CylinderRecoversTheHomogeneousCore) {
+  const std::string data = home.file("core.dat"), results = home.file("core.inv");
+  spit(data, cylinderfile());
+  readandset(data, 2);
+  const resultsscan::Scan scan = invert(results, 1);
+  ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
+  ASSERT_EQ(scan.cylflag, 1);
+  ASSERT_EQ(scan.iterations.size(), 2u) << hl::transcripttext();
+  for (const resultsscan::Block& b : scan.iterations) {
+    SCOPED_TRACE(b.number);
+    ASSERT_EQ(b.model[0].size(), static_cast<size_t>(scan.nblocks));
+    for (float v : b.model[0]) ASSERT_TRUE(std::isfinite(v) && v > 0) << v;
+    for (float r : b.misfit) EXPECT_TRUE(std::isfinite(r)) << r;
+  }
+  EXPECT_LT(scan.iterations.back().misfit[0], scan.iterations.front().misfit[0]);
+  const std::vector<float>& model = scan.iterations.back().model[0];
+  for (float v : model) within(v, M_PI * kCylRho, 1.2, "ring block");
+}
 
 }  // namespace
 }  // namespace frametest

@@ -1,11 +1,14 @@
 // Apparent resistivities and chargeabilities of simple earths by closed
 // forms, with no part of the program's modelling: a two-layer earth for
-// electrodes on its surface (the image series), a homogeneous half-space for
-// electrodes anywhere in it (one image), and Seigel's rule for the apparent
-// chargeability of a layered earth from the derivatives of the closed form.
+// electrodes on its surface (the image series, for real resistivities or,
+// at one frequency in the quasi-static limit, complex ones), a homogeneous
+// half-space for electrodes anywhere in it (one image), and Seigel's rule
+// for the apparent chargeability of a layered earth from the derivatives of
+// the closed form.
 #pragma once
 
 #include <cmath>
+#include <complex>
 #include <optional>
 
 namespace layered {
@@ -35,18 +38,25 @@ inline double distance(const Point& a, const Point& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// Potential at q of a unit current entering at p, both on the surface:
-// rho1 / 2 pi [1/r + 2 sum k^n / sqrt(r^2 + (2nh)^2)], k = (rho2 - rho1) / (rho2 + rho1).
-inline double surfacepotential(const Earth& e, const Point& p, const Point& q) {
+// Potential at q of a unit current entering at p, both on the surface of
+// rho1 over rho2 below h: rho1 / 2 pi [1/r + 2 sum k^n / sqrt(r^2 +
+// (2nh)^2)], k = (rho2 - rho1) / (rho2 + rho1). Rho is double or
+// std::complex<double> (|k| < 1 for resistivities of positive real part).
+template <class Rho>
+Rho surfacepotential(Rho rho1, Rho rho2, double h, const Point& p, const Point& q) {
   const double r = distance(p, q);
-  const double k = (e.rho2 - e.rho1) / (e.rho2 + e.rho1);
-  double sum = 1.0 / r, kn = 1.0;
-  for (int n = 1; n <= 4000 && std::fabs(kn) > 1e-14; ++n) {
+  const Rho k = (rho2 - rho1) / (rho2 + rho1);
+  Rho sum = 1.0 / r, kn = 1.0;
+  for (int n = 1; n <= 4000 && std::abs(kn) > 1e-14; ++n) {
     kn *= k;
-    const double d = 2.0 * n * e.h;
+    const double d = 2.0 * n * h;
     sum += 2.0 * kn / std::sqrt(r * r + d * d);
   }
-  return e.rho1 / (2.0 * M_PI) * sum;
+  return rho1 / (2.0 * M_PI) * sum;
+}
+
+inline double surfacepotential(const Earth& e, const Point& p, const Point& q) {
+  return surfacepotential(e.rho1, e.rho2, e.h, p, q);
 }
 
 // Potential at q of a unit current at p, both anywhere in a half-space of
@@ -59,8 +69,8 @@ inline double buriedpotential(double rho, const Point& p, const Point& q) {
 // The potential difference of a reading for a unit current, with
 // potential(p, q) the potential at q of a unit current at p.
 template <class Potential>
-double difference(const Reading& r, Potential v) {
-  double sum = v(r.c1, r.p1);
+auto difference(const Reading& r, Potential v) {
+  auto sum = v(r.c1, r.p1);
   if (r.p2) sum -= v(r.c1, *r.p2);
   if (r.c2) sum -= v(*r.c2, r.p1);
   if (r.c2 && r.p2) sum += v(*r.c2, *r.p2);
@@ -70,7 +80,7 @@ double difference(const Reading& r, Potential v) {
 // The apparent resistivity of a reading: its potential difference over that
 // of the same electrodes on a half-space of 1 ohm.m (unit).
 template <class Potential, class Unit>
-double apparent(const Reading& r, Potential potential, Unit unit) {
+auto apparent(const Reading& r, Potential potential, Unit unit) {
   return difference(r, potential) / difference(r, unit);
 }
 
@@ -85,6 +95,16 @@ inline double twolayer(const Earth& e, const Reading& r) {
   const Earth unit{1, 1, 1};
   return apparent(
       r, [&](const Point& p, const Point& q) { return surfacepotential(e, p, q); },
+      [&](const Point& p, const Point& q) { return surfacepotential(unit, p, q); });
+}
+
+// Complex apparent resistivity of a reading on the surface of two layers of
+// complex resistivities rho1 and rho2 (the values of one frequency).
+inline std::complex<double> twolayer(std::complex<double> rho1, std::complex<double> rho2, double h,
+                                     const Reading& r) {
+  const Earth unit{1, 1, 1};
+  return apparent(
+      r, [&](const Point& p, const Point& q) { return surfacepotential(rho1, rho2, h, p, q); },
       [&](const Point& p, const Point& q) { return surfacepotential(unit, p, q); });
 }
 

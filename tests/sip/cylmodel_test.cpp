@@ -193,7 +193,10 @@ TEST(SipCylinderElectrodes, TablesOfEveryLayout) {
   cylelecfem(kPolePole, 1, &x, &a, &n, elec, &factor, kN);
   EXPECT_EQ(elec[1], 0);
   EXPECT_EQ(elec[3], 0);
-  EXPECT_EQ(wrapelec(2 * kN + 1, kN), kN + 1);
+  // Spans that go round the ring more than once still land on it.
+  EXPECT_EQ(wrapelec(2 * kN + 1, kN), 1);
+  EXPECT_EQ(wrapelec(3 * kN + 2, kN), 2);
+  EXPECT_EQ(wrapelec(-kN - 1, kN), kN - 1);
   EXPECT_EQ(wrapelec(0, kN), kN);
   EXPECT_EQ(wrapelec(-1, kN), kN - 1);
   EXPECT_EQ(wrapelec(kN, kN), kN);
