@@ -360,10 +360,8 @@ const Row kRows[] = {
     // The batch routine inverts a spectral-IP line with the IP driver, from
     // its apparent resistivities and the IP values the reader derives; it
     // never runs the spectral-IP driver, whose spectral and cylinder
-    // inversions come only from the inversion command. Not rows here: that
-    // driver on this line (28 electrodes, 3 iterations) takes 160 s under
-    // the sanitizers, and a cylinder set lays out 13 rings of 48 blocks for
-    // 24 electrodes, beyond the time of this table.
+    // inversions come only from the inversion command (CommandKinds below,
+    // on a shorter line and a small core).
     {"SpectralIpInBatch", [] { return spectralfile(kIpEarth); }, "gradwen.10", 4, kLayers,
      [](const resultsscan::Scan& s) {
        const resultsscan::Block& b = s.iterations.back();
@@ -618,6 +616,8 @@ TEST_F(CommandKinds, SpectralIpLineRecoversTheColeColeLayers) {
   const std::string data = home.file("sip.dat"), results = home.file("sip.inv");
   spit(data, sipline());
   readandset(data, 2);
+  // The first time the spectral misfit stands still, no more iterations.
+  hl::answermessagebox(plat::kIdNo);
   const resultsscan::Scan scan = invert(results, 3);
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
   ASSERT_EQ(scan.sipform, 1);
