@@ -14,10 +14,11 @@
 #include <string>
 
 #include "benchtemp.h"
+#include "benchthreads.h"
 #include "benchwindow.h"
+#include "borebenchset.h"
 #include "boreeigen.h"
 #include "eigenreference.h"
-#include "borebenchset.h"
 #include "borehole/bore4iter.h"
 #include "borehole/calresisbor.h"
 #include "borehole/deconbor.h"
@@ -26,7 +27,6 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "settings/dialogs.h"
-#include "platform/workers.h"
 #include "state/mainframe.h"
 
 namespace {
@@ -115,16 +115,6 @@ struct ModellingClock {
   ~ModellingClock() { boremodellinghook = nullptr; }
 };
 
-// Threads of a run: the argument, 0 for all the machine has.
-struct BenchThreads {
-  int n;
-  explicit BenchThreads(int64_t arg) {
-    plat::setworkerthreads(static_cast<int>(arg));
-    n = plat::workerthreads();
-  }
-  ~BenchThreads() { plat::setworkerthreads(0); }
-};
-
 void counters(benchmark::State& state, const RunCase& c, const ModellingClock& mc) {
   const double k = static_cast<double>(state.iterations());
   state.counters["data"] = c.s.mdata;
@@ -141,7 +131,7 @@ void counters(benchmark::State& state, const RunCase& c, const ModellingClock& m
 // The whole batch run of deconbor4.
 void BM_Bore4Run(benchmark::State& state) {
   RunCase& c = runcase();
-  const BenchThreads threads(state.range(0));
+  const benchthreads::Threads threads(state.range(0));
   ModellingClock mc;
   mc.threads = threads.n;
   mc.reference = true;
@@ -167,7 +157,7 @@ void BM_Bore4Run(benchmark::State& state) {
 // and the next normal equations).
 void BM_Bore4RunSteps(benchmark::State& state) {
   RunCase& c = runcase();
-  const BenchThreads threads(state.range(0));
+  const benchthreads::Threads threads(state.range(0));
   ModellingClock mc;
   mc.threads = threads.n;
   double normeq = 0, steps = 0, ends = 0, wall = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "benchtemp.h"
+#include "benchthreads.h"
 #include "boreeigen.h"
 #include "borehole/bandsolvebor.h"
 #include "borehole/boreholemodel.h"
@@ -24,9 +25,7 @@
 #include "eigenreference.h"
 #include "iobytes.h"
 #include "forward/assemfem.h"
-#include "forward/bandsolve.h"
 #include "platform/headless/headless.h"
-#include "platform/workers.h"
 
 namespace {
 
@@ -89,20 +88,10 @@ struct BenchSurvey {
   }
 };
 
-// Threads of a run: the argument, 0 for all the machine has.
-struct BenchThreads {
-  int n;
-  explicit BenchThreads(int64_t arg) {
-    plat::setworkerthreads(static_cast<int>(arg));
-    n = plat::workerthreads();
-  }
-  ~BenchThreads() { plat::setworkerthreads(0); }
-};
-
 void BM_Calresisbor(benchmark::State& state) {
   plat::headless::reset();
   memlimit = int64_t{8} << 30;
-  const BenchThreads threads(state.range(3));
+  const benchthreads::Threads threads(state.range(3));
   BenchSurvey s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::string jac = benchtemp::file("gradarra.dat"), hess = benchtemp::file("hessarra.dat");
   for (auto _ : state) {
@@ -151,7 +140,7 @@ void BM_CalresisborModes(benchmark::State& state) {
 // shared among the threads.
 void BM_CalresisborEigen(benchmark::State& state) {
   plat::headless::reset();
-  const BenchThreads threads(state.range(2));
+  const benchthreads::Threads threads(state.range(2));
   BenchSurvey s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::string jac = benchtemp::file("gradarra.dat"), hess = benchtemp::file("hessarra.dat");
   const boreeigen::Systems sys = boreeigen::systemsof(s.call(0, jac, hess));
