@@ -1,10 +1,11 @@
 // Five iterations of the cross-borehole inversion of a conductive block
 // between two boreholes of 24 electrodes under 25 surface electrodes (576
-// pole-pole data): the whole batch run of deconbor4 with its wall time and
-// the time of its forward modellings (those of the steps, those of the line
-// search with their Jacobian, and the set-up's); and the same five
-// iterations taken step by step, which gives the normal equations their
-// share.
+// pole-pole data), on one thread and on all: the whole batch run of
+// deconbor4 with its wall time and the time of its forward modellings (those
+// of the steps, those of the line search with their Jacobian, and the
+// set-up's) beside the Eigen SimplicialLLT route on the same systems; and the
+// same five iterations taken step by step, which gives the normal equations
+// their share.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,8 +14,11 @@
 #include <string>
 
 #include "benchtemp.h"
+#include "benchthreads.h"
 #include "benchwindow.h"
 #include "borebenchset.h"
+#include "boreeigen.h"
+#include "eigenreference.h"
 #include "borehole/bore4iter.h"
 #include "borehole/calresisbor.h"
 #include "borehole/deconbor.h"
@@ -77,10 +81,15 @@ RunCase& runcase() {
 }
 
 // Forward modellings timed by kind: the first with a Jacobian is the
-// set-up's, the later ones with a Jacobian the line search's.
+// set-up's, the later ones with a Jacobian the line search's. Beside each,
+// the Eigen SimplicialLLT route on the same systems (factorisations and unit
+// sources, the wavenumbers shared among the same threads) is timed apart
+// when asked (reference).
 struct ModellingClock {
-  double setup = 0, step = 0, linesearch = 0;
-  int calls = 0, jacobians = 0;
+  double setup = 0, step = 0, linesearch = 0, eigen = 0;
+  double aside = 0;  // the reference's whole time, assembly included, inside the run
+  int calls = 0, jacobians = 0, threads = 1;
+  bool reference = false;
   void install() {
     boremodellinghook = [this](BoreholeForward& f) {
       const bool jacobian = f.jacreq != 0;
@@ -91,6 +100,15 @@ struct ModellingClock {
       if (!jacobian) step += t;
       else if (jacobians++ == 0) setup += t;
       else linesearch += t;
+      if (!reference) return rc;
+      const auto a0 = Clock::now();
+      BoreholeForward same = f;
+      same.jacreq = jacobian ? 1 : 0;
+      const boreeigen::Systems sys = boreeigen::systemsof(same);
+      const auto e0 = Clock::now();
+      benchref::eigenroute(sys.matrices, sys.sources, threads);
+      eigen += seconds(e0);
+      aside += seconds(a0);
       return rc;
     };
   }
@@ -98,18 +116,25 @@ struct ModellingClock {
 };
 
 void counters(benchmark::State& state, const RunCase& c, const ModellingClock& mc) {
+  const double k = static_cast<double>(state.iterations());
   state.counters["data"] = c.s.mdata;
   state.counters["blocks"] = boreholemodel.nblocks;
-  state.counters["fwd_setup_s"] = mc.setup;
-  state.counters["fwd_step_s"] = mc.step;
-  state.counters["fwd_linesearch_s"] = mc.linesearch;
-  state.counters["fwdcalls"] = mc.calls;
+  state.counters["fwd_setup_s"] = mc.setup / k;
+  state.counters["fwd_step_s"] = mc.step / k;
+  state.counters["fwd_linesearch_s"] = mc.linesearch / k;
+  state.counters["fwd_s"] = (mc.setup + mc.step + mc.linesearch) / k;
+  state.counters["eigen_route_s"] = mc.eigen / k;
+  state.counters["fwdcalls"] = mc.calls / k;
+  state.counters["threads"] = mc.threads;
 }
 
 // The whole batch run of deconbor4.
 void BM_Bore4Run(benchmark::State& state) {
   RunCase& c = runcase();
+  const benchthreads::Threads threads(state.range(0));
   ModellingClock mc;
+  mc.threads = threads.n;
+  mc.reference = true;
   double wall = 0;
   float misfit = 0;
   for (auto _ : state) {
@@ -122,7 +147,7 @@ void BM_Bore4Run(benchmark::State& state) {
     wall += seconds(t0);
   }
   const double k = static_cast<double>(state.iterations());
-  state.counters["wall_s"] = wall / k;
+  state.counters["wall_s"] = (wall - mc.aside) / k;  // less the reference run inside it
   state.counters["misfit_percent"] = 100.0 * misfit;
   counters(state, c, mc);
 }
@@ -132,7 +157,9 @@ void BM_Bore4Run(benchmark::State& state) {
 // and the next normal equations).
 void BM_Bore4RunSteps(benchmark::State& state) {
   RunCase& c = runcase();
+  const benchthreads::Threads threads(state.range(0));
   ModellingClock mc;
+  mc.threads = threads.n;
   double normeq = 0, steps = 0, ends = 0, wall = 0;
   int done = 0;
   for (auto _ : state) {
@@ -175,7 +202,8 @@ void BM_Bore4RunSteps(benchmark::State& state) {
   counters(state, c, mc);
 }
 
-BENCHMARK(BM_Bore4Run)->Name("Bore4Run/2x24/5iter")->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_Bore4RunSteps)->Name("Bore4RunSteps/2x24/5iter")->Unit(benchmark::kSecond)->Iterations(1);
+// On one thread and on all (0).
+BENCHMARK(BM_Bore4Run)->Name("Bore4Run/2x24/5iter")->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Bore4RunSteps)->Name("Bore4RunSteps/2x24/5iter")->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

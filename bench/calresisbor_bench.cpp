@@ -1,9 +1,10 @@
 // Cross-borehole finite-element modelling: calresisbor on a two- and a
 // four-borehole survey, without and with the Jacobian (storage mode 0, and
-// the budgets of modes 1 to 3 with the bytes they read and write), beside
-// Eigen's SimplicialLLT factorising the same assembled matrices and solving
-// for the same sources; and bandsolvebor for one wavenumber beside the sparse
-// route (per block Phi^T D_b Phi over all electrodes).
+// the budgets of modes 1 to 3 with the bytes they read and write), on one
+// thread and on all, beside Eigen's SimplicialLLT factorising the same
+// assembled matrices and solving for the same sources (the wavenumbers
+// shared among as many threads); and bandsolvebor for one wavenumber beside
+// the sparse route (per block Phi^T D_b Phi over all electrodes).
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Sparse>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "benchtemp.h"
+#include "benchthreads.h"
+#include "boreeigen.h"
 #include "borehole/bandsolvebor.h"
 #include "borehole/boreholemodel.h"
 #include "borehole/calresisbor.h"
@@ -22,7 +25,6 @@
 #include "eigenreference.h"
 #include "iobytes.h"
 #include "forward/assemfem.h"
-#include "forward/bandsolve.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -89,6 +91,7 @@ struct BenchSurvey {
 void BM_Calresisbor(benchmark::State& state) {
   plat::headless::reset();
   memlimit = int64_t{8} << 30;
+  const benchthreads::Threads threads(state.range(3));
   BenchSurvey s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::string jac = benchtemp::file("gradarra.dat"), hess = benchtemp::file("hessarra.dat");
   for (auto _ : state) {
@@ -97,6 +100,7 @@ void BM_Calresisbor(benchmark::State& state) {
   }
   state.counters["nodes"] = s.m.ncol * s.m.nrow;
   state.counters["data"] = static_cast<double>(s.nelec.size());
+  state.counters["threads"] = threads.n;
 }
 
 // The two-borehole survey (two node columns per spacing) with the Jacobian
@@ -132,35 +136,16 @@ void BM_CalresisborModes(benchmark::State& state) {
 }
 
 // The same twelve matrices, assembled as the modelling assembles them, in
-// double for Eigen, solved for every electrode but the last.
+// double for Eigen, solved for every electrode but the last; the wavenumbers
+// shared among the threads.
 void BM_CalresisborEigen(benchmark::State& state) {
   plat::headless::reset();
+  const benchthreads::Threads threads(state.range(2));
   BenchSurvey s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const int ncol = s.m.ncol, nrow = s.m.nrow, n = ncol * nrow;
-  std::vector<float> k(12), dk(12), w(12), xcol(static_cast<size_t>(ncol)), band(static_cast<size_t>(n) * (nrow + 1));
-  borwavenumbers(0.002f, 8.0f, 12, k.data(), dk.data(), w.data());
-  for (int c = 0; c < ncol; ++c) xcol[static_cast<size_t>(c)] = s.m.colx[static_cast<size_t>(c) * nrow];
-  const float x0 = 0.5f * (*std::min_element(s.m.colx.begin(), s.m.colx.begin() + (ncol - 1) * (nrow - 1)) +
-                           *std::max_element(s.m.colx.begin(), s.m.colx.begin() + (ncol - 1) * (nrow - 1)));
-  std::vector<Eigen::SparseMatrix<double>> matrices;
-  for (float kk : k) {
-    std::fill(band.begin(), band.end(), 0.0f);
-    assemfem(ncol, nrow, xcol.data(), s.m.nodedepth.data(), s.sigma.data(), kk, x0, 0.0f, band.data(), nullptr, false);
-    std::vector<Eigen::Triplet<double>> t;
-    for (int i = 1; i <= n; ++i)
-      for (int j = i; j <= std::min(n, i + nrow); ++j) {
-        const float v = band[static_cast<size_t>(bandidx(i, j, nrow + 1))];
-        if (v == 0.0f) continue;
-        t.emplace_back(i - 1, j - 1, v);
-        if (j != i) t.emplace_back(j - 1, i - 1, v);
-      }
-    Eigen::SparseMatrix<double> a(n, n);
-    a.setFromTriplets(t.begin(), t.end());
-    matrices.push_back(std::move(a));
-  }
-  std::vector<int> sources;
-  for (int e = 0; e + 1 < s.ne(); ++e) sources.push_back(s.m.elecnode[static_cast<size_t>(e)] - 1);
-  benchref::eigenreference(state, matrices, sources);
+  const std::string jac = benchtemp::file("gradarra.dat"), hess = benchtemp::file("hessarra.dat");
+  const boreeigen::Systems sys = boreeigen::systemsof(s.call(0, jac, hess));
+  benchref::eigenreference(state, sys.matrices, sys.sources, threads.n);
+  state.counters["threads"] = threads.n;
 }
 
 // Node fields of every electrode for the accumulation benchmarks.
@@ -230,14 +215,17 @@ void BM_BandsolveborEigen(benchmark::State& state) {
   }
 }
 
+// Both surveys at two and four node columns per spacing, on one thread and
+// on all (0); the modelling without and with the Jacobian.
 void surveys(benchmark::internal::Benchmark* b, bool jacobian) {
   for (int nbore : {2, 4})
-    for (int nodesper : {2, 4}) {
-      if (jacobian)
-        b->Args({nbore, nodesper, 0})->Args({nbore, nodesper, 1});
-      else
-        b->Args({nbore, nodesper});
-    }
+    for (int nodesper : {2, 4})
+      for (int threads : {1, 0}) {
+        if (jacobian)
+          b->Args({nbore, nodesper, 0, threads})->Args({nbore, nodesper, 1, threads});
+        else
+          b->Args({nbore, nodesper, threads});
+      }
   b->Unit(benchmark::kMillisecond);
 }
 

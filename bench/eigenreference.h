@@ -1,13 +1,16 @@
-// The reference of the forward-modelling benchmarks: the matrices of the ten
+// The reference of the forward-modelling benchmarks: the matrices of the
 // wavenumbers factorised with Eigen's SimplicialLLT (AMD ordering, pattern
-// analysed once per call) and solved for a unit source at every given node;
-// and the three survey lines the benchmarks run.
+// analysed once per call and thread) and solved for a unit source at every
+// given node, on one thread or with the matrices shared among several; and
+// the three survey lines the benchmarks run.
 #pragma once
 
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace benchref {
@@ -26,16 +29,21 @@ inline void densejacobianproduct(benchmark::State& state, const std::vector<floa
   }
 }
 
-inline void eigenreference(benchmark::State& state, const std::vector<Eigen::SparseMatrix<double>>& matrices,
-                           const std::vector<int>& sources) {
+// One pass of the reference over the matrices, shared among threads by
+// matrix (each thread with a factorisation of its own); false when a
+// factorisation failed.
+inline bool eigenroute(const std::vector<Eigen::SparseMatrix<double>>& matrices, const std::vector<int>& sources,
+                       int threads = 1) {
   const int n = static_cast<int>(matrices[0].rows());
-  Eigen::VectorXd b = Eigen::VectorXd::Zero(n), x(n);
-  for (auto _ : state) {
+  const int count = static_cast<int>(matrices.size());
+  std::atomic<int> failed{0};
+  auto share = [&](int t) {
+    Eigen::VectorXd b = Eigen::VectorXd::Zero(n), x(n);
     Eigen::SimplicialLLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::AMDOrdering<int>> llt;
     llt.analyzePattern(matrices[0]);
-    for (const auto& A : matrices) {
-      llt.factorize(A);
-      if (llt.info() != Eigen::Success) state.SkipWithError("Eigen factorisation failed");
+    for (int m = t; m < count; m += threads) {
+      llt.factorize(matrices[static_cast<size_t>(m)]);
+      if (llt.info() != Eigen::Success) failed = 1;
       for (int node : sources) {
         b.setZero();
         b(node) = 1.0;
@@ -43,7 +51,18 @@ inline void eigenreference(benchmark::State& state, const std::vector<Eigen::Spa
         benchmark::DoNotOptimize(x.data());
       }
     }
-  }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(share, t);
+  share(0);
+  for (std::thread& th : pool) th.join();
+  return failed == 0;
+}
+
+inline void eigenreference(benchmark::State& state, const std::vector<Eigen::SparseMatrix<double>>& matrices,
+                           const std::vector<int>& sources, int threads = 1) {
+  for (auto _ : state)
+    if (!eigenroute(matrices, sources, threads)) state.SkipWithError("Eigen factorisation failed");
 }
 
 // 64-electrode Wenner, 96- and 400-electrode dipole-dipole lines, in ms.

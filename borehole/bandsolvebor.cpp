@@ -1,16 +1,56 @@
 // The raw Jacobian of one wavenumber of the cross-borehole modelling: cell
 // kernels computed in double and kept in single precision, reciprocity sums
 // per block in single precision, accumulation through the shared raw-Jacobian
-// storage.
+// storage. The data go to the threads of a team kDataSide at a time: their
+// fields side by side, so that the independent sums of one block and cell
+// run together; each datum's sums are those of the datum alone.
 #include "borehole/bandsolvebor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "forward/assemfem.h"
 #include "forward/gradshared.h"
 #include "lsq/engineservices.h"
 #include "platform/memory.h"
+#include "platform/workers.h"
+
+namespace {
+
+constexpr int kDataSide = 8;     // data whose sums run side by side
+constexpr int kDatumStage = 64;  // data staged together (the raw Jacobian's staging rows)
+
+// The fields of kDataSide data at the nodes of one layer's cells on one
+// thread, interleaved: node j of the layer's strip (column after column) of
+// datum lane l at j kDataSide + l; the current electrodes' (C1 - C2) and the
+// potential electrodes' (P1 - P2).
+struct DataFields {
+  plat::WorkBuffer<float> c, p;
+};
+
+// Gathers lane l's field at the strip of nodes: columns 1 .. cols, rows r0
+// .. r0 + rows - 1 of a mesh of nrow rows; f1 less f2 (when given).
+void gather(const float* f1, const float* f2, int nrow, int cols, int r0, int rows, int l, float* to) {
+  constexpr int L = kDataSide;
+  for (int cc = 0; cc < cols; ++cc) {
+    const size_t q = static_cast<size_t>(cc) * nrow + r0 - 1;
+    float* out = to + static_cast<size_t>(cc) * rows * L + l;
+    if (f2)
+      for (int rr = 0; rr < rows; ++rr) out[static_cast<size_t>(rr) * L] = f1[q + rr] - f2[q + rr];
+    else
+      for (int rr = 0; rr < rows; ++rr) out[static_cast<size_t>(rr) * L] = f1[q + rr];
+  }
+}
+
+void nomemory(const BoreholeJacobianStep& a) {
+  jacerrorbox(a.mainwnd, "Insufficient memory or free disk space " + std::to_string(a.mdata) + " " +
+                             std::to_string(a.nblocks));
+}
+
+}  // namespace
 
 BoreholeBlockCells borblockcells(const BoreholeJacobianStep& a, int layer, int first, int b) {
   const int nx = a.nblay[layer];
@@ -48,26 +88,43 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
   RawJacobian jac(target);
   if (jac.open() != 0) return 1;
 
-  // The visited cells of every block, with their kernels in double.
-  plat::WorkBuffer<int> span(4 * static_cast<size_t>(a.nblocks));
-  plat::WorkBuffer<float> cfield(nn), pfield(nn);
-  if (!span.ok() || !cfield.ok() || !pfield.ok()) {
-    jacerrorbox(a.mainwnd, "Insufficient memory or free disk space " + std::to_string(a.mdata) + " " +
-                               std::to_string(a.nblocks));
+  // The threads, each with the fields of its data.
+  std::unique_ptr<plat::WorkerTeam> own;
+  plat::WorkerTeam* team = a.team;
+  if (!team) {
+    own = std::make_unique<plat::WorkerTeam>(plat::workerthreads());
+    team = own.get();
+  }
+  // The visited cells of every block, with their kernels in double; the
+  // node rows each layer's cells touch (a strip across the mesh).
+  plat::WorkBuffer<int> span(4 * static_cast<size_t>(a.nblocks)), strip(static_cast<size_t>(a.nlayers));
+  if (!span.ok() || !strip.ok()) {
+    nomemory(a);
     return 1;
   }
-  size_t ncells = 0;
-  for (int l = 0, first = 0; l < a.nlayers; first += a.nblay[l], ++l)
+  size_t ncells = 0, window = 0;
+  for (int l = 0, first = 0; l < a.nlayers; first += a.nblay[l], ++l) {
+    strip[static_cast<size_t>(l)] = 0;
     for (int b = 0; b < a.nblay[l]; ++b) {
       const BoreholeBlockCells c = borblockcells(a, l, first, b);
       int* s = span.data() + 4 * static_cast<size_t>(first + b);
       s[0] = c.c0, s[1] = c.c1, s[2] = c.r0, s[3] = c.r1;
-      if (c.c1 >= c.c0 && c.r1 >= c.r0) ncells += static_cast<size_t>(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1);
+      if (c.c1 < c.c0 || c.r1 < c.r0) continue;
+      ncells += static_cast<size_t>(c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1);
+      strip[static_cast<size_t>(l)] = std::max(strip[static_cast<size_t>(l)], c.r1 + 2 - a.layertop[l]);
     }
+    window = std::max(window, static_cast<size_t>(a.ncol) * strip[static_cast<size_t>(l)]);
+  }
+  std::vector<DataFields> fields(static_cast<size_t>(team->size()));
+  bool ok = true;
+  for (DataFields& f : fields) ok = ok && f.c.allocate(window * kDataSide) && f.p.allocate(window * kDataSide);
+  if (!ok) {
+    nomemory(a);
+    return 1;
+  }
   plat::WorkBuffer<float> kernel(9 * ncells);
   if (!kernel.ok()) {
-    jacerrorbox(a.mainwnd, "Insufficient memory or free disk space " + std::to_string(a.mdata) + " " +
-                               std::to_string(a.nblocks));
+    nomemory(a);
     return 1;
   }
   const double kd = a.k;
@@ -88,52 +145,76 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
   }
 
   const double linefactor = a.earray == 8 ? 1.0 - std::cos(kd * a.offset) : 1.0;
-  for (int d = 1; d <= a.mdata; ++d) {
-    const int n = a.nelec[d - 1];
-    // The datum factor of the drivers' rule: -scale / 3.14159 for resistances,
-    // else -1 / (3.14159 G).
-    const double f = a.invvariable != 0 ? -static_cast<double>(a.scale) / 3.14159
-                                        : -1.0 / (3.14159 * static_cast<double>(a.geofac[d - 1]));
-    const float sc = static_cast<float>(a.weight * f * linefactor);
+  // The contributions of data d0 .. d0 + count - 1 (count <= kDataSide) from
+  // one thread's fields.
+  auto data = [&](int d0, int count, DataFields& w) {
+    constexpr int L = kDataSide;
+    float* cf = w.c.data();
+    float* pf = w.p.data();
+    float sc[L];
+    double* contrib[L];
+    const float *c1[L], *c2[L], *p1[L], *p2[L];  // lanes without a datum repeat the first
     auto field = [&](int e) { return a.potentials + static_cast<size_t>(e - 1) * nn; };
-    const float* fc1 = field(a.c1[d - 1]);
-    const float* fp1 = field(a.p1[d - 1]);
-    float* cf = cfield.data();
-    float* pf = pfield.data();
-    if (n == 4) {
-      const float* fc2 = field(a.c2[d - 1]);
-      for (size_t q = 0; q < nn; ++q) cf[q] = fc1[q] - fc2[q];
-    } else {
-      for (size_t q = 0; q < nn; ++q) cf[q] = fc1[q];
-    }
-    if (n >= 3) {
-      const float* fp2 = field(a.p2[d - 1]);
-      for (size_t q = 0; q < nn; ++q) pf[q] = fp1[q] - fp2[q];
-    } else {
-      for (size_t q = 0; q < nn; ++q) pf[q] = fp1[q];
+    for (int l = 0; l < L; ++l) {
+      const int d = d0 + (l < count ? l : 0), n = a.nelec[d - 1];
+      // The datum factor of the drivers' rule: -scale / 3.14159 for
+      // resistances, else -1 / (3.14159 G).
+      const double f = a.invvariable != 0 ? -static_cast<double>(a.scale) / 3.14159
+                                          : -1.0 / (3.14159 * static_cast<double>(a.geofac[d - 1]));
+      sc[l] = static_cast<float>(a.weight * f * linefactor);
+      contrib[l] = l < count ? jac.contributions(d) : nullptr;
+      c1[l] = field(a.c1[d - 1]);
+      c2[l] = n == 4 ? field(a.c2[d - 1]) : nullptr;
+      p1[l] = field(a.p1[d - 1]);
+      p2[l] = n >= 3 ? field(a.p2[d - 1]) : nullptr;
     }
 
-    // The sums and the product with the factor in single precision; the
-    // shared storage adds a float to a float32 entry, which in double is the
-    // same single-precision addition.
-    double* contrib = jac.contributions(d);
+    // The sums and the product with the factor in single precision, lane by
+    // lane as one datum alone; the shared storage adds a float to a float32
+    // entry, which in double is the same single-precision addition.
     const float* kv = kernel.data();
-    for (int p = 0; p < a.nblocks; ++p) {
-      const int* s = span.data() + 4 * static_cast<size_t>(p);
-      float sum = 0.0f;
-      for (int c = s[0]; c <= s[1]; ++c)
-        for (int r = s[2]; r <= s[3]; ++r, kv += 9) {
-          // Corners 1 (c, r), 2 (c + 1, r), 3 (c, r + 1), 4 (c + 1, r + 1).
-          const size_t q1 = static_cast<size_t>(c - 1) * a.nrow + r - 1, q2 = q1 + a.nrow, q3 = q1 + 1, q4 = q2 + 1;
-          const float a1 = cf[q1], a2 = cf[q2], a3 = cf[q3], a4 = cf[q4];
-          const float b1 = pf[q1], b2 = pf[q2], b3 = pf[q3], b4 = pf[q4];
-          sum -= b1 * (kv[0] * a1 + kv[1] * a2 + kv[2] * a3) +
-                 b2 * (kv[1] * a1 + kv[3] * a2 + kv[4] * a3 + kv[5] * a4) +
-                 b3 * (kv[2] * a1 + kv[4] * a2 + kv[6] * a3 + kv[7] * a4) + b4 * (kv[5] * a2 + kv[7] * a3 + kv[8] * a4);
-        }
-      contrib[p] = static_cast<double>(sc * sum);
+    for (int layer = 0, p = 0; layer < a.nlayers; ++layer) {
+      const int r0 = a.layertop[layer], rows = strip[static_cast<size_t>(layer)];
+      for (int l = 0; l < L && rows > 0; ++l) {
+        gather(c1[l], c2[l], a.nrow, a.ncol, r0, rows, l, cf);
+        gather(p1[l], p2[l], a.nrow, a.ncol, r0, rows, l, pf);
+      }
+      for (int b = 0; b < a.nblay[layer]; ++b, ++p) {
+        const int* s = span.data() + 4 * static_cast<size_t>(p);
+        float sum[L] = {};
+        for (int c = s[0]; c <= s[1]; ++c)
+          for (int r = s[2]; r <= s[3]; ++r, kv += 9) {
+            // Corners 1 (c, r), 2 (c + 1, r), 3 (c, r + 1), 4 (c + 1, r + 1).
+            const size_t q1 = (static_cast<size_t>(c - 1) * rows + (r - r0)) * L, q2 = q1 + rows * L, q3 = q1 + L,
+                         q4 = q2 + L;
+            const float *x1 = cf + q1, *x2 = cf + q2, *x3 = cf + q3, *x4 = cf + q4;
+            const float *y1 = pf + q1, *y2 = pf + q2, *y3 = pf + q3, *y4 = pf + q4;
+            const float k0 = kv[0], k1 = kv[1], k2 = kv[2], k3 = kv[3], k4 = kv[4], k5 = kv[5], k6 = kv[6],
+                        k7 = kv[7], k8 = kv[8];
+            for (int l = 0; l < L; ++l) {
+              const float a1 = x1[l], a2 = x2[l], a3 = x3[l], a4 = x4[l];
+              const float b1 = y1[l], b2 = y2[l], b3 = y3[l], b4 = y4[l];
+              sum[l] -= b1 * (k0 * a1 + k1 * a2 + k2 * a3) + b2 * (k1 * a1 + k3 * a2 + k4 * a3 + k5 * a4) +
+                        b3 * (k2 * a1 + k4 * a2 + k6 * a3 + k7 * a4) + b4 * (k5 * a2 + k7 * a3 + k8 * a4);
+            }
+          }
+        for (int l = 0; l < count; ++l) contrib[l][p] = static_cast<double>(sc[l] * sum[l]);
+      }
     }
-    if (jac.datumdone(d) != 0) return 1;
+    return 0;
+  };
+
+  // A stage of data at a time on the team; the calling thread then adds
+  // them to the Jacobian in datum order.
+  for (int d0 = 1; d0 <= a.mdata; d0 += kDatumStage) {
+    const int d1 = std::min(a.mdata, d0 + kDatumStage - 1);
+    const int groups = (d1 - d0 + kDataSide) / kDataSide;
+    team->run(groups, [&](int64_t g, int slot) {
+      const int first = d0 + static_cast<int>(g) * kDataSide;
+      return data(first, std::min(kDataSide, d1 - first + 1), fields[static_cast<size_t>(slot)]);
+    });
+    for (int d = d0; d <= d1; ++d)
+      if (jac.datumdone(d) != 0) return 1;
   }
   return jac.close();
 }

@@ -7,6 +7,10 @@
 
 #include "platform/types.h"
 
+namespace plat {
+class WorkerTeam;
+}
+
 struct BoreholeJacobianStep {
   int reduceside = 0;              // keep only the inner cells of the side and bottom blocks
   int invvariable = 0;             // non-zero: the datum factor is -scale / 3.14159
@@ -33,6 +37,7 @@ struct BoreholeJacobianStep {
   int kindex = 1;                  // 1-based wavenumber number; 1 starts the Jacobian afresh
   int nlayers = 0, mdata = 0, nblocks = 0;
   plat::Window mainwnd = nullptr;
+  plat::WorkerTeam* team = nullptr;  // shares the data among its threads; nullptr: a team of all threads
 };
 
 // The cells (1-based columns c0..c1, rows r0..r1) a block's Jacobian entries
@@ -45,7 +50,10 @@ BoreholeBlockCells borblockcells(const BoreholeJacobianStep& a, int layer, int f
 // Adds w f_d sum over the block's cells of -(phi_P1 - phi_P2)^T K (phi_C1 -
 // phi_C2) to the raw entry of every datum d and block, K the cell's element
 // matrix at unit conductivity (no boundary terms). Returns 0, or 1 when its
-// storage cannot be had (box "%d %d" in modes 0 and 1, "Insufficient memory
-// or free disk space %d %d" in modes 2 and 3) or the accumulation file cannot
-// be read or written. Raises the process priority while it runs.
+// storage cannot be had (box "%d %d" for the raw Jacobian in modes 0 and 1,
+// "Insufficient memory or free disk space %d %d" in modes 2 and 3 and for
+// the cell kernels and the threads' datum fields) or the accumulation file
+// cannot be read or written. Raises the process priority while it runs. Each
+// datum's sums are one thread's, in the order above, and the data are added
+// in order: the same values for any number of threads.
 int bandsolvebor(const BoreholeJacobianStep& a);

@@ -53,6 +53,7 @@ void truncatedelete(const char* path) {
 void BorRun::plan() {
   const BorStorage st = borstoragemode(getmemlimit(), ncol, nrow, ne, c.mdata, c.nblocks);
   mode = st.mode;
+  planned = st.planned;
   bufbytes = st.bufbytes;
   auto without = [&](const char* text) {
     jacobian = false;
@@ -103,23 +104,32 @@ bool BorRun::keepstore(int vectors) {
 
 // ---- 2. each wavenumber ---------------------------------------------------------------------------
 
-// The node potentials of source e: into the potentials, or in mode 3 into
-// the store, which goes to the "Y" file when full and after the last source.
-int BorRun::keep(int e, const float* x) {
-  if (mode < 3) {
-    std::copy(x, x + nn, potentials.data() + static_cast<size_t>(e - 1) * nn);
-    return 0;
-  }
+// The node potentials of every source of place b: the run's for the first
+// place, the place's own for the others.
+float* BorRun::fieldsof(BorWave& b) { return &b == &first ? potentials.data() : b.fields.data(); }
+
+// Where the node potentials of source e go: the place's fields, or in mode 3
+// the store, the "Y" file being created at the first source. nullptr after
+// "Save error".
+float* BorRun::keepat(int e, BorWave& b) {
+  if (mode < 3) return fieldsof(b) + static_cast<size_t>(e - 1) * nn;
   if (e == 1) {
     stored = 0;
     yfile = std::fopen(yname.c_str(), "wb");
     if (!yfile) {
       beepstatus("Save error");
-      return 1;
+      return nullptr;
     }
   }
-  std::copy(x, x + nn, store.data() + static_cast<size_t>(stored++) * nn);
-  if (stored < capacity && e < ne) return 0;
+  return store.data() + static_cast<size_t>(stored) * nn;
+}
+
+// After the potentials of source e are in place: in mode 3 the store goes to
+// the "Y" file when full and after the last source. 0, or 1 after "Save
+// error".
+int BorRun::kept(int e) {
+  if (mode < 3) return 0;
+  if (++stored < capacity && e < ne) return 0;
   const int64_t count = int64_t{stored} * static_cast<int64_t>(nn);
   stored = 0;
   if (fwritefloats64(yfile, store.data(), count) == count && std::fflush(yfile) == 0) return 0;
@@ -163,10 +173,12 @@ BorRun::~BorRun() {
   if (yfile) std::fclose(yfile);
 }
 
-// This wavenumber's contribution, with the solve buffers released meanwhile.
-int BorRun::jacstep(int i) {
+// This wavenumber's contribution from the node potentials of place b. One
+// wavenumber at a time releases its solve buffers meanwhile.
+int BorRun::jacstep(int i, BorWave& b) {
   progress(i, " J");
-  first.release();
+  const bool alone = &b == &first && waves.empty();
+  if (alone) first.release();
   if (mode == 3 && readback() != 0) return 1;
   BoreholeJacobianStep s;
   s.reduceside = c.reduceside;
@@ -183,12 +195,13 @@ int BorRun::jacstep(int i) {
   s.bufbytes = bufbytes;
   s.accpath = zname.c_str();
   s.layertop = c.layertop, s.nblay = c.nblay, s.blockleft = c.blockleft;
-  s.colx = c.colx, s.nodedepth = c.nodedepth, s.potentials = potentials.data();
+  s.colx = c.colx, s.nodedepth = c.nodedepth, s.potentials = fieldsof(b);
   s.ncol = ncol, s.nrow = nrow;
   s.k = k[static_cast<size_t>(i)];
   s.kindex = i + 1;
   s.nlayers = c.nlayers, s.mdata = c.mdata, s.nblocks = c.nblocks;
   s.mainwnd = c.mainwnd;
+  s.team = team.get();
   const int r = bandsolvebor(s);
   if (r != 0) {
     msgbeep();
@@ -203,7 +216,7 @@ int BorRun::jacstep(int i) {
       return 1;
     }
   }
-  if (!first.allocate(nn, nrow)) {
+  if (alone && !first.allocate(pattern)) {
     beepstatus("Insufficient memory!.");
     return 1;
   }

@@ -1,6 +1,8 @@
 // Inside one cross-borehole modelling call: its working state and steps, the
 // wavenumber loop, one wavenumber or several side by side on the worker team
-// (borwaves.cpp), and the Jacobian side (calresisbor.cpp).
+// (borwaves.cpp), and the Jacobian side (borjacside.cpp). The systems are
+// factorised by the sparse Cholesky solver in the nested-dissection order of
+// the mesh, worked out once per call (forward/femsparse.h).
 #pragma once
 
 #include <cstdint>
@@ -10,21 +12,29 @@
 #include <vector>
 
 #include "borehole/calresisbor.h"
+#include "forward/femsparse.h"
 #include "platform/memory.h"
 #include "platform/workers.h"
 
-// The solve buffers of one wavenumber and how it failed.
+// The factor and solve buffers of one wavenumber and how it failed.
 struct BorWave {
-  plat::WorkBuffer<float> band;     // nn (nrow + 1): the system matrix, then its factor
-  plat::WorkBuffer<float> v;        // nn: a source, then its potentials
-  plat::WorkBuffer<double> work;    // nn: work of the double-precision solves
-  int failed = 0;                   // the factorisation's code when it failed
-  int runaway = 0;                  // the source (1-based) whose potentials ran away
-  bool allocate(size_t nn, int nrow);
+  plat::WorkBuffer<float> lnz, diag;   // the system matrix, then its factor (FemPattern storage)
+  plat::WorkBuffer<float> temp;        // work of the factorisation
+  plat::WorkBuffer<int> link, start;
+  plat::WorkBuffer<float> batch;       // kSolveBatch sources, then their potentials, by position
+  plat::WorkBuffer<double> work;       // the same in double for the double-precision solves
+  plat::WorkBuffer<float> fields;      // places beyond the first with the Jacobian: ne nn, the node
+                                       // potentials of every source (the first place uses the run's)
+  int failed = 0;                      // the factorisation's code when it failed
+  int runaway = 0;                     // the source (1-based) whose potentials ran away
+  bool allocate(const FemPattern& p);
   void release();
 };
 
-// Bytes of one wavenumber's solve buffers.
+// Bytes of one wavenumber's solve buffers (BorWave::allocate) for the
+// pattern p, and for a mesh of nn nodes in columns of nrow (its pattern
+// worked out here; when that cannot be, more than any budget holds).
+int64_t borwavebytes(const FemPattern& p);
 int64_t borwavebytes(int64_t nn, int nrow);
 
 class BorRun {
@@ -42,6 +52,7 @@ class BorRun {
   bool jacobian = false;  // the Jacobian is (still) computed
   int mode = 0;           // its storage mode
   int64_t bufbytes = 0;   // modes 2 and 3: memory for bandsolvebor's datum rows
+  int64_t planned = 0;    // the bytes the plan counts for mode 0
   std::string zname;      // the accumulation file
   std::string yname;      // mode 3: the potentials file
   std::FILE* yfile = nullptr;  // mode 3: the potentials file while the sources are solved
@@ -57,9 +68,14 @@ class BorRun {
   plat::WorkBuffer<float> potentials;  // ne nn: node potentials of every source (mode 3: in the
                                        // Jacobian step only)
   plat::WorkBuffer<float> store;       // mode 3: capacity vectors on their way to the "Y" file
+  FemPattern pattern;                  // the sparse structure of the mesh
   BorWave first;                       // the buffers of the first place of a round
 
-  // ---- wavenumbers side by side (without the Jacobian) ----
+  // ---- wavenumbers side by side ----
+  // Without the Jacobian a round's wavenumbers touch only their own buffers
+  // and columns of the pair table; with it (storage mode 0) each keeps the
+  // node potentials of its sources, and the Jacobian steps follow the round
+  // in wavenumber order, each shared among the team by data.
   std::unique_ptr<plat::WorkerTeam> team;
   std::vector<BorWave> waves;  // index p - 1: the buffers of place p >= 1 of a round
 
@@ -67,7 +83,9 @@ class BorRun {
   int prepare();
   void plan();
   bool keepstore(int vectors);
-  int keep(int e, const float* x);
+  float* fieldsof(BorWave& b);
+  float* keepat(int e, BorWave& b);
+  int kept(int e);
   int closeyfile();
   int readback();
   int wavenumber(int i);
@@ -75,7 +93,7 @@ class BorRun {
   int report(const BorWave& b);
   int wavesatonce();
   int severalatonce();
-  int jacstep(int i);
+  int jacstep(int i, BorWave& b);
   int spacepotentials();
   int finish();
   void progress(int i, const char* tail);

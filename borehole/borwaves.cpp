@@ -1,8 +1,9 @@
-// The wavenumbers of the cross-borehole modelling: assembly, factorisation
-// and the unit sources of one wavenumber, one after the other or, without
-// the Jacobian, several side by side on the worker team.
+// The wavenumbers of the cross-borehole modelling: assembly, sparse
+// factorisation and the unit sources of one wavenumber, one after the other
+// or several side by side on the worker team.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "borehole/borrun.h"
@@ -11,8 +12,8 @@
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
 #include "forward/assemfem.h"
-#include "forward/bandsolve.h"
 #include "forward/femrun.h"
+#include "forward/sparsesolve.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
@@ -21,20 +22,38 @@ namespace {
 constexpr int kSingleSolves = 5;  // wavenumbers solved in single precision
 constexpr int kFailed = 1;        // a wavenumber's failure, kept in its buffers
 constexpr int kSaveFailed = 2;    // the potentials file could not be written (shown already)
+constexpr int kPivotCode = 2;     // the result of a pivot that is not positive
+constexpr int W = kSolveBatch;
 
 }  // namespace
 
-bool BorWave::allocate(size_t nn, int nrow) {
-  return band.allocate(nn * static_cast<size_t>(nrow + 1)) && v.allocate(nn) && work.allocate(nn);
+bool BorWave::allocate(const FemPattern& p) {
+  const size_t n1 = static_cast<size_t>(p.neqns) + 1;
+  return lnz.allocate(static_cast<size_t>(p.maxlnz) + 1) && diag.allocate(n1) && temp.allocate(n1) &&
+         link.allocate(n1) && start.allocate(n1) && batch.allocate(n1 * W) && work.allocate(n1 * W);
 }
 
 void BorWave::release() {
-  band.reset();
-  v.reset();
+  lnz.reset();
+  diag.reset();
+  temp.reset();
+  link.reset();
+  start.reset();
+  batch.reset();
   work.reset();
 }
 
-int64_t borwavebytes(int64_t nn, int nrow) { return 4 * nn * (nrow + 1) + 4 * nn + 8 * nn; }
+int64_t borwavebytes(const FemPattern& p) {
+  const int64_t n1 = int64_t{p.neqns} + 1;
+  return 4 * (int64_t{p.maxlnz} + 1) + 4 * 5 * n1 + (4 + 8) * W * n1;
+}
+
+int64_t borwavebytes(int64_t nn, int nrow) {
+  FemPattern p;
+  if (nrow < 2 || nn % nrow != 0 || nn / nrow > INT32_MAX || p.build(static_cast<int>(nn / nrow), nrow) != 0)
+    return INT64_MAX / 4;
+  return borwavebytes(p);
+}
 
 bool BorRun::foreground() const { return plat::getforegroundwindow() == c.mainwnd; }
 
@@ -50,47 +69,74 @@ void BorRun::progress(int i, const char* tail) {
 // kStopped; kFailed with b.failed or b.runaway set; the team's kGaveUp when
 // its round ends early. The pair potentials go to the wavenumber's column of
 // the table, and with the Jacobian the node potentials of every source to
-// the store (keep).
+// the place's fields (keepat). The sources are solved kSolveBatch at a time
+// and handed on in order, each with the values a solve of its own gives.
 int BorRun::wave(int i, BorWave& b, bool caller) {
-  const int n = static_cast<int>(nn);
+  const int n = pattern.neqns;
+  const int* invp = pattern.invp.data();
   const float kf = k[static_cast<size_t>(i)];
   if (caller) progress(i, "");
-  std::fill(b.band.data(), b.band.data() + b.band.size(), 0.0f);
-  assemfem(ncol, nrow, xcol.data(), c.nodedepth, c.sigma, kf, x0, 0.0f, b.band.data(), nullptr, false);
+  assemfemsparse(pattern, xcol.data(), c.nodedepth, c.sigma, kf, x0, 0.0f, b.lnz.data(), b.diag.data());
   if (caller) progress(i, " F");
-  const int fact = factoribndquiet(n, b.band.data(), nrow);
+  const int pivot = gsfct(n, pattern.xlnz.data(), b.lnz.data(), pattern.xnzsub.data(), pattern.nzsub.data(),
+                          b.diag.data(), b.link.data(), b.start.data(), b.temp.data());
   if (caller && quitflag) return kStopped;
-  if (fact != 0) {
-    b.failed = fact;
+  if (pivot != 0) {
+    b.failed = kPivotCode;
     return kFailed;
   }
   if (caller) progress(i, " S");
   const int sources = jacobian ? ne : ne - 1;
   const float fill = std::exp(-kf);
-  float* x = b.v.data();
+  float* const x = b.batch.data();
   float* column = table.data() + static_cast<size_t>(npairs) * i;
-  for (int e = 1; e <= sources; ++e) {
+  for (int e0 = 1; e0 <= sources;) {
     if (!caller && team && team->stopping()) return plat::WorkerTeam::kGaveUp;
-    const int node = c.elecnode[e - 1];
-    if (i == 0) tracelogf(traceflag, "iload %2d node no. %d\n", e, node);
-    if (used[static_cast<size_t>(e - 1)]) {
-      std::fill(x, x + nn, 0.0f);
-      x[node - 1] = 1.0f;
-      if (i < kSingleSolves)
-        solvebnd(b.band.data(), n, x, nrow, node, 1);
-      else
-        solvebndd(b.band.data(), n, x, nrow, node, 1, b.work.data());
-    } else {
-      std::fill(x, x + nn, fill);
+    // The used electrodes from e0 on, one lane each, up to a full batch.
+    std::fill(x, x + (static_cast<size_t>(n) + 1) * W, 0.0f);
+    int lanes = 0, last = e0 - 1, from = n;
+    for (int e = e0; e <= sources && lanes < W; ++e) {
+      last = e;
+      if (!used[static_cast<size_t>(e - 1)]) continue;
+      const int pos = invp[c.elecnode[e - 1]];
+      x[static_cast<size_t>(pos) * W + lanes++] = 1.0f;
+      from = std::min(from, pos);
     }
-    for (size_t q = 0; q < nn; ++q)
-      if (!(std::fabs(x[q]) <= 1e11f)) {
+    bool ranaway[W] = {};
+    if (lanes > 0) {
+      const int* xl = pattern.xlnz.data();
+      const int* xs = pattern.xnzsub.data();
+      const int* ns = pattern.nzsub.data();
+      if (i < kSingleSolves)
+        gsslvb(from, 1, n, xl, b.lnz.data(), xs, ns, b.diag.data(), x);
+      else
+        gsslvdb(from, 1, n, xl, b.lnz.data(), xs, ns, b.diag.data(), x, b.work.data());
+      for (size_t q = W; q < (static_cast<size_t>(n) + 1) * W; q += W)
+        for (int l = 0; l < lanes; ++l) ranaway[l] |= !(std::fabs(x[q + l]) <= 1e11f);
+    }
+    int lane = 0;
+    for (int e = e0; e <= last; ++e) {
+      const int node = c.elecnode[e - 1];
+      if (i == 0) tracelogf(traceflag, "iload %2d node no. %d\n", e, node);
+      const bool solved = used[static_cast<size_t>(e - 1)] != 0;
+      const float* v = solved ? x + lane : nullptr;  // position p at v[p W]
+      if (solved && ranaway[lane++]) {
         b.runaway = e;
         return kFailed;
       }
-    const int64_t pair = int64_t{e - 1} * ne - int64_t{e - 1} * e / 2;  // pair (e, e + 1)
-    for (int j = e + 1; j <= ne; ++j) column[pair + (j - e - 1)] = x[c.elecnode[j - 1] - 1];
-    if (jacobian && keep(e, x) != 0) return kSaveFailed;
+      const int64_t pair = int64_t{e - 1} * ne - int64_t{e - 1} * e / 2;  // pair (e, e + 1)
+      for (int j = e + 1; j <= ne; ++j)
+        column[pair + (j - e - 1)] = v ? v[static_cast<size_t>(invp[c.elecnode[j - 1]]) * W] : fill;
+      if (!jacobian) continue;
+      float* to = keepat(e, b);
+      if (!to) return kSaveFailed;
+      if (v)
+        for (int q = 1; q <= n; ++q) to[q - 1] = v[static_cast<size_t>(invp[q]) * W];
+      else
+        std::fill(to, to + nn, fill);
+      if (kept(e) != 0) return kSaveFailed;
+    }
+    e0 = last + 1;
   }
   if (caller && quitflag) return kStopped;
   return 0;
@@ -121,31 +167,43 @@ int BorRun::wavenumber(int i) {
   if (rc == kStopped) return kStopped;
   if (rc == kSaveFailed) return 1;
   if (rc != 0) return report(first);
-  return jacobian ? jacstep(i) : 0;
+  return jacobian ? jacstep(i, first) : 0;
 }
 
-// Without the Jacobian (whose steps follow the wavenumbers in order) and
-// without tracing, a wavenumber's assembly, factorisation and solves touch
-// only its own buffers and its column of the pair table: the worker team
-// takes the wavenumbers of a round side by side, as many as the budget gives
-// buffers for. 1 means one after the other.
+// How many wavenumbers a round takes, as many as the budget gives buffers
+// for (with the Jacobian only in storage mode 0, whose potentials stay in
+// memory); the team for the rounds, and with the Jacobian the team of all
+// threads for its steps. Tracing keeps the wavenumbers in order. 1 means one
+// after the other.
 int BorRun::wavesatonce() {
-  if (jacobian || traceflag == 1) return 1;
-  const int want = ::wavesatonce(memlimit, memused, borwavebytes(static_cast<int64_t>(nn), nrow),
-                                 std::min(plat::workerthreads(), nk));
-  if (want <= 1) return 1;
-  // Buffers that cannot be had make a smaller team.
+  const int threads = plat::workerthreads();
+  int want = 1;
+  const int64_t wave = borwavebytes(pattern);
+  if (traceflag == 1) {
+    want = 1;
+  } else if (!jacobian) {
+    want = ::wavesatonce(memlimit, memused, wave, std::min(threads, nk));
+  } else if (mode == 0) {
+    // Each further place holds its own buffers and node potentials.
+    const int64_t place = wave + 4 * int64_t{ne} * static_cast<int64_t>(nn);
+    const int64_t spare = memlimit - memused - planned;
+    if (spare >= place) want = static_cast<int>(std::min<int64_t>(std::min(threads, nk), 1 + spare / place));
+  }
+  // Buffers that cannot be had make fewer places.
   waves = std::vector<BorWave>(static_cast<size_t>(want - 1));
   size_t got = 0;
-  while (got < waves.size() && waves[got].allocate(nn, nrow)) ++got;
+  while (got < waves.size() && waves[got].allocate(pattern) &&
+         (!jacobian || waves[got].fields.allocate(static_cast<size_t>(ne) * nn)))
+    ++got;
   waves.resize(got);
-  if (got == 0) return 1;
-  team = std::make_unique<plat::WorkerTeam>(static_cast<int>(got) + 1);
-  return team->size();
+  const int places = static_cast<int>(got) + 1;
+  const int size = jacobian && traceflag != 1 ? threads : places;
+  if (size > 1) team = std::make_unique<plat::WorkerTeam>(size);
+  return places;
 }
 
 int BorRun::severalatonce() {
-  const int atonce = team->size();
+  const int atonce = static_cast<int>(waves.size()) + 1;
   for (int i0 = 0; i0 < nk; i0 += atonce) {
     const int count = std::min(atonce, nk - i0);
     first.failed = first.runaway = 0;
@@ -161,6 +219,12 @@ int BorRun::severalatonce() {
       for (int p = 0; p < count; ++p)
         if (place(p).failed != 0 || place(p).runaway != 0) return report(place(p));
       return rc;
+    }
+    // The Jacobian steps in wavenumber order, so that the raw Jacobian sums
+    // its wavenumbers as one thread does.
+    for (int p = 0; p < count && jacobian; ++p) {
+      if (p > 0 && quitflag) return kStopped;
+      if (const int step = jacstep(i0 + p, place(p))) return step;
     }
   }
   return 0;

@@ -93,6 +93,7 @@ BorStorage borstoragemode(int64_t limit, int ncol, int nrow, int ne, int mdata, 
   const int64_t jac = 4 * int64_t{mdata} * nblocks;
   const int64_t base = band + 4 * pairs + 4 * (int64_t{ne} + 2) * n + 96 * int64_t{mdata};
   BorStorage s;
+  s.planned = base + jac;
   if (base + jac < limit) return s;
   s.mode = 1;
   if (base + jac - band - 4 * n < limit) return s;
@@ -175,7 +176,8 @@ int BorRun::prepare() {
   }
   x0 = 0.5f * (xmin + xmax);
 
-  if (!first.allocate(nn, nrow) || !table.allocate(static_cast<size_t>(npairs) * nk)) {
+  // The order and symbolic factorisation of the mesh serve every wavenumber.
+  if (pattern.build(ncol, nrow) != 0 || !first.allocate(pattern) || !table.allocate(static_cast<size_t>(npairs) * nk)) {
     beepstatus("Insufficient memory!.");
     return 1;
   }

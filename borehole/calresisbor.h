@@ -81,6 +81,7 @@ struct BorStorage {
   int mode = 0;
   int64_t bufbytes = 0;
   bool diskcheck = false;
+  int64_t planned = 0;  // the bytes of mode 0: the band, node and data buffers and the raw Jacobian
 };
 BorStorage borstoragemode(int64_t limit, int ncol, int nrow, int ne, int mdata, int nblocks);
 

@@ -1,6 +1,7 @@
 // Element values, reference point and assembly of the finite-element matrix.
 #include "forward/assemfem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,10 +11,11 @@
 
 namespace {
 
-// Every cell's element values times its conductivity.
-void cells(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, float* a, float* coef,
-           bool tracefirst) {
-  const int rowlen = nz + 1;
+// Every cell's element values times its conductivity, added to the matrix
+// entries at(i, j) gives (nodes i, j) in one fixed order, whatever the storage.
+template <class At>
+void cells(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, const At& at,
+           float* coef, bool tracefirst) {
   for (int col = 1; col <= nx - 1; ++col) {
     const float h = x[col] - x[col - 1];
     const float* dl = depth + static_cast<size_t>(col - 1) * nz;  // depths of column col
@@ -22,15 +24,15 @@ void cells(int nx, int nz, const float* x, const float* depth, const float* sigm
       const int n1 = (col - 1) * nz + r, n2 = n1 + nz, n3 = n1 + 1, n4 = n2 + 1;
       const FemElement v = femelement(h, dl[r - 1], dr[r - 1], dl[r], dr[r], kf);
       const float s = sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)];
-      a[bandidx(n1, n1, rowlen)] += s * v.v11;
-      a[bandidx(n1, n2, rowlen)] += s * v.v12;
-      a[bandidx(n1, n3, rowlen)] += s * v.v13;
-      a[bandidx(n2, n2, rowlen)] += s * v.v22;
-      a[bandidx(n2, n3, rowlen)] += s * v.v23;
-      a[bandidx(n2, n4, rowlen)] += s * v.v24;
-      a[bandidx(n3, n3, rowlen)] += s * v.v33;
-      a[bandidx(n3, n4, rowlen)] += s * v.v34;
-      a[bandidx(n4, n4, rowlen)] += s * v.v44;
+      at(n1, n1) += s * v.v11;
+      at(n1, n2) += s * v.v12;
+      at(n1, n3) += s * v.v13;
+      at(n2, n2) += s * v.v22;
+      at(n2, n3) += s * v.v23;
+      at(n2, n4) += s * v.v24;
+      at(n3, n3) += s * v.v33;
+      at(n3, n4) += s * v.v34;
+      at(n4, n4) += s * v.v44;
       if (coef) {
         float* rec = coef + 9 * (static_cast<size_t>(col - 1) * (nz - 1) + (r - 1));
         const float vals[9] = {v.v11, v.v12, v.v13, v.v22, v.v23, v.v24, v.v33, v.v34, v.v44};
@@ -41,9 +43,9 @@ void cells(int nx, int nz, const float* x, const float* depth, const float* sigm
   }
 }
 
+template <class At>
 void edges(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, float x0, float z0,
-           float* a, float* coef) {
-  const int rowlen = nz + 1;
+           const At& at, float* coef) {
   auto cond = [&](int col, int r) { return sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)]; };
   // The mixed condition on the edge between nodes na and nb; returns the
   // coupling term t at unit conductivity.
@@ -51,9 +53,9 @@ void edges(int nx, int nz, const float* x, const float* depth, const float* sigm
     float hdist = 0.0f, r = 0.0f;
     const long double alpha = bndcoef(0.0f, X, Z, &hdist, &r, static_cast<double>(kf));
     const float t = static_cast<float>(alpha * s * std::fabs(2.0f * G * L) / (12.0f * r));
-    a[bandidx(na, na, rowlen)] += 2.0f * t;
-    a[bandidx(nb, nb, rowlen)] += 2.0f * t;
-    a[bandidx(na, nb, rowlen)] += t;
+    at(na, na) += 2.0f * t;
+    at(nb, nb) += 2.0f * t;
+    at(na, nb) += t;
     if (s != 0.0f) return t / s;
     return static_cast<float>(alpha * std::fabs(2.0f * G * L) / (12.0f * r));
   };
@@ -98,6 +100,17 @@ void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, f
 
 void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
               float* band, float* coef, bool tracefirst) {
-  cells(nx, nz, x, depth, sigma, k, band, coef, tracefirst);
-  edges(nx, nz, x, depth, sigma, k, x0, z0, band, coef);
+  const int rowlen = nz + 1;
+  auto at = [band, rowlen](int i, int j) -> float& { return band[bandidx(i, j, rowlen)]; };
+  cells(nx, nz, x, depth, sigma, k, at, coef, tracefirst);
+  edges(nx, nz, x, depth, sigma, k, x0, z0, at, coef);
+}
+
+void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, float k, float x0,
+                    float z0, float* lnz, float* diag) {
+  std::fill(lnz, lnz + static_cast<size_t>(p.maxlnz) + 1, 0.0f);
+  std::fill(diag, diag + static_cast<size_t>(p.neqns) + 1, 0.0f);
+  auto at = [&p, lnz, diag](int i, int j) -> float& { return p.at(i, j, lnz, diag); };
+  cells(p.nx, p.nz, x, depth, sigma, k, at, nullptr, false);
+  edges(p.nx, p.nz, x, depth, sigma, k, x0, z0, at, nullptr);
 }

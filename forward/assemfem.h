@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "forward/femsparse.h"
+
 // Element matrix of a cell at unit conductivity: corners 1 (c, r), 2 (c + 1,
 // r), 3 (c, r + 1), 4 (c + 1, r + 1) with depths d1..d4, width h, split along
 // the diagonal 2-3 into the linear triangles (1, 2, 3) and (2, 4, 3);
@@ -62,3 +64,9 @@ void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, f
 // tracefirst: trace the first cell's s v24 ("v24 %12.8f").
 void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
               float* band, float* coef, bool tracefirst);
+
+// The same matrix (the same single-precision sums, entry by entry) into the
+// factor storage of the pattern p (lnz size p.maxlnz + 1, diag size p.neqns
+// + 1, both cleared here first), ready for gsfct.
+void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, float k, float x0,
+                    float z0, float* lnz, float* diag);

@@ -45,6 +45,14 @@ void invperm(int neqns, const int* perm, int* invp);
 int smbfct(int neqns, const int* xadj, const int* adjncy, const int* perm, const int* invp, int* xlnz,
            int* maxlnz, int* xnzsub, int* nzsub, int* maxsub, int* rchlnk, int* mrglnk, int* marker);
 
+// Nested-dissection order and symbolic factorisation of a graph (xadj and
+// adjncy as gridgraph's, neighbours in increasing order): perm, invp, xlnz,
+// xnzsub, nzsub, *maxlnz and *nsub as below; capacity of nzsub. Returns 0;
+// 1 when the work memory cannot be had, 2 when nzsub is too small. Shows
+// nothing.
+int ndsymbolic(int neqns, const int* xadj, const int* adjncy, int capacity, int* perm, int* invp, int* xlnz,
+               int* xnzsub, int* nzsub, int* maxlnz, int* nsub);
+
 // The symbolic set-up of one modelling run: graph, ordering, symbolic
 // factorisation and the electrode data.
 //   elecrow  size iss, 0-based by electrode: 0-based node row of electrode i+1

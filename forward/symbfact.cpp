@@ -136,6 +136,22 @@ int smbfct(int neqns, const int* xadj, const int* adjncy, const int* perm, const
   return 0;
 }
 
+int ndsymbolic(int neqns, const int* xadj, const int* adjncy, int capacity, int* perm, int* invp, int* xlnz,
+               int* xnzsub, int* nzsub, int* maxlnz, int* nsub) {
+  const size_t vec = static_cast<size_t>(neqns) + 2;
+  plat::WorkBuffer<int> mask(vec), xls(vec), ls(vec);
+  if (!mask.ok() || !xls.ok() || !ls.ok()) return 1;
+  gennd(neqns, xadj, adjncy, mask.data(), perm, xls.data(), ls.data());
+  invperm(neqns, perm, invp);
+  // The ordering's work vectors serve the symbolic factorisation.
+  int used = capacity;
+  if (smbfct(neqns, xadj, adjncy, perm, invp, xlnz, maxlnz, xnzsub, nzsub, &used, mask.data(), xls.data(),
+             ls.data()) != 0)
+    return 2;
+  *nsub = used;
+  return 0;
+}
+
 int fdsymbolic(int nx, int nz, const int* elecrow, int firstcol, int colstep, int iss, int capacity,
                int* perm, int* invp, int* xlnz, int* xnzsub, int* nzsub, int* maxlnz, int* nsub, int* elecnode,
                int* firstpos) {
@@ -145,25 +161,18 @@ int fdsymbolic(int nx, int nz, const int* elecrow, int firstcol, int colstep, in
     return 1;
   }
   const int neqns = static_cast<int>(n64);
-  const size_t vec = static_cast<size_t>(neqns) + 2;
-  plat::WorkBuffer<int> xadj(vec), adjncy(4 * static_cast<size_t>(neqns) + 1);
-  plat::WorkBuffer<int> mask(vec), xls(vec), ls(vec);
-  if (!xadj.ok() || !adjncy.ok() || !mask.ok() || !xls.ok() || !ls.ok()) {
+  plat::WorkBuffer<int> xadj(static_cast<size_t>(neqns) + 2), adjncy(4 * static_cast<size_t>(neqns) + 1);
+  if (!xadj.ok() || !adjncy.ok()) {
     showstatus("Error in memory allocation.");
     return 1;
   }
   gridgraph(nx, nz, xadj.data(), adjncy.data());
-  gennd(neqns, xadj.data(), adjncy.data(), mask.data(), perm, xls.data(), ls.data());
-  invperm(neqns, perm, invp);
-
-  // The ordering's work vectors serve the symbolic factorisation.
-  int used = capacity;
-  if (smbfct(neqns, xadj.data(), adjncy.data(), perm, invp, xlnz, maxlnz, xnzsub, nzsub, &used, mask.data(),
-             xls.data(), ls.data()) != 0) {
-    showstatus("Insufficient memory for subscript array.");
+  const int rc = ndsymbolic(neqns, xadj.data(), adjncy.data(), capacity, perm, invp, xlnz, xnzsub, nzsub, maxlnz,
+                            nsub);
+  if (rc != 0) {
+    showstatus(rc == 2 ? "Insufficient memory for subscript array." : "Error in memory allocation.");
     return 1;
   }
-  *nsub = used;
 
   // Electrode nodes, and the position down to which a source must be solved.
   int lowest = 0;

@@ -1,7 +1,8 @@
 // Whole cross-borehole inversions with the finite-element modelling, on a
 // small two-borehole set of a conductive block: a five-iteration run and
 // runs stopped by Esc in their third iteration, each results file read back
-// whole by the display window's reader and set against what the run showed.
+// whole by the display window's reader and set against what the run showed;
+// the same files from one thread and from eight.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "display/readifileitestutil.h"
 #include "draw/draw.h"
 #include "platform/system.h"
+#include "platform/workerthreads.h"
 #include "settings/dialogs.h"
 
 namespace {
@@ -240,6 +242,34 @@ TEST_F(Bore4WholeRun, NonPositiveValuesEndTheInversionWithItsTrailer) {
   EXPECT_NE(t.find("Error Distribution"), std::string::npos);
   EXPECT_EQ(timetable(t).size(), 2u);
   EXPECT_EQ(msgline2, "Inversion of data set completed.");
+}
+
+// Two iterations, each with a line search and its Jacobian, on one thread
+// and on eight: the same bytes in the results file and in the JacobianFile
+// the run leaves (the last line search's, which renews it).
+TEST_F(Bore4WholeRun, OneAndEightThreadsWriteTheSameFiles) {
+  invset.niter = 2;
+  invset.linesearch = 2;
+  blockdata();
+  const std::vector<std::string> names = {"job.inv", "gradarra.dat"};
+  std::vector<std::vector<unsigned char>> first;
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    servicestest::WorkerThreads use(threads);
+    for (const std::string& f : names) plat::deletefile(work.file(f).c_str());
+    ASSERT_EQ(deconbor4(inversion()), 0);
+    ASSERT_EQ(results, work.file("job.inv"));
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const std::vector<unsigned char> bytes = deconbortest::bytesof(work.file(names[i]));
+      if (threads == 1) {
+        EXPECT_GT(bytes.size(), 1000u);
+        first.push_back(bytes);
+      } else {
+        EXPECT_TRUE(bytes == first[i]);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Cross-borehole modelling: the wavenumbers on the worker team give the same
-// bytes as one thread, their failures and stops; the stop after the sources;
-// the process priority; the Jacobian array that cannot be had (mode 1
-// instead); node-potential reciprocity.
+// bytes as one thread, with the Jacobian too, their failures and stops; the
+// stop after the sources; the process priority; the Jacobian array that
+// cannot be had (mode 1 instead); node-potential reciprocity.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -85,6 +85,38 @@ TEST_F(BoreholeTeam, SameBytesForAnyThreadCount) {
   BorRun run(c.f);
   ASSERT_EQ(run.prepare(), 0);
   EXPECT_EQ(run.wavesatonce(), 2);
+}
+
+TEST_F(BoreholeTeam, JacobianSameBytesForAnyThreadCount) {
+  // Storage mode 0 takes the wavenumbers in rounds, one place per thread;
+  // modes 1 and 3 one after the other, with the data of each Jacobian step
+  // shared among the threads.
+  const Survey s;
+  const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne();
+  const int64_t mode1 = 4 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n +
+                        96 * static_cast<int64_t>(bortest::kinds().size()) +
+                        4 * static_cast<int64_t>(bortest::kinds().size()) * s.m.nblocks;
+  for (int64_t limit : {int64_t{1} << 32, mode1, int64_t{100}}) {
+    SCOPED_TRACE(limit);
+    memlimit = limit;
+    std::string ref;
+    std::vector<float> values;
+    for (int threads : {1, 3, 8}) {
+      servicestest::WorkerThreads use(threads);
+      Call c(s, bortest::kinds(), model(s));
+      c.withjacobian(folder_);
+      plat::deletefile(c.jacpath.c_str());
+      ASSERT_EQ(calresisbor(c.f), 0) << threads;
+      ASSERT_EQ(c.f.jacreq, 1) << threads;
+      if (threads == 1) {
+        ref = slurp(c.jacpath);
+        values = c.appres;
+        ASSERT_EQ(ref.size(), 4 * bortest::kinds().size() * static_cast<size_t>(s.m.nblocks));
+      }
+      EXPECT_EQ(slurp(c.jacpath), ref) << threads;
+      EXPECT_EQ(std::memcmp(c.appres.data(), values.data(), values.size() * 4), 0) << threads;
+    }
+  }
 }
 
 TEST_F(BoreholeTeam, FailuresOnTheTeamAsOnOneThread) {
