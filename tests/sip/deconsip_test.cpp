@@ -18,6 +18,7 @@
 #include "lsq/packed.h"
 #include "sip/deconsip.h"
 #include "sip/deconsiptestutil.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ TEST_F(Deconsip, LevelFiveEndsTheRunWithItsMessage) {
 }
 
 TEST_F(Deconsip, TheCleanupDropsTheSecondJacobianAndTellsTheRunIsOver) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   // In front: the status line.
   hl::setforeground(main);
   EXPECT_EQ(deconsip(batchcall()), 1);
