@@ -41,8 +41,10 @@ int bandsolvebor(const BoreholeJacobianStep& a) {
   target.jacpath = a.accpath;
   target.bufbytes = a.bufbytes;
   target.mainwnd = a.mainwnd;
-  target.worktext = "%d %d";
+  // In the modes that stage datum rows through a buffer, every buffer of
+  // those rows that cannot be had is reported as the chunk is.
   target.chunktext = "Insufficient memory or free disk space %d %d";
+  target.worktext = a.mode >= 2 ? target.chunktext : "%d %d";
   RawJacobian jac(target);
   if (jac.open() != 0) return 1;
 

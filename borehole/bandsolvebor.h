@@ -45,7 +45,7 @@ BoreholeBlockCells borblockcells(const BoreholeJacobianStep& a, int layer, int f
 // Adds w f_d sum over the block's cells of -(phi_P1 - phi_P2)^T K (phi_C1 -
 // phi_C2) to the raw entry of every datum d and block, K the cell's element
 // matrix at unit conductivity (no boundary terms). Returns 0, or 1 when its
-// storage cannot be had (box "%d %d" in mode 1, "Insufficient memory or free
-// disk space %d %d" for the datum rows) or the accumulation file cannot be
-// read or written. Raises the process priority while it runs.
+// storage cannot be had (box "%d %d" in modes 0 and 1, "Insufficient memory
+// or free disk space %d %d" in modes 2 and 3) or the accumulation file cannot
+// be read or written. Raises the process priority while it runs.
 int bandsolvebor(const BoreholeJacobianStep& a);

@@ -5,6 +5,7 @@
 #include "borehole/bore4end.h"
 #include "borehole/bore4iter.h"
 #include "borehole/boretrailer.h"
+#include "invert/driverrun.h"
 #include "lsq/blocksens.h"
 #include "platform/platform.h"
 
@@ -46,6 +47,8 @@ bool bore4endinversion(Bore4DriverRun& r) {
 
   BoreTrailerCall t;
   t.path = r.resultpath.c_str();
+  // A run stopped before its data part: the trailer is the whole file.
+  t.startsfile = r.filestarted ? 0 : 1;
   t.s = &r.s;
   t.set = &r.set;
   t.nblocks = r.nblocks;
@@ -65,6 +68,8 @@ bool bore4endinversion(Bore4DriverRun& r) {
   t.blocksens = blocksens;
   t.avgsens = avgsens;
   const bool failed = printtrailerbor(t) != 0;
+  if (failed)
+    resultswritefailed(r.call.hwnd, r.call.hdc, r.call.batchjobs, r.resultpath, nullptr, r.textrow, r.lineheight);
   if (!failed && r.iter > 0 && r.call.resultfile) *r.call.resultfile = r.resultpath;
   return failed;
 }

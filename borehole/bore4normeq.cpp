@@ -8,6 +8,7 @@
 #include "data/membudget.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "invert/driverrun.h"
 #include "invert/iterstep.h"
 #include "invert/normeqjob.h"
 #include "lsq/rhs.h"
@@ -115,8 +116,13 @@ int bore4results(Bore4DriverRun& r) {
   p.model = r.model.data();
   p.modelip = r.s.iptype > 0 ? r.ipmodel.data() : nullptr;
   p.ipmisfit = r.s.iptype > 0 ? &r.itermisfitip[static_cast<size_t>(r.iter)] : nullptr;
+  if (print4(p) == 0) {
+    r.filestarted = true;
+    return kOk;
+  }
   // A block that could not be written would leave a gap in the file.
-  return print4(p) == 0 ? kOk : failed(r);
+  resultswritefailed(r.call.hwnd, r.call.hdc, r.call.batchjobs, r.resultpath, nullptr, r.textrow, r.lineheight);
+  return failed(r);
 }
 
 int bore4firstnormeq(Bore4DriverRun& r) {

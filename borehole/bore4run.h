@@ -13,12 +13,13 @@
 
 struct Bore4DriverRun : BoreDriverRun {
   using BoreDriverRun::BoreDriverRun;
-  std::string resultpath;      // the results file created for the inversion
+  std::string resultpath;      // the results file chosen for the inversion
+  bool filestarted = false;    // the data part started the results file: later sections append to it
   plat::WorkBuffer<float> surfx, surfz, borex;  // electrode positions after settopodist
   float meanelevation = 0;     // the mean elevation settopodist removed (0 without topography)
   int robustdata = 0;          // the L1 data norm of the first iteration (invvariable above 0)
   int jactype = 0;             // this run's Jacobian type (1 with a robust constraint)
-  int filtertype = 0;          // this run's filter type (1 with the robust model constraint)
+  int filtertype = 0;          // this run's filter type: the setting's, 1 with the robust model constraint
   float fmarq = 0;             // damping factor of the next solve
   float rhscutoff = 0;         // data cutoff of the right-hand side: 10 x datacutoff, lowered later
   float ipdatacutoff = 0;      // 10 x datacutoff, fixed

@@ -10,12 +10,14 @@
 #include "borehole/deconbor.h"
 #include "borehole/flatfilbor.h"
 #include "borehole/printnegres.h"
+#include "data/numeric.h"
 #include "data/paths.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
 #include "forward/calresis.h"
 #include "invert/iterstep.h"
+#include "invert/runmodelling.h"
 #include "invert/startmodel.h"
 #include "lsq/choldisk.h"
 #include "lsq/lsqsolve.h"
@@ -86,7 +88,10 @@ int boreforward(Bore4DriverRun& r, const float* model, float* calc, const char* 
   BoreholeForward f = modelling(r, model, jacpath ? 1 : 0);
   f.appres = calc;
   if (jacpath) f.jacpath = jacpath;
-  const int rc = runboremodelling(f);
+  // A model value that is not a positive number has no modelling; values
+  // the modelling could not make numbers of fail it.
+  int rc = allpositive(model, r.nblocks) ? runboremodelling(f) : kModelNotFinite;
+  if (rc == 0 && !allfinite(calc, r.mdata)) rc = kModelNotFinite;
   if (jacobian) *jacobian = rc == 0 && jacpath && f.jacreq != 0;
   if (rc == kStopped) return stop(r);
   if (rc != 0) {

@@ -60,7 +60,7 @@ int printtrailerbor(const BoreTrailerCall& c) {
   putsettings(b, t);
   putstatistics(b, t);
   puttimes(b, t);
-  const int result = appendresults(c.path, t.str(), AppendRule::keepwritten);
+  const int result = appendresults(c.path, t.str(), c.startsfile ? AppendRule::newfile : AppendRule::keepwritten);
   tracelogf(traceflag,
             result == 0 ? "deconbor4 trailer written, %zu bytes\n" : "deconbor4 trailer of %zu bytes not written\n",
             t.str().size());

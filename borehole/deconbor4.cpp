@@ -67,6 +67,7 @@ bool setup(Bore4DriverRun& r) {
   if (r.e.nbore < 2 || r.mdata < 1 || r.nblocks < 1) return false;
   r.fmarq = r.set.dampinit;
   if (r.set.dataconstr != 0 || r.set.robustmodel != 0) r.jactype = 1;
+  r.filtertype = r.set.filtertype;
   if (r.set.robustmodel > 0) r.filtertype = 1;
   if (!allocate(r)) {
     nomemory(r);
@@ -166,6 +167,8 @@ int deconbor4(InversionRun call) {
     if (call.resultfile && inversion(r)) call.resultfile->clear();
     bool error = r.road == kRoadError;
     if (ended && bore4endinversion(r)) error = true;
+    // An inversion whose set-up failed (reported there) has failed too.
+    if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;
     endofrun(r, cutoff);
     borenotice(r, r.iter, r.itertime.data(), error);
   }

@@ -173,10 +173,10 @@ int print4(const Print4Call& c) {
   int result = 0;
   float misfit = 0;
   if (c.iteration <= 0) {
-    // The data part keeps whatever reached the file, as the surface writers' does.
+    // The data part starts the file anew, as the surface writers' does.
     ResultsText t;
     misfit = putdatapart(c, t);
-    result = appendresults(c.path, t.str(), AppendRule::keepwritten);
+    result = appendresults(c.path, t.str(), AppendRule::newfile);
   } else {
     ResultsText t;
     misfit = putblock(c, t);

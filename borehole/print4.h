@@ -26,7 +26,8 @@ struct Print4Call {
   float* ipmisfit = nullptr;          // out with IP (may be nullptr): the IP misfit, in the IP type
 };
 
-// Appends the data part (iteration <= 0) or one iteration block to c.path.
-// An iteration block goes in whole or not at all. Result: 0 when written; 1
+// Writes the data part (iteration <= 0) as a new file, which replaces an
+// older file of the name only once complete, or appends one iteration block
+// to c.path. An iteration block goes in whole or not at all. Result: 0 when written; 1
 // when the file cannot be opened or a write failed.
 int print4(const Print4Call& c);

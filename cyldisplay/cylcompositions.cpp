@@ -243,6 +243,9 @@ struct TopoLook {
 
 int topographysection(CylWindowState& w, plat::Window hwnd, const TopoLook& look) {
   const CylDisplayState& r = w.res;
+  // plotst fits the scale it is handed to the true length of the line; the
+  // window keeps its own, so that a redraw draws the same section.
+  float xscale = w.pxspac;
   const float* values = look.ip ? w.modelip1.data()
                                 : w.modelval.data() + static_cast<size_t>(w.tsindex) * static_cast<size_t>(r.nblocks);
   TopoModel m;
@@ -259,7 +262,7 @@ int topographysection(CylWindowState& w, plat::Window hwnd, const TopoLook& look
   m.nlevels = w.nclass;
   m.levels = look.levels;
   m.top = look.top;
-  m.xscale = &w.pxspac;
+  m.xscale = &xscale;
   m.vexag = w.vscale;
   m.charwidth = w.charw;
   m.charheight = w.lineh;

@@ -1,6 +1,7 @@
 // The cylinder and Cole-Cole model sections of the Cylindrical Sections Window.
 #include "cyldisplay/cylindersections.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cyldisplay/readitersip.h"
@@ -37,6 +38,22 @@ void readshown(CylWindowState& w, plat::Window hwnd) {
 
 // ---- surface spectral-IP files -------------------------------------------------------------------
 
+// The vertical divisor of the three Cole-Cole sections. The window's own
+// is fitted to its pseudosections, which carry less below them; each model
+// section has its legend bar, labels, spacing note and unit text below it
+// (3 line heights and 25 pixels) and two half gaps after it. When the
+// sections would push the last legend out of the window, they are drawn
+// with the larger divisor that fits them.
+float colecoledivisor(const CylWindowState& w, int top, int halfgap) {
+  const CylDisplayState& r = w.res;
+  if (r.nblocks < 1) return w.vscale;
+  const float deepest = w.blkz[static_cast<size_t>(r.nblocks - 1)];
+  const int below = 3 * w.lineh + 25;
+  const int room = w.clienth - top - 3 * below - 4 * halfgap - w.lineh;
+  if (room <= 0 || deepest <= 0) return w.vscale;
+  return std::max(w.vscale, 3.0f * deepest * w.pxspac / static_cast<float>(room));
+}
+
 void colecolesections(CylWindowState& w, plat::Window hwnd) {
   const CylDisplayState& r = w.res;
   if (r.ipflag < 2 || r.nlayers < 2) return;
@@ -69,7 +86,7 @@ void colecolesections(CylWindowState& w, plat::Window hwnd) {
   c.xfirst = r.xfirst;
   c.spacing = r.unitspac;
   c.xspac = w.pxspac;
-  c.vexag = w.vscale;
+  c.vexag = colecoledivisor(w, s.top, s.halfgap);
   c.left = w.leftmargin;
   c.clientwidth = w.clientw;
   c.ndata = r.nblocks;
@@ -108,6 +125,8 @@ int cylsection(CylWindowState& w, plat::Window hwnd, const char* unit, int itera
   s.label = r.filetitle;
   s.nelectrodes = r.iss;
   s.nrings = r.nlayers;
+  // The sine part of cylcorners' tables across, the cosine part upward:
+  // electrode 1 (angle 0) at the top, the electrodes numbered clockwise.
   s.markx = w.cylmarky.data();
   s.markz = w.cylmarkx.data();
   s.nblocks = r.nblocks;

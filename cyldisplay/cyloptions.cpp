@@ -14,11 +14,12 @@ namespace {
 
 constexpr float kMaxTypedScale = 100.0f;  // pixels per electrode spacing
 
-// The deepest datum or block, then the scale fitted to it.
+// The deepest datum or block (a cylinder's rings have no depth under the
+// data), then the scale fitted to it.
 void rescale(CylWindowState& w, int reserve) {
   const CylDisplayState& r = w.res;
   w.maxdepth = w.daty[static_cast<size_t>(r.mdata - 1)];
-  if (r.nblocks > 0) w.maxdepth = std::max(w.maxdepth, w.blkz[static_cast<size_t>(r.nblocks - 1)]);
+  if (r.cylflag == 0 && r.nblocks > 0) w.maxdepth = std::max(w.maxdepth, w.blkz[static_cast<size_t>(r.nblocks - 1)]);
   fitvscale(w, reserve);
 }
 

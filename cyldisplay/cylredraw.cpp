@@ -39,6 +39,7 @@ int cylreaditerkind(CylWindowState& w, plat::Window hwnd, bool ip, int misfitkin
   out.misfit = misfit ? misfit : w.misfit.data();
   out.itermisfit = rms;
   out.refmisfit = rms2;
+  out.cancelled = &w.itercancel;
   int series = w.tsindex;
   const int seqiter = r.seqiter > 0 ? r.seqiter : r.nitfile;
   const int it = readiter(seqiter, r.timeinv, 2.0f, r.itercap, w.tsindex, r.ntime, &series, misfitkind,

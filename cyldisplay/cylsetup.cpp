@@ -52,6 +52,15 @@ float pixelsperspacing(CylWindowState& w, plat::Window hwnd) {
   return px;
 }
 
+// The refusal of a model whose blocks are not those its electrodes make.
+void blocksdonotfit(plat::Window hwnd) {
+  msgbeep();
+  plat::messagebox(hwnd,
+                   "The model blocks in this file do not fit its electrodes.\n"
+                   "The inversion output file might have been accidently altered.\n",
+                   "File Format Error", plat::kMbOk | plat::kMbIconWarning);
+}
+
 // Plotting positions of data and blocks, the deepest point and the corners
 // of the display cells. Result: false when the block layout was refused (it
 // is then dropped).
@@ -62,11 +71,7 @@ bool positions(CylWindowState& w, plat::Window hwnd) {
   if (g.nlayers > 0) {
     int64_t ncells = 0, nrects = 0;
     if (checkblockgeometry(g, r.iss, r.earray, &ncells, &nrects) != 0 || nrects != r.nblocks) {
-      msgbeep();
-      plat::messagebox(hwnd,
-                       "The model blocks in this file do not fit its electrodes.\n"
-                       "The inversion output file might have been accidently altered.\n",
-                       "File Format Error", plat::kMbOk | plat::kMbIconWarning);
+      blocksdonotfit(hwnd);
       r.nlayers = g.nlayers = 0;
       r.nblocks = g.nblocks = 0;
     }
@@ -81,6 +86,35 @@ bool positions(CylWindowState& w, plat::Window hwnd) {
     setblockxz(w.blkcornx.data(), w.blkcornz.data(), w.blkedgex.data(), w.blkedgez.data(), g, r.iss, r.earray);
   return g.nlayers > 0;
 }
+
+// Plotting positions of the data of a cylinder file and its deepest point.
+// The pseudosections unroll the ring: electrode e, at the angle
+// 2 pi (e - 1) / iss, stands e - 1 unit spacings from the first, and a datum
+// whose electrodes pass the last one goes on past it. The rings of the model
+// are no layers under a line, so no block gets a position here.
+void cylinderdatapositions(CylWindowState& w) {
+  const CylDisplayState& r = w.res;
+  setpsdepth(r.psdepth.data(), r.iss, 0, r.layerdepth.data(), r.unitspac, r.mdata, r.datpos.data(), r.earray,
+             r.earray2, r.datspac.data(), r.nfac.data(), 0, nullptr, r.xfirst, w.datx.data(), w.daty.data(),
+             w.blkx.data(), w.blkz.data(), nullptr, nullptr, r.eleccx.data(), w.dipfac);
+  w.maxdepth = w.daty[static_cast<size_t>(r.mdata - 1)];
+}
+
+// A cylinder model is the ring layout of its electrodes: 2 iss blocks in
+// every ring, two per electrode interval. A file whose model is anything
+// else (or more than the window's tables hold) would have the sections
+// read blocks the file does not have.
+bool ringlayout(const CylWindowState& w, int nringblk) {
+  const CylDisplayState& r = w.res;
+  const int64_t blocks = int64_t{nringblk} * r.nlayers;
+  if (r.iss < 1 || r.iss > r.cap.maxelec || blocks != r.nblocks || blocks > r.maxdata) return false;
+  if (8 * static_cast<size_t>(blocks) > w.cylpolyy.size() || static_cast<size_t>(blocks) > w.cylnvert.size())
+    return false;
+  for (int l = 0; l < r.nlayers; ++l)
+    if (r.layerblk[static_cast<size_t>(l)] != nringblk) return false;
+  return true;
+}
+
 
 // ---- 3. the set-up by kind of file ---------------------------------------------------------------
 
@@ -126,10 +160,20 @@ void cylindersetup(CylWindowState& w, plat::Window hwnd) {
   r.layerdepth[0] = 1.0f;
   standardmargins(w);
   dispset.modeldisplay = 1;
+  w.dipfac = r.unitspac > 0 ? r.dipolefac / r.unitspac : 0;
   w.pxspac = pixelsperspacing(w, hwnd);
+  if (r.mdata > 0) {
+    cylinderdatapositions(w);
+    fitvscale(w, 14 * w.lineh + 24);
+  }
+  w.relayout = 1;
   if (r.nlayers <= 1) return;
   w.nringblk = 2 * r.iss;
-  r.nblocks = w.nringblk * r.nlayers;
+  if (!ringlayout(w, w.nringblk)) {
+    blocksdonotfit(hwnd);
+    r.nlayers = r.nblocks = 0;
+    return;
+  }
   w.nrings = r.nlayers;
   w.cylopt = 2;
   w.status = cylcorners(w.cylmarky.data(), w.cylmarkx.data(), w.cylpolyy.data(), w.cylpolyx.data(),
@@ -249,9 +293,9 @@ void cyllayout(CylWindowState& w, plat::Window hwnd) {
   cylmeasure(w, hwnd);
   if (!r.boreflag) {
     if (r.mdata > 0 && r.cylflag == 0) positions(w, hwnd);
+    if (r.mdata > 0 && r.cylflag == 1) cylinderdatapositions(w);
     if (r.iss > 0) w.pxspac = w.pxspac0 = pixelsperspacing(w, hwnd);
-    if (r.mdata > 0 && r.cylflag == 0)
-      fitvscale(w, 12 * w.lineh + (w.difftype ? 48 + 4 * w.lineh : 24 + 2 * w.lineh));
+    if (r.mdata > 0) fitvscale(w, 12 * w.lineh + (w.difftype ? 48 + 4 * w.lineh : 24 + 2 * w.lineh));
   } else if (w.status == 0 && r.nitfile > 0) {
     boreholesetup(w, hwnd, 8);
   }

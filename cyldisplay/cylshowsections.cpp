@@ -76,31 +76,36 @@ void ipiteration(CylWindowState& w, plat::Window hwnd, int iteration) {
 
 // The measured resistivities widened by the model of the iteration the
 // user picks (when the file has a model), as conductivities when shown so.
-Range resistivityrange(CylWindowState& w, plat::Window hwnd) {
+// False when the user cancelled the iteration dialog: the command then ends.
+bool resistivityrange(CylWindowState& w, plat::Window hwnd, Range& range) {
   const CylDisplayState& r = w.res;
   dispset.contourtype = kResistivityLevels;
-  Range range = rangeof(r.measval.data(), r.mdata);
+  range = rangeof(r.measval.data(), r.mdata);
   std::copy_n(r.measval.begin(), r.mdata, w.calcval.data());
   if (r.nlayers > 0) {
     resistivityiteration(w, hwnd, 0);
+    if (w.itercancel) return false;
     widen(range, w.modelval.data() + modelshown(w), r.nblocks);
   }
-  return w.condflag == 1 ? reciprocal(range) : range;
+  if (w.condflag == 1) range = reciprocal(range);
+  return true;
 }
 
 // The measured IP values widened by the IP model of the iteration
 // (0: the user picks it); the series shown copied for the IP sections.
-Range iprange(CylWindowState& w, plat::Window hwnd, int iteration) {
+// False when the user cancelled the iteration dialog.
+bool iprange(CylWindowState& w, plat::Window hwnd, int iteration, Range& range) {
   const CylDisplayState& r = w.res;
   dispset.contourtype = kIpLevels;
-  Range range = rangeof(r.measip.data(), r.mdata);
+  range = rangeof(r.measip.data(), r.mdata);
   std::copy_n(r.measip.begin(), r.mdata, w.calcipval.data());
   if (r.nlayers > 0) {
     ipiteration(w, hwnd, iteration);
+    if (w.itercancel) return false;
     widen(range, w.modelipval.data() + modelshown(w), r.nblocks);
   }
   cylcopyipseries(w);
-  return range;
+  return true;
 }
 
 void settitle(CylWindowState& w) {
@@ -129,7 +134,9 @@ bool differencelevels(CylWindowState& w, plat::Window hwnd, int cmd, bool ip) {
 void surfacelayout(CylWindowState& w) {
   const CylDisplayState& r = w.res;
   w.maxdepth = w.daty[static_cast<size_t>(r.mdata - 1)];
-  if (r.nlayers > 0 && r.nblocks > 0) w.maxdepth = std::max(w.maxdepth, w.blkz[static_cast<size_t>(r.nblocks - 1)]);
+  // The rings of a cylinder model have no place under the pseudosections.
+  if (r.cylflag == 0 && r.nlayers > 0 && r.nblocks > 0)
+    w.maxdepth = std::max(w.maxdepth, w.blkz[static_cast<size_t>(r.nblocks - 1)]);
   w.leftmargin = w.leftmargin0;
   w.rmsfrac = 0.01f * w.rmsshown;
   w.rmsfrac2 = 0.01f * w.rmsshown2;
@@ -139,7 +146,8 @@ void surfacelayout(CylWindowState& w) {
 // ---- 2. surface files ----------------------------------------------------------------------------
 
 void resistivitydisplay(CylWindowState& w, plat::Window hwnd, int cmd) {
-  const Range range = resistivityrange(w, hwnd);
+  Range range;
+  if (!resistivityrange(w, hwnd, range)) return;
   const bool chosen = levelsfor(w, hwnd, range, w.contsec);
   settitle(w);
   if (!chosen || !differencelevels(w, hwnd, cmd, false)) return;
@@ -151,7 +159,8 @@ void resistivitydisplay(CylWindowState& w, plat::Window hwnd, int cmd) {
 }
 
 void ipdisplay(CylWindowState& w, plat::Window hwnd, int cmd) {
-  const Range range = iprange(w, hwnd, 0);
+  Range range;
+  if (!iprange(w, hwnd, 0, range)) return;
   const bool chosen = levelsfor(w, hwnd, range, w.contsec);
   settitle(w);
   if (!chosen || !differencelevels(w, hwnd, cmd, true)) return;
@@ -167,10 +176,12 @@ void combineddisplay(CylWindowState& w, plat::Window hwnd, int cmd) {
   w.leftmargin = 8 * w.charw + 4;
   w.difftype = 0;
   w.fontheight3 = 5.0f * static_cast<float>(w.lineh);
-  if (!levelsfor(w, hwnd, resistivityrange(w, hwnd), w.contsec)) return;
+  Range resistivity;
+  if (!resistivityrange(w, hwnd, resistivity) || !levelsfor(w, hwnd, resistivity, w.contsec)) return;
   settitle(w);
   // The IP model of the iteration already picked: one question is enough.
-  const Range range = iprange(w, hwnd, w.itershown);
+  Range range;
+  iprange(w, hwnd, w.itershown, range);  // the iteration given: nothing is asked
   clearpaint(hwnd);
   if (!levelsfor(w, hwnd, range, w.contipm)) return;
   surfacelayout(w);
@@ -196,6 +207,7 @@ bool boreholeresistivitylevels(CylWindowState& w, plat::Window hwnd) {
   Range range{dispset.contmin, dispset.contmax};
   if (r.nlayers > 0) {
     resistivityiteration(w, hwnd, 0);
+    if (w.itercancel) return false;
     range = rangeof(w.modelval.data() + modelshown(w), r.nblocks);
   }
   if (w.condflag == 1) range = reciprocal(range);
@@ -211,6 +223,7 @@ bool boreholeiplevels(CylWindowState& w, plat::Window hwnd, int iteration, float
   Range range{dispset.contmin, dispset.contmax};
   if (r.nlayers > 0) {
     ipiteration(w, hwnd, iteration);
+    if (w.itercancel) return false;
     range = rangeof(w.modelipval.data() + modelshown(w), r.nblocks);
   }
   cylcopyipseries(w);

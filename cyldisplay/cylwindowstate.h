@@ -44,6 +44,7 @@ struct CylWindowState {
   int nclass = 0;                 // contour levels of the sections
   int itershown = 0;              // iteration shown (1-based)
   float iterreq = 0;              // iteration asked for by the redraw keys
+  int itercancel = 0;             // 1 when the user cancelled the last iteration dialog
   int tsindex = 0;                // time series shown (0-based)
   float rmsshown = 0, rmsshown2 = 0, rmsfrac = 0, rmsfrac2 = 0;
   float rmsipshown = 0, rmsipshown2 = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cyldisplay/sipreader.h"
+#include "data/fieldlimits.h"
 #include "data/ipconvert.h"
 #include "data/numeric.h"
 #include "data/pseudodepth.h"
@@ -114,6 +115,7 @@ int surfaceprepare(SipReader& r) {
   const int m = w.mdata;
   w.xfirst = *std::min_element(r.datx.data(), r.datx.data() + m);
   r.amin = *std::min_element(r.data.data(), r.data.data() + m);
+  w.unitspac = workingunitspacing(w.unitspac, r.amin);
   r.show(strf("Minimum electrode location is %6.1f.", w.xfirst));
   r.show(strf("Minimum electrode spacing is %6.1f.", r.amin));
   for (int i = 0; i < m; ++i) {

@@ -45,6 +45,14 @@ int SipReader::toomany(const char* what, int count, int limit) {
   return refuse(1, true, toomanytext(what, count, limit), "File Format Error", plat::kMbIconWarning);
 }
 
+int SipReader::cutinside(int inside) {
+  cutbox(ctx.window, inside);
+  // Without a complete block there is no model to show.
+  if (w.nitfile == 0) w.nblocks = 0;
+  cut = true;
+  return 0;
+}
+
 namespace {
 
 constexpr unsigned kWarn = plat::kMbIconWarning;
@@ -101,11 +109,14 @@ int readimage(CylDisplayState& w, const CylReadContext& ctx, const unsigned char
     if (r.datapart) nothingread(w);
     return rc;
   }
+  if (r.cut) return rc;
   if (rc == kSipGoOn) rc = 0;
   msgbeep();
+  const std::string done =
+      r.unfinished ? unfinishedtext("Reading of file has been completed.", r.lastiteration) : std::string("Reading of file has been completed.");
   if (ctx.hdc) {
     plat::settextcolor(ctx.hdc, plat::rgb(0, 255, 0));
-    plat::textout(ctx.hdc, 8, w.texty, "Reading of file has been completed.");
+    plat::textout(ctx.hdc, 8, w.texty, done.c_str());
     plat::settextcolor(ctx.hdc, plat::kBlack);
   }
   r.newline();

@@ -6,6 +6,10 @@
 // at 10) from w.texty down, w.texty growing by w.lineh + 1 per line; the
 // closing line is green. Problems are reported in message boxes owned by
 // ctx.window. A refused data part leaves no data: w.mdata and w.iss are 0.
+// A file cut short is read as far as it is whole, as readifilei reads it
+// (display/readifilei.h): the iteration blocks before the cut are kept
+// (w.nitfile of them) with one message box, or the completion line says
+// after which iteration the run that wrote the file ended.
 #pragma once
 
 #include <cstdint>

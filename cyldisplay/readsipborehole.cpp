@@ -91,6 +91,8 @@ int readdata(SipReader& r) {
     w.measval[d] = r.real();
     r.overwrite(strf("%d  %.2f", i + 1, w.measval[d]));
     if (w.ipflag == 1) w.measip[d] = r.real();
+    // A row the text ends inside is not data: the data part is not whole.
+    if (r.reachedend) return cutdatum(r, i);
   }
   r.newline();
   return kSipGoOn;
@@ -145,10 +147,12 @@ int readmodeltable(SipReader& r, int it, bool ip) {
   for (int l = 1; l <= w.nlayers; ++l) {
     r.integer();
     const int count = r.integer();
+    if (r.reachedend) return kSipCut;
     w.layerblk[static_cast<size_t>(l - 1)] = count;
     for (int j = 0; j < count; ++j) {
       if (++b > w.maxdata) return beyond(r, "Number of blocks in model", b, w.maxdata);
       const float v = r.real();
+      if (r.reachedend) return kSipCut;
       if (ip ? v < 0 : !(v > 0)) return modelerror(r, l, v, ip);
       if (it <= w.itercap) (ip ? w.modelip : w.modelall)[iterentry(w, b, it, 0)] = v;
     }
@@ -163,26 +167,37 @@ int readiterations(SipReader& r) {
   bool any = false;
   while (starts(l, "ITER")) {
     any = true;
-    const int it = ++w.nitfile;
+    const int it = w.nitfile + 1;
     const bool keep = it <= w.itercap;
+    const std::vector<int> layerblk(w.layerblk);
     r.line(kLine);
     int rc = readmodeltable(r, it, false);
     if (rc == kSipGoOn && w.ipflag == 1) {
       r.line(kLine);
       rc = readmodeltable(r, it, true);
     }
-    if (rc != kSipGoOn) return rc;
-    r.line(kLine);
-    for (int i = 1; i <= w.mdata; ++i) {
-      r.integer();
-      const float v = r.real();
-      if (keep) w.calcall[iterentry(w, i, it, 0)] = v;
-      if (w.ipflag == 1) {
-        const float ip = r.real();
-        if (keep) w.calcip[iterentry(w, i, it, 0)] = ip;
+    if (rc == kSipGoOn) {
+      r.line(kLine);
+      for (int i = 1; i <= w.mdata; ++i) {
+        r.integer();
+        const float v = r.real();
+        if (keep) w.calcall[iterentry(w, i, it, 0)] = v;
+        if (w.ipflag == 1) {
+          const float ip = r.real();
+          if (keep) w.calcip[iterentry(w, i, it, 0)] = ip;
+        }
       }
     }
-    float rms = r.real(), ip = w.ipflag == 1 ? r.real() : 0.0f;
+    float rms = rc == kSipGoOn ? r.real() : 0.0f;
+    float ip = rc == kSipGoOn && w.ipflag == 1 ? r.real() : 0.0f;
+    // The last number of a complete block is followed by its line end.
+    if (rc == kSipCut || (rc == kSipGoOn && r.reachedend)) {
+      w.layerblk = layerblk;
+      w.nitfile = std::min(w.nitfile, w.itercap);
+      return r.cutinside(it);
+    }
+    if (rc != kSipGoOn) return rc;
+    w.nitfile = it;
     if (keep) {
       if (!r.resistance()) {
         rms = resistivityrms(w, it, 0);
@@ -193,18 +208,12 @@ int readiterations(SipReader& r) {
     }
     r.overwrite(w.ipflag == 1 ? strf("Iteration %2d : RMS error %6.2f  %6.2f.    ", it, rms, ip)
                               : strf("Iteration %2d : RMS error %6.2f.    ", it, rms));
-    if (r.atend()) {
-      w.nblocks = 0;
-      return r.refuse(0, true,
-                      strf("Problem in reading results for iteration %d.\n", it) +
-                          "This file could have been accidentally altered!\n",
-                      "File Format Error", kWarn);
-    }
     mark = r.cur;
     l = r.line(kLine);
   }
   if (any) r.cur = mark;
   r.newline();
+  r.lastiteration = w.nitfile;
   w.nitfile = std::min(w.nitfile, w.itercap);
   return kSipGoOn;
 }
@@ -228,6 +237,7 @@ int readresults(SipReader& r) {
   r.line(kLine);
   w.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", nlayers, w.nblocks));
+  if (r.reachedend) return r.cutinside(1);
   if (w.nblocks > w.maxdata || w.nblocks < 0) return beyond(r, "Number of blocks in model", w.nblocks, w.maxdata);
   if (nlayers > w.cap.nlayersmax) return beyond(r, "Number of layers in model", nlayers, w.cap.nlayersmax);
   w.nlayers = std::max(nlayers, 0);
@@ -241,9 +251,19 @@ int readresults(SipReader& r) {
       w.blkcz[at] = r.real() / w.unitspac;
     }
   }
+  // Corners read past the end would draw blocks of nothing.
+  if (r.reachedend) return r.cutinside(1);
   int rc = readiterations(r);
   if (rc != kSipGoOn) return rc;
-  if (r.nextbytes('B')) readsensitivities(r);
+  // A run that ended without it (an error, a kill) leaves no closing part.
+  if (r.endsafter()) {
+    r.unfinished = true;
+  } else {
+    if (r.nextbytes('B')) readsensitivities(r);
+    // The text ends inside the sensitivity table: it is not shown.
+    if (r.reachedend) w.sensflag = 0;
+    if (r.reachedend || r.endsinline()) r.unfinished = true;
+  }
   if (r.resistance()) r.show("Resistance values used in inversion.");
   return kSipGoOn;
 }
@@ -263,13 +283,17 @@ int readsipborehole(SipReader& r) {
   w.bore2near = w.nbore2 > 0 ? nearest(w, w.bore2x[0]) : 0;
   r.show(strf("Total number of electrodes is %d.", w.iss));
   for (int k = 0; k < 5; ++k) r.integer();
+  // The line of five numbers closes the data part.
+  if (r.reachedend) return cutdatum(r, w.mdata - 1);
   r.datapart = false;
   rc = readresults(r);
   if (rc != kSipGoOn) return rc;
   msgbeep();
+  const char* done = "Reading of borehole data file completed";
+  const std::string line = r.unfinished ? unfinishedtext(done, r.lastiteration) : std::string(done);
   if (r.ctx.hdc) {
     plat::settextcolor(r.ctx.hdc, plat::rgb(0, 255, 0));
-    plat::textout(r.ctx.hdc, 8, w.texty, "Reading of borehole data file completed");
+    plat::textout(r.ctx.hdc, 8, w.texty, line.c_str());
     plat::settextcolor(r.ctx.hdc, plat::kBlack);
   }
   r.newline();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cyldisplay/sipreader.h"
+#include "data/fieldlimits.h"
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/textscan.h"
@@ -22,13 +23,17 @@ struct CodeRow {
   const char* name;
 };
 
-// Array codes of the data part; every code not listed is a cross-borehole survey.
+// Array codes of the data part: those the data reader accepts.
 const CodeRow kArrays[] = {
     {1, 1, "Wenner array"},          {4, 2, "Wenner Beta array"},         {5, 3, "Wenner Gamma array"},
     {2, 4, "Pole-pole array"},       {6, 6, "Pole-dipole array"},         {7, 7, "Wenner-Schlumberger array"},
     {8, 8, "Equatorial dipole-dipole"}, {3, 5, "Dipole-dipole array"},    {11, 11, "General array"},
+    {12, 12, "Cross-borehole survey"}, {13, 12, "Cross-borehole survey"},
 };
-const CodeRow kCrossRow = {12, 12, "Cross-borehole survey"};
+
+int unknownarray(SipReader& r, int code) {
+  return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
+}
 
 // Arrangements of a general-array file; other values (but 8) stay as read.
 const CodeRow kArrangements[] = {
@@ -48,20 +53,21 @@ bool startswith(const std::string& l, const char* chars) { return !l.empty() && 
 
 int readhead(SipReader& r) {
   CylDisplayState& w = r.w;
-  const std::string title = r.line(kDataLine);
+  const std::string title = r.firstline(kDataLine);
   std::snprintf(w.filetitle, sizeof w.filetitle, "%s", title.c_str());
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
   r.show(strf("Minimum electrode spacing is %6.1f.", w.unitspac));
-  if (!(w.unitspac > 0))
+  if (!unitspacingok(w.unitspac))
     return r.refuse(1, true,
                     strf("The unit electrode spacing is %.2f\n", w.unitspac) +
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
   const int code = r.integer();
-  const CodeRow* row = &kCrossRow;
+  const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
     if (a.code == code) row = &a;
+  if (!row) return unknownarray(r, code);
   w.earray = w.earray2 = row->earray;
   r.show(row->name);
   if (w.earray == kEquatorialDipole) w.dipolefac = r.real();
@@ -266,9 +272,15 @@ void readipvalues(SipReader& r, int i) {
   }
 }
 
+// The refusal of datum row i that ends the text or holds a number no float holds.
+int unreadablerow(SipReader& r, int i) {
+  return r.refuse(1, true, problemtext(strf("datum point %d", i + 1)), "File Format Error", kWarn);
+}
+
 int readgeneralrow(SipReader& r, int i) {
   CylDisplayState& w = r.w;
   const size_t d = static_cast<size_t>(i);
+  const int mark = r.badvalues;
   const int ne = w.nelecdat[d] = r.integer();
   if (ne < 2 || ne > 4)
     return r.refuse(0, true,
@@ -288,24 +300,26 @@ int readgeneralrow(SipReader& r, int i) {
   else none(w.datp2x, w.datp2z);
   w.measval[d] = r.real();
   readseries(r, w.measval, i);
+  // Positions read past the end would fail the distance test below.
+  if (r.reachedend) return cutdatum(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   const ElectrodeColumns cols{w.datc1x, w.datc1z, w.datc2x, w.datc2z, w.datp1x, w.datp1z, w.datp2x, w.datp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
   readipvalues(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   return kSipGoOn;
 }
 
 int readsurfacerow(SipReader& r, int i) {
   CylDisplayState& w = r.w;
   const size_t d = static_cast<size_t>(i);
+  const int mark = r.badvalues;
   float x = r.real();
   const float a = r.real();
-  if (r.atend())
-    return r.refuse(1, true,
-                    strf("Problem in reading datum point %d.\n", i + 1) +
-                        "This file could have been accidentally altered!\n",
-                    "File Format Error", kWarn);
-  if (!(a > 0))
+  if (r.atend()) return cutdatum(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
+  if (!spacingok(a))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
                         "You cannot have zero or negative electrode spacing!",
@@ -314,13 +328,15 @@ int readsurfacerow(SipReader& r, int i) {
   if (hasn) w.nfac[d] = snapnfac(r.real());
   const float n = w.nfac[d];
   w.measval[d] = r.real();
-  if (hasn && (n == 0 || (n < 0 && w.earray != kPoleDipole)))
+  if (r.badvalues != mark) return unreadablerow(r, i);
+  if (hasn && !nfactorok(n, w.earray))
     return r.refuse(1, true,
                     strf("Datum point %d has an n factor of %.1f!", i + 1, n) +
                         "\nYou cannot have zero or negative apparent\nresistivity value.",
                     "File Format Error", kWarn);
   readseries(r, w.measval, i);
   readipvalues(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   const bool sip = w.ipflag == 2;
   r.overwrite(strf("%d %.4f %.4f %.4f %.4f %.4f %.4f", i + 1, x, a, n, w.measval[d], sip ? w.sipmeas1[d] : 0.0f,
                    sip ? w.sipmeas2[d] : 0.0f));
@@ -331,6 +347,8 @@ int readsurfacerow(SipReader& r, int i) {
 }
 
 }  // namespace
+
+int cutdatum(SipReader& r, int i) { return r.refuse(1, true, cutdatumtext(i + 1), "File Format Error", kWarn); }
 
 int readsipdata(SipReader& r) {
   CylDisplayState& w = r.w;
@@ -349,6 +367,7 @@ int readsipdata(SipReader& r) {
   for (int i = 0; rc == kSipGoOn && i < w.mdata; ++i) {
     w.nfac[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
+    if (rc == kSipGoOn && r.reachedend) rc = cutdatum(r, i);
   }
   if (rc != kSipGoOn) return rc;
   r.newline();

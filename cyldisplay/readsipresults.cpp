@@ -9,6 +9,7 @@
 #include "data/numeric.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "platform/dialogs.h"
 
 size_t iterentry(const CylDisplayState& w, int b, int it, int k) {
@@ -23,8 +24,7 @@ float resistivityrms(const CylDisplayState& w, int it, int k) {
     const double meas = w.measval[i + m * static_cast<size_t>(k)];
     const double calc = w.calcall[iterentry(w, static_cast<int>(i) + 1, it, k)];
     double e;
-    if (meas > 0 && calc > 0) e = std::log(meas / calc);
-    else if (k == 0) e = meas == 0 && calc == 0 ? 0.0 : 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc));
+    if (k == 0 || (meas > 0 && calc > 0)) e = logdifference(meas, calc);
     else e = meas != 0 && calc != 0 ? 2 * (meas - calc) / (std::fabs(meas) + std::fabs(calc)) : 0.0;
     sum += e * e;
   }
@@ -81,13 +81,20 @@ int beyondtables(SipReader& r, const char* what, int count, int limit) {
                   "File Format Error", kWarn);
 }
 
-int endoffile(SipReader& r, int it) {
-  r.w.nblocks = 0;
-  return r.refuse(0, true,
-                  strf("Problem in reading results for iteration %d.\n", it) +
-                      "This file could have been accidentally altered!\n",
-                  "File Format Error", kWarn);
-}
+// The layout tables a block rewrites, kept so that a block the text ends
+// inside leaves those of the last complete block.
+struct LayoutCopy {
+  std::vector<int> layerblk, blkindex;
+  std::vector<float> layerdepth, genbound;
+  explicit LayoutCopy(const CylDisplayState& w)
+      : layerblk(w.layerblk), blkindex(w.blkindex), layerdepth(w.layerdepth), genbound(w.genbound) {}
+  void restore(CylDisplayState& w) const {
+    w.layerblk = layerblk;
+    w.blkindex = blkindex;
+    w.layerdepth = layerdepth;
+    w.genbound = genbound;
+  }
+};
 
 // The bottom of the last layer l from the three above it; where that rule
 // has no value (fewer layers, or two equal depths above) the layer gets the
@@ -110,6 +117,7 @@ int readmodel(SipReader& r, const BlockKind& kind) {
   for (int l = 1; l <= w.nlayers; ++l) {
     r.line(kLine);
     const int count = r.integer();
+    if (r.reachedend) return kSipCut;
     if (count > w.maxlayerblk) return toomanyblocks(r, l, count, w.maxlayerblk);
     w.layerblk[static_cast<size_t>(l - 1)] = count;
     w.layerdepth[static_cast<size_t>(l)] = l < w.nlayers ? r.real() : lastdepth(w, l);
@@ -123,12 +131,9 @@ int readmodel(SipReader& r, const BlockKind& kind) {
       }
       for (int k = kind.firstseries; k < kind.firstseries + kind.nseries; ++k) {
         const float v = r.real();
-        if (k == kind.firstseries && !(v > 0))
-          return r.refuse(1, true,
-                          strf("A model block in layer %d has resistivity value of %.2f.\n", l, v) +
-                              "You cannot have zero or negative resistivity value.\n" +
-                              "The inversion output file might have been accidently altered.\n",
-                          "File Format Error", kWarn);
+        if (r.reachedend) return kSipCut;
+        if ((k == kind.firstseries && !(v > 0)) || !std::isfinite(v))
+          return r.refuse(1, true, badmodeltext(l, v), "File Format Error", kWarn);
         if (keep) w.modelall[iterentry(w, b, kind.it, k)] = v;
       }
       if (kind.ipvalues)
@@ -145,7 +150,7 @@ int readmodel(SipReader& r, const BlockKind& kind) {
       }
     }
   }
-  return kSipGoOn;
+  return r.reachedend ? kSipCut : kSipGoOn;
 }
 
 // The position fields of a row of calculated data, passed over.
@@ -223,62 +228,67 @@ void showiteration(SipReader& r, int it, float rms, float ip, int ipflag) {
   else r.overwrite(strf("Iteration %2d : RMS error %6.2f.    ", it, rms));
 }
 
-// One block of the first series (and, simultaneous, of every later one).
-int readblock(SipReader& r, bool simultaneous) {
+// The model heading of a block says whether its rows carry the Cole-Cole
+// time constant and exponent (with one frequency too, whatever the IP flag).
+bool colecolerows(const std::string& heading) { return heading.find("COLE-COLE") != std::string::npos; }
+
+// One block of the first series (and, simultaneous, of every later one);
+// it: its number. kSipCut when the text ends inside it.
+int readblock(SipReader& r, bool simultaneous, int it) {
   CylDisplayState& w = r.w;
-  const int it = ++w.nitfile;
   const bool keep = it <= w.itercap;
-  r.line(kLine);
-  const BlockKind kind{it, 0, simultaneous ? w.ntime : 1, w.ipflag == 1 || w.ipflag == 2, w.ipflag == 2};
+  const bool cole = colecolerows(r.line(kLine));
+  const BlockKind kind{it, 0, simultaneous ? w.ntime : 1, w.ipflag == 1 || w.ipflag == 2, cole};
   int rc = readmodel(r, kind);
   if (rc != kSipGoOn) return rc;
   readcalculated(r, kind);
-  divide(w);
   const int later = simultaneous ? w.ntime - 1 : 0;
+  std::vector<float> filerms, fileip;
+  for (int k = 0; k <= later; ++k) filerms.push_back(r.real());
+  if (kind.ipvalues)
+    for (int k = 0; k <= later; ++k) fileip.push_back(r.real());
+  // The last number of a complete block is followed by its line end.
+  if (r.reachedend) return kSipCut;
+  divide(w);
   float shownrms = 0, shownip = 0;
   for (int k = 0; k <= later; ++k) {
-    const float file = r.real();
+    const float file = filerms[static_cast<size_t>(k)];
     const float rms = r.resistance() ? file : resistivityrms(w, it, k);
     if (keep) w.rmsiter[rmsentry(w, it, k)] = rms;
     if (k == 0) shownrms = keep ? rms : file;
   }
   if (kind.ipvalues)
     for (int k = 0; k <= later; ++k) {
-      const float file = r.real();
+      const float file = fileip[static_cast<size_t>(k)];
       const float ip = w.ipflag == 2 ? spectralrms(w, it) : iprmsof(w, it, k);
       if (keep) w.iprms[rmsentry(w, it, k)] = ip;
       if (k == 0) shownip = keep ? ip : file;
     }
   showiteration(r, it, shownrms, shownip, w.ipflag);
-  if (r.atend()) return endoffile(r, it);
   return kSipGoOn;
 }
 
-// One section of the later series of a sequential inversion.
-int readsection(SipReader& r) {
+// One section of the later series of a sequential inversion; it: its
+// number. kSipCut when the text ends inside it.
+int readsection(SipReader& r, int it) {
   CylDisplayState& w = r.w;
-  const int it = ++w.seqiter;
   const bool keep = it <= w.itercap;
   r.line(kLine);
   const BlockKind kind{it, 1, w.ntime - 1, w.ipflag == 1, false};
   int rc = readmodel(r, kind);
   if (rc != kSipGoOn) return rc;
   readcalculated(r, kind);
-  divide(w);
-  float shownrms = 0, shownip = 0;
-  for (int k = 1; k < w.ntime; ++k) {
-    const float v = r.real();
-    if (keep) w.rmsiter[rmsentry(w, it, k)] = v;
-    if (k == 1) shownrms = v;
-  }
+  std::vector<float> rms, ip;
+  for (int k = 1; k < w.ntime; ++k) rms.push_back(r.real());
   if (kind.ipvalues)
-    for (int k = 1; k < w.ntime; ++k) {
-      const float v = r.real();
-      if (keep) w.iprms[rmsentry(w, it, k)] = v;
-      if (k == 1) shownip = v;
-    }
-  showiteration(r, it, shownrms, shownip, w.ipflag == 1 ? 1 : 0);
-  if (r.atend()) return endoffile(r, it);
+    for (int k = 1; k < w.ntime; ++k) ip.push_back(r.real());
+  if (r.reachedend) return kSipCut;
+  divide(w);
+  for (int k = 1; k < w.ntime; ++k) {
+    if (keep) w.rmsiter[rmsentry(w, it, k)] = rms[static_cast<size_t>(k - 1)];
+    if (keep && kind.ipvalues) w.iprms[rmsentry(w, it, k)] = ip[static_cast<size_t>(k - 1)];
+  }
+  showiteration(r, it, rms.empty() ? 0.0f : rms[0], ip.empty() ? 0.0f : ip[0], w.ipflag == 1 ? 1 : 0);
   return kSipGoOn;
 }
 
@@ -292,8 +302,16 @@ int readsequential(SipReader& r) {
     mark = r.cur;
     r.show("Checking sequential time series inversion results.");
     while (starts(l, "ITER")) {
-      const int rc = readsection(r);
+      const LayoutCopy layout(w);
+      const int rc = readsection(r, w.seqiter + 1);
+      if (rc == kSipCut) {
+        layout.restore(w);
+        const int inside = w.seqiter + 1;
+        w.seqiter = std::min(w.seqiter, w.itercap);
+        return r.cutinside(inside);
+      }
       if (rc != kSipGoOn) return rc;
+      ++w.seqiter;
       mark = r.cur;
       r.line(kLine);
       l = r.line(kLine);
@@ -326,6 +344,7 @@ int readsipresults(SipReader& r) {
   r.line(kLine);
   w.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", nlayers, w.nblocks));
+  if (r.reachedend) return r.cutinside(1);
   // Counts beyond the window's tables are refused before anything is stored.
   if (nlayers > w.cap.nlayersmax) return beyondtables(r, "Number of layers in model", nlayers, w.cap.nlayersmax);
   if (w.nblocks > w.maxdata) return beyondtables(r, "Number of blocks in model", w.nblocks, w.maxdata);
@@ -336,6 +355,7 @@ int readsipresults(SipReader& r) {
     r.show(w.timeinv != 0 ? "Sequential inversion of time series." : "Simultaneous inversion of time series.");
     r.line(kLine);
     w.timeconst = r.integer();
+    if (r.reachedend) return r.cutinside(1);
   }
   w.layerdepth[0] = 0;
   const bool simultaneous = w.ntime >= 2 && w.timeinv == 0;
@@ -344,13 +364,23 @@ int readsipresults(SipReader& r) {
   bool any = false;
   while (starts(l, "ITER")) {
     any = true;
-    const int rc = readblock(r, simultaneous);
+    const LayoutCopy layout(w);
+    const int rc = readblock(r, simultaneous, w.nitfile + 1);
+    if (rc == kSipCut) {
+      layout.restore(w);
+      const int inside = w.nitfile + 1;
+      w.nitfile = std::min(w.nitfile, w.itercap);
+      if (simultaneous) w.seqiter = w.nitfile;
+      return r.cutinside(inside);
+    }
     if (rc != kSipGoOn) return rc;
+    ++w.nitfile;
     mark = r.cur;
     l = r.line(kLine);
   }
   if (any) r.cur = mark;
   r.newline();
+  r.lastiteration = w.nitfile;
   w.nitfile = std::min(w.nitfile, w.itercap);
   if (simultaneous) w.seqiter = w.nitfile;
   if (w.ntime >= 2 && w.timeinv == 1) return readsequential(r);

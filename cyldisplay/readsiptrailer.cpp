@@ -175,6 +175,28 @@ void readwater(SipReader& r) {
   while (!r.atend() && r.buf[r.cur] != 13 && r.buf[r.cur] != 10) ++r.cur;
 }
 
+// What the trailer overwrites of the preparation's tables.
+struct ElectrodeTables {
+  int ntopo, topoextra;
+  std::vector<float> topoptx, topoptz, eleccx, eleccz;
+  explicit ElectrodeTables(const CylDisplayState& w)
+      : ntopo(w.ntopo), topoextra(w.topoextra), topoptx(w.topoptx), topoptz(w.topoptz), eleccx(w.eleccx),
+        eleccz(w.eleccz) {}
+  // As a trailer without any of its sections leaves the window.
+  void restore(CylDisplayState& w) const {
+    w.ntopo = ntopo;
+    w.topotype = 0;
+    w.topoextra = topoextra;
+    w.topoptx = topoptx;
+    w.topoptz = topoptz;
+    w.eleccx = eleccx;
+    w.eleccz = eleccz;
+    w.topomethod = 0;
+    w.waterflag = 0;
+    w.sensflag = 0;
+  }
+};
+
 }  // namespace
 
 void readsensitivities(SipReader& r) {
@@ -192,8 +214,15 @@ void readsensitivities(SipReader& r) {
 
 int readsiptrailer(SipReader& r) {
   CylDisplayState& w = r.w;
+  const ElectrodeTables before(w);
   w.topotype = 0;
   w.topomethod = 0;
+  w.waterflag = 0;
+  // A run that ended without them (an error, a kill) leaves none.
+  if (r.endsafter()) {
+    r.unfinished = true;
+    return kSipGoOn;
+  }
   skipreference(r);
   const int mark = r.cur;
   if (starts(r.line(kLine), "TOPO")) {
@@ -202,10 +231,17 @@ int readsiptrailer(SipReader& r) {
   } else {
     r.cur = mark;
   }
-  if (r.atend()) return trailerrefusal(r, "This file could have been accidentally altered!\n");
-  if (r.nextbytes('M')) skipregions(r);
-  w.waterflag = 0;
-  if (r.nextbytes('W')) readwater(r);
-  if (r.nextbytes('B')) readsensitivities(r);
+  if (!r.atend() && !r.reachedend) {
+    if (r.nextbytes('M')) skipregions(r);
+    if (r.nextbytes('W')) readwater(r);
+    if (r.nextbytes('B')) readsensitivities(r);
+  }
+  if (r.atend() || r.reachedend) {
+    // The text ends inside the trailer: none of its sections is shown.
+    before.restore(w);
+    r.unfinished = true;
+  }
+  // Cut after the sections that are shown: they stand, and the line says so.
+  if (r.endsinline()) r.unfinished = true;
   return kSipGoOn;
 }

@@ -10,7 +10,9 @@
 #include "platform/memory.h"
 
 // What a stage hands back: go on with the next stage, or end the call.
-enum : int { kSipGoOn = -1 };
+// kSipCut, between the pieces of a stage only: the text ended inside the
+// piece just read.
+enum : int { kSipGoOn = -1, kSipCut = -2 };
 
 struct SipReader : ResultsScanner {
   SipReader(CylDisplayState& win, const CylReadContext& c, const unsigned char* data, int nbytes)
@@ -23,6 +25,9 @@ struct SipReader : ResultsScanner {
   float amin = 0;        // surface arrays: smallest spacing, metres
   bool rowsn = false;    // the data rows carry an n factor (so do the rows of calculated data)
   bool results = false;  // the file has inversion results: the trailer follows them
+  bool cut = false;      // the text ended inside an iteration block: the blocks before it stay
+  bool unfinished = false;  // the closing sections are missing or cut short (none of them is shown)
+  int lastiteration = 0;    // iteration blocks of the first series read whole (before the cut to itercap)
 
   // Per-call work arrays, sized once mdata is known (n = mdata + 1).
   plat::WorkBuffer<float> datx, data;  // datum position x and spacing a, metres
@@ -50,6 +55,10 @@ struct SipReader : ResultsScanner {
   int refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon);
   // The refusal of a count beyond a capacity: "File Format Error", result 1.
   int toomany(const char* what, int count, int limit);
+  // The text ended inside iteration block `inside` (w.nitfile: the
+  // complete blocks kept): the message box and the end of the call
+  // (result 0).
+  int cutinside(int inside);
 };
 
 // Entry of block (or datum) b (1-based), iteration it (1-based) and series k of the iteration stores.
@@ -66,5 +75,7 @@ int preparesipdata(SipReader& r); // positions, pseudodepths, levels, electrodes
 int readsipresults(SipReader& r); // header, iteration blocks, time-lapse series
 int readsiptrailer(SipReader& r); // topography, fixed regions, water layer, sensitivities
 int readsipborehole(SipReader& r); // cross-borehole files: layout, data, blocks, iterations, to the end
+// The refusal of a data part the text ends inside, at datum row i (0-based) or after it.
+int cutdatum(SipReader& r, int i);
 // The block-sensitivity section at the cursor (the caller found its B).
 void readsensitivities(SipReader& r);

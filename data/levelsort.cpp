@@ -356,13 +356,13 @@ bool sortwithn(SurveyData& s, const SortScratch& t, const LevelReport& rep) {
 
 }  // namespace
 
-int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp, const LevelReport& rep,
-                bool spectral) {
+int splitlevelruns(const SplitLevels& l, int maxlevels, int* perm, const LevelReport& rep, bool spectral) {
   // The counts are read from a copy: the split levels are written over them.
-  const std::vector<int> counts(s.levcount.begin(), s.levcount.begin() + std::max(s.nlevels, 0));
+  const std::vector<int> counts(l.counts, l.counts + std::max(l.nlevels, 0));
+  auto nof = [&](size_t i) { return l.bothways ? std::fabs(l.nfac[i]) : l.nfac[i]; };
   auto samelevel = [&](int i, int j) {
     const size_t a = static_cast<size_t>(i), b = static_cast<size_t>(j);
-    return s.spacunits[a] == s.spacunits[b] && s.nfac[a] == s.nfac[b];
+    return l.spac[a] == l.spac[b] && nof(a) == nof(b);
   };
   int nlev = 0, start = 0;
   for (const int t : counts) {
@@ -374,10 +374,10 @@ int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp,
       for (int q = 0; q < t; ++q) perm[q] = q + 1;
       std::stable_sort(perm, perm + t, [&](int a, int b) {
         const size_t i = static_cast<size_t>(start + a - 1), j = static_cast<size_t>(start + b - 1);
-        if (s.spacunits[i] != s.spacunits[j]) return s.spacunits[i] < s.spacunits[j];
-        return s.nfac[i] < s.nfac[j];
+        if (l.spac[i] != l.spac[j]) return l.spac[i] < l.spac[j];
+        return nof(i) < nof(j);
       });
-      carrystandard(s, perm, start, t, ftmp, itmp);
+      l.carry(perm, start, t);
     }
     for (int q = 0; q < t;) {
       int u = 1;
@@ -386,12 +386,24 @@ int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp,
         toomanydatumlevels(rep, maxlevels, spectral);
         return nlev;
       }
-      s.levcount[static_cast<size_t>(nlev) - 1] = u;
+      l.counts[static_cast<size_t>(nlev) - 1] = u;
       q += u;
     }
     start += t;
   }
-  s.nlevels = nlev;
+  return nlev;
+}
+
+int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp, const LevelReport& rep,
+                bool spectral) {
+  SplitLevels l;
+  l.nlevels = s.nlevels;
+  l.counts = s.levcount.data();
+  l.spac = s.spacunits.data();
+  l.nfac = s.nfac.data();
+  l.carry = [&](const int* p, int start, int t) { carrystandard(s, p, start, t, ftmp, itmp); };
+  const int nlev = splitlevelruns(l, maxlevels, perm, rep, spectral);
+  if (nlev < maxlevels) s.nlevels = nlev;
   return nlev;
 }
 

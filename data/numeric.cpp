@@ -79,3 +79,37 @@ int findinterval(const float* t, int n, float x) {
 void reversef(int n, float* a) {
   for (int k = 0; k < n / 2; ++k) std::swap(a[k], a[n - 1 - k]);
 }
+
+bool allfinite(const float* v, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool allfinite(const double* v, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool allpositive(const float* v, int64_t n) {
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i]) || v[i] <= 0.0f) return false;
+  return true;
+}
+
+double logdifference(double m, double c) {
+  if (m > 0 && c > 0) return std::log(m / c);
+  if (m == 0 && c == 0) return 0.0;
+  return 2.0 * (m - c) / (std::fabs(m) + std::fabs(c));
+}
+
+float logrmspercent(const float* measured, const float* calculated, int n) {
+  if (n < 1) return 0.0f;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double e = logdifference(measured[i], calculated[i]);
+    sum += e * e;
+  }
+  return static_cast<float>(100.0 * std::sqrt(sum / static_cast<double>(n)));
+}

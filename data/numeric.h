@@ -1,6 +1,7 @@
 // Numeric and array helpers: sorts with a 1-based index permutation,
 // applying and undoing permutations, rounding to the nearest integer,
-// column-major table offsets, extremes, interval search and reversal.
+// column-major table offsets, extremes, interval search, reversal and the
+// check that a vector holds finite numbers.
 //
 // Permutations hold 1-based positions: after a sort, perm[i] (0-based i) is
 // the position before the sort of the element that now stands at i.
@@ -38,3 +39,18 @@ int findinterval(const float* t, int n, float x);
 
 // Reverses a[0..n-1] in place.
 void reversef(int n, float* a);
+
+// True when every one of the n values is a finite number (no NaN, no
+// infinity); allpositive also asks each to be above 0.
+bool allfinite(const float* v, int64_t n);
+bool allfinite(const double* v, int64_t n);
+bool allpositive(const float* v, int64_t n);
+
+// The difference of a measured value m from a calculated c that the misfits
+// of the display windows are made of: ln(m / c) where both are above 0, 0
+// where both are 0, otherwise 2 (m - c) / (|m| + |c|).
+double logdifference(double m, double c);
+
+// 100 sqrt(mean of logdifference(measured[i], calculated[i])^2) over n
+// values: the RMS error in percent the display windows show. 0 for n < 1.
+float logrmspercent(const float* measured, const float* calculated, int n);

@@ -21,6 +21,7 @@ ProgressWindow nextwnd;
 
 namespace {
 
+constexpr const char* kIdleStatus = "Inversion status window";
 char g_statustext[kStatusTextBytes] = "Inversion status window";
 plat::Pen g_statuspen = nullptr;  // inside-frame pen in the Status window's green
 
@@ -57,6 +58,13 @@ int setstatus(const char* text, int barwidth) {
 }
 
 int showstatus(const char* text) { return setstatus(text, 0); }
+
+void resetstatus() {
+  setstatustext(kIdleStatus);
+  statusbarwidth = 0;
+  plat::notestatus(g_statustext);
+  invalidateprogress();
+}
 
 int pumpbetweenitems(int64_t item) {
   if (item < 0) pumpmsg();
@@ -213,7 +221,7 @@ bool createprogresswindows(plat::Window mainwnd) {
   nextwnd.width = nextwidth;
   statuswnd.width = statuswidth;
   quitwnd.height = nextwnd.height = statuswnd.height = height;
-  setstatustext("Inversion status window");
+  setstatustext(kIdleStatus);
   return statuswnd.wnd && quitwnd.wnd && nextwnd.wnd;
 }
 

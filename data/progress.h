@@ -22,6 +22,10 @@ constexpr int kStatusTextBytes = 252;  // the status text holds at most 251 char
 const char* currentstatustext();
 // Replaces the status text (cut to 251 characters) without pumping.
 void setstatustext(const char* text);
+// Puts the Status window back to the text it has when nothing runs
+// ("Inversion status window"), without pumping, so that a new computation
+// does not start under the last one's final line.
+void resetstatus();
 
 // ---- 2. the pump -------------------------------------------------------------
 // Shows text in the Status window and pumps pending messages; 1 when the user

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/fieldlimits.h"
 #include "data/ipconvert.h"
 #include "data/readstate.h"
 #include "data/tracelog.h"
@@ -34,9 +35,11 @@ bool readsurface(ReadState& r) {
                              "borehole measurements 7.\nIf your data does not have any real surface\nelectrodes, just "
                              "enter the coordinates for dummy electrodes.",
                              s.nsurfelec));
+  const int mark = r.badnumbers;
   for (int j = 0; j < s.nsurfelec; ++j) {
     s.xsurf[static_cast<size_t>(j)] = nextfloat(r);
     s.zsurf[static_cast<size_t>(j)] = nextfloat(r);
+    if (unreadable(r, mark, strf("surface electrode %d", j + 1))) return false;
     if (j == 0) continue;
     const float x = s.xsurf[static_cast<size_t>(j)], prev = s.xsurf[static_cast<size_t>(j) - 1];
     if (x < prev)
@@ -85,9 +88,11 @@ bool readmanyboreholes(ReadState& r) {
     s.nbelec[static_cast<size_t>(b) - 1] = count;
     s.nbelectot += count;
     const size_t first = at;
+    const int mark = r.badnumbers;
     for (int e = 0; e < count; ++e, ++at) {
       s.xbore[at] = nextfloat(r);
       s.zbore[at] = nextfloat(r);
+      if (unreadable(r, mark, strf("borehole %d electrode %d", b, e + 1))) return false;
       if (e == 0) continue;
       const float x = s.xbore[at], z = s.zbore[at], px = s.xbore[at - 1], pz = s.zbore[at - 1];
       if (x != px)
@@ -126,9 +131,11 @@ bool readoneborehole(ReadState& r, int which, float* x, float* z, int count) {
     cap[3] = "Data Error 8";
     cap[4] = "Data Error 6";
   }
+  const int mark = r.badnumbers;
   for (int e = 0; e < count; ++e) {
     x[e] = nextfloat(r);
     z[e] = nextfloat(r);
+    if (unreadable(r, mark, strf("borehole %d electrode %d", which, e + 1))) return false;
     if (e == 0) {
       if (!(z[0] > 0))
         return layoutbox(r, "The depth to the first borehole electrode\ncannot be zero or negative!", cap[4]);
@@ -220,9 +227,11 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
     return false;
   }
   s.nelec[d] = ne;
+  const int mark = r.badnumbers;
   readelectrodes(r, d, ne);
   float value = nextfloat(r);
   float ipv = r.ipflag == 1 ? nextfloat(r) : 0.0f;
+  if (unreadable(r, mark, strf("datum point %d", i + 1))) return false;
   xmin = std::min({xmin, s.xc1[d], s.xp1[d]});
   if (ne >= 3) xmin = std::min(xmin, s.xp2[d]);
   if (ne == 4) xmin = std::min(xmin, s.xc2[d]);
@@ -246,7 +255,7 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
   for (int p = 0; p < npairs; ++p) {
     double rd = 0;
     t[p] = imageterm(pairs[p].xc, pairs[p].zc, pairs[p].xp, pairs[p].zp, rd);
-    if (!(rd >= 0.001 * us && rd <= 1000.0 * us))
+    if (!electrodegapok(rd, us))
       return layoutbox(r, p == 0 ? first
                                  : strf("Error in data point %d!\nCheck the location of the\n%s electrodes.", i + 1,
                                         pairs[p].text),

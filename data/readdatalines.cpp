@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "data/fieldlimits.h"
 #include "data/ipconvert.h"
 #include "data/numeric.h"
 #include "data/readstate.h"
@@ -110,9 +111,14 @@ void readspectralvalues(ReadState& r, int i) {
   s.ipdata[static_cast<size_t>(i)] = static_cast<float>((value - amp) / value);
 }
 
+// The error of a datum whose numbers (read since mark) hold one that no
+// float holds: true after it.
+bool unreadabledatum(ReadState& r, int mark, int i) { return unreadable(r, mark, strf("datum point %d", i + 1)); }
+
 bool readstandarddatum(ReadState& r, int i) {
   SurveyData& s = r.s;
   const float us = s.unitspac;
+  const int mark = r.badnumbers;
   float x = nextfloat(r);
   const float a = nextfloat(r);
   std::string prog = strf("%d %.1f  %.1f", i + 1, x, a);
@@ -120,6 +126,7 @@ bool readstandarddatum(ReadState& r, int i) {
   if (arrayhasnfac(s.earray)) {
     n = snapnfac(nextfloat(r));
     prog += strf("   %.1f", n);
+    if (unreadabledatum(r, mark, i)) return false;
     const double prod = double{a} * n / us;
     const int k = iround(static_cast<float>(prod));
     if (std::fabs(prod - k) > 0.001) {
@@ -134,8 +141,10 @@ bool readstandarddatum(ReadState& r, int i) {
   readvalues(r, i);
   const float value = s.ares[static_cast<size_t>(i)];
   prog += strf("   %.1f", value);
+  if (unreadabledatum(r, mark, i)) return false;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "   %.3f", true)) return false;
   if (r.ipflag == 2) readspectralvalues(r, i);
+  if (unreadabledatum(r, mark, i)) return false;
   if (traceflag == 1) {
     std::string t = strf("%8.3f %8.3f %8.4f %10.5f", x, a, n, value);
     if (r.ipflag == 2) t += strf(" %10.6f", s.ipdata[static_cast<size_t>(i)]);
@@ -148,12 +157,12 @@ bool readstandarddatum(ReadState& r, int i) {
                strf("There is a problem in reading datum point %d!", i + 1));
     return false;
   }
-  if (!(a > 0)) {
+  if (!spacingok(a)) {
     readererror(r, strf("Datum point %d has an electrode spacing of %.2f!", i + 1, a), "Data Error",
                 {strf("Datum point %d has an electrode spacing of %.2f!", i + 1, a)}, false);
     return false;
   }
-  if (n == 0 || (n < 0 && s.earray != kPoleDipole)) {
+  if (!nfactorok(n, s.earray)) {
     readererror(r, strf("Datum point %d has an n factor of %.1f!", i + 1, n), "Data Error",
                 {strf("Datum point %d has an n factor of %.1f!", i + 1, n)}, false);
     return false;
@@ -214,10 +223,12 @@ bool readgeneraldatum(ReadState& r, int i) {
     return false;
   }
   s.nelec[d] = ne;
+  const int mark = r.badnumbers;
   readelectrodes(r, d, ne);
   tracelogf(traceflag, "xc1 zc1 xp1 zp1 ");
   readvalues(r, i);
   tracelogf(traceflag, "ares ");
+  if (unreadabledatum(r, mark, i)) return false;
   const float value = s.ares[d];
   std::string prog = strf("%d  %.3f", i + 1, value);
 
@@ -237,7 +248,7 @@ bool readgeneraldatum(ReadState& r, int i) {
   for (int p = 0; p < npairs; ++p) {
     const Pair& q = pairs[p];
     const float dd = dist2(q.xc, q.zc, q.xp, q.zp);
-    if (!(dd >= 0.001f * us && dd <= 1000.0f * us)) {
+    if (!electrodegapok(dd, us)) {
       databox(r, strf("Error in data point %d with resistivity of %.3f!\nCheck the location of the %s and %s "
                       "electrodes.\n%s is located at %.2f,%.2f\n%s is located at %.2f,%.2f\nThe distance between "
                       "them is %.4f.",
@@ -270,6 +281,7 @@ bool readgeneraldatum(ReadState& r, int i) {
   r.g[d] = G;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
   if (r.ipflag == 2) readspectralvalues(r, i);
+  if (unreadabledatum(r, mark, i)) return false;
   tracelogf(traceflag, "aresm\n");
   drawhere(r, prog);
   return true;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/readerui.h"
@@ -113,6 +114,22 @@ int sortlevels2(int nfreq, float* sipre, float* sipim, float* sretmp, float* sim
 // the too-many-levels report of sortlevels (sortlevels2 when spectral).
 int splitlevels(SurveyData& s, int maxlevels, int* perm, int* itmp, float* ftmp, const LevelReport& rep,
                 bool spectral);
+// The same split on datum points held in the caller's arrays: counts
+// (nlevels levels, rewritten) of the points sorted by level, their spacings
+// and n factors; with bothways n and -n (the two directions of pole-dipole
+// data) belong to one level. carry(perm, start, count) reorders every array
+// of the caller, spac and nfac included, for the count points from start by
+// the 1-based permutation. Result as splitlevels; perm is scratch of the
+// longest level.
+struct SplitLevels {
+  int nlevels = 0;
+  int* counts = nullptr;
+  const int* spac = nullptr;
+  const float* nfac = nullptr;
+  bool bothways = false;
+  std::function<void(const int* perm, int start, int count)> carry;
+};
+int splitlevelruns(const SplitLevels& l, int maxlevels, int* perm, const LevelReport& rep, bool spectral);
 // Level sort with a float secondary key that returns the 1-based permutation
 // (primary order, then key2 order within each level) instead of moving the
 // caller's arrays; key and key2 come back in the final order. -1 when its

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/fieldlimits.h"
 #include "data/readstate.h"
 #include "data/textscan.h"
 #include "platform/dialogs.h"
@@ -35,6 +36,7 @@ bool readremoteblock(ReadState& r) {
     nextline(r);  // "Far electrodes specified"
     s.farflag = 1;
     nextline(r);  // "C2 far electrode X and Y location"
+    const int mark = r.badnumbers;
     s.xfarc2 = nextfloat(r);
     s.yfarc2 = nextfloat(r);
     s.zfarc2 = nextfloat(r);
@@ -51,6 +53,7 @@ bool readremoteblock(ReadState& r) {
       s.xfarp2 = s.yfarp2 = 0;
       drawline(r, strf("Remote electrode located at %.2f,%.2f,%.2f.", s.xfarc2, s.yfarc2, s.zfarc2), 10);
     }
+    if (unreadable(r, mark, "the remote electrode locations")) return false;
     nextline(r);
     if (linehas(r, 0, 4, "Ee")) {
       s.farexact = 1;
@@ -82,8 +85,7 @@ bool readheader(ReadState& r) {
 
   s.unitspac = nextfloat(r);
   drawline(r, strf("Electrode spacing is %.2f.", s.unitspac));
-  // An infinite spacing (a number beyond the float range) is no spacing either.
-  if (!(s.unitspac > 0) || std::isinf(s.unitspac)) {
+  if (!unitspacingok(s.unitspac)) {
     readererror(r, "You cannot have a zero or\nnegative unit electrode spacing!", "File Format Error",
                 {"You cannot have a zero or negative unit electrode spacing!", "Please press any key to continue."});
     return false;
@@ -101,8 +103,10 @@ bool readheader(ReadState& r) {
   s.earray = type->earray;
   r.meastype = 0;
   if (s.earray == kEquatorialDipole) {
+    const int mark = r.badnumbers;
     s.dipolelen = nextfloat(r);
     drawline(r, strf(type->name, s.dipolelen));
+    if (unreadable(r, mark, "the dipole length")) return false;
   } else {
     drawline(r, type->name);
   }

@@ -1,4 +1,5 @@
 // The IP block of a survey data file and the optional blocks before the data lines: time series, "F" regions and cylinder.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,9 +25,11 @@ bool readipvalues(ReadState& r) {
   copyline(s.ipline, r.line);
   nextline(r);
   copyline(s.ipunit, r.line);
+  const int mark = r.badnumbers;
   s.ipparam1 = nextfloat(r);
   s.ipparam2 = nextfloat(r);
   s.ipscale = 1000.0f;
+  if (unreadable(r, mark, "the IP parameters")) return false;
   if (s.ipparam1 < 0) {
     readererror(r, "There is an error in value for first IP parameter!", "Data Error",
                 {"There is an error in value for first IP parameter!"}, false);
@@ -108,8 +111,10 @@ bool readspectral(ReadState& r) {
   }
   drawline(r, "Frequency values are :-");
   std::string line = "  ";
+  const int mark = r.badnumbers;
   for (int k = 0; k < s.nfreq; ++k) {
     s.freq[static_cast<size_t>(k)] = nextfloat(r);
+    if (unreadable(r, mark, "the frequency values")) return false;
     if (k > 0 && !(s.freq[static_cast<size_t>(k)] >= s.freq[static_cast<size_t>(k) - 1])) {
       databox(r,
               "The frequencies must be arranged in ascending\norder starting from the lowest frequency.!\n\n"
@@ -175,10 +180,12 @@ bool readoptblocks(ReadState& r) {
     nextline(r);
     copyline(s.tunit, r.line);
     s.tsec[0] = 0;
+    const int mark = r.badnumbers;
     for (int k = 1; k < s.ntime; ++k) {
       nextline(r);  // "Second time section interval", ...
       s.tsec[static_cast<size_t>(k)] = nextfloat(r);
     }
+    if (unreadable(r, mark, "the time section intervals")) return false;
   }
   r.ncols = s.ntime;
 
@@ -187,6 +194,7 @@ bool readoptblocks(ReadState& r) {
   if (r.line[0] == 'F' || r.line[0] == 'f') {
     nextline(r);
     nextline(r);
+    const int mark = r.badnumbers;
     s.fregfactor = nextfloat(r);
     nextline(r);
     const int count = nextint(r);
@@ -218,6 +226,12 @@ bool readoptblocks(ReadState& r) {
         }
       }
     }
+    // Like a count beyond the table, a number that cannot be used drops the
+    // regions and the read goes on.
+    if (unreadable(r, mark, "the fixed regions")) {
+      s.nfregions = 0;
+      s.fregfactor = 1.0f;
+    }
   }
 
   // Cylinder.
@@ -226,7 +240,7 @@ bool readoptblocks(ReadState& r) {
     nextline(r);
     s.cylradius = nextfloat(r);
     drawline(r, strf("Radius of cylinder is %.3f", s.cylradius));
-    if (!(s.cylradius > 0)) {
+    if (!(s.cylradius > 0) || std::isinf(s.cylradius)) {
       databox(r, strf("There appears to be an error in the\nradius of the cylinder!\nIts value is give as %.3f.",
                       s.cylradius),
               "Data Error");

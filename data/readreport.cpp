@@ -1,9 +1,6 @@
 // Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking, numbers, the coordinates of a datum's electrodes and of a region's corners, and the answer about repeated points.
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "data/readstate.h"
 #include "data/textscan.h"
@@ -56,12 +53,16 @@ bool linehas(const ReadState& r, int from, int count, const char* chars) {
 }
 
 float nextfloat(ReadState& r) {
-  const double v = readfloat(r.buf, r.cur, r.end);
-  // Values beyond the float range are kept as infinities of their sign
-  // rather than left to an out-of-range conversion.
-  if (v > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (v < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
+  const double v = readvalue(r.buf, r.cur, r.end);
+  if (!fitsfloat(v)) ++r.badnumbers;
+  return tofloat(v);
+}
+
+bool unreadable(ReadState& r, int mark, const std::string& what) {
+  if (r.badnumbers == mark) return false;
+  const std::string text = "There is a problem in reading " + what + "!";
+  readererror(r, text, "Data Error", {text}, false);
+  return true;
 }
 
 int nextint(ReadState& r) { return readint(r.buf, r.cur, r.end); }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/fieldlimits.h"
 #include "data/ipconvert.h"
 #include "data/readstate.h"
 #include "platform/dialogs.h"
@@ -140,6 +141,20 @@ void electrodetopography(ReadState& r) {
 namespace {
 
 // ---- 4. topography section -------------------------------------------------------------
+// The error of a topography point that cannot be read; the colour goes back
+// to black after it (the topography is dropped and the read goes on).
+void unreadabletopo(ReadState& r, int k) {
+  const std::string msg = strf("There is a problem in reading topography datum point %d!", k);
+  if (r.batch) {
+    setcolour(r, kReaderRed);
+    drawline(r, msg);
+    setcolour(r, 0);
+    r.ui.pause(5000);
+  } else {
+    readerbox(r, msg, "Data Error", plat::kMbOk | plat::kMbIconWarning);
+  }
+}
+
 // Returns false when the rest of the trailing sections must be skipped.
 bool readtopography(ReadState& r) {
   SurveyData& s = r.s;
@@ -157,7 +172,7 @@ bool readtopography(ReadState& r) {
   } else {
     s.gcoord = 0;
   }
-  if (n < 2 || n > s.cap.maxtopo) {
+  if (!topocountok(n, s.cap.maxtopo)) {
     r.ui.beep();
     if (r.batch) {
       setcolour(r, kReaderRed);
@@ -166,17 +181,7 @@ bool readtopography(ReadState& r) {
                       : std::string("You cannot have less than 2 topography datum points!"));
       setcolour(r, 0);
     } else {
-      readerbox(r,
-                n > s.cap.maxtopo
-                    ? strf("Number of topographical data points is %d.\nThe maximum number allowed is %d which\nis "
-                           "the same as the maximum number of\nelectrodes for a data set.\nTo increase the maximum "
-                           "number of electrodes\nallowed, run the Vorandel program again. Within this\nprogram, "
-                           "select a larger number of electrodes.",
-                           n, s.cap.maxtopo)
-                    : strf("Number of topographical data points is %d.\nYou cannot have less than 2 topography "
-                           "datum points!",
-                           n),
-                "Topo Error", plat::kMbOk | plat::kMbIconWarning);
+      readerbox(r, topocounttext(n, s.cap.maxtopo), "Topo Error", plat::kMbOk | plat::kMbIconWarning);
     }
     s.tflag = s.ntopo = 0;
     return false;
@@ -186,11 +191,18 @@ bool readtopography(ReadState& r) {
   float maxstep = 0;
   for (int k = 0; k < n; ++k) {
     const size_t p = static_cast<size_t>(k);
+    const int mark = r.badnumbers;
     s.xtopo[p] = nextfloat(r);
     s.ztopo[p] = nextfloat(r);
     if (s.gcoord) {
       s.xglobal[p] = nextfloat(r);
       s.yglobal[p] = nextfloat(r);
+    }
+    // A point that cannot be read drops the topography like the end of the file.
+    if (r.badnumbers != mark) {
+      unreadabletopo(r, k + 1);
+      s.tflag = s.ntopo = 0;
+      return false;
     }
     tracelogf(traceflag, "%3d  %8.2f  %8.2f\n", k + 1, s.xtopo[p], s.ztopo[p]);
     const float x = s.xtopo[p], z = s.ztopo[p];
@@ -206,15 +218,7 @@ bool readtopography(ReadState& r) {
       }
     }
     if (!beforeend(r)) {
-      const std::string msg = strf("There is a problem in reading topography datum point %d!", k + 1);
-      if (r.batch) {
-        setcolour(r, kReaderRed);
-        drawline(r, msg);
-        setcolour(r, 0);
-        r.ui.pause(5000);
-      } else {
-        readerbox(r, msg, "Data Error", plat::kMbOk | plat::kMbIconWarning);
-      }
+      unreadabletopo(r, k + 1);
       s.tflag = s.ntopo = 0;
       return false;
     }
@@ -306,9 +310,15 @@ void readfixedregions(ReadState& r, bool silentbad) {
     }
     float* x = s.regx.data() + 4 * static_cast<size_t>(k);
     float* z = s.regz.data() + 4 * static_cast<size_t>(k);
+    const int mark = r.badnumbers;
     s.regnvert[static_cast<size_t>(k)] = readcorners(r, x, z, rect);
     s.regres[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 0.01f, 100000.0f);
     s.regweight[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 1.0f, 100000.0f);
+    // A region with a number that cannot be used ends the list as a bad line does.
+    if (silentbad ? r.badnumbers != mark : unreadable(r, mark, "the fixed regions")) {
+      s.nregions = silentbad ? k : 0;
+      return;
+    }
     s.nregions = k + 1;
   }
 }
@@ -322,12 +332,23 @@ bool readwater(ReadState& r) {
   const float us = s.unitspac;
   const bool general = s.earray == kGeneralArray;
   const int type = nextint(r);
+  const int mark = r.badnumbers;
+  // A water layer with a number that cannot be used is dropped with the
+  // sections after it, like a bad count of water depth points.
+  auto unusable = [&]() {
+    if (!unreadable(r, mark, "the water layer")) return false;
+    s.wkflag = 0;
+    s.welev = 0;
+    s.rwater = 0;
+    return true;
+  };
   if (type == 1 || type == 2) {
     s.rwater = nextfloat(r);
     if (r.ipflag == 1) s.ipwater = iptochg(nextfloat(r), s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
     s.wposa = nextfloat(r) / us;
     s.wposb = nextfloat(r) / us;
     s.welev = nextfloat(r) / us;
+    if (unusable()) return false;
     const int surface = nextint(r);
     s.wkflag = surface != 0 ? 1 : 2;
     drawline(r, strf(surface != 0 ? "Water layer at elevation %.1f present. Surface geometric factor used."
@@ -347,7 +368,7 @@ bool readwater(ReadState& r) {
     const int n = nextint(r);
     // The points become the topography: a count the topography table cannot
     // hold drops the section like a bad topography count.
-    if (n < 2 || n > s.cap.maxtopo) {
+    if (!topocountok(n, s.cap.maxtopo)) {
       r.ui.beep();
       const std::string text = strf("Number of water depth points is %d.\nIt must be from 2 to %d.", n, s.cap.maxtopo);
       if (r.batch) {
@@ -370,6 +391,7 @@ bool readwater(ReadState& r) {
       s.wdres[p] = nextfloat(r);
       sum += s.wdres[p];
     }
+    if (unusable()) return false;
     s.ntopo = n;
     s.rwater = static_cast<float>(sum / n);
     tracelogf(traceflag, "rwater %.4f\n", s.rwater);
@@ -414,6 +436,7 @@ void readboundaries(ReadState& r) {
   s.nbounds = count + 1;
   size_t at = 0;
   for (int b = 0; b < count; ++b) {
+    const int mark = r.badnumbers;
     nextline(r);
     nextline(r);
     nextline(r);
@@ -446,6 +469,10 @@ void readboundaries(ReadState& r) {
       s.bndx[at] = (x - r.minloc) / us;
       s.bndz[at] = z / us;
     }
+    if (r.badnumbers != mark) {
+      refuse(strf("There is a problem in reading sharp boundary %d!", b + 1), true);
+      return;
+    }
   }
 }
 
@@ -471,7 +498,7 @@ void readsections(ReadState& r) {
   r.minloc = xmin;
   drawline(r, strf("Minimum electrode location is %.1f.", xmin));
   drawline(r, strf("Minimum electrode spacing is %.1f.", amin));
-  if (s.unitspac > amin) s.unitspac = amin;
+  s.unitspac = workingunitspacing(s.unitspac, amin);
 
   bool marker = false;
   for (int k = 0; k < 5 && r.cur + k < r.end; ++k)

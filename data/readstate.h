@@ -42,6 +42,7 @@ struct ReadState {
   int meastype = 0;             // 0 apparent resistivity, 1 resistances (code 13, general array)
   int ipflag = 0;               // IP flag of the file: 0 none, 1 IP, 2 spectral IP
   int ncols = 1;                // series of the data lines (ntime)
+  int badnumbers = 0;           // numbers read so far that no float holds (NaN, infinite, beyond its range)
 
   // Work arrays, allocated once per read (stage 3), 0-based per datum with
   // room for mdata + 2 entries unless stated.
@@ -82,6 +83,10 @@ int readerbox(ReadState& r, const std::string& text, const char* caption, unsign
 // the warning icon; batch, the lines in red and the 5-second pause.
 void readererror(ReadState& r, const std::string& boxtext, const char* caption,
                  const std::vector<std::string>& batchlines, bool beepfirst = true);
+// When a number read since mark (an earlier r.badnumbers) was not a float:
+// the error "There is a problem in reading <what>!" (interactive, the box
+// "Data Error"; batch, the line in red and the pause) and true.
+bool unreadable(ReadState& r, int mark, const std::string& what);
 // Red lines and the pause in batch mode (the colour stays red).
 void redlines(ReadState& r, const std::vector<std::string>& lines);
 
@@ -95,8 +100,9 @@ int nextline(ReadState& r);
 int peekline(ReadState& r, bool clear4);
 // True when one of the first count characters of r.line is one of chars.
 bool linehas(const ReadState& r, int from, int count, const char* chars);
-// Next real number, as a float (values beyond the float range become
-// infinities of their sign), and the next integer.
+// Next real number, as a float, and the next integer. A field that no
+// float holds (written as NaN or an infinity, or beyond the float range)
+// reads as NaN or an infinity of its sign and is counted in r.badnumbers.
 float nextfloat(ReadState& r);
 int nextint(ReadState& r);
 // True while the cursor is before the end of the buffer.

@@ -29,7 +29,40 @@ void ResultsText::put(const char* format, ...) {
   }
 }
 
+namespace {
+
+// A new file beside path that no other file has the name of: ".<name>.<k>.part".
+bool openbeside(const std::string& path, plat::File& f, std::string& temp) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int k = 0; k < 1000; ++k) {
+    temp = folder + "." + name + "." + std::to_string(k) + ".part";
+    if (f.open(temp.c_str(), plat::kFileWrite, plat::Disposition::createnew)) return true;
+    if (!plat::fileexists(temp.c_str())) return false;  // not a name clash: the folder refuses
+  }
+  return false;
+}
+
+int replaceresults(const char* path, const std::string& text) {
+  plat::File f;
+  std::string temp;
+  if (!openbeside(path, f, temp)) return 1;
+  size_t moved = 0;
+  bool ok = f.write(text.data(), text.size(), &moved) && moved == text.size();
+  ok = f.flush() && ok;
+  ok = f.close() && ok;
+  // The new file keeps the permissions of the one it replaces.
+  if (ok && plat::fileexists(path)) plat::copyfilemode(path, temp.c_str());
+  ok = ok && plat::renamefile(temp.c_str(), path);
+  if (!ok) plat::deletefile(temp.c_str());
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int appendresults(const char* path, const std::string& text, AppendRule rule) {
+  if (path && rule == AppendRule::newfile) return replaceresults(path, text);
   plat::File f;
   if (!path || !f.open(path, plat::kFileWrite, plat::Disposition::openalways)) return 1;
   const int64_t before = f.seek(0, SEEK_END);
@@ -42,6 +75,21 @@ int appendresults(const char* path, const std::string& text, AppendRule rule) {
   if (!ok && rule == AppendRule::wholeblock) f.truncate(before);
   ok = f.close() && ok;
   return ok ? 0 : 1;
+}
+
+void putelectrodes(ResultsText& t, const SurveyData& s, int i, float zshift, bool wide) {
+  const size_t d = static_cast<size_t>(i);
+  const int ne = s.nelec[d];
+  const float us = s.unitspac;
+  auto point = [&](float x, float z) {
+    const float fx = s.xfirst + us * x, fz = us * (zshift + z);
+    t.put(wide ? "%10.3f %10.3f " : "%.3f %.3f ", fx, fz);
+  };
+  t.put("%d ", ne);
+  point(s.xc1[d], s.zc1[d]);
+  if (ne == 4) point(s.xc2[d], s.zc2[d]);
+  point(s.xp1[d], s.zp1[d]);
+  if (ne >= 3) point(s.xp2[d], s.zp2[d]);
 }
 
 void putlayerhead(ResultsText& t, int layer, int nlayers, int nblocks, float depth) {

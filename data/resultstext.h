@@ -18,15 +18,18 @@ class ResultsText {
   std::string text_;
 };
 
-// What appendresults leaves when a write fails part-way.
+// What appendresults does with the file, and leaves when a write fails part-way.
 enum class AppendRule {
-  keepwritten,  // the bytes that reached the file stay (data part and header, trailer)
-  wholeblock,   // the file is cut back to its length before the call (iteration blocks)
+  newfile,      // the text becomes the whole file (the data part with the header): it is written
+                // to a new file beside path that replaces path only once complete, so that a
+                // failed or killed run leaves any older file of that name as it was
+  keepwritten,  // appended; the bytes that reached the file stay (the trailer)
+  wholeblock,   // appended; the file is cut back to its length before the call (iteration blocks)
 };
 
-// Appends text to the file at path (created when missing) in one write and
-// flushes it to the disk. Result: 0 when all of it was written; 1 when the
-// file cannot be opened or a write or the flush failed.
+// Writes text to the file at path as rule says, in one write, and flushes it
+// to the disk. Result: 0 when all of it was written; 1 when the file cannot
+// be opened or a write, the flush or the replacement failed.
 int appendresults(const char* path, const std::string& text, AppendRule rule);
 
 // The head of layer `layer` (1-based) of a model block: "LAYER %d\n", then
@@ -43,6 +46,12 @@ void putposition(ResultsText& t, bool datapart, bool fivedecimals, int earray, f
                  int firstelec, int spacing, float n);
 
 struct SurveyData;
+
+// The electrode columns of general-array datum i: "%d " with its electrode
+// count, then x and z of C1, C2 (with 4 electrodes), P1 and P2 (with 3 or 4),
+// each with "%10.3f " (wide) or "%.3f ". x is xfirst + unitspac x stored x,
+// z is unitspac x (zshift + stored z).
+void putelectrodes(ResultsText& t, const SurveyData& s, int i, float zshift, bool wide);
 
 // The electrode positions of cross-borehole datum i (0-based) in the file's
 // length unit: C1, C2 with four electrodes, P1, P2 with three or four, each

@@ -3,16 +3,20 @@
 #include "data/wholefilehook.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <new>
 
 #include "data/resultcodes.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -97,6 +101,78 @@ double readfloat(const unsigned char* buf, int& cursor, int end) {
   return decimalvalue(token);
 }
 
+namespace {
+
+bool isletter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The length of the word at cursor when it is "nan", "inf" or "infinity"
+// in any case and ends there (no letter follows); 0 otherwise. nan tells
+// which of them it is.
+int nonfiniteword(const unsigned char* buf, int cursor, int end, bool& nan) {
+  auto matches = [&](const char* word) {
+    const int n = static_cast<int>(std::strlen(word));
+    if (end - cursor < n) return 0;
+    for (int k = 0; k < n; ++k)
+      if ((buf[cursor + k] | 0x20) != static_cast<unsigned char>(word[k])) return 0;
+    return cursor + n < end && isletter(buf[cursor + n]) ? 0 : n;
+  };
+  nan = true;
+  if (const int n = matches("nan")) return n;
+  nan = false;
+  if (const int n = matches("infinity")) return n;
+  return matches("inf");
+}
+
+}  // namespace
+
+double readvalue(const unsigned char* buf, int& cursor, int end) {
+  auto nonfinite = [](bool nan, bool negative) {
+    if (nan) return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  };
+  bool nan = false;
+  while (cursor < end && !isnumstart(buf[cursor])) {
+    if (!isletter(buf[cursor])) {
+      ++cursor;
+      continue;
+    }
+    const bool wordstart = cursor == 0 || !isletter(buf[cursor - 1]);
+    if (const int n = wordstart ? nonfiniteword(buf, cursor, end, nan) : 0) {
+      cursor += n;
+      return nonfinite(nan, false);
+    }
+    while (cursor < end && isletter(buf[cursor])) ++cursor;  // a label word, passed over whole
+  }
+  // A sign standing right before a non-finite word belongs to it.
+  if (cursor + 1 < end && (buf[cursor] == '-' || buf[cursor] == '+')) {
+    if (const int n = nonfiniteword(buf, cursor + 1, end, nan)) {
+      const bool negative = buf[cursor] == '-';
+      cursor += 1 + n;
+      return nonfinite(nan, negative);
+    }
+  }
+  const double v = readfloat(buf, cursor, end);
+  if (cursor < end && buf[cursor] == '#') {
+    ++cursor;
+    while (cursor < end && (isletter(buf[cursor]) || isdecdigit(buf[cursor]))) ++cursor;
+    return nonfinite(true, false);
+  }
+  return v;
+}
+
+bool numberahead(const unsigned char* buf, int cursor, int end) {
+  while (cursor < end && !isnumstart(buf[cursor])) ++cursor;
+  return cursor < end;
+}
+
+bool fitsfloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+float tofloat(double v) {
+  if (v > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (v < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
 int readint(const unsigned char* buf, int& cursor, int end) {
   if (!scantoken(buf, cursor, end)) return 0;
   int i = 0;
@@ -147,7 +223,9 @@ void shortwholefilereads(int64_t keep) { wholereadlimit = keep; }
 int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize) {
   end = 0;
   filesize = -1;
-  std::FILE* f = std::fopen(path, "rb");
+  // Only a regular file is read: a folder, a named pipe or a device counts as
+  // a file that cannot be opened, and nothing waits on the open.
+  std::FILE* f = plat::openreadable(path);
   if (!f) return 1;
   int result = 2;
   if (fseeko(f, 0, SEEK_END) == 0) {

@@ -20,6 +20,20 @@ int readline(const unsigned char* buf, char* out, int& cursor, int end, int max)
 // is at most 80 characters of "+-.0123456789eEdD"; its value is that of its
 // longest decimal prefix (a "d" exponent is consumed but not applied).
 double readfloat(const unsigned char* buf, int& cursor, int end);
+// Next field of a number that must be a real value: as readfloat, and a
+// field written as a value that is not finite is read as one. The words
+// "nan", "inf" and "infinity" (any case, a sign before them kept) met before
+// the next number are that field and give NaN or an infinity; a number
+// directly followed by "#" (the "1.#INF" and "-1.#IND" forms) gives NaN, its
+// letters and digits passed over with it. Labels made of other words are
+// skipped as readfloat skips them.
+double readvalue(const unsigned char* buf, int& cursor, int end);
+// True when v is finite and its magnitude lies within what a float holds
+// (a larger value would become an infinity when stored as a float).
+bool fitsfloat(double v);
+// v stored as a float without an out-of-range conversion: a value beyond
+// the float range becomes the infinity of its sign, NaN stays NaN.
+float tofloat(double v);
 // Next integer, over the same tokens as readfloat: an optional sign and the
 // digits up to the first other character ("2.5" gives 2). Values beyond the
 // 32-bit range saturate at INT32_MIN or INT32_MAX.
@@ -32,9 +46,17 @@ inline int readline(const char* buf, char* out, int& cursor, int end, int max) {
 inline double readfloat(const char* buf, int& cursor, int end) {
   return readfloat(reinterpret_cast<const unsigned char*>(buf), cursor, end);
 }
+inline double readvalue(const char* buf, int& cursor, int end) {
+  return readvalue(reinterpret_cast<const unsigned char*>(buf), cursor, end);
+}
 inline int readint(const char* buf, int& cursor, int end) {
   return readint(reinterpret_cast<const unsigned char*>(buf), cursor, end);
 }
+
+// True when a number token (what readfloat would read) starts at or after
+// cursor before end; the cursor is not moved. False means that readfloat
+// and readint would meet the end of the buffer and give 0.
+bool numberahead(const unsigned char* buf, int cursor, int end);
 
 // Decimal value of the longest number prefix of a zero-terminated token, as
 // readfloat converts it (independent of the locale).
@@ -56,7 +78,8 @@ int colonvalue(char* s);
 // Reads a whole file into buf with one read. buf gets the file size + 4
 // bytes, zero-filled beyond what was read; end is the number of bytes read
 // (a short read only makes it smaller), filesize the size of the file.
-// Result: 0 (kOk) when read; 1 when the file cannot be opened; 2 when its
+// Result: 0 (kOk) when read; 1 when the file cannot be opened or is no
+// regular file (a folder, a named pipe, a device); 2 when its
 // size is unknown, too large for a cursor, or the buffer cannot be had.
 int readwholefile(const char* path, std::vector<unsigned char>& buf, int& end, int64_t& filesize);
 

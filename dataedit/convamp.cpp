@@ -189,6 +189,12 @@ std::string spacingline(const AmpMeasurement& m, int code) {
   return l;
 }
 
+// A field lies ahead of cur: what ampfield would read before the end.
+bool ampfieldahead(const unsigned char* data, int cur, int size) {
+  while (cur < size && !numberstart(data[cur]) && !letter(data[cur])) ++cur;
+  return cur < size;
+}
+
 }  // namespace
 
 double ampfield(const unsigned char* data, int& cur, int size) {
@@ -219,6 +225,10 @@ Conversion convamptext(const unsigned char* data, int size, const std::string& p
     return conv;
   }
   addline(conv, 0, strf("Reading ABEM SAA400 file %s.", path.c_str()));
+  if (!textfile(data, size)) {
+    addbox(conv, "There has been some sort of error in the AMP file.", "Error Message", kErrorBox, true);
+    return conv;
+  }
   std::string title;
   int lines = 0, topo = 0, number = 0;
   bool ip = false, coordinates = false;
@@ -255,34 +265,56 @@ Conversion convamptext(const unsigned char* data, int size, const std::string& p
   }
 
   addline(conv, row, strf("Converting %d data points", lines));
-  int count = 0;
+  int count = 0, found = 0;
   float w2 = 0, w3 = 0;
-  for (int i = 0; i < lines && cur < size; ++i) {
+  // A field the file ends before marks the measurement the file cut short.
+  bool ended = false;
+  auto field = [&]() {
+    if (!ampfieldahead(data, cur, size)) ended = true;
+    return static_cast<float>(ampfield(data, cur, size));
+  };
+  for (int i = 0; i < lines; ++i) {
     addline(conv, row + 1, strf("Data point number %d/%d", i + 1, lines));
+    int start = cur;
+    while (start < size && !numberstart(data[start]) && !letter(data[start])) ++start;
     AmpMeasurement m{};
-    ampfield(data, cur, size);
-    ampfield(data, cur, size);
+    field();
+    field();
     if (coordinates) {
       for (Point& p : m.e) {
-        p.x = static_cast<float>(ampfield(data, cur, size));
-        p.y = static_cast<float>(ampfield(data, cur, size));
-        p.z = static_cast<float>(ampfield(data, cur, size));
+        p.x = field();
+        p.y = field();
+        p.z = field();
       }
     } else {
-      for (float& f : m.f) f = static_cast<float>(ampfield(data, cur, size)) * s;
+      for (float& f : m.f) f = field() * s;
     }
-    const float current = static_cast<float>(ampfield(data, cur, size)) * 0.001f;
-    const float volts = static_cast<float>(ampfield(data, cur, size));
-    m.rhoi = static_cast<float>(ampfield(data, cur, size));
+    const float current = field() * 0.001f;
+    const float volts = field();
+    m.rhoi = field();
     if (ip) {
-      ampfield(data, cur, size);
-      w2 = static_cast<float>(ampfield(data, cur, size));
-      w3 = static_cast<float>(ampfield(data, cur, size));
-      m.charge = static_cast<float>(ampfield(data, cur, size));
+      field();
+      w2 = field();
+      w3 = field();
+      m.charge = field();
     }
+    // The file ends before the measurements its header announces: none is
+    // converted. A file whose measurements before the end were not all of
+    // the format is another kind of file.
+    if (ended) {
+      if (found < i || i == 0)
+        addbox(conv, "There has been some sort of error in the AMP file.", "Error Message", kErrorBox, true);
+      else
+        addcutbox(conv, i, lines);
+      return conv;
+    }
+    // A measurement of the format stands on one line.
+    const bool shaped = std::find_if(data + start, data + cur, [](unsigned char c) { return c == '\n' || c == '\r'; }) ==
+                        data + cur;
+    if (shaped) ++found;
     skiprestofline(data, cur, size);
     m.r = current > 0 && volts != 0 ? volts / current : 0;
-    if (m.r == 0 || !std::isfinite(m.r)) continue;
+    if (!shaped || m.r == 0 || !std::isfinite(m.r)) continue;
     meas[static_cast<size_t>(count++)] = m;
   }
   addline(conv, row + 2, "End converting data points");
@@ -358,10 +390,14 @@ Conversion convamptext(const unsigned char* data, int size, const std::string& p
     // The topography points: x (y along a line in the y direction) and z.
     std::string points;
     int n = 0;
-    for (int i = 0; i < topo && cur < size; ++i) {
-      const float x = static_cast<float>(ampfield(data, cur, size));
-      const float y = static_cast<float>(ampfield(data, cur, size));
-      const float z = static_cast<float>(ampfield(data, cur, size));
+    for (int i = 0; i < topo; ++i) {
+      const float x = field();
+      const float y = field();
+      const float z = field();
+      if (ended) {
+        addcutbox(conv, i, topo, "topography points");
+        return conv;
+      }
       const float at = alongy ? y : x;
       if (!std::isfinite(at) || !std::isfinite(z)) continue;
       points += strf("%.5f, %.5f\n", at, z);

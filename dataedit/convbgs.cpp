@@ -26,6 +26,18 @@ float planedist(const BgsRecord& b, int i, int j) {
   return std::hypot(b.x[i] - b.x[j], b.y[i] - b.y[j]);
 }
 
+// The next number of the file is written as a whole number ("12", "-3"),
+// not with a point or an exponent.
+bool wholenumberahead(const unsigned char* data, int cur, int size) {
+  while (cur < size && !(data[cur] == '+' || data[cur] == '-' || data[cur] == '.' || (data[cur] >= '0' && data[cur] <= '9')))
+    ++cur;
+  if (cur < size && (data[cur] == '+' || data[cur] == '-')) ++cur;
+  const int digits = cur;
+  while (cur < size && data[cur] >= '0' && data[cur] <= '9') ++cur;
+  if (cur == digits) return false;
+  return cur >= size || !(data[cur] == '.' || data[cur] == 'e' || data[cur] == 'E' || data[cur] == 'd' || data[cur] == 'D');
+}
+
 const char* bgsarrayname(int code) {
   switch (code) {
     case 1: return "Wenner";
@@ -67,13 +79,35 @@ Conversion convbgstext(const unsigned char* data, int size, const std::string& p
   int cur = 0;
   readline(data, line, cur, size, 128);
   const std::string title = line;
-  int count = 0;
+  // A binary file holds no records: the loop below finds none.
+  int count = 0, records = 0, shapedrecords = 0;
+  if (!textfile(data, size)) cur = size;
   float dmin = 1000000.0f;
   bool topo = false;
-  while (cur < size && count < kBgsCapacity) {
+  while (numberahead(data, cur, size) && count < kBgsCapacity) {
+    ++records;
     float v[kRecordNumbers];
-    for (float& f : v) f = static_cast<float>(readfloat(data, cur, size));
-    // A record without a positive resistance is passed over whole.
+    // The eight numbers that end a record are whole numbers in the format.
+    bool shaped = true;
+    for (int k = 0; k < kRecordNumbers; ++k) {
+      // The file ends inside a record: a BGS file cut short, or another kind
+      // of file when the records before were not all of the format.
+      if (k == kRecordNumbers - 1 && !numberahead(data, cur, size)) {
+        if (shapedrecords < records - 1 || records == 1)
+          addbox(conv, "Error in format of file\n" + path + ".", "Error Message", plat::kMbOk | plat::kMbIconWarning,
+                 true);
+        else
+          addcutinbox(conv, records);
+        conv.count = 0;
+        return conv;
+      }
+      if (k >= kRecordNumbers - 8 && !wholenumberahead(data, cur, size)) shaped = false;
+      v[k] = static_cast<float>(readfloat(data, cur, size));
+    }
+    // A record of another shape is no record of the format; like one
+    // without a positive resistance it is passed over whole.
+    if (!shaped) continue;
+    ++shapedrecords;
     if (!(v[0] > 0)) continue;
     BgsRecord b{};
     b.r = v[0];
@@ -223,6 +257,6 @@ int convbgs(const ImportCall& call) {
   showevents(call, later);
   if (conv.text.empty()) return 0;
   if (writeconversion(call, conv.text, out) != SaveResult::written) return 1;
-  showbox(call, completiontext(out, ""), "Message", plat::kMbOk | plat::kMbIconWarning, true);
+  showbox(call, completiontext(out, conv.count, ""), "Message", plat::kMbOk | plat::kMbIconWarning, true);
   return 1;
 }

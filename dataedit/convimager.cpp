@@ -1,4 +1,5 @@
 // The CAMPUS Geopulse Imager importer: relay numbers to positions, each datum checked against the chosen array, and the survey data file written.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int kImagerCapacity = 12001;
+constexpr int kMaxRelay = 1024;  // relay numbers a switch box can have
 constexpr float kTwoPi = 6.2831855f;  // 2 pi as the instrument's files were always converted
 
 // Relays and the relay span D of each model.
@@ -79,8 +81,9 @@ Conversion convimagertext(const unsigned char* data, int size, const std::string
   addline(conv, 1, strf("Number of datum points is %d.", announced));
 
   const bool general = code == 11;
-  const int todo = announced < kImagerCapacity ? announced : kImagerCapacity;
-  int count = 0;
+  // A binary file holds no datum points of the format.
+  const int todo = !textfile(data, size) ? 0 : announced < kImagerCapacity ? announced : kImagerCapacity;
+  int count = 0, found = 0;
   for (int i = 0; i < todo; ++i) {
     readint(data, cur, size);
     readfloat(data, cur, size);
@@ -89,7 +92,20 @@ Conversion convimagertext(const unsigned char* data, int size, const std::string
     const int rc1 = readint(data, cur, size), rc2 = readint(data, cur, size);
     readfloat(data, cur, size);
     readfloat(data, cur, size);
+    // A file that ends before the datum points it announces converts none:
+    // an Imager file cut short, or another kind of file when the numbers
+    // before the end were not all measurements of the format.
+    if (!numberahead(data, cur, size)) {
+      if (found < i || i == 0) addnoformatbox(conv, "CAMPUS Imager", path);
+      else addcutbox(conv, i, announced);
+      return conv;
+    }
     float r = static_cast<float>(readfloat(data, cur, size));
+    // A measurement of the format names relays of a switch box (at most
+    // 1,024, P1 and C1 always present); numbers from another kind of file
+    // are none.
+    if (rp1 < 1 || rc1 < 1 || std::max({rp1, rp2, rc1, rc2}) > kMaxRelay) continue;
+    ++found;
     if (r <= 0 && !general) continue;
     // Every electrode the datum uses needs a relay of the model; a relay
     // beyond the model drops the datum whichever electrode it names.
@@ -178,7 +194,14 @@ Conversion convimagertext(const unsigned char* data, int size, const std::string
     if (!std::isfinite(d.value) || !std::isfinite(d.n)) continue;
     kept[static_cast<size_t>(count++)] = d;
   }
-  if (count == 0) return conv;
+  if (found == 0) {
+    addnoformatbox(conv, "CAMPUS Imager", path);
+    return conv;
+  }
+  if (count == 0) {
+    addnonebox(conv, found);
+    return conv;
+  }
 
   std::string& out = conv.text;
   out = strf("%s\n%.2f\n%d\n", title.c_str(), s, code);

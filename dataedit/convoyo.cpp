@@ -162,6 +162,10 @@ Conversion convoyotext(const unsigned char* data, int size, const std::string& p
     addmemorybox(conv);
     return conv;
   }
+  if (!textfile(data, size)) {
+    addnoformatbox(conv, "OYO McOhm", path);
+    return conv;
+  }
   OyoFile f;
   int cur = 0;
   readint(data, cur, size);
@@ -197,12 +201,24 @@ Conversion convoyotext(const unsigned char* data, int size, const std::string& p
     return conv;
   }
   addline(conv, 3, strf("Total number of data points is %d.", f.count));
+  int found = 0;
   for (int i = 0; i < f.count; ++i) {
     readint(data, cur, size);
     readint(data, cur, size);
     int code[4];
     for (int& c : code) c = readint(data, cur, size);
+    // A file that ends before the measurements it announces converts none:
+    // a McOhm file cut short, or another kind of file when the numbers
+    // before the end were not all measurements of the format.
+    if (!numberahead(data, cur, size)) {
+      if (found < i || i == 0) addnoformatbox(conv, "OYO McOhm", path);
+      else addcutbox(conv, i, f.count);
+      return conv;
+    }
     const float r = static_cast<float>(readfloat(data, cur, size));
+    // The current and potential electrodes C1 and P1 are always on a cable
+    // line (codes from 1001 on); a text with other numbers is another kind of file.
+    if (code[0] >= 1001 && code[2] >= 1001) ++found;
     skiprestofline(data, cur, size);
     addline(conv, 4, strf("%d  %d  %d  %d  %d  %.3f", i + 1, code[0], code[1], code[2], code[3], r));
     if (code[1] >= kRemoteCode) code[1] = -1;
@@ -213,6 +229,10 @@ Conversion convoyotext(const unsigned char* data, int size, const std::string& p
     m.p1 = oyoindex(code[2], f.k1, f.k2, f.k3);
     m.p2 = oyoindex(code[3], f.k1, f.k2, f.k3);
     m.r = r;
+  }
+  if (found == 0) {
+    addnoformatbox(conv, "OYO McOhm", path);
+    return conv;
   }
   conv.count = f.count;
   conv.later = conv.events.size();
@@ -290,6 +310,7 @@ int convoyo(const ImportCall& call) {
     return 1;
   }
   if (writeconversion(in, conv.text, out) != SaveResult::written) return 1;
-  showbox(in, "Conversion completed. Data file name is\n" + out + ".", "Message", kFormatBox, false);
+  showbox(in, "Conversion completed. Data file name is\n" + out + "." + countline(conv.count), "Message", kFormatBox,
+          false);
   return 0;
 }

@@ -43,6 +43,10 @@ Conversion convpasitext(const unsigned char* data, int size, const std::string& 
   }
   int row = 0;
   addline(conv, row++, strf("Reading PASI file %s.", path.c_str()));
+  if (!textfile(data, size)) {
+    addnoformatbox(conv, "PASI", path);
+    return conv;
+  }
   char line[128];
   int cur = 0;
   readline(data, line, cur, size, 128);
@@ -81,10 +85,19 @@ Conversion convpasitext(const unsigned char* data, int size, const std::string& 
   addline(conv, row++, "Converting Data");
 
   const int datarow = row++;
-  int count = 0;
+  int count = 0, lines = 0;
   while (size - cur >= 13 && count < kPasiCapacity) {
     const int len = readline(data, line, cur, size, 128);
     if (len == 0) continue;
+    ++lines;
+    // The last line of a file that stops short of its five numbers is a cut measurement.
+    if (cur >= size) {
+      const int numbers = numbercount(line);
+      if (numbers > 0 && numbers < 5) {
+        addcutinbox(conv, lines);
+        return conv;
+      }
+    }
     addline(conv, datarow, line);
     lc = 0;
     const int a = readint(line, lc, len), b = readint(line, lc, len);
@@ -93,6 +106,16 @@ Conversion convpasitext(const unsigned char* data, int size, const std::string& 
     if (a <= 0 || b <= 0 || m <= 0 || n <= 0) continue;
     auto pos = [s](int e) { return static_cast<float>(static_cast<double>(e) - 1.0) * s; };
     kept[static_cast<size_t>(count++)] = {pos(a), pos(b), pos(m), pos(n), r};
+  }
+  // Fewer than 13 bytes are left unread; some but not all five numbers
+  // among them are the start of a measurement the file cut short.
+  if (count < kPasiCapacity) {
+    const std::string rest(reinterpret_cast<const char*>(data) + cur, static_cast<size_t>(size - cur));
+    const int numbers = numbercount(rest.c_str());
+    if (numbers > 0 && numbers < 5) {
+      addcutinbox(conv, lines + 1);
+      return conv;
+    }
   }
   addline(conv, row, strf("Number of data points is %d", count));
   if (count == 0) {

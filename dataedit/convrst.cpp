@@ -63,16 +63,25 @@ Conversion convrsttext(const unsigned char* data, int size, const std::string& p
   }
 
   char line[80];
-  int cur = 0;
+  // A binary file holds no measurement lines: the scan below finds none.
+  int cur = textfile(data, size) ? 0 : size;
   readline(data, line, cur, size, 80);  // the instrument's own first line
   bool seena = false, seenl = false, seend = false;
   std::string title;
-  int count = 0, dropped = 0;
+  int count = 0, dropped = 0, found = 0;
   while (cur < size - 1 && count < kResistarCapacity) {
     const int len = readline(data, line, cur, size, 80);
     if (len == 0) continue;
     switch (line[0]) {
       case 'P': {
+        // A measurement line holds its number and the five values; the last
+        // line of a file that stops short of them is a cut measurement.
+        const int numbers = numbercount(line);
+        if (numbers < 6 && cur >= size) {
+          addcutinbox(conv, count + dropped + 1);
+          return conv;
+        }
+        if (numbers >= 6) ++found;
         int lc = 0;
         while (lc < len && !(line[lc] >= '0' && line[lc] <= '9')) ++lc;
         readint(line, lc, len);  // the measurement number
@@ -112,7 +121,14 @@ Conversion convrsttext(const unsigned char* data, int size, const std::string& p
         break;
     }
   }
-  if (count == 0) return conv;
+  if (found == 0) {
+    addnoformatbox(conv, "RESISTAR", path);
+    return conv;
+  }
+  if (count == 0) {
+    addnonebox(conv, found);
+    return conv;
+  }
   if (!seenl && !seend) title = splitpath(path).name;
   if (dropped > 0)
     addbox(conv,
@@ -165,7 +181,10 @@ Conversion convrsttext(const unsigned char* data, int size, const std::string& p
     body += code == 1 || code == 2 ? strf("%.4f  %.4f  %.4f\n", x, a, v) : strf("%.4f  %.4f  %.6f  %.4f\n", x, a, n, v);
     ++written;
   }
-  if (written == 0) return conv;
+  if (written == 0) {
+    addnonebox(conv, found);
+    return conv;
+  }
   conv.text = strf("%s\n%.2f\n%d\n%d\n1\n0\n", title.c_str(), s, code, written) + body + kClosingZeros;
   conv.count = written;
   return conv;

@@ -14,16 +14,20 @@ constexpr int kSgdRecords = 10000;
 constexpr int kSgdData = 10000;
 constexpr float kRemote = 1000000.0f;
 
-// Little-endian fields from the cursor; past the end every field reads 0.
+// Little-endian fields from the cursor; past the end every field reads 0
+// and the reader remembers that a record went beyond the file.
 struct SgdReader {
   const unsigned char* p;
   int n;
   int cur = 0;
+  bool past = false;
   bool more() const { return cur < n; }
   uint32_t raw(int k) {
     uint32_t v = 0;
-    for (int i = 0; i < k; ++i, ++cur)
+    for (int i = 0; i < k; ++i, ++cur) {
       if (cur < n) v |= static_cast<uint32_t>(p[cur]) << (8 * i);
+      else past = true;
+    }
     return v;
   }
   uint16_t u16() { return static_cast<uint16_t>(raw(2)); }
@@ -35,11 +39,17 @@ struct SgdReader {
     std::memcpy(&f, &v, 4);
     return f;
   }
-  void skip(int64_t k) { cur = static_cast<int>(std::min<int64_t>(n, cur + std::max<int64_t>(0, k))); }
+  void skip(int64_t k) {
+    const int64_t to = cur + std::max<int64_t>(0, k);
+    if (to > n) past = true;
+    cur = static_cast<int>(std::min<int64_t>(n, to));
+  }
   std::string text(int k, int keep) {
     std::string s;
-    for (int i = 0; i < k; ++i, ++cur)
+    for (int i = 0; i < k; ++i, ++cur) {
+      if (cur >= n) past = true;
       if (cur < n && i < keep && static_cast<int>(s.size()) == i && p[cur] != 0) s += static_cast<char>(p[cur]);
+    }
     return s;
   }
 };
@@ -112,6 +122,21 @@ std::string sgdwrite(const std::string& title, int code, float spacing, const st
   return out + body + kClosingZeros;
 }
 
+// The record identifiers of the format.
+bool knownrecord(int id) {
+  switch (id) {
+    case 0x0001:
+    case 0x0100:
+    case 0x1002:
+    case 0x1004:
+    case 0x1008:
+    case 0x1100:
+    case 0x3100:
+    case 0x4100: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int sgdarrayname(int type, std::string& title) {
@@ -174,15 +199,18 @@ Conversion convsgdtext(const unsigned char* data, int size, const std::string& p
     title = "Scintrex record";
   };
   int records = 0;
-  bool ended = false;
   while (records < kSgdRecords) {
     const int id = r.more() ? r.u16() : 0;
     ++records;
     if (id != 0x0100 && !pending.empty()) flush();
-    if (id == 0) {
+    if (id == 0 || !knownrecord(id)) {
       addline(conv, row++, strf("Unknown Record identifier %x", id));
-      addbox(conv, "Reading of SGD file completed.", "Message", plat::kMbOk | plat::kMbIconInformation, false);
-      ended = true;
+      // A file whose first record is none of the format's holds no SGD data.
+      if (records == 1)
+        addbox(conv, "Error in reading file\n" + path + ".", "File Format Error", plat::kMbOk | plat::kMbIconWarning,
+               false);
+      else
+        addbox(conv, "Reading of SGD file completed.", "Message", plat::kMbOk | plat::kMbIconInformation, false);
       break;
     }
     const int length = r.u16();  // read; records are not skipped by it
@@ -262,15 +290,19 @@ Conversion convsgdtext(const unsigned char* data, int size, const std::string& p
         spacing = r.f32();
         break;
       default:
-        addline(conv, row++, strf("Unknown Record identifier %x", id));
-        addbox(conv, "Reading of SGD file completed.", "Message", plat::kMbOk | plat::kMbIconInformation, false);
-        ended = true;
         break;
     }
-    if (ended) break;
+    // A record the file ends inside: the file was cut, and nothing is converted.
+    if (r.past) {
+      conv.outputs.clear();
+      std::erase_if(conv.events, [](const ImportEvent& e) { return e.kind == ImportEvent::kOutput; });
+      addcutinbox(conv, records, "record");
+      return conv;
+    }
   }
   if (!pending.empty()) flush();
   addline(conv, row, strf("Reading of file completed. Total records read %d", records - 1));
+  if (conv.outputs.empty() && records > 1) addnothingbox(conv, "No survey data were found in the file.");
   return conv;
 }
 

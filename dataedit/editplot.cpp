@@ -137,6 +137,9 @@ void cross(plat::Dc dc, plat::Pen pen, int x, int y) {
 
 int plotedit(const EditPlot& p, plat::Dc dc) {
   if (p.ndata < 1 || p.nlevels < 1) return 0;
+  // A removed datum is drawn in the colour a click marks it with (red, entry
+  // 26), here and in the legend, so that the legend names what is seen.
+  constexpr int kRemovedPen = 26;
   const int E = p.clientheight, D = p.clientwidth, C = p.charheight, B = p.charwidth;
   const Layout l = layout(p);
   const float* v = p.ipdisplay == 1 ? p.ipshow : p.ares;
@@ -196,9 +199,9 @@ int plotedit(const EditPlot& p, plat::Dc dc) {
         plat::selectobject(dc, pens[p.autorescale == 1 && touches ? 32 : 24]);
         plat::moveto(dc, p.pixx[j], p.pixy[j]);
         plat::lineto(dc, p.pixx[i], p.pixy[i]);
-        if (p.autorescale == 1 && touches) cross(dc, pens[p.removed[j] ? 31 : 24], p.pixx[j], p.pixy[j]);
+        if (p.autorescale == 1 && touches) cross(dc, pens[p.removed[j] ? kRemovedPen : 24], p.pixx[j], p.pixy[j]);
       }
-      cross(dc, pens[p.removed[i] ? 31 : 24], p.pixx[i], p.pixy[i]);
+      cross(dc, pens[p.removed[i] ? kRemovedPen : 24], p.pixx[i], p.pixy[i]);
     }
 
     // Axes of the level.
@@ -246,7 +249,7 @@ int plotedit(const EditPlot& p, plat::Dc dc) {
   cross(dc, pens[24], 6, E - C / 2 - 1);
   text(dc, 12, E - C - 1, "Measured data");
   const int rx = 28 + B * static_cast<int>(std::strlen("Measured data"));
-  cross(dc, pens[31], rx, E - C / 2 - 1);
+  cross(dc, pens[kRemovedPen], rx, E - C / 2 - 1);
   text(dc, rx + 6, E - C - 1, "Removed data");
 
   // Title.

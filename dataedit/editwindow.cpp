@@ -202,16 +202,12 @@ void chooseip(plat::Window w, EditWindowState& st) {
   clearandinvalidate(w);
 }
 
+// The image goes to the work file first and replaces the chosen file only
+// once complete, so a full disk or a folder that refuses it keeps the old
+// image; the user is told either way.
 void saveimage(plat::Window w, EditWindowState& st, bool bmp) {
-  std::string file = bmp ? "*.bmp" : "*.pcx";
-  std::string title = bmp ? "Output BMP File" : "Output PCX File";
-  if (savefiledlg(w, file, title, mainframe.inputdir, bmp ? 2 : 3)) {
-    plat::Dc dc = plat::getdc(w);
-    draw(w, dc, st);
-    const int written = bmp ? savebmp(file.c_str(), w, dc) : savepcx(w, dc, file.c_str());
-    plat::releasedc(w, dc);
-    if (written == 1) box(w, "The screen image has been saved in the file\n" + file + ".", plat::kMbIconInformation);
-  }
+  saveimageasked(w, bmp, mainframe.inputdir, mainframe.workfiles.pcxfile,
+                 "The screen image has been saved in the file\n", [&](plat::Dc dc) { draw(w, dc, st); });
   plat::invalidaterect(w, nullptr, true);
 }
 

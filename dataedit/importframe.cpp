@@ -1,6 +1,8 @@
 // What the importers share: building a conversion's events, reading the input, showing the events, and the save dialog with the whole-or-nothing write.
 #include "dataedit/importframe.h"
 
+#include <cstring>
+
 #include "data/filedialogs.h"
 #include "data/progress.h"
 #include "data/textscan.h"
@@ -43,6 +45,50 @@ void addmemorybox(Conversion& c) {
   addbox(c, "Insufficient memory to convert this file.", "Message", plat::kMbOk | plat::kMbIconWarning, true);
   c.text.clear();
   c.count = 0;
+}
+
+namespace {
+// A refusal box; the conversion gives nothing.
+void refusal(Conversion& c, const std::string& text) {
+  addbox(c, text, "File Format Error", plat::kMbOk | plat::kMbIconWarning, true);
+  c.text.clear();
+  c.count = 0;
+}
+}  // namespace
+
+void addnothingbox(Conversion& c, const std::string& why) { refusal(c, why + "\nNothing was converted."); }
+
+void addcutbox(Conversion& c, int done, int promised, const char* what) {
+  addnothingbox(c, strf("The file ends after %d of %d %s.", done, promised, what));
+}
+
+void addcutinbox(Conversion& c, int n, const char* what) {
+  addnothingbox(c, strf("The file ends in the middle of %s %d.", what, n));
+}
+
+void addnoformatbox(Conversion& c, const char* name, const std::string& path) {
+  addnothingbox(c, strf("No measurement of the %s format\nwas found in file\n%s.", name, path.c_str()));
+}
+
+void addnonebox(Conversion& c, int found) {
+  refusal(c, strf("None of the %d measurements in the file\ncould be converted with the chosen settings.", found));
+}
+
+bool textfile(const unsigned char* data, int size) {
+  int end = size;
+  while (end > 0 && (data[end - 1] == 0 || data[end - 1] == 26 || data[end - 1] == ' ' || data[end - 1] == '\n' ||
+                     data[end - 1] == '\r'))
+    --end;
+  for (int k = 0; k < end; ++k)
+    if ((data[k] < 32 && (data[k] < 9 || data[k] > 13)) || data[k] == 127) return false;
+  return true;
+}
+
+int numbercount(const char* line) {
+  const int len = static_cast<int>(std::strlen(line));
+  int n = 0;
+  for (int cur = 0; numberahead(reinterpret_cast<const unsigned char*>(line), cur, len); ++n) readfloat(line, cur, len);
+  return n;
 }
 
 void skiprestofline(const unsigned char* data, int& cur, int size) {
@@ -118,8 +164,10 @@ SaveResult saveconversion(const ImportCall& call, const std::string& text, const
   return writeconversion(call, text, path);
 }
 
-std::string completiontext(const std::string& path, const std::string& note) {
-  return "Data conversion completed.\nData saved in file\n" + path + "." + note;
+std::string countline(int count) { return strf("\nNumber of datum points converted is %d.", count); }
+
+std::string completiontext(const std::string& path, int count, const std::string& note) {
+  return "Data conversion completed.\nData saved in file\n" + path + "." + countline(count) + note;
 }
 
 int finishconversion(const ImportCall& call, const Conversion& conv, const std::string& proposed) {
@@ -130,7 +178,8 @@ int finishconversion(const ImportCall& call, const Conversion& conv, const std::
   const SaveResult saved = saveconversion(call, conv.text, proposed, "Output file in KALVORIN format", out);
   if (saved == SaveResult::cancelled) return 1;
   if (saved == SaveResult::written)
-    showbox(call, completiontext(out, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning, true);
+    showbox(call, completiontext(out, conv.count, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning,
+            true);
   return 0;
 }
 
@@ -145,7 +194,7 @@ SaveResult saveentered(const ImportCall& call, const Conversion& conv) {
   }
   const SaveResult saved = writeconversion(call, conv.text, out);
   if (saved != SaveResult::written) return saved;
-  showbox(call, completiontext(out, conv.note), "Message", plat::kMbOk | plat::kMbIconWarning, true);
+  showbox(call, completiontext(out, conv.count, conv.note), "Message", plat::kMbOk | plat::kMbIconWarning, true);
   clearpaint(call.w);
   return saved;
 }

@@ -16,6 +16,27 @@ void addsizebox(Conversion& c, const char* format, const std::string& path, int 
 // The box of work arrays that cannot be had; the conversion then writes nothing.
 void addmemorybox(Conversion& c);
 
+// The refusals of a file that gives nothing to convert; each clears the
+// conversion's text and count (caption "File Format Error", after a beep).
+// The file ends after done of the promised measurements.
+void addcutbox(Conversion& c, int done, int promised, const char* what = "measurements");
+// The file ends inside measurement (or what) n.
+void addcutinbox(Conversion& c, int n, const char* what = "measurement");
+// Nothing to convert for the reason why.
+void addnothingbox(Conversion& c, const std::string& why);
+// No measurement of the format (name) in the file at path.
+void addnoformatbox(Conversion& c, const char* name, const std::string& path);
+// Measurements of the format were found, found of them, but none converted.
+void addnonebox(Conversion& c, int found);
+
+// True when the file (size bytes) is text: no control bytes but tab, line
+// feed, carriage return, vertical tab and form feed, apart from zero bytes
+// and end-of-file marks (byte 26) that pad its end. A binary file is none
+// of the text formats.
+bool textfile(const unsigned char* data, int size);
+// The numbers of a zero-terminated line.
+int numbercount(const char* line);
+
 // Moves the cursor to the end of the line it stands in (its CR or LF byte).
 void skiprestofline(const unsigned char* data, int& cur, int size);
 
@@ -62,8 +83,11 @@ SaveResult writeconversion(const ImportCall& call, const std::string& text, cons
 SaveResult saveconversion(const ImportCall& call, const std::string& text, const std::string& proposed,
                           const char* title, std::string& path);
 
-// "Data conversion completed.\nData saved in file\n%s." and a note.
-std::string completiontext(const std::string& path, const std::string& note);
+// "Data conversion completed.\nData saved in file\n%s.", the count of datum
+// points converted, and a note.
+std::string completiontext(const std::string& path, int count, const std::string& note);
+// The line of the completion boxes that gives the count.
+std::string countline(int count);
 
 // The end of the importers that ask for the name after kAskNameCompleted:
 // the conversion's lines and boxes, then, when it gave a text, that prompt,

@@ -53,7 +53,8 @@ void savemoddata(const SurveyData& s, plat::Window w) {
   plat::messagebox(w,
                    "To carry out an inversion of the modified data,\nyou will need the data set in a disc file and\n"
                    "then reread the data file.",
-                   "General array data set", plat::kMbOk | plat::kMbIconInformation);
+                   s.earray == kGeneralArray ? "General array data set" : "Modified data set",
+                   plat::kMbOk | plat::kMbIconInformation);
   for (;;) {
     std::string file = "*.dat";
     std::string title = "File Name for Modified Data";

@@ -87,6 +87,7 @@ int retainsplice(SpliceWindowState& st, SurveyData& s, plat::Window w) {
   // The subset is empty when everything was marked away: nothing to keep.
   if (st.spselcount < 1 || st.spselcount > s.cap.maxdatamem || st.spselelec > s.cap.maxelec) return 0;
 
+  const int oldfirst = partfirstelec(s);
   s.mdata = st.spselcount;
   s.iss = st.spselelec;
   s.xfirst = static_cast<float>(st.spleft - 1) * s.unitspac + s.xfirstsav;
@@ -121,8 +122,9 @@ int retainsplice(SpliceWindowState& st, SurveyData& s, plat::Window w) {
     s.nelec[d] = e.count;
     s.valflag[d] = s.ares[d] != 0;
     s.nvalid[0] += s.valflag[d];
-    s.gfactor[d] = 1.0f;
   }
+  splicefactors(s);
+  splicetopography(s, oldfirst, st.spleft);
   for (int k = 0; k < s.iss; ++k) s.xelec[static_cast<size_t>(k)] = s.xfirst + static_cast<float>(k) * s.unitspac;
   s.nsurfelec = s.iss;
   s.halfspac = markelec(s.iss, s.elecused.data(), s.elecidx.data(), s.mdata, s.firstelec.data(), s.spacunits.data(),
@@ -207,16 +209,11 @@ void command(plat::Window w, unsigned id) {
     case 961:
     case 962: {
       st.spstate = static_cast<int>(id);
-      const bool bmp = id == 961;
-      std::string file = bmp ? "*.bmp" : "*.pcx";
-      std::string title = bmp ? "Output BMP File" : "Output PCX File";
-      if (savefiledlg(w, file, title, mainframe.inputdir, bmp ? 2 : 3)) {
-        plat::Dc dc = plat::getdc(w);
+      // No confirmation when the image is saved; a failure is told and
+      // leaves an existing file of the chosen name as it was.
+      saveimageasked(w, id == 961, mainframe.inputdir, mainframe.workfiles.pcxfile, "", [&](plat::Dc dc) {
         plotsplice(st, s.unitspac, s.xfirstsav, s.cap.maxelec, s.cap.maxdatamem, false, dc);
-        if (bmp) savebmp(file.c_str(), w, dc);
-        else savepcx(w, dc, file.c_str());
-        plat::releasedc(w, dc);
-      }
+      });
       break;
     }
     case 963: {

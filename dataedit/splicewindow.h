@@ -59,6 +59,23 @@ int plotsplice(SpliceWindowState& st, float unitspac, float fullfirstx, int maxe
                plat::Dc dc);
 
 // The selected subset taken into s after the question; 1 when s was replaced.
+// The kept points keep the factor ratios of their remote electrodes and
+// their topography (splicefactors, splicetopography), so that the part reads
+// back as it stood in the line.
 int retainsplice(SpliceWindowState& st, SurveyData& s, plat::Window w);
+
+// The factor ratios (gfactor) of the mdata points of s from their places in
+// the line: chkfarelec's for pole arrays with remote electrodes, 1 for every
+// other set.
+void splicefactors(SurveyData& s);
+// The topography list of s cut to the part whose first electrode is
+// electrode newfirst of the line, where the list placed electrode oldfirst
+// at point xtelec1 (the part in memory): the point before the part, a point
+// at its first electrode (added where the list has none, as setopo would
+// place an electrode there), the points along its s.iss electrodes and the
+// first point at or beyond its last; xtelec1 then names the point at the
+// first electrode. Lists without topography, or that setopo would refuse,
+// stay as they are.
+void splicetopography(SurveyData& s, int oldfirst, int newfirst);
 
 plat::LResult SpliceWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp);

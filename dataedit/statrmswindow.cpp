@@ -56,6 +56,11 @@ void destroy(plat::Window w) {
   plat::releasedc(w, dc);
   g_state.reset();
   rmswinopen = 0;
+  // The owner saves a kept trim at its next paint. Closing this window
+  // uncovers nothing the owner would redraw by itself, so that paint is
+  // asked for here; without it the save would wait for an unrelated one.
+  if (saveedited == 1)
+    if (plat::Window owner = plat::getparent(w)) plat::invalidaterect(owner, nullptr, false);
 }
 
 // ---- 3. paints --------------------------------------------------------------------------

@@ -100,10 +100,11 @@ struct DisplayWindowState {
   float topoc1 = 0, topoc2 = 0, topoc3 = 0;  // read
   float eqdipoleu = 0;
   char lastfile[256] = {};
-  float xmin = 0;
+  float xmin = 0;                 // surface results: calxspac's pixels per interval before rounding
   float eqdipole = 0;             // read: dipole-length factor of the equatorial dipole-dipole array
   float zplot = 0, vscaledef = 0, iterreq = 0;
-  int xoff = 0;
+  int xoff = 0;                   // surface results: calxspac's line length in pixels; borehole: secscale's left
+  int itercancel = 0;             // 1 when the user cancelled the last iteration dialog
   int showpdepth = 1;
   int lineh = 0, charw = 0;       // text line height and average character width
   int texty = 0;                  // y of the next progress line

@@ -172,7 +172,7 @@ int readboreholes(ResultsReader& r) {
 
 // ---- 2. datum rows and tops ----------------------------------------------------------------------
 
-void readrows(ResultsReader& r) {
+int readrows(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   r.line(kResultsLine);
   for (int i = 0; i < w.mdata; ++i) {
@@ -189,8 +189,11 @@ void readrows(ResultsReader& r) {
     w.obsres[d] = r.real();
     if (r.ctx.hdc) plat::textout(r.ctx.hdc, 8, w.texty, strf("%d  %.2f", i + 1, w.obsres[d]).c_str());
     if (w.ipflag == 1) w.obsip[d] = r.real();
+    // A row the text ends inside is not data: the data part is not whole.
+    if (r.reachedend) return cutdatum(r, i);
   }
   r.newline();
+  return kReadGoOn;
 }
 
 int boreholeelectrodes(const DisplayWindowState& w) {
@@ -297,10 +300,12 @@ int readmodelpart(ResultsReader& r, bool ip, int kept) {
   for (int l = 1; l <= g.nlayers; ++l) {
     r.integer();
     const int nb = r.integer();
+    if (r.reachedend) return kReadCut;
     if (nb < 0 || nb > g.nblocks - block) return r.toomany("Number of blocks in the layers", block + nb, g.nblocks);
     g.nblay[static_cast<size_t>(l - 1)] = nb;
     for (int k = 0; k < nb; ++k, ++block) {
       const float v = r.real();
+      if (r.reachedend) return kReadCut;
       if (!kept) continue;
       if (!ip && !(v > 0))
         return r.refuse(1, true,
@@ -339,25 +344,36 @@ int readblocks(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   const bool ip = w.ipflag == 1;
   w.niter = 0;
+  int blocks = 0;  // blocks read whole
   int back = r.cur;
   std::string l = r.line(kResultsLine);
   while (startswith(l, "ITER")) {
-    ++w.niter;
-    const int kept = w.niter <= w.itslots ? w.niter : 0;
+    const int number = blocks + 1;
+    const int kept = number <= w.itslots ? number : 0;
+    const std::vector<int> nblay(w.geom.nblay);
     int rc = readmodelpart(r, false, kept);
     if (rc == kReadGoOn && ip) rc = readmodelpart(r, true, kept);
-    if (rc != kReadGoOn) return rc;
-    r.line(kResultsLine);
-    for (int i = 0; i < w.mdata; ++i) {
-      r.integer();
-      const float c = r.real();
-      const float cip = ip ? r.real() : 0.0f;
-      if (!kept) continue;
-      w.caliter[iterstore(w, i + 1, kept, 0)] = c;
-      if (ip) w.calipiter[iterstore(w, i + 1, kept, 0)] = cip;
+    if (rc == kReadGoOn) {
+      r.line(kResultsLine);
+      for (int i = 0; i < w.mdata; ++i) {
+        r.integer();
+        const float c = r.real();
+        const float cip = ip ? r.real() : 0.0f;
+        if (!kept) continue;
+        w.caliter[iterstore(w, i + 1, kept, 0)] = c;
+        if (ip) w.calipiter[iterstore(w, i + 1, kept, 0)] = cip;
+      }
     }
-    const float misfit = r.real();
-    const float ipmisfit = ip ? r.real() : 0.0f;
+    const float misfit = rc == kReadGoOn ? r.real() : 0.0f;
+    const float ipmisfit = rc == kReadGoOn && ip ? r.real() : 0.0f;
+    // The last number of a complete block is followed by its line end.
+    if (rc == kReadCut || (rc == kReadGoOn && r.reachedend)) {
+      w.geom.nblay = nblay;
+      w.niter = std::min(blocks, w.itslots);
+      return r.cutinside(number);
+    }
+    if (rc != kReadGoOn) return rc;
+    w.niter = ++blocks;
     if (kept) {
       w.rmsiter[static_cast<size_t>(kept - 1)] = misfit;
       if (ip) w.rmsipiter[static_cast<size_t>(kept - 1)] = ipmisfit;
@@ -367,16 +383,12 @@ int readblocks(ResultsReader& r) {
     const char* kind = r.abserror == 1 ? "Abs. error" : "RMS error";
     r.show(ip ? strf("Iteration %2d : %s %6.2f  %6.2f.    ", w.niter, kind, misfit, ipmisfit)
               : strf("Iteration %2d : %s %6.2f.  ", w.niter, kind, misfit));
-    if (r.atend())
-      return r.refuse(0, true,
-                      strf("Problem in reading results for iteration %d.\n", w.niter) +
-                          "This file could have been accidentally altered!\n",
-                      "File Format Error", kWarn);
     back = r.cur;
     l = r.line(kResultsLine);
   }
   r.cur = back;
   r.newline();
+  r.lastiteration = w.niter;
   w.niter = std::min(w.niter, w.itslots);
   return kReadGoOn;
 }
@@ -384,8 +396,10 @@ int readblocks(ResultsReader& r) {
 int readresults(ResultsReader& r) {
   DisplayWindowState& w = r.w;
   ModelGeometry& g = w.geom;
-  r.datapart = false;
   for (int k = 0; k < 5; ++k) r.integer();
+  // The line of five numbers closes the data part.
+  if (r.reachedend) return cutdatum(r, w.mdata - 1);
+  r.datapart = false;
   std::string l = r.line(kResultsLine);
   if (!startswith(l, "INVE")) {
     msgbeep();
@@ -397,11 +411,13 @@ int readresults(ResultsReader& r) {
   copy.push_back('\0');
   if (colonvalue(copy.data()) >= 2 && copy[0] == 'R') r.resvalues = 1;
   r.show("Reading inversion results.");
+  w.niter = 0;
   for (int k = 0; k < 3; ++k) r.line(kResultsLine);
   g.nlayers = r.integer();
   r.line(kResultsLine);
   g.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", g.nlayers, g.nblocks));
+  if (r.reachedend) return r.cutinside(1);
   if (g.nlayers < 1 || g.nlayers > g.nlayersmax) return r.toomany("Number of layers", g.nlayers, g.nlayersmax);
   if (g.nblocks < 1 || g.nblocks > w.maxdata) return r.toomany("Number of blocks", g.nblocks, w.maxdata);
   r.line(kResultsLine);
@@ -414,16 +430,29 @@ int readresults(ResultsReader& r) {
       w.zcorn4[at] = r.real() / w.unitspac;
     }
   }
+  // Corners read past the end would draw blocks of nothing.
+  if (r.reachedend) return r.cutinside(1);
   int rc = readblocks(r);
   if (rc != kReadGoOn) return rc;
-  if (w.tflag >= 1) {
-    for (int k = 0; k < 3; ++k) r.line(kResultsLine);
-    w.topoc1 = r.real();
-    w.topoc2 = r.real();
-    w.topoc3 = r.real();
-    r.show(strf("Average elevation is %.2fm.", w.topoc2));
+  // A run that ended without it (an error, a kill) leaves no closing part.
+  if (r.endsafter()) {
+    r.unfinished = true;
+  } else {
+    if (w.tflag >= 1) {
+      for (int k = 0; k < 3; ++k) r.line(kResultsLine);
+      w.topoc1 = r.real();
+      w.topoc2 = r.real();
+      w.topoc3 = r.real();
+      r.show(strf("Average elevation is %.2fm.", w.topoc2));
+    }
+    if (!r.reachedend) readsensitivitytable(r);
+    if (r.reachedend) {
+      // The text ends inside the closing part: none of it is shown.
+      w.topoc1 = w.topoc2 = w.topoc3 = 0;
+      w.senspresent = 0;
+    }
+    if (r.reachedend || r.endsinline()) r.unfinished = true;
   }
-  readsensitivitytable(r);
   if (r.resvalues == 1) {
     r.show("Resistance values used in inversion.");
     r.abserror = 1;
@@ -440,7 +469,8 @@ int readborehole(ResultsReader& r) {
   int rc = readsurface(r);
   if (rc == kReadGoOn) rc = readboreholes(r);
   if (rc != kReadGoOn) return rc;
-  readrows(r);
+  rc = readrows(r);
+  if (rc != kReadGoOn) return rc;
   w.nelec = w.nsurf + boreholeelectrodes(w);
   w.wkflag = 0;
   w.xfirst = w.xsurf[0];
@@ -449,8 +479,12 @@ int readborehole(ResultsReader& r) {
   if (rc != kReadGoOn) return rc;
   r.show(strf("Total number of electrodes is %d.", w.nelec));
   rc = readresults(r);
-  if (rc != kReadGoOn) return rc;
-  finishread(r, "Reading of borehole data file completed");
+  if (rc != kReadGoOn && !r.cut) return rc;
+  // A file cut inside an iteration block said so in its message box.
+  if (!r.cut) {
+    const char* done = "Reading of borehole data file completed";
+    finishread(r, r.unfinished ? unfinishedtext(done, r.lastiteration).c_str() : done);
+  }
   w.xborehole = 1;
   std::copy(w.xsurf.begin(), w.xsurf.begin() + w.nsurf, w.xsurf0.begin());
   std::copy(w.zsurf.begin(), w.zsurf.begin() + w.nsurf, w.zsurf0.begin());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fieldlimits.h"
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/survey.h"
@@ -52,6 +53,20 @@ void readelectrodes(ResultsReader& r, std::vector<float>* third, bool trace) {
       w.latitude[e] = r.real();
       if (trace) tracelogf(traceflag, "%4d %8.2f %8.2f\n", j + 1, w.longitude[e], w.latitude[e]);
     }
+  }
+}
+
+// The electrode table turned end for end: x, elevation, the global
+// coordinates read with them and, when given, a further column (the
+// half-plane x of the Schwarz-Christoffel section), so that every value
+// stays with its electrode.
+void reverseelectrodes(DisplayWindowState& w, std::vector<float>* third) {
+  reversef2(w.nelec, w.xelec.data());
+  reversef2(w.nelec, w.yelec.data());
+  if (third) reversef2(w.nelec, third->data());
+  if (w.globalflag == 1) {
+    reversef2(w.nelec, w.longitude.data());
+    reversef2(w.nelec, w.latitude.data());
   }
 }
 
@@ -110,10 +125,7 @@ void readmethod(ResultsReader& r) {
     w.scscale = r.real();
     r.line(kResultsLine);
     readelectrodes(r, &w.elect3, false);
-    if (w.nelec > 1 && w.xelec[static_cast<size_t>(w.nelec - 1)] < w.xelec[0]) {
-      reversef2(w.nelec, w.xelec.data());
-      reversef2(w.nelec, w.yelec.data());
-    }
+    if (w.nelec > 1 && w.xelec[static_cast<size_t>(w.nelec - 1)] < w.xelec[0]) reverseelectrodes(w, &w.elect3);
   } else if (startswith(l, "DAMP") || startswith(l, "SCHW")) {
     if (l[0] == 'S') {
       w.topomethod = 5;
@@ -126,10 +138,7 @@ void readmethod(ResultsReader& r) {
     tracelogf(traceflag, "%s\n", r.line(kResultsLine).c_str());
     readelectrodes(r, nullptr, true);
     traceelectrodes(w, "xelec and yelec in readifilei, after reading damped topography parameters,before reversing\n");
-    if (general) {
-      reversef(w.nelec, w.xelec.data());
-      reversef(w.nelec, w.yelec.data());
-    }
+    if (general) reverseelectrodes(w, nullptr);
     readshifts(r);
   } else if (startswith(l, "FINI")) {
     r.show("Topography was incorporated into inversion model.");
@@ -137,10 +146,7 @@ void readmethod(ResultsReader& r) {
     readtopoc(r);
     r.line(kResultsLine);
     readelectrodes(r, nullptr, false);
-    if (general) {
-      reversef(w.nelec, w.xelec.data());
-      reversef(w.nelec, w.yelec.data());
-    }
+    if (general) reverseelectrodes(w, nullptr);
   } else if (startswith(l, "WATE") && !startswith(l, "WATER LAYER PRESENT")) {
     r.show("Water layer with underwater topography.");
     w.topomethod = 3;
@@ -273,6 +279,21 @@ void readsensitivities(ResultsReader& r) {
   w.senspresent = 1;
 }
 
+// What the closing sections overwrite of the data part's tables.
+struct ElectrodeTables {
+  int ntopo;
+  std::vector<float> xtopo, ztopo, xelec, yelec;
+  explicit ElectrodeTables(const DisplayWindowState& w)
+      : ntopo(w.ntopo), xtopo(w.xtopo), ztopo(w.ztopo), xelec(w.xelec), yelec(w.yelec) {}
+  void restore(DisplayWindowState& w) const {
+    w.ntopo = ntopo;
+    w.xtopo = xtopo;
+    w.ztopo = ztopo;
+    w.xelec = xelec;
+    w.yelec = yelec;
+  }
+};
+
 }  // namespace
 
 void readsensitivitytable(ResultsReader& r) { readsensitivities(r); }
@@ -282,23 +303,64 @@ void finishread(ResultsReader& r, const char* text) {
   r.showgreen(text);
 }
 
+// A survey data file read as a file without inversion results: the count
+// of its topography section is held to the survey data file reader's
+// limits and a bad one is said as that reader says it. The read goes on
+// either way; the section itself is not used here.
+void checkdatatopography(ResultsReader& r) {
+  const DisplayWindowState& w = r.w;
+  if (w.earray == kGeneralArray) return;  // its topography is that of the electrodes
+  for (int k = r.cur; k < r.cur + 5 && k < r.end; ++k)
+    if (r.buf[k] == 'I') return;  // a water layer without topography
+  const int start = r.cur;
+  const bool reachedend = r.reachedend;
+  if (r.integer() > 0) {
+    const int count = r.integer();
+    if (!topocountok(count, w.cap.maxtopo))
+      refusalbox(r.ctx.window, true, topocounttext(count, w.cap.maxtopo), "Topo Error", kWarn);
+  }
+  r.cur = start;  // only looked at: the scan goes on from where it was
+  r.reachedend = reachedend;
+}
+
+void closingdefaults(DisplayWindowState& w) {
+  w.resmref = 1.0f;
+  w.ipref = 0;
+  w.tflag = w.topomethod = 0;
+  w.topoc1 = w.topoc2 = w.topoc3 = 0;
+  w.globalflag = 0;
+  w.wkflag = 0;
+  w.abovewater = 0;
+  w.senspresent = 0;
+}
+
 int readclosing(ResultsReader& r) {
   DisplayWindowState& w = r.w;
-  if (!r.noresults) {
+  if (r.noresults) {
+    checkdatatopography(r);
+  } else {
+    // A run that ended without them (an error, a kill) leaves none.
+    if (r.endsafter()) return r.cuttrailer();
+    const ElectrodeTables before(w);
     readreference(r);
     const int rc = readtopography(r);
     if (rc != kReadGoOn) return rc;
     traceelectrodes(w, "xelec and yelec in readifilei, after reading topography parameters\n");
-    if (r.atend()) {
-      w.tflag = w.topomethod = 0;
-      return r.refuse(0, true,
-                      std::string("Problem in reading topographical data.\n") +
-                          "This file could have been accidentally altered!\n",
-                      "File Format Error", kWarn);
+    if (!r.atend() && !r.reachedend) {
+      readregions(r);
+      readwater(r);
+      readsensitivities(r);
     }
-    readregions(r);
-    readwater(r);
-    readsensitivities(r);
+    if (r.atend() || r.reachedend) {
+      // The text ends inside the closing sections: none of them is shown.
+      before.restore(w);
+      return r.cuttrailer();
+    }
+    // Cut after the sections that are shown: they stand, and the line says so.
+    if (r.endsinline()) {
+      finishread(r, unfinishedtext("Reading of file has been completed.", r.lastiteration).c_str());
+      return 0;
+    }
   }
   finishread(r, "Reading of file has been completed.");
   return 0;

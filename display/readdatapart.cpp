@@ -1,9 +1,11 @@
 // readifilei, first stage: the data part of a results file, from the title
 // to the last datum row (surface and general arrays; cross-borehole files
 // go on with their own layout after the IP block).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "data/fieldlimits.h"
 #include "data/reader.h"
 #include "data/survey.h"
 #include "data/textscan.h"
@@ -24,8 +26,7 @@ struct CodeRow {
   const char* name;
 };
 
-// Array codes of the data part; every code not listed is cross-borehole
-// data with apparent resistivities.
+// Array codes of the data part: those the data reader accepts.
 const CodeRow kArrays[] = {
     {1, 1, "Wenner array"},
     {4, 2, "Wenner Beta array"},
@@ -36,9 +37,9 @@ const CodeRow kArrays[] = {
     {8, 8, "Equatorial dipole-dipole"},
     {3, 5, "Dipole-dipole array"},
     {11, 11, "General array"},
+    {12, 12, "Cross-borehole survey with apparent resistivity values"},
     {13, 13, "Cross-borehole survey with resistance values"},
 };
-const CodeRow kCrossRow = {12, 12, "Cross-borehole survey with apparent resistivity values"};
 
 // Arrangements of a general-array file; every value not listed (but 8) is
 // kept as read and shown as non-specific.
@@ -52,6 +53,13 @@ const CodeRow kArrangements[] = {
     {7, 7, "Wenner-Schlumberger array arrangement"},
 };
 
+// A spectral-IP results file: its rows hold the components of every
+// frequency, which only the cylindrical window reads.
+constexpr const char* kSpectralResultsText =
+    "This file holds spectral IP inversion results.\n"
+    "They are shown in the Display Cylindrical Sections Window,\n"
+    "which \"Show inversion results\" opens for a spectral IP data set.";
+
 bool anyof(const std::string& l, size_t from, size_t count, const char* chars) {
   for (size_t i = from; i < from + count && i < l.size(); ++i)
     if (std::strchr(chars, l[i])) return true;
@@ -60,27 +68,37 @@ bool anyof(const std::string& l, size_t from, size_t count, const char* chars) {
 
 bool ispole(const DisplayWindowState& w, int code) { return w.earray == code || w.array2 == code; }
 
+// The refusal of a part of the file that ends the text or holds a number
+// that no float holds: "Problem in reading <what>."
+int unreadable(ResultsReader& r, const std::string& what) {
+  return r.refuse(1, true, problemtext(what), "File Format Error", kWarn);
+}
+int unreadablerow(ResultsReader& r, int i) { return unreadable(r, strf("datum point %d", i + 1)); }
+
 // Title, unit spacing and array code; ends on a refusal.
 int readhead(ResultsReader& r) {
   DisplayWindowState& w = r.w;
-  const std::string title = r.line(kDataLine);
+  const std::string title = r.firstline(kDataLine);
   std::snprintf(w.datatitle, sizeof w.datatitle, "%s", title.c_str());
   r.show(title.substr(0, 158));
   w.unitspac = r.real();
   r.show(strf("Minimum electrode spacing is %6.1f.", w.unitspac));
-  if (!(w.unitspac > 0))
+  if (!unitspacingok(w.unitspac))
     return r.refuse(1, true,
                     strf("The unit electrode spacing is %.2f\n", w.unitspac) +
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
   const int code = r.integer();
-  const CodeRow* row = &kCrossRow;
+  const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
     if (a.code == code) row = &a;
+  if (!row) return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
   w.earray = row->earray;
   r.show(row->name);
   w.array2 = w.earray;
+  const int mark = r.badvalues;
   if (w.earray == kEquatorialDipole) w.eqdipole = r.real();
+  if (r.badvalues != mark) return unreadable(r, "the dipole length");
   if (w.earray == kGeneralArray) {
     const int arrangement = r.integer();
     if (arrangement == 8)
@@ -118,6 +136,7 @@ int readremote(ResultsReader& r) {
   }
   w.remote = 1;
   r.line(kDataLine);
+  const int mark = r.badvalues;
   w.c2x = r.real();
   w.c2y = r.real();
   w.c2z = r.real();
@@ -133,6 +152,7 @@ int readremote(ResultsReader& r) {
     r.showat(10, strf("Remote electrode located at %.2f,%.2f,%.2f.", w.c2x, w.c2y, w.c2z));
   }
   r.showat(10, r.line(kDataLine));
+  if (r.badvalues != mark) return unreadable(r, "the remote electrode locations");
   return kReadGoOn;
 }
 
@@ -155,14 +175,18 @@ int readcounts(ResultsReader& r) {
   if (w.ipflag == 1) {
     const std::string type = r.line(kDataLine);
     std::snprintf(w.ipunit, sizeof w.ipunit, "%s", r.line(kDataLine).c_str());
+    const int mark = r.badvalues;
     w.ippar1 = r.real();
     w.ippar2 = r.real();
+    if (r.badvalues != mark) return unreadable(r, "the IP parameters");
     const char* shown;
     if (anyof(type, 0, 3, "mM")) w.iptype = 2, shown = "IP values given in terms of metal factor";
     else if (!anyof(type, 0, 3, "pP")) w.iptype = 1, shown = "IP values given in terms of chargeability";
     else if (anyof(type, 1, 3, "hH")) w.iptype = 4, shown = "IP values given in terms of Phase Angle";
     else w.iptype = 3, shown = "IP values given in terms of Percent Frequency Effect";
     r.show(shown);
+  } else if (w.ipflag == 2) {
+    return r.refuse(0, true, kSpectralResultsText, "Message", kInfo);
   } else {
     w.iptype = 0;
   }
@@ -190,10 +214,12 @@ int readtimes(ResultsReader& r) {
   r.line(kDataLine);
   std::snprintf(w.timeunit, sizeof w.timeunit, "%s", r.line(kDataLine).c_str());
   w.timeval[0] = 0;
+  const int mark = r.badvalues;
   for (int k = 1; k < w.ntimes; ++k) {
     r.line(kDataLine);
     w.timeval[static_cast<size_t>(k)] = r.real();
   }
+  if (r.badvalues != mark) return unreadable(r, "the time series intervals");
   return kReadGoOn;
 }
 
@@ -206,6 +232,7 @@ void readseries(ResultsReader& r, std::vector<float>& v, int i) {
 int readgeneralrow(ResultsReader& r, int i) {
   DisplayWindowState& w = r.w;
   const size_t d = static_cast<size_t>(i);
+  const int mark = r.badvalues;
   const int ne = w.nelecd[d] = r.integer();
   if (ne < 2 || ne > 4)
     return r.refuse(0, true,
@@ -222,6 +249,9 @@ int readgeneralrow(ResultsReader& r, int i) {
   if (ne >= 3) pair(w.dp2x, w.dp2z);
   w.obsres[d] = r.real();
   readseries(r, w.obsres, i);
+  // Positions read past the end would fail the distance test below.
+  if (r.reachedend) return cutdatum(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
   const ElectrodeColumns cols{w.dc1x, w.dc1z, w.dc2x, w.dc2z, w.dp1x, w.dp1z, w.dp2x, w.dp2z};
   if (const char* names = badelectrodepair(cols, d, ne, w.unitspac))
     return r.refuse(0, false, badelectrodetext(i, names), "Data Error", kWarn);
@@ -229,20 +259,19 @@ int readgeneralrow(ResultsReader& r, int i) {
     w.obsip[d] = r.real();
     readseries(r, w.obsip, i);
   }
+  if (r.badvalues != mark) return unreadablerow(r, i);
   return kReadGoOn;
 }
 
 int readsurfacerow(ResultsReader& r, int i) {
   DisplayWindowState& w = r.w;
   const size_t d = static_cast<size_t>(i);
+  const int mark = r.badvalues;
   float x = r.real();
   const float a = r.real();
-  if (r.atend())
-    return r.refuse(1, true,
-                    strf("Problem in reading datum point %d.\n", i + 1) +
-                        "This file could have been accidentally altered!\n",
-                    "File Format Error", kWarn);
-  if (!(a > 0))
+  if (r.atend()) return cutdatum(r, i);
+  if (r.badvalues != mark) return unreadablerow(r, i);
+  if (!spacingok(a))
     return r.refuse(1, true,
                     strf("Electrode spacing for datum point %d is %.2f.\n", i + 1, a) +
                         "You cannot have zero or negative electrode spacing!",
@@ -251,16 +280,21 @@ int readsurfacerow(ResultsReader& r, int i) {
   const bool hasn = arrayhasnfac(w.earray) != 0;
   if (hasn) n = w.nfactor[d] = snapnfac(r.real());
   w.obsres[d] = r.real();
-  if (hasn && (n == 0 || (n < 0 && w.earray != kPoleDipole)))
+  if (r.badvalues != mark) return unreadablerow(r, i);
+  if (hasn && !nfactorok(n, w.earray)) {
+    // The factor shown as an integer, held within the int range.
+    const int shown = static_cast<int>(std::clamp(n, -2e9f, 2e9f));
     return r.refuse(1, true,
-                    strf("Data point %d has an n factor of %d!\n", i + 1, static_cast<int>(n)) +
+                    strf("Data point %d has an n factor of %d!\n", i + 1, shown) +
                         "You cannot have zero or negative n\nfactor value.",
                     "File Format Error", kWarn);
+  }
   readseries(r, w.obsres, i);
   if (w.ipflag == 1) {
     w.obsip[d] = r.real();
     readseries(r, w.obsip, i);
   }
+  if (r.badvalues != mark) return unreadablerow(r, i);
   if (w.xloc == 1) x -= midpointoffset(w.earray, a, n);
   r.datx[d] = x;
   r.data[d] = a;
@@ -268,6 +302,10 @@ int readsurfacerow(ResultsReader& r, int i) {
 }
 
 }  // namespace
+
+int cutdatum(ResultsReader& r, int i) {
+  return r.refuse(1, true, cutdatumtext(i + 1), "File Format Error", kWarn);
+}
 
 int readdatapart(ResultsReader& r) {
   DisplayWindowState& w = r.w;
@@ -284,6 +322,7 @@ int readdatapart(ResultsReader& r) {
   for (int i = 0; rc == kReadGoOn && i < w.mdata; ++i) {
     w.nfactor[static_cast<size_t>(i)] = 1.0f;
     rc = w.earray == kGeneralArray ? readgeneralrow(r, i) : readsurfacerow(r, i);
+    if (rc == kReadGoOn && r.reachedend) rc = cutdatum(r, i);
   }
   if (rc != kReadGoOn) return rc;
   r.filearray = w.earray;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "data/fieldlimits.h"
 #include "data/textscan.h"
 
 const char* badelectrodepair(const ElectrodeColumns& e, size_t d, int ne, float unitspac) {
@@ -21,9 +22,21 @@ const char* badelectrodepair(const ElectrodeColumns& e, size_t d, int ne, float 
     if (!p.present) continue;
     const double dx = double{p.ax[d]} - p.bx[d], dz = double{p.az[d]} - p.bz[d];
     const double dist = std::sqrt(dx * dx + dz * dz);
-    if (!(dist >= 0.001 * unitspac) || dist > 1000.0 * unitspac) return p.names;
+    if (!electrodegapok(dist, unitspac)) return p.names;
   }
   return nullptr;
+}
+
+bool modelvalueok(float v) { return v > 0 && std::isfinite(v); }
+
+std::string badmodeltext(int layer, float v) {
+  return strf("A model block in layer %d has resistivity value of %.2f.\n", layer, v) +
+         "You cannot have zero or negative resistivity value.\n" +
+         "The inversion output file might have been accidently altered.\n";
+}
+
+std::string problemtext(const std::string& what) {
+  return "Problem in reading " + what + ".\nThis file could have been accidentally altered!\n";
 }
 
 std::string badelectrodetext(int i, const char* names) {

@@ -1,5 +1,6 @@
 // Checks the two results-file readers share: electrode distances of a
-// general-array datum and two datum points of one level at one place.
+// general-array datum, two datum points of one level at one place, and the
+// model resistivities.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,15 @@ struct ElectrodeColumns {
 // 0.001 or farther than 1000 unit spacings ("C1 and P1" .. "C2 and P2"), or
 // nullptr when every pair lies within.
 const char* badelectrodepair(const ElectrodeColumns& e, size_t d, int ne, float unitspac);
+
+// A model block's resistivity that can be displayed: positive and finite.
+bool modelvalueok(float v);
+// The refusal text of a model block in layer (1-based) with the value v.
+std::string badmodeltext(int layer, float v);
+
+// The refusal text of a part of the file (what: "datum point 3", "the IP
+// parameters") that ends the text or holds a number no float holds.
+std::string problemtext(const std::string& what);
 
 // The refusal text for the pair badelectrodepair named in datum i (0-based).
 std::string badelectrodetext(int i, const char* names);

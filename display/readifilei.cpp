@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/progress.h"
+#include "data/survey.h"
 #include "data/textscan.h"
 #include "display/resultsreader.h"
 #include "platform/dialogs.h"
@@ -48,6 +49,22 @@ void ResultsReader::showgreen(const std::string& text) {
   if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 255, 0));
   show(text);
   if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 0, 0));
+}
+
+int ResultsReader::cutinside(int inside) {
+  cutbox(ctx.window, inside);
+  // Without a complete block there is no model to show.
+  if (w.niter == 0) w.geom.nblocks = 0;
+  // A cross-borehole file's topography belongs to its data part.
+  if (w.earray != kCrossBorehole && w.earray != 13) closingdefaults(w);
+  cut = true;
+  return 0;
+}
+
+int ResultsReader::cuttrailer() {
+  closingdefaults(w);
+  finishread(*this, unfinishedtext("Reading of file has been completed.", lastiteration).c_str());
+  return 0;
 }
 
 namespace {

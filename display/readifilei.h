@@ -7,6 +7,14 @@
 // w.lineh + 1 per line. Problems are reported in message boxes owned by
 // ctx.window. Every refusal leaves nothing read: w.mdata, the model size
 // (w.geom.nlayers, w.geom.nblocks) and w.niter are 0 afterwards.
+//
+// A file cut short (a kill or a full disk during a run) is read as far as
+// it is whole: a text that ends inside the data part is refused; one that
+// ends inside an iteration block keeps the blocks before it (w.niter of
+// them, the model size 0 when there is none) and says where the file ends
+// in one message box; one that ends after the blocks, without or inside
+// its closing sections, shows none of those sections and says in the
+// completion line after which iteration the run that wrote it ended.
 #pragma once
 
 #include <cstdint>

@@ -92,8 +92,9 @@ bool scales(DisplayWindowState& w, plat::Window hwnd, bool general, int readrc) 
   SectionScale sc;
   w.xscale = calxspac(w.tflag, w.earray, w.array2, w.xelec.data(), w.unitspac, w.nelec, w.xleft, w.xright, sc, hwnd,
                       w.hdc);
-  w.xoff = w.xleft;
-  w.xmin = 0;
+  // The width per interval before rounding and the line's length in pixels.
+  w.xmin = sc.xspac;
+  w.xoff = sc.xlength;
   if (general) tracelogf(traceflag, "tflag %d  xscale %.1f\n", w.tflag, w.xscale);
   else tracelogf(traceflag, "xscale %.1f\n", w.xscale);
   w.topodisp = w.topodisp2 = 0;
@@ -230,6 +231,10 @@ void readandlayout(DisplayWindowState& w, plat::Window hwnd, bool firstpaint) {
     tracelogf(traceflag, "xelec and yelec after readifilei\n");
     for (int j = 0; j < w.nelec && j <= w.maxelec; ++j)
       tracelogf(traceflag, "%3d %8.2f %8.2f\n", j + 1, w.xelec[static_cast<size_t>(j)], w.yelec[static_cast<size_t>(j)]);
+    if (w.nbore > 0)
+      for (size_t j = 0; j < static_cast<size_t>(w.nsurf) && j < w.xsurf0.size(); ++j)
+        tracelogf(traceflag, "%3d %8.2f %8.2f   %8.2f %8.2f\n", static_cast<int>(j) + 1, w.xsurf[j], w.zsurf[j],
+                  w.xsurf0[j], w.zsurf0[j]);
   }
   plat::setwindowtext(hwnd, (std::string(" KALVORIN : Display Sections Window - ") + w.resultsname).c_str());
   latestlevels(w, hwnd);

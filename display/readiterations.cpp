@@ -11,6 +11,7 @@
 #include "data/numeric.h"
 #include "data/survey.h"
 #include "data/textscan.h"
+#include "display/readerchecks.h"
 #include "display/resultsreader.h"
 #include "platform/dialogs.h"
 
@@ -88,18 +89,45 @@ void dropcolumns(ResultsReader& r) {
   if (arrayhasnfac(r.filearray)) r.integer();
 }
 
+// The layout a block gives: block counts, boundaries and depths, taken over
+// by the window only once the whole block has been read.
+struct BlockLayout {
+  std::vector<int> nblay;     // blocks of each layer, 0-based by layer - 1
+  std::vector<float> bounds;  // boundaries as read, layer after layer (blocks - 1 per layer)
+  std::vector<float> depth;   // layer bottoms as read (or extrapolated), metres; entry 0 = 0
+};
+
+void commitlayout(DisplayWindowState& w, const BlockLayout& b) {
+  ModelGeometry& g = w.geom;
+  size_t k = 0;
+  for (int l = 1; l <= g.nlayers; ++l) {
+    const int nb = b.nblay[static_cast<size_t>(l - 1)];
+    g.nblay[static_cast<size_t>(l - 1)] = nb;
+    for (int row = 1; row < nb; ++row, ++k) {
+      const size_t at = static_cast<size_t>(cmidx(row + 1, l, g.stride));
+      if (w.earray == kGeneralArray) g.xblockf[at] = b.bounds[k];
+      else g.xblock[at] = iround((b.bounds[k] - w.xfirst) / w.unitspac + 1);
+    }
+  }
+  for (int l = 0; l <= g.nlayers; ++l) g.zd[static_cast<size_t>(l)] = b.depth[static_cast<size_t>(l)] / w.unitspac;
+}
+
 // The model part of a block (its label already read). kept: the iteration
-// slot (0 drops the values). Boundaries and depths are taken from
-// resistivity blocks only.
-int readmodel(ResultsReader& r, const BlockKind& kind, int kept) {
+// slot (0 drops the values). Boundaries and depths go to layout (resistivity
+// blocks only). kReadCut when the text ends inside it: a value read there
+// is no fault of the file.
+int readmodel(ResultsReader& r, const BlockKind& kind, int kept, BlockLayout& layout) {
   DisplayWindowState& w = r.w;
   ModelGeometry& g = w.geom;
-  const bool layout = !kind.ipstage;
-  std::vector<float> depth(static_cast<size_t>(g.nlayers) + 1, 0.0f);
+  std::vector<float>& depth = layout.depth;
+  depth.assign(static_cast<size_t>(g.nlayers) + 1, 0.0f);
+  layout.nblay.assign(static_cast<size_t>(g.nlayers), 0);
+  layout.bounds.clear();
   int block = 0;
   for (int l = 1; l <= g.nlayers; ++l) {
     r.line(kResultsLine);  // the layer label
     const int nb = r.integer();
+    if (r.reachedend) return kReadCut;
     if (nb > w.maxelec) {
       const std::string text = strf("Too many blocks in layer %d.\n", l) +
                                strf("Number of blocks in model is %d.\n", nb) +
@@ -111,29 +139,18 @@ int readmodel(ResultsReader& r, const BlockKind& kind, int kept) {
     if (nb < 1 || nb > g.nblocks - block) return r.toomany("Number of blocks in the layers", block + nb, g.nblocks);
     const size_t lz = static_cast<size_t>(l);
     depth[lz] = l < g.nlayers ? r.real() : extrapolated(depth, l, w.unitspac);
-    if (layout) g.nblay[lz - 1] = nb;
+    layout.nblay[lz - 1] = nb;
     for (int row = 1; row <= nb; ++row, ++block) {
-      if (row < nb) {
-        const float x = r.real();
-        if (layout) {
-          const size_t at = static_cast<size_t>(cmidx(row + 1, l, g.stride));
-          if (w.earray == kGeneralArray) g.xblockf[at] = x;
-          else g.xblock[at] = iround((x - w.xfirst) / w.unitspac + 1);
-        }
-      }
+      if (row < nb) layout.bounds.push_back(r.real());
       if (kind.ipstage) {
         r.real();
         continue;
       }
       for (int s = 0; s < kind.nseries; ++s) {
         const float v = r.real();
+        if (r.reachedend) return kReadCut;
         if (!kept) continue;
-        if (!(v > 0)) {
-          const std::string text = strf("A model block in layer %d has resistivity value of %.2f.\n", l, v) +
-                                   "You cannot have zero or negative resistivity value.\n" +
-                                   "The inversion output file might have been accidently altered.\n";
-          return r.refuse(1, true, text, "File Format Error", kWarn);
-        }
+        if (!modelvalueok(v)) return r.refuse(1, true, badmodeltext(l, v), "File Format Error", kWarn);
         w.modeliter[iterstore(w, block + 1, kept, kind.firstseries + s)] = v;
       }
       if (kind.ip)
@@ -143,9 +160,7 @@ int readmodel(ResultsReader& r, const BlockKind& kind, int kept) {
         }
     }
   }
-  if (layout)
-    for (int l = 0; l <= g.nlayers; ++l) g.zd[static_cast<size_t>(l)] = depth[static_cast<size_t>(l)] / w.unitspac;
-  return kReadGoOn;
+  return r.reachedend ? kReadCut : kReadGoOn;
 }
 
 // The calculated values of a block.
@@ -170,47 +185,47 @@ void readcalculated(ResultsReader& r, const BlockKind& kind, int kept) {
   }
 }
 
-// One block after its iteration line and model label. number: the
-// iteration counted (for the messages); shown: the misfit and IP misfit for
-// the progress line.
-int readblock(ResultsReader& r, const BlockKind& kind, int kept, int number, float shown[2]) {
+// One block after its iteration line and model label. shown: the misfit
+// and IP misfit for the progress line. kReadCut when the text ends before
+// the block does: what was read of it is left unused.
+int readblock(ResultsReader& r, const BlockKind& kind, int kept, float shown[2]) {
   DisplayWindowState& w = r.w;
-  int rc = readmodel(r, kind, kept);
+  BlockLayout layout;
+  int rc = readmodel(r, kind, kept, layout);
   if (rc != kReadGoOn) return rc;
   readcalculated(r, kind, kept);
   shown[0] = shown[1] = 0;
-  if (kind.ipstage) {
-    r.real();
-  } else {
-    for (int s = 0; s < kind.nseries; ++s) {
-      const float v = r.real();
-      if (s == 0) shown[0] = v;
-      if (kept) w.rmsiter[static_cast<size_t>(kept - 1 + w.itslots * (kind.firstseries + s))] = v;
+  const int nseries = kind.ipstage ? 1 : kind.nseries;
+  std::vector<float> misfit[2];
+  for (int s = 0; s < nseries; ++s) misfit[0].push_back(r.real());
+  if (kind.ip && !kind.ipstage)
+    for (int s = 0; s < nseries; ++s) misfit[1].push_back(r.real());
+  // The last number of a complete block is followed by its line end.
+  if (r.reachedend) return kReadCut;
+  if (kind.ipstage) return kReadGoOn;
+  commitlayout(w, layout);
+  shown[0] = misfit[0][0];
+  for (int s = 0; s < nseries; ++s)
+    if (kept) w.rmsiter[static_cast<size_t>(kept - 1 + w.itslots * (kind.firstseries + s))] = misfit[0][static_cast<size_t>(s)];
+  if (kind.ip)
+    for (int s = 0; s < nseries; ++s) {
+      const float v = misfit[1][static_cast<size_t>(s)];
+      const int t = kind.firstseries + s;
+      const float kepton = kept && !kind.section ? static_cast<float>(ipmisfit(w, kept, t)) : v;
+      if (s == 0) shown[1] = kept ? kepton : v;
+      if (kept) w.rmsipiter[static_cast<size_t>(kept - 1 + w.itslots * t)] = kepton;
     }
-    if (kind.ip)
-      for (int s = 0; s < kind.nseries; ++s) {
-        const float v = r.real();
-        const int t = kind.firstseries + s;
-        const float kepton = kept && !kind.section ? static_cast<float>(ipmisfit(w, kept, t)) : v;
-        if (s == 0) shown[1] = kept ? kepton : v;
-        if (kept) w.rmsipiter[static_cast<size_t>(kept - 1 + w.itslots * t)] = kepton;
-      }
-    if (kept && !kind.section) {
-      double rms = 0;
-      if (!recomputedrms(w, kept, rms) || std::fabs(rms - shown[0]) > 0.01) r.abserror = 1;
-    }
+  if (kept && !kind.section) {
+    double rms = 0;
+    if (!recomputedrms(w, kept, rms) || std::fabs(rms - shown[0]) > 0.01) r.abserror = 1;
   }
-  if (r.atend())
-    return r.refuse(0, true,
-                    strf("Problem in reading results for iteration %d.\n", number) +
-                        "This file could have been accidentally altered!\n",
-                    "File Format Error", kWarn);
   return kReadGoOn;
 }
 
 bool isipstage(const std::string& label) { return startswith(label, "MODEL I.P."); }
 
-// IP-stage blocks ahead of the cursor, read and dropped.
+// IP-stage blocks ahead of the cursor, read and dropped. A cut inside one
+// loses nothing that is shown: the caller is told as of a cut trailer.
 int dropipblocks(ResultsReader& r) {
   for (;;) {
     const int start = r.cur;
@@ -221,7 +236,7 @@ int dropipblocks(ResultsReader& r) {
     BlockKind kind;
     kind.ipstage = true;
     float shown[2];
-    const int rc = readblock(r, kind, 0, r.w.niter, shown);
+    const int rc = readblock(r, kind, 0, shown);
     if (rc != kReadGoOn) return rc;
   }
 }
@@ -252,13 +267,19 @@ int readsequential(ResultsReader& r) {
   kind.ip = w.ipflag == 1;
   kind.section = true;
   int back = r.cur;
+  int sections = 0;
   while (startswith(l, "ITER")) {
-    ++w.nit2;
-    const int kept = w.nit2 <= w.itslots ? w.nit2 : 0;
+    ++sections;
+    const int kept = sections <= w.itslots ? sections : 0;
     r.line(kResultsLine);  // the model label
     float shown[2];
-    const int rc = readblock(r, kind, kept, w.nit2, shown);
+    const int rc = readblock(r, kind, kept, shown);
+    if (rc == kReadCut) {
+      w.nit2 = std::min(sections - 1, w.itslots);
+      return r.cutinside(sections);
+    }
     if (rc != kReadGoOn) return rc;
+    w.nit2 = sections;
     const std::string text = w.ipflag == 1 ? strf("Iteration %2d : RMS error %6.2f  %6.2f.    ", w.nit2, shown[0], shown[1])
                                            : strf("Iteration %2d : RMS error %6.2f.    ", w.nit2, shown[0]);
     if (r.ctx.hdc) plat::textout(r.ctx.hdc, 8, w.texty, text.c_str());
@@ -294,6 +315,7 @@ int readiterations(ResultsReader& r) {
   r.line(kResultsLine);
   g.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", g.nlayers, g.nblocks));
+  if (r.reachedend) return r.cutinside(1);
   if (g.nlayers < 1 || g.nlayers > g.nlayersmax) return r.toomany("Number of layers", g.nlayers, g.nlayersmax);
   if (g.nblocks < 1 || g.nblocks > w.maxdata) return r.toomany("Number of blocks", g.nblocks, w.maxdata);
   if (w.ntimes >= 2) {
@@ -302,6 +324,7 @@ int readiterations(ResultsReader& r) {
     r.show(w.seqinv != 0 ? "Sequential inversion of time series." : "Simultaneous inversion of time series.");
     r.line(kResultsLine);
     w.timecon = r.integer();
+    if (r.reachedend) return r.cutinside(1);
   }
   g.zd[0] = 0;
 
@@ -309,20 +332,35 @@ int readiterations(ResultsReader& r) {
   kind.nseries = simultaneous(w) ? w.ntimes : 1;
   kind.ip = w.ipflag == 1;
   int back = r.cur;
+  int blocks = 0;  // resistivity blocks read whole
+  // The blocks read whole are the iterations kept.
+  auto settle = [&] {
+    r.lastiteration = blocks;
+    w.niter = std::min(blocks, w.itslots);
+    if (simultaneous(w)) w.nit2 = w.niter;
+  };
   std::string l = r.line(kResultsLine);
   while (startswith(l, "ITER")) {
     if (isipstage(r.line(kResultsLine))) {
       BlockKind ipkind;
       ipkind.ipstage = true;
       float shown[2];
-      const int rc = readblock(r, ipkind, 0, w.niter, shown);
+      const int rc = readblock(r, ipkind, 0, shown);
+      if (rc == kReadCut) {
+        settle();
+        return r.cuttrailer();
+      }
       if (rc != kReadGoOn) return rc;
     } else {
-      ++w.niter;
-      const int kept = w.niter <= w.itslots ? w.niter : 0;
+      const int kept = blocks + 1 <= w.itslots ? blocks + 1 : 0;
       float shown[2];
-      const int rc = readblock(r, kind, kept, w.niter, shown);
+      const int rc = readblock(r, kind, kept, shown);
+      if (rc == kReadCut) {
+        settle();
+        return r.cutinside(blocks + 1);
+      }
       if (rc != kReadGoOn) return rc;
+      w.niter = ++blocks;
       r.show(iterationline(r, w.niter, shown));
     }
     back = r.cur;
@@ -330,13 +368,11 @@ int readiterations(ResultsReader& r) {
   }
   r.cur = back;
   r.newline();
-  w.niter = std::min(w.niter, w.itslots);
-
+  settle();
   if (sequential(w)) {
     const int rc = readsequential(r);
     if (rc != kReadGoOn) return rc;
-  } else if (simultaneous(w)) {
-    w.nit2 = w.niter;
   }
-  return dropipblocks(r);
+  const int rc = dropipblocks(r);
+  return rc == kReadCut ? r.cuttrailer() : rc;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/fieldlimits.h"
 #include "data/ipconvert.h"
 #include "data/numeric.h"
 #include "data/pseudodepth.h"
@@ -215,13 +216,24 @@ void halfsize(ResultsReader& r) {
     return;
   }
   r.cur = start;
-  // The smallest positive horizontal distance between any two electrodes of
-  // the set covers both the pairs of one datum and those of two data.
+  // The smallest horizontal distance between two electrodes of one datum,
+  // 0 included, and the smallest positive one between electrodes of
+  // different data (the smallest positive gap of the whole set covers those).
   float* x = r.elx.data();
   int n = 0;
   float z[4];
-  for (int i = 0; i < w.mdata; ++i) n += datumelectrodes(w, i, x + n, z);
-  const float s = smallestgap(x, n);
+  float within = -1;
+  for (int i = 0; i < w.mdata; ++i) {
+    const int k = datumelectrodes(w, i, x + n, z);
+    for (int p = 0; p < k; ++p)
+      for (int q = p + 1; q < k; ++q) {
+        const float d = std::fabs(x[n + p] - x[n + q]);
+        if (within < 0 || d < within) within = d;
+      }
+    n += k;
+  }
+  float s = smallestgap(x, n);
+  if (within >= 0 && (s == 0 || within < s)) s = within;
   if (s >= 1.9f * w.unitspac) {
     r.half = 1;
     r.show("Model with half the unit electrode spacing is used");
@@ -453,6 +465,7 @@ int readlevels(ResultsReader& r) {
   if (w.earray != kGeneralArray) {
     w.xfirst = *std::min_element(r.datx.data(), r.datx.data() + w.mdata);
     r.amin = *std::min_element(r.data.data(), r.data.data() + w.mdata);
+    w.unitspac = workingunitspacing(w.unitspac, r.amin);
   } else {
     const int rc = generallevels(r);
     if (rc != kReadGoOn) return rc;

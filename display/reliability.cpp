@@ -223,7 +223,11 @@ void displayborehole(DisplayWindowState& w, plat::Window hwnd, const PlacedSecti
 }  // namespace
 
 int reliabilitycommand(const ReliabilityWindow& w, plat::Window hwnd, int cmd) {
-  if (w.sensflag == 0) {
+  // A file without a model has no block to show a sensitivity or an
+  // uncertainty for: the refusal of a file without the table. (1362 draws
+  // nothing for it by itself.)
+  const bool nomodel = (w.nlayers <= 0 || w.nblocks <= 0) && cmd != kCmdMinMaxModels;
+  if (w.sensflag == 0 || nomodel) {
     plat::messagebox(hwnd, "Hello, there is no model sensitivity information to display!", "Message",
                      plat::kMbOk | plat::kMbIconWarning);
     dispset.ipdisplay = 0;

@@ -12,7 +12,9 @@
 #include "platform/memory.h"
 
 // What a stage hands back: go on with the next stage, or end the call.
-enum : int { kReadGoOn = -1 };
+// kReadCut, between the pieces of a stage only: the text ended inside the
+// piece just read.
+enum : int { kReadGoOn = -1, kReadCut = -2 };
 
 struct ResultsReader : ResultsScanner {
   ResultsReader(DisplayWindowState& win, const ResultsReadContext& c, const unsigned char* data, int nbytes);
@@ -20,6 +22,8 @@ struct ResultsReader : ResultsScanner {
   DisplayWindowState& w;
   const ResultsReadContext& ctx;
   bool refused = false;  // a refusal ended the call: nothing read stays
+  bool cut = false;      // the text ended inside an iteration block: the blocks before it stay
+  bool unfinished = false;  // cross-borehole: the closing part is missing or cut short
   bool datapart = true;  // still in the data part (a refusal there gives the window the focus back)
   int localabserror = 0, localresvalues = 0;
   int& abserror;
@@ -30,6 +34,7 @@ struct ResultsReader : ResultsScanner {
   int filearray = 0; // the array as the file states it (a Wenner Beta set stays 2 in its rows)
   int half = 0;      // general array: half-size model blocks
   float amin = 0;    // surface arrays: smallest spacing, metres
+  int lastiteration = 0;  // iteration blocks of the first series read whole (before the cut to itslots)
 
   // Per-call work arrays, sized once mdata is known (n = mdata + 1).
   plat::WorkBuffer<int> index4;      // 4 n
@@ -66,6 +71,14 @@ struct ResultsReader : ResultsScanner {
   int toomany(const char* what, int count, int limit);
   // The green completion line, the text colour set back to black after it.
   void showgreen(const std::string& text);
+  // The text ended inside iteration block `inside` (w.niter: the complete
+  // blocks kept): the message box, the closing sections left at their
+  // defaults, and the end of the call (result 0).
+  int cutinside(int inside);
+  // The text ended after the last iteration block, inside or before the
+  // closing sections: whatever they filled goes back, and the completion
+  // line says where the run that wrote the file ended. Result 0.
+  int cuttrailer();
 };
 
 // Offset in the iteration stores of block (or datum) b (1-based), kept
@@ -88,6 +101,10 @@ int readborehole(ResultsReader& r);       // the whole rest of a cross-borehole 
 // completion line.
 void readsensitivitytable(ResultsReader& r);
 void finishread(ResultsReader& r, const char* text);
+// The refusal of a data part the text ends inside, at datum row i (0-based) or after it.
+int cutdatum(ResultsReader& r, int i);
+// The fields of the closing sections as a file without them leaves them.
+void closingdefaults(DisplayWindowState& w);
 
 // The longest line of the results part.
 constexpr int kResultsLine = 198;

@@ -12,8 +12,38 @@ std::string ResultsScanner::line(int max) {
   readline(buf, out.data(), cur, end, max);
   return out.data();
 }
-float ResultsScanner::real() { return static_cast<float>(readfloat(buf, cur, end)); }
-int ResultsScanner::integer() { return readint(buf, cur, end); }
+std::string ResultsScanner::firstline(int max) {
+  std::string out;
+  while (cur < end && buf[cur] != '\r' && buf[cur] != '\n') {
+    if (static_cast<int>(out.size()) < max - 1) out += static_cast<char>(buf[cur]);
+    ++cur;
+  }
+  if (cur < end && buf[cur] == '\r') ++cur;
+  if (cur < end && buf[cur] == '\n') ++cur;
+  // Blanks around the title are not part of it, as in the data reader.
+  const size_t first = out.find_first_not_of(" \t\xff");
+  const size_t last = out.find_last_not_of(" \t\xff");
+  return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+}
+
+float ResultsScanner::real() {
+  const double v = readvalue(buf, cur, end);
+  if (cur >= end) reachedend = true;
+  if (!fitsfloat(v)) ++badvalues;
+  return tofloat(v);
+}
+int ResultsScanner::integer() {
+  const int v = readint(buf, cur, end);
+  if (cur >= end) reachedend = true;
+  return v;
+}
+
+bool ResultsScanner::endsafter() const {
+  int k = cur;
+  while (k < end && (buf[k] <= 32 || buf[k] == 255)) ++k;  // blanks and line ends before the next line
+  while (k < end && buf[k] != '\r' && buf[k] != '\n') ++k;
+  return k >= end;
+}
 
 bool ResultsScanner::nextbytes(char c) const {
   for (int k = cur; k < cur + 4 && k < end; ++k)
@@ -26,6 +56,29 @@ void refusalbox(plat::Window window, bool beep, const std::string& text, const c
   plat::messagebox(window, text.c_str(), caption, plat::kMbOk | icon);
 }
 
+std::string cutdatumtext(int datum) {
+  return strf("Problem in reading datum point %d.\n", datum) + "This file could have been accidentally altered!\n";
+}
+
+std::string unknownarraytext(int code) {
+  return strf("Sorry, array number %d is not supported./There might be a mistake in the array number", code);
+}
+
 std::string toomanytext(const char* what, int count, int limit) {
   return strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit);
+}
+
+void cutbox(plat::Window window, int inside) {
+  const int complete = inside - 1;
+  std::string text = strf("The file ends inside iteration %d.\n", inside);
+  if (complete == 0) text += "It holds no complete iteration: only the data are shown.";
+  else if (complete == 1) text += "The complete iteration before it is shown.";
+  else text += strf("The %d complete iterations before it are shown.", complete);
+  refusalbox(window, true, text, "Message", plat::kMbIconInformation);
+}
+
+std::string unfinishedtext(const char* done, int last) {
+  std::string text = done;
+  if (text.empty() || text.back() != '.') text += '.';
+  return text + strf(" The run that wrote it ended after iteration %d.", last);
 }

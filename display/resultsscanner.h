@@ -12,16 +12,44 @@ struct ResultsScanner {
   const unsigned char* buf;
   int end;
   int cur = 0;
+  int badvalues = 0;  // numbers read so far that no float holds (NaN, infinite, beyond its range)
+
+  // Set once a number ran into the end of the text (or none was left): a
+  // value read so may have been cut, so the section that holds it is not
+  // complete.
+  bool reachedend = false;
 
   std::string line(int max);  // readline
-  float real();               // readfloat
+  // The first line of the file as it stands (its line end consumed), also
+  // when it is empty: the title, which readline would skip when blank.
+  std::string firstline(int max);
+  float real();               // readvalue, as a float; a value no float holds is counted in badvalues
   int integer();              // readint
   bool atend() const { return cur >= end; }
+  // Nothing but blanks and line ends after the cursor, or a last line that
+  // the text ends inside (every line a writer writes has its line end): the
+  // text stops where sections were to follow.
+  bool endsafter() const;
+  // The text ends inside a line: the file was cut short.
+  bool endsinline() const { return end > 0 && buf[end - 1] != '\r' && buf[end - 1] != '\n'; }
   // One of the four bytes at the cursor is c (a heading after a line break is found so).
   bool nextbytes(char c) const;
 };
 
 // The message box of a refusal (with a beep first when beep is set), owned by window.
 void refusalbox(plat::Window window, bool beep, const std::string& text, const char* caption, unsigned icon);
+// The refusal of a data part the text ends inside, at datum `datum` (1-based).
+std::string cutdatumtext(int datum);
+// The refusal of an array code the data reader does not accept either, in its words.
+std::string unknownarraytext(int code);
 // The text of a count beyond a capacity.
 std::string toomanytext(const char* what, int count, int limit);
+
+// A results file that ends inside iteration block `inside` (1-based) keeps
+// the complete blocks before it: the message box that says so (caption
+// "Message"), owned by window.
+void cutbox(plat::Window window, int inside);
+// The completion line `done` of a file whose closing sections are missing
+// or cut short, which says that the run that wrote it ended after
+// iteration `last`.
+std::string unfinishedtext(const char* done, int last);

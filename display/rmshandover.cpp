@@ -79,9 +79,16 @@ void saveeditedset(DisplayWindowState& w, plat::Window hwnd) {
     d.nelec = w.nelecd.data();
     d.xc1 = w.dc1x.data(), d.zc1 = w.dc1z.data(), d.xc2 = w.dc2x.data(), d.zc2 = w.dc2z.data();
     d.xp1 = w.dp1x.data(), d.zp1 = w.dp1z.data(), d.xp2 = w.dp2x.data(), d.zp2 = w.dp2z.data();
+    // A cross-borehole set keeps its surface electrodes as read (the reader
+    // levels and, for surface distances, converts a copy) and its
+    // topography block.
     d.nsurfelec = w.nsurf;
-    d.xsurf = w.xsurf.data();
-    d.zsurf = w.zsurf.data();
+    d.xsurf = w.xborehole ? w.xsurf0.data() : w.xsurf.data();
+    d.zsurf = w.xborehole ? w.zsurf0.data() : w.zsurf.data();
+    if (w.xborehole) {
+      d.topomode = w.btopotype;
+      d.xdisttype = w.tflag;
+    }
     d.nbore = w.nbore;
     d.nbelec = w.nbe.data();
     d.xbore = w.xbh.data();

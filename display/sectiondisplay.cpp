@@ -225,14 +225,16 @@ void drawboreholeboth(DisplayWindowState& w, plat::Window hwnd) {
 
 // Steps shared by the resistivity displays: the range of the measured values
 // widened by the model of the iteration the user picks, as conductivity when
-// that is shown.
-void resistivityrange(DisplayWindowState& w, plat::Window hwnd, float& lo, float& hi) {
+// that is shown. False when the user cancelled the iteration dialog: the
+// command then ends.
+bool resistivityrange(DisplayWindowState& w, plat::Window hwnd, float& lo, float& hi) {
   dispset.contourtype = 0;
   lo = rminmax(w.mdata, w.obsres.data(), hi);
   std::copy_n(w.obsres.begin(), w.mdata, w.calcres.begin());
   if (w.geom.nlayers > 0) {
     w.iterreq = 0;
     w.iteration = readresistivity(w, hwnd, 0);
+    if (w.itercancel) return false;
     w.secmin = rminmax(w.geom.nblocks, w.modelres.data() + modelshown(w), w.secmax);
     hi = std::max(hi, w.secmax);
     lo = std::min(lo, w.secmin);
@@ -242,6 +244,7 @@ void resistivityrange(DisplayWindowState& w, plat::Window hwnd, float& lo, float
     lo = a;
     hi = b;
   }
+  return true;
 }
 
 // The levels of the difference pseudosection (levelsdiff) for the misfit
@@ -277,7 +280,7 @@ void resistivitydisplay(DisplayWindowState& w, plat::Window hwnd, int cmd) {
     w.gawarn = 0;
   }
   float lo = 0, hi = 0;
-  resistivityrange(w, hwnd, lo, hi);
+  if (!resistivityrange(w, hwnd, lo, hi)) return;
   const bool chosen = chooselevels(w, hwnd, lo, hi, w.levels);
   std::snprintf(w.titleline, sizeof w.titleline, "%s", w.datatitle);
   if (w.tindex > 0) {
@@ -300,6 +303,10 @@ void ipdisplay(DisplayWindowState& w, plat::Window hwnd, int cmd) {
   if (w.geom.nlayers > 0) {
     w.iterreq = 0;
     w.iteration = readipvalues(w, hwnd, 0, &w.rmsshown, &w.rmsfirst);
+    if (w.itercancel) {
+      dispset.contourtype = 0;
+      return;
+    }
     widenrange(lo, hi, w.modelip.data() + modelshown(w), w.geom.nblocks);
     for (int i = 0; i < w.niter; ++i)
       tracelogf(traceflag, "%d rmsip %.6f\n", i, static_cast<double>(w.rmsipiter[static_cast<size_t>(i)]));
@@ -328,8 +335,7 @@ void bothdisplay(DisplayWindowState& w, plat::Window hwnd, int cmd) {
   dispset.contourtype = 0;
   w.ytitle = 5.0f * static_cast<float>(w.lineh);
   float lo = 0, hi = 0;
-  resistivityrange(w, hwnd, lo, hi);
-  if (!chooselevels(w, hwnd, lo, hi, w.levels)) return;
+  if (!resistivityrange(w, hwnd, lo, hi) || !chooselevels(w, hwnd, lo, hi, w.levels)) return;
 
   dispset.contourtype = 1;
   lo = rminmax(w.mdata, w.obsip.data(), hi);
@@ -362,6 +368,7 @@ bool boreholeresistivitylevels(DisplayWindowState& w, plat::Window hwnd, const c
   if (w.geom.nlayers > 0) {
     w.iterreq = 0;
     w.iteration = readresistivity(w, hwnd, 0);
+    if (w.itercancel) return false;
     lo = rminmax(w.geom.nblocks, w.modelres.data() + modelshown(w), hi);
   }
   if (w.conductivity == 1) {
@@ -381,6 +388,7 @@ bool boreholeiplevels(DisplayWindowState& w, plat::Window hwnd, int iteration, f
   if (w.geom.nlayers > 0) {
     w.iterreq = static_cast<float>(iteration);
     w.iteration = readipvalues(w, hwnd, iteration, &w.rmsipbore, &w.rmsipfirst);
+    if (w.itercancel) return false;
     lo = rminmax(w.geom.nblocks, w.modelip.data() + modelshown(w), hi);
   }
   ipcopies(w, 0, 0);

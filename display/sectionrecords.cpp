@@ -108,6 +108,10 @@ int drawsurfacesections(DisplayWindowState& w, plat::Window hwnd, const SurfaceC
 }
 
 int drawtoposection(DisplayWindowState& w, plat::Window hwnd, const TopoCall& c) {
+  // plotst fits the scale it is handed to the true length of the line; the
+  // window keeps its own, so that every redraw starts from the same scale
+  // and draws the same section.
+  float xscale = w.xscale;
   std::vector<float> distortion;
   TopoModel m;
   formtopomodel(displaytopotables(w, distortion), c.values, m);
@@ -123,7 +127,7 @@ int drawtoposection(DisplayWindowState& w, plat::Window hwnd, const TopoCall& c)
   m.nlevels = w.ncontour;
   m.levels = c.levels;
   m.top = c.top;
-  m.xscale = &w.xscale;
+  m.xscale = &xscale;
   m.vexag = w.vscaleinv;
   m.charwidth = w.charw;
   m.charheight = w.lineh;
@@ -237,6 +241,7 @@ namespace {
 
 int extract(DisplayWindowState& w, plat::Window hwnd, int iteration, int diffmode, const IterStores& st,
             IterOutputs& out) {
+  out.cancelled = &w.itercancel;
   return readiter(w.nit2, w.seqinv, w.archieexp, w.itslots, w.tindex, w.ntimes, &w.tindex, diffmode, iteration, st,
                   out, hwnd);
 }

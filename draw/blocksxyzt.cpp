@@ -113,6 +113,7 @@ int blocksxyzt(BlockTopoSection& b) {
   l.ey = ey.data();
   l.groundticks = 1;
   l.waterbrush = kWaterBandBrush;
+  l.blockrules = 1;
 
   // Titles and the error line.
   const std::string title = std::string(b.maintitle ? b.maintitle : "").substr(0, 70);

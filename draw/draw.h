@@ -309,6 +309,20 @@ int pcxheader(std::FILE* f, int width, int height);
 // image was written (saved, cancelled or the move reported); 1 the image
 // could not be written (nothing asked, the caller decides what is said).
 int savescreen(plat::Window w, plat::Dc dc, bool bmp, const std::string& temp, const std::string& folder);
+// The complete image in the work file temp moved to file (renamefile: an
+// existing file is replaced only by the whole image), then the user told:
+// saved (caption "Message", information icon) or "Error in writing file
+// %s!" (caption "Error Message", warning icon). temp is removed either way.
+// True when the image is in place. An empty saved text tells nothing on success.
+bool placeimage(plat::Window w, const std::string& temp, const std::string& file, const std::string& saved);
+// The image commands of the editing windows: the name asked first (save
+// dialog in folder), then the window drawn afresh by drawimage, written to
+// the work file temp and moved over the chosen name by placeimage, whose
+// success box reads saved followed by the name and "." (none when saved is
+// empty). An image that cannot be written says "Error in writing file %s!"
+// with the work file's name; the chosen file is untouched either way.
+void saveimageasked(plat::Window w, bool bmp, const std::string& folder, const std::string& temp,
+                    const std::string& saved, const std::function<void(plat::Dc)>& drawimage);
 // Writes one run-length encoded row of n index bytes: a run of k + 1 equal
 // bytes (k up to 63) as 0xC0 + k and the byte, its last byte left for the next
 // step; a single byte of 192 or more as 0xC1 and the byte; any other single
@@ -686,6 +700,18 @@ struct ModelTopo;  // forward/topoprep.h
 // 2 points, xtelec1 lies outside it, iss is negative or mt is too small.
 int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firstelec, int iss, int ntopo, int tflag,
            const float* xtopo, const float* ztopo, ModelTopo& mt);
+// The coordinate setopo places electrodes along, for the n points of a
+// topography list: d = xtopo for tflag 2 (distances as read), the length
+// along the polyline for floating electrodes (wkflag 3) otherwise, else
+// xtopo. d gets n entries.
+void topoplacement(int tflag, int wkflag, int n, const float* xtopo, const float* ztopo, float* d);
+// Horizontal x, elevation and water resistivity of the point at p on the
+// placement coordinate d (n >= 2 entries, strictly increasing) of the list x,
+// z, w, as setopo places an electrode there: interpolated inside the list;
+// beyond either end x continues the end segment while the elevation and the
+// water resistivity are the end point's. w may be null (resistivity 0).
+void topoplace(float p, int n, const float* d, const float* x, const float* z, const float* w, float* px, float* pz,
+               float* pw);
 
 // The topography before (n1 points x1, z1) and after the removal of its trend
 // (n2 points x2, z2), one profile above the other, at the scale of the second
@@ -871,6 +897,7 @@ struct IterOutputs {
   float* misfit = nullptr;        // data misfits, percent (differences in difference mode)
   float* itermisfit = nullptr;    // out: misfit of the chosen iteration and series
   float* refmisfit = nullptr;     // out: misfit of the first series' reference iteration
+  int* cancelled = nullptr;       // out (may be null): 1 when the user cancelled the iteration dialog, else 0
 };
 
 // Picks the iteration to show (iteration 0: asks in ChooseIterBox, or
@@ -880,7 +907,9 @@ struct IterOutputs {
 // several series the first is taken at its last iteration when reflast is
 // set, and the later ones are compared with it; difference mode (IP) gives
 // differences instead of ratios and logarithmic misfits. Returns the
-// iteration shown; the series shown goes to chosenseries (from 0).
+// iteration shown; the series shown goes to chosenseries (from 0). A
+// cancelled dialog still gives the iteration it offered, and out.cancelled
+// says so, for the caller to end its command.
 int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
              int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
              plat::Window window);

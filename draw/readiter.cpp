@@ -26,7 +26,7 @@ int oneseries(const IterStores& st, IterOutputs& out, int iteration, int diffmod
     msgline2 = strf("Your data set has %d iterations.", st.niter);
     msgline3 = strf("%d", st.niter);
     dlgvalue = st.niter;
-    settingsdialogbox("ChooseIterBox", window);
+    if (settingsdialogbox("ChooseIterBox", window) == 0 && out.cancelled) *out.cancelled = 1;
     iteration = dlgvalue;
     lastiter = dlgvalue;
   }
@@ -47,6 +47,7 @@ int oneseries(const IterStores& st, IterOutputs& out, int iteration, int diffmod
 int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
              int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
              plat::Window window) {
+  if (out.cancelled) *out.cancelled = 0;
   if (nseries <= 1) {
     *chosenseries = 0;
     return oneseries(st, out, iteration, diffmode, window);
@@ -54,12 +55,15 @@ int readiter(int nit2, int reflast, float archieexp, int iterstride, int current
 
   int series = currentseries;
   if (iteration == 0) {
+    // The dialog proposes the last series, and so the iteration count of
+    // the later series.
+    const int proposed = nit2 > 0 ? nit2 : st.niter;
     msgline2 = strf("Your data set has %d iterations.", st.niter);
-    msgline3 = strf("%d", st.niter);
+    msgline3 = strf("%d", proposed);
     msgline1 = strf("There are %d time series.", nseries);
-    dlgvalue = st.niter;
+    dlgvalue = proposed;
     dlgvalue2 = nseries;
-    settingsdialogbox("ChooseIterTimeBox", window);
+    if (settingsdialogbox("ChooseIterTimeBox", window) == 0 && out.cancelled) *out.cancelled = 1;
     iteration = dlgvalue;
     series = dlgvalue2 - 1;
     lastiter = iteration;

@@ -6,15 +6,8 @@
 #include "forward/topoprep.h"
 #include "forward/topoprofile.h"
 
-namespace {
-
-// Horizontal x, elevation and water resistivity of the point at distance p
-// along the placement coordinate d (n >= 2 entries, strictly increasing) of
-// the profile x, z, w. Inside the profile everything is interpolated; beyond
-// either end x continues the end segment while the elevation and the water
-// resistivity are those of the end point. w may be null (resistivity 0).
-void placeat(float p, int n, const float* d, const float* x, const float* z, const float* w, float* px, float* pz,
-             float* pw) {
+void topoplace(float p, int n, const float* d, const float* x, const float* z, const float* w, float* px, float* pz,
+               float* pw) {
   *pw = 0.0f;
   if (p <= d[0]) {
     if (w) *pw = w[0];
@@ -36,7 +29,11 @@ void placeat(float p, int n, const float* d, const float* x, const float* z, con
   *px = x[j] + f * (x[j + 1] - x[j]);
 }
 
-}  // namespace
+void topoplacement(int tflag, int wkflag, int n, const float* xtopo, const float* ztopo, float* d) {
+  if (tflag == 2) std::copy(xtopo, xtopo + n, d);
+  else if (wkflag == 3) horiztosurf(n, xtopo, ztopo, d);
+  else std::copy(xtopo, xtopo + n, d);
+}
 
 int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firstelec, int iss, int ntopo, int tflag,
            const float* xtopo, const float* ztopo, ModelTopo& mt) {
@@ -54,14 +51,8 @@ int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firs
 
   // The placement coordinate: surface distances as read, the length along
   // the polyline for floating electrodes on a horizontal list, else x.
-  if (tflag == 2) {
-    std::copy(xtopo, xtopo + n, d);
-    surftohoriz(n, xtopo, ztopo, x);
-  } else if (wkflag == 3) {
-    horiztosurf(n, x, z, d);
-  } else {
-    std::copy(xtopo, xtopo + n, d);
-  }
+  topoplacement(tflag, wkflag, n, xtopo, ztopo, d);
+  if (tflag == 2) surftohoriz(n, xtopo, ztopo, x);
 
   // Electrode k stands firstelec + k - 1 unit spacings beyond the point of
   // the first electrode, measured along the placement coordinate.
@@ -70,7 +61,7 @@ int setopo(int wkflag, const float* wdres, float unitspac, int xtelec1, int firs
   for (int k = 0; k < iss; ++k) {
     const float p = d0 + static_cast<float>(firstelec + k - 1) * unitspac;
     float px = 0, pz = 0, pw = 0;
-    placeat(p, n, d, x, z, wdres, &px, &pz, &pw);
+    topoplace(p, n, d, x, z, wdres, &px, &pz, &pw);
     mt.welecres[k] = pw;
     mt.elecz[k] = pz;
     mt.elecxwork[k] = px;

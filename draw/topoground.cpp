@@ -65,6 +65,16 @@ bool labelled(int k, int n) {
   return k % 64 == 0;
 }
 
+// x of the label of width w of electrode k (0-based) of n in a block
+// section: centred, then half a character to the left, except where one of
+// the inner electrodes 1 .. n - 3 lies higher than the electrode two places
+// to its right (its label stays centred above the rise).
+int blocklabelx(const Layout& l, int k, int n, int w) {
+  const int centred = l.ex[k] - w / 2;
+  const bool rise = k >= 1 && k <= n - 3 && l.ey[k] < l.ey[k + 2];
+  return rise ? centred : centred - l.cw / 2;
+}
+
 }  // namespace
 
 void drawground(const TopoSection& s, const Layout& l) {
@@ -117,7 +127,7 @@ void drawground(const TopoSection& s, const Layout& l) {
     numlabel(buf, x, x < 100.0f ? 1 : 0);
     const int w = plat::gettextextent(hdc, buf).cx;
     const int high = std::min({l.ey[k], l.ey[std::max(k - 1, 0)], l.ey[std::min(k + 1, n - 1)]});
-    const int tx = k == 0 ? s.left - l.cw + 2 : l.ex[k] - w / 2;
+    const int tx = l.blockrules == 1 ? blocklabelx(l, k, n, w) : k == 0 ? s.left - l.cw + 2 : l.ex[k] - w / 2;
     if (tx + w >= nextleft) continue;
     plat::textout(hdc, tx, high - (3 * l.ch) / 2, buf);
     nextleft = tx;

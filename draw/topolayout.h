@@ -20,6 +20,10 @@ struct Layout {
   const char* legendsuffix = nullptr;
   int groundticks = 0;      // 1: the ground line and a tick at every electrode
   int waterbrush = 3;       // brush of the water band above the electrodes
+  // 1: the block section's placement of the electrode labels (half a
+  // character left of centre, except over a rise) and of the unit-spacing
+  // line (ending two characters left of the section's right edge)
+  int blockrules = 0;
 };
 
 // The warnings of a section wider or taller than the window (message boxes

@@ -112,7 +112,8 @@ int drawinfo(const TopoSection& s, const Layout& l, int y0) {
   char num[64], buf[256];
   numlabel(num, s.unitspac, s.unitspac < 1.0f ? 2 : 1);
   std::snprintf(buf, sizeof buf, "Unit Electrode Spacing = %s m.", num);
-  const int end = std::min(s.left + l.width + 2 * l.cw, s.clientwidth - l.cw / 2) - 2 * l.cw;
+  const int right = s.left + l.width + (l.blockrules == 1 ? 0 : 2 * l.cw);
+  const int end = std::min(right, s.clientwidth - l.cw / 2) - 2 * l.cw;
   int y = y0 + l.ch;
   plat::textout(s.hdc, end - textwidth(s.hdc, buf), y, buf);
 

@@ -8,11 +8,17 @@
 
 namespace {
 
+// The position of the first byte from `from` on that is no blank (a byte
+// of 32 or below, or 255); f.end when there is none.
+int pastblanks(const BatchFile& f, int from) {
+  while (from < f.end && (f.buf[static_cast<size_t>(from)] <= 32 || f.buf[static_cast<size_t>(from)] == 255)) ++from;
+  return from;
+}
+
 // A line item whole, however long: a file name is never cut. Its bytes are
 // kept as they stand, a zero byte included.
 std::string lineitem(BatchFile& f) {
-  int from = f.cursor;
-  while (from < f.end && (f.buf[static_cast<size_t>(from)] <= 32 || f.buf[static_cast<size_t>(from)] == 255)) ++from;
+  const int from = pastblanks(f, f.cursor);
   int to = from;
   while (to < f.end && f.buf[static_cast<size_t>(to)] != 13 && f.buf[static_cast<size_t>(to)] != 10) ++to;
   std::vector<char> out(static_cast<size_t>(to - from) + 2, 0);
@@ -170,6 +176,16 @@ BatchFile batchfromtext(const std::string& text) {
 }
 
 int readjobcount(BatchFile& f) { return integer(f); }
+
+int heldjobcount(BatchFile& f, int most) {
+  const int start = f.cursor;
+  InversionSettings scratch;  // the items move the cursor alike whatever the settings
+  BatchJob job;
+  int held = 0;
+  for (; held < most && pastblanks(f, f.cursor) < f.end; ++held) readbatchjob(f, scratch, job);
+  f.cursor = start;
+  return held;
+}
 
 bool BatchJob::namesok() const {
   return datafile.find('\0') == std::string::npos && resultfile.find('\0') == std::string::npos;

@@ -36,6 +36,11 @@ BatchFile batchfromtext(const std::string& text);
 // cuts it to kMaxBatchJobs; below 1 no job runs).
 int readjobcount(BatchFile& f);
 
+// The number of jobs the file holds from the cursor on, counting no further
+// than most: a job is there when a non-blank line is left where it would
+// begin (its items may still run past the end). The cursor stays where it is.
+int heldjobcount(BatchFile& f, int most);
+
 // ---- 2. one job -------------------------------------------------------------------------------
 
 // What a job's items gave beside the settings.

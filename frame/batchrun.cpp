@@ -176,18 +176,31 @@ void boreholetopography(SurveyData& s, TopographyState& topo) {
   moveboreelectrodes(s, named);
 }
 
+// Runs the driver of a job; true when the inversion failed: its set-up was
+// not complete or it ended by an error (a results file it could not write
+// among them), which it reported itself.
+bool jobdriverfailed(DriverChoice choice, plat::Window w) {
+  int failed = 0;
+  const int result = calldriver(choice, w, [&failed](InversionRun& run) { run.runfailed = &failed; });
+  // deconbor4 tells a set-up that failed through runfailed alone.
+  return failed != 0 || (result == kSetupIncomplete && choice != DriverChoice::deconbor4);
+}
+
 // The borehole job: the options of cross-borehole data, the topography, the
-// layout with its datum-count check and the borehole driver.
-void boreholejob(plat::Window w) {
+// layout with its datum-count check and the borehole driver. True when the
+// inversion failed.
+bool boreholejob(plat::Window w) {
   boreholesettings(invset, dataset);
   boreholetopography(survey, topostate);
-  if (boreholelayout(w) == 0) calldriver(DriverChoice::deconbor4, w);
+  return boreholelayout(w) == 0 && jobdriverfailed(DriverChoice::deconbor4, w);
 }
 
 enum class JobEnd { next, stop };
 
-// One job from the cursor of f; jobstart moves to the next job.
-void runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
+// One job from the cursor of f; jobstart moves to the next job. True when
+// its inversion failed. A data file that cannot be read or laid out is
+// reported on its own and passed over, as before.
+bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   SurveyData& s = survey;
   InversionSettings& set = invset;
@@ -236,14 +249,11 @@ void runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   }
   if (accepted != 1 || s.mdata < 1 || dataset.boreflag == 1) {
     msgbeep();
-    if (accepted == 1 && dataset.boreflag == 1) {
-      boreholejob(w);
-    } else {
-      notice(w, "Batch File Error Message!",
-             accepted == 1 ? "Error in the data format for the file" : "The following file could not be located!",
-             mf.datafile);
-    }
-    return;
+    if (accepted == 1 && dataset.boreflag == 1) return boreholejob(w);
+    notice(w, "Batch File Error Message!",
+           accepted == 1 ? "Error in the data format for the file" : "The following file could not be located!",
+           mf.datafile);
+    return false;
   }
 
   // A surface data set.
@@ -280,7 +290,7 @@ void runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   trace("bth 7\n");
   if (dataset.layoutstatus != 0) {
     mf.recentfile = mf.datafile;
-    return;
+    return false;
   }
   if (set.jactype == 0 && s.earray == kEquatorialDipole) {
     set.jaciter = 20;
@@ -302,20 +312,21 @@ void runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   const std::string caption = std::string(kProgramTitle) + " - " + mf.datafile;
   plat::setwindowtext(w, caption.c_str());
   trace("bth 8\n");
-  calldriver(batchdriver(s), w);
+  const bool failed = jobdriverfailed(batchdriver(s), w);
   mf.recentfile = mf.datafile;
+  return failed;
 }
 
-// The end of a job: its notice, then the chance to stop. Returns stop when
-// the run is to end now.
-JobEnd jobend(int jobs, Lines& out, plat::Window w) {
+// The end of a job: its notice (completed, or its inversion ended by an
+// error), then the chance to stop. Returns stop when the run is to end now.
+JobEnd jobend(int jobs, bool failed, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   delayms(200);
   clearpaint(w);
   trace("bth 9\n");
   out.restart();
   const bool more = mf.ibatch + 1 < jobs;
-  out.put(strf("Batch file job %d completed.", mf.ibatch + 1));
+  out.put(strf(failed ? "Batch file job %d ended by an error." : "Batch file job %d completed.", mf.ibatch + 1));
   if (more) {
     out.put("To stop the batch file routine, press Q.");
     out.put("Otherwise next data set will be processed");
@@ -390,28 +401,37 @@ void batchroutine(plat::Window w) {
       }
     }
   }
+  b.failedjobs = 0;
   if (chosen && run) {
     f.cursor = 0;
     int jobs = readjobcount(f);
     dataset.batchjobs = jobs;
+    // A count above the jobs the file holds runs the jobs there, and says so once.
+    const int held = heldjobcount(f, std::min(jobs, kMaxBatchJobs));
+    const std::string fewer = held < std::min(jobs, kMaxBatchJobs)
+                                   ? strf("The batch file holds %d jobs, not %d.", held, jobs)
+                                   : std::string();
     out.restart();
     if (drawn(w)) {
       out.put(strf("Batch file is %s", b.batchpath.c_str()));
       out.put(strf("The program will now invert %d data files.", jobs));
+      if (!fewer.empty()) out.put(fewer);
       out.put("Press Q now if you wish to stop this batch routine.");
       delayms(3000);
     } else {
       notice(w, kProgramTitle, "Batch file option.", strf("Number of files to invert is %d.", jobs));
+      if (!fewer.empty()) notice(w, kProgramTitle, "Batch file option.", fewer);
     }
     if (pumpmsg() != 0) {
       run = false;
     } else {
-      jobs = std::min(jobs, kMaxBatchJobs);
+      jobs = std::min({jobs, kMaxBatchJobs, held});
       dataset.batchjobs = jobs;
       int jobstart = f.cursor;
       for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
-        runjob(f, jobstart, out, w);
-        if (jobend(jobs, out, w) == JobEnd::stop) {
+        const bool failed = runjob(f, jobstart, out, w);
+        if (failed) ++b.failedjobs;
+        if (jobend(jobs, failed, out, w) == JobEnd::stop) {
           run = false;
           break;
         }
@@ -428,6 +448,8 @@ void batchroutine(plat::Window w) {
   clearpaint(w);
   if (mf.batchline == 1) plat::sendmessage(w, plat::kMsgClose, 0, 0);
 }
+
+int batchexitstatus() { return mainframe.batchline == 1 && batchstate.failedjobs > 0 ? 1 : 0; }
 
 // Command 508 runs the batch routine, or the stand-in a test put in its place.
 void batchcommandentry(plat::Window w) { (batchcommand ? batchcommand : &batchroutine)(w); }

@@ -10,6 +10,9 @@
 struct BatchState {
   int batchactive = 0;    // 1 from the choice of the batch file until every job has run
   std::string batchpath;  // the batch file
+  int failedjobs = 0;     // jobs of the last run whose inversion failed: a driver whose set-up was not
+                          // complete or that ended by an error (a data file that cannot be read is
+                          // reported and passed over, not counted)
 };
 extern BatchState batchstate;
 
@@ -23,3 +26,7 @@ DriverChoice batchdriver(const SurveyData& s);
 // chosen in the open dialog, its jobs one after another. A command-line run
 // asks no questions and closes the program at the end.
 void batchroutine(plat::Window w);
+
+// The exit status of the program: 1 after a command-line batch run with a
+// job whose inversion failed, else 0.
+int batchexitstatus();

@@ -60,8 +60,8 @@ bool setcommandhandler(int id, CommandHandler h);
 CommandHandler commandhandler(int id);
 // Forgets every handler, then runs the installer of each command family.
 // Called when the window classes are registered; calling it again installs
-// the same handlers anew. A family built later adds its installer's call to
-// this routine (frame/commandinstall.cpp) and changes nothing else here.
+// the same handlers anew. A new family adds its installer's call to this
+// routine (frame/dispatch.cpp) and changes nothing else here.
 void installframecommands();
 
 // The installers of the families of this folder.

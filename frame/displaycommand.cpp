@@ -1,4 +1,4 @@
-// The display commands: the Display Sections Window (519) or, for cylinder data, the cylindrical one, and the cylindrical window for any data set (2519).
+// The display commands: the Display Sections Window (519) or, for cylinder and spectral-IP data, the cylindrical one, and the cylindrical window for any data set (2519).
 #include <algorithm>
 #include <string>
 
@@ -39,7 +39,9 @@ void opendisplay(plat::Window w, bool cylinder) {
   (cylinder ? g_cylinderwnd : g_displaywnd) = openpopupwindow(w, cylinder ? "ChildWind2" : "DisplayWindow", title);
 }
 
-void showresults(plat::Window w) { opendisplay(w, survey.cylflag != 0); }
+// Spectral-IP results files carry the components of every frequency, which
+// only the cylindrical window reads.
+void showresults(plat::Window w) { opendisplay(w, survey.cylflag != 0 || survey.sipform > 0); }
 
 void showsipresults(plat::Window w) {
   tracelog("Start display sip\n", traceflag);

@@ -44,24 +44,20 @@ int sortedsetupsize(int mdata, int ntimes) {
   return ntimes >= 2 ? n * ntimes : n;
 }
 
-namespace {
-
-// The sorted set-up of data with reverse pole-dipole points: the levels of
-// copies of the per-datum arrays, sorted by pseudodepth. The data set itself
-// keeps the order of the file, pseudodepths and geometric factors included,
-// so nothing read later by datum number is misaligned.
-int sortedsetup(SurveyData& s, plat::Window w) {
+bool sortedlevels(const SurveyData& s, SortedLevels& out, plat::Window w) {
   const int n = s.mdata;
   const size_t size = static_cast<size_t>(sortedsetupsize(n, s.ntime));
-  plat::WorkBuffer<int> first(size), spac(size), perm(size), counts(size), itmp(size);
-  plat::WorkBuffer<float> nfac(size), key(size), gf(size), gftmp(size), values(size), vtmp(size), iptmp(size);
-  if (!first.ok() || !spac.ok() || !perm.ok() || !counts.ok() || !itmp.ok() || !nfac.ok() || !key.ok() ||
-      !gf.ok() || !gftmp.ok() || !values.ok() || !vtmp.ok() || !iptmp.ok()) {
+  out.nlevels = 0;
+  SortedLevels& c = out;
+  plat::WorkBuffer<int> perm(size), itmp(size);
+  plat::WorkBuffer<float> key(size), gf(size), gftmp(size), values(size), vtmp(size), iptmp(size);
+  if (!c.first.allocate(size) || !c.spac.allocate(size) || !c.counts.allocate(size) || !c.nfac.allocate(size) ||
+      !perm.ok() || !itmp.ok() || !key.ok() || !gf.ok() || !gftmp.ok() || !values.ok() || !vtmp.ok() ||
+      !iptmp.ok()) {
     // No layout on missing arrays.
     msgbeep();
     plat::messagebox(w, "Insufficient memory to use this option.", "Message", plat::kMbOk | plat::kMbIconWarning);
-    dataset.layoutstatus = 1;
-    return 1;
+    return false;
   }
   float table[kDoiBufferSize];
   if (s.earray == kPoleDipole)
@@ -72,12 +68,12 @@ int sortedsetup(SurveyData& s, plat::Window w) {
     doitabdd(table);
   for (int i = 0; i < n; ++i) {
     const size_t k = static_cast<size_t>(i);
-    first[k] = s.firstelec[k];
-    spac[k] = s.spacunits[k];
-    nfac[k] = s.nfac[k];
+    c.first[k] = s.firstelec[k];
+    c.spac[k] = s.spacunits[k];
+    c.nfac[k] = s.nfac[k];
     gf[k] = s.gfactor[k];
     values[k] = s.ares[k];
-    key[k] = round3(doifac(table, std::fabs(nfac[k])) * static_cast<float>(spac[k]));
+    key[k] = round3(doifac(table, std::fabs(c.nfac[k])) * static_cast<float>(c.spac[k]));
   }
   LevelReport rep;
   rep.batch = dataset.batchjobs > 0 ? 1 : 0;
@@ -86,15 +82,49 @@ int sortedsetup(SurveyData& s, plat::Window w) {
   rep.lineheight = mainframe.lineheight > 0 ? mainframe.lineheight : 16;
   rep.owner = w;
   rep.dc = mainframe.maindc;
-  const int nlev = sortlevels(1, gf.data(), gftmp.data(), 1, 0, capacities.maxlev, counts.data(), key.data(),
-                              perm.data(), n, itmp.data(), vtmp.data(), iptmp.data(), first.data(), spac.data(),
-                              nfac.data(), values.data(), nullptr, rep);
+  c.nlevels = sortlevels(1, gf.data(), gftmp.data(), 1, 0, capacities.maxlev, c.counts.data(), key.data(),
+                         perm.data(), n, itmp.data(), vtmp.data(), iptmp.data(), c.first.data(), c.spac.data(),
+                         c.nfac.data(), values.data(), nullptr, rep);
+  if (c.nlevels <= 0 || c.nlevels >= capacities.maxlev) return true;
+  // Readings of different geometry can round to one pseudodepth: each
+  // geometry gets a level of its own, as the reader gives it.
+  SplitLevels split;
+  split.nlevels = c.nlevels;
+  split.counts = c.counts.data();
+  split.spac = c.spac.data();
+  split.nfac = c.nfac.data();
+  split.bothways = true;
+  split.carry = [&](const int* p, int start, int count) {
+    const auto reorder = [&](auto* v, auto* tmp) {
+      for (int q = 0; q < count; ++q) tmp[q] = v[start + p[q] - 1];
+      std::copy(tmp, tmp + count, v + start);
+    };
+    reorder(c.first.data(), itmp.data());
+    reorder(c.spac.data(), itmp.data());
+    reorder(c.nfac.data(), vtmp.data());
+  };
+  c.nlevels = splitlevelruns(split, capacities.maxlev, perm.data(), rep, false);
+  return true;
+}
+
+namespace {
+
+// The sorted set-up of data with reverse pole-dipole points: the model is
+// laid out from the level table of sortedlevels. The data set itself keeps
+// the order of the file, pseudodepths and geometric factors included, so
+// nothing read later by datum number is misaligned.
+int sortedsetup(SurveyData& s, plat::Window w) {
+  SortedLevels c;
+  if (!sortedlevels(s, c, w)) {
+    dataset.layoutstatus = 1;
+    return 1;
+  }
   ModelDataSet d = modeldataset(s);
-  d.firstelec = first.data();
-  d.spac = spac.data();
-  d.nfac = nfac.data();
-  d.levcount = counts.data();
-  d.nlevels = nlev;
+  d.firstelec = c.first.data();
+  d.spac = c.spac.data();
+  d.nfac = c.nfac.data();
+  d.levcount = c.counts.data();
+  d.nlevels = c.nlevels;
   return layoutsurvey(s, d, w);
 }
 
@@ -215,6 +245,9 @@ InversionRun buildrun(plat::Window w) {
   run.jacnewfile = mf.workfiles.jacnewfile;
   run.pdfile = dataset.pdfile.empty() ? std::string() : datafilepath(dataset.pdfile);
   run.usesupport = dataset.usesupport;
+  // The drivers find the largest separation of the standard arrays
+  // themselves; a general array's comes from the reader's electrode indices.
+  run.sepmax = survey.earray == kGeneralArray ? survey.maxspread : 0;
   run.resultfile = &mf.resultfile;
   run.batchjobs = dataset.batchjobs;
   run.charwidth = mf.avecharwidth > 0 ? mf.avecharwidth : 8;
@@ -281,6 +314,7 @@ void invertcommand(plat::Window w) {
                      "Message", plat::kMbOk | plat::kMbIconWarning);
     return;
   }
+  resetstatus();
   dataset.drawmode = 0;
   if (dataset.boreflag != 0) {
     boreholelayout(w);

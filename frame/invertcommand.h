@@ -12,6 +12,7 @@
 #include "frame/mainframe.h"
 #include "frame/sctransform.h"
 #include "invert/drivers.h"
+#include "platform/memory.h"
 #include "sip/deconsip.h"
 #include "state/inversionsettings.h"
 
@@ -28,9 +29,7 @@ enum class DriverChoice { kalvrn7, kalvrn8, deconsip, deconbor4, deconbor };
 // with IP values to kalvrn8.
 DriverChoice choosedriver(const SurveyData& s, int boreflag, const InversionSettings& set);
 
-// The drivers the dispatch calls. The borehole drivers are
-// empty until they are built: a data set that goes to one of them returns at
-// once. Tests replace any of them with a recorder.
+// The drivers the dispatch calls. Tests replace any of them with a recorder.
 struct InversionDrivers {
   std::function<int(InversionRun)> kalvrn7 = &::kalvrn7;
   std::function<int(InversionRun)> kalvrn8 = &::kalvrn8;
@@ -51,6 +50,21 @@ int modelsetup(plat::Window w);
 // Entries of each work array of the sorted set-up for a data set of mdata
 // points and ntimes series: max(mdata, 150), times ntimes from two series on.
 int sortedsetupsize(int mdata, int ntimes);
+
+// The level table the sorted set-up lays the model out from: copies of the
+// first electrodes, spacings and n factors of data with reverse pole-dipole
+// points, sorted into levels by the pseudodepth of |n| and within a level by
+// first electrode, every level of one spacing and one |n| (forward and
+// reverse points of one geometry share a level). The data set itself keeps
+// its order. False when the arrays cannot be had (after the message);
+// nlevels is capacities.maxlev or more after the level sort reported too
+// many levels.
+struct SortedLevels {
+  plat::WorkBuffer<int> first, spac, counts;
+  plat::WorkBuffer<float> nfac;
+  int nlevels = 0;
+};
+bool sortedlevels(const SurveyData& s, SortedLevels& out, plat::Window w);
 
 // Lays a cross-borehole data set out anew (setmodelbor4hook) and checks the
 // datum count: too few datum points for the blocks (allowmore 0), more

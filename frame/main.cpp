@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kalvorin: neither a display nor the headless backend can run\n");
     return 1;
   }
+  // Work folders of earlier runs that were killed are removed before this
+  // run makes its own.
+  plat::removestalebufferfolders();
   const int code = WinMain();
   plat::shutdown();
   return code;

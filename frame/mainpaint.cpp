@@ -3,7 +3,6 @@
 // Sections: 1 the first paint, 2 the deferred actions, 3 the command-line
 // batch run, 4 the paint message.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,14 +24,9 @@ namespace {
 
 constexpr double kBytesPerMB = 1048576.0;
 
-// True when path names a file that can be opened for reading; a folder is
-// not one.
-bool canopen(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return !plat::folderexists(path.c_str());
-}
+// True when path names a regular file that can be opened for reading; a
+// folder, a named pipe or a device is not one (and is never waited on).
+bool canopen(const std::string& path) { return plat::readablefile(path.c_str()); }
 
 // ---- 1. the first paint --------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "data/workfolder.h"
 #include "draw/draw.h"
 #include "forward/modelgeometry.h"
+#include "frame/batchrun.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
 
@@ -29,5 +30,5 @@ void destroymainframe(plat::Window w) {
   mf.mainwnd = nullptr;
   mf.maindc = nullptr;
 
-  plat::postquitmessage(0);
+  plat::postquitmessage(batchexitstatus());
 }

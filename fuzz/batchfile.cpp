@@ -19,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InversionSettings set;
   const int count = readjobcount(f);
   // Past the end every job reads the same fallbacks; a few of them show that.
-  const int jobs = std::clamp(count, 0, kMaxBatchJobs);
+  int jobs = std::clamp(count, 0, kMaxBatchJobs);
+  // The jobs held are counted without moving the cursor, and never more than asked.
+  const int start = f.cursor;
+  const int held = heldjobcount(f, jobs);
+  if (held < 0 || held > jobs || f.cursor != start) __builtin_trap();
+  jobs = held;
   for (int i = 0; i < jobs && i < 8 + f.end / 16; ++i) {
     const int before = f.cursor;
     BatchJob job;

@@ -12,12 +12,16 @@ namespace {
 
 constexpr size_t kSettingBytes = 4;
 
-// A conversion either refuses the file with a message and writes nothing,
-// or ends with the closing zeros of a survey data file.
+bool hasbox(const std::vector<ImportEvent>& events) {
+  return std::any_of(events.begin(), events.end(), [](const ImportEvent& e) { return e.kind != ImportEvent::kLine; });
+}
+
+// A conversion either refuses the file with a message box and writes
+// nothing, or ends with the closing zeros of a survey data file.
 void check(const Conversion& c, size_t filesize) {
   if (filesize < static_cast<size_t>(kMinImportSize) && (!c.text.empty() || c.events.empty())) __builtin_trap();
   if (c.text.empty()) {
-    if (c.count != 0) __builtin_trap();
+    if (c.count != 0 || !(hasbox(c.events) || hasbox(c.aftersave))) __builtin_trap();
     return;
   }
   if (c.count <= 0 || c.text.size() < 10 || c.text.compare(c.text.size() - 10, 10, "0\n0\n0\n0\n0\n") != 0)
@@ -63,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
       for (const std::string& t : c.outputs)
         if (!t.empty() && t.compare(t.size() - 10, 10, "0\n0\n0\n0\n0\n") != 0) __builtin_trap();
+      if (!hasbox(c.events)) __builtin_trap();
       break;
     }
     case 5: {
@@ -72,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool readonly = o.array == 0;
       const Conversion c = convoyotext(p, n, path, o);
       if (readonly && !c.text.empty()) __builtin_trap();
+      if (readonly && c.count == 0 && !hasbox(c.events)) __builtin_trap();
       if (!readonly) check(c, file.size());
       break;
     }
@@ -86,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static const int arrays[7] = {0, 1, 2, 3, 6, 7, 8};
       const Conversion c = convbgstext(p, n, path, arrays[set[0] % 7]);
       if (arrays[set[0] % 7] != 0) check(c, file.size());
+      else if (c.count == 0 && !hasbox(c.events)) __builtin_trap();
       break;
     }
   }

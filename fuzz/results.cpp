@@ -45,11 +45,14 @@ struct Setup {
   }
 };
 
-// A read of readifilesip ends with its closing line or with a message box.
+// A read of readifilesip ends with its closing line (which may go on to say
+// where the run that wrote the file ended) or with a message box.
 void checkended() {
   bool ended = !plat::headless::entries(plat::EventKind::messagebox).empty();
   for (const std::string& t : plat::headless::texts(plat::EventKind::text))
-    if (t == "Reading of file has been completed." || t == "Reading of borehole data file completed") ended = true;
+    if (t.rfind("Reading of file has been completed.", 0) == 0 ||
+        t.rfind("Reading of borehole data file completed", 0) == 0)
+      ended = true;
   if (!ended) __builtin_trap();
 }
 

@@ -1,5 +1,6 @@
 // Fuzz target of the text scanners: any byte sequence is taken apart by
-// lines, numbers and integers without reading past the end of the buffer.
+// lines, numbers (also as values that may be written non-finite) and
+// integers without reading past the end of the buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,9 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int step = 0;
   while (cur < end) {
     const int before = cur;
-    switch (step++ % 3) {
+    switch (step++ % 4) {
       case 0: readline(p, line, cur, end, sizeof line); break;
-      case 1: readfloat(p, cur, end); break;
+      case 1: {
+        // Without a number ahead, readfloat meets the end of the buffer.
+        const bool ahead = numberahead(p, cur, end);
+        readfloat(p, cur, end);
+        if (!ahead && cur != end) __builtin_trap();
+        break;
+      }
+      case 2: readvalue(p, cur, end); break;
       default: readint(p, cur, end); break;
     }
     // Every call moves forward (or ends at end) and never past end.

@@ -85,6 +85,7 @@ int driverexit(DriverRun& run) {
   if (resistivity) memused -= run.committed;
   run.committed = 0;
 
+  if (c.runfailed) *c.runfailed = run.road == kRoadError || run.trailerlost != 0 ? 1 : 0;
   plat::setcursor(plat::Cursor::arrow);
   if (run.kind == DriverKind::sip)
     sipnotice(run);

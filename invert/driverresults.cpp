@@ -1,9 +1,11 @@
 // The results file of a surface inversion run: its name, from the batch job
-// or the sensitivity command or the save dialog, and its creation.
+// or the sensitivity command or the save dialog, the check that it can be
+// written, and the report of a write that failed.
 #include <cstdio>
 
 #include "data/filedialogs.h"
 #include "data/paths.h"
+#include "data/progress.h"
 #include "data/resultcodes.h"
 #include "invert/driverrun.h"
 #include "lsq/messages.h"
@@ -15,13 +17,17 @@ namespace {
 
 constexpr int kInversionFilesPair = 1;  // "Inversion files (*.inv)" in the filter table
 
-// Creates the file empty (the writers append to it later); false when it
-// cannot be created.
+// Whether the file can be written, without changing a file that stands
+// there: the data part replaces it only once it is complete (a run that
+// fails before leaves it as it was). A new name is tried by creating the
+// file and removing it again.
 bool createfile(const std::string& path) {
   if (path.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  return std::fclose(f) == 0;
+  plat::File f;
+  if (plat::fileexists(path.c_str())) return f.open(path.c_str(), plat::kFileWrite, plat::Disposition::openexisting);
+  if (!f.open(path.c_str(), plat::kFileWrite, plat::Disposition::createnew)) return false;
+  f.close();
+  return plat::deletefile(path.c_str());
 }
 
 }  // namespace
@@ -70,4 +76,34 @@ int createresults(DriverRun& run, const char* dialogtitle) {
                                    error, dialogtitle);
   if (error) run.road = kRoadError;
   return result == 0 ? kOk : 1;
+}
+
+void resultswritefailed(plat::Window hwnd, plat::Dc hdc, int batchjobs, const std::string& path, const char* status,
+                        int& row, int lineheight) {
+  msgbeep();
+  if (status) showstatus(status);
+  const std::string text = "Error in writing file " + path + "!";
+  if (batchjobs == 0) {
+    plat::messagebox(hwnd, text.c_str(), "File Error", plat::kMbOk | plat::kMbIconWarning);
+    return;
+  }
+  if (!hdc) return;
+  const plat::Colour before = plat::settextcolor(hdc, plat::rgb(255, 0, 0));
+  plat::textout(hdc, 8, row, text.c_str());
+  plat::settextcolor(hdc, before);
+  row += lineheight > 0 ? lineheight : 16;
+}
+
+const char* diskerrortext(const DriverRun& run) {
+  switch (run.kind) {
+    case DriverKind::resistivity: return "Disk error during resistivity inversion";
+    case DriverKind::ip: return "Disk error 8";
+    default: return "Disk error";
+  }
+}
+
+void resultswritefailed(DriverRun& run, const char* status) {
+  resultswritefailed(run.call.hwnd, run.call.hdc, run.call.batchjobs, run.resultpath, status, run.textrow,
+                     run.textheight);
+  run.road = kRoadError;
 }

@@ -189,7 +189,8 @@ struct DriverRun {
   int trailerlost = 0;     // 1: the trailer could not be written whole (the notice says the run failed)
 
   // Files.
-  std::string resultpath;  // the results file once created (empty before)
+  std::string resultpath;  // the results file once chosen (empty before)
+  int filestarted = 0;     // 1 once the data part started the results file: later sections append to it
   std::string jacsave;     // the JacobianFile with "qq" at its end: Jacobian copy of the series loop
   std::string ipjacfile;   // the JacobianFile with "pp" at its end: Jacobian of the IP stage
   std::string iphessfile;  // the HessianFile with "pp" at its end: normal equations of the IP stage
@@ -325,8 +326,9 @@ int createresults(DriverRun& run, const char* dialogtitle = "File Name for Inver
 // shows the "Name Error Message" box and sets error), else the save dialog
 // offering defaultresultname(c.datafile) in mainframe.outputdir, asking
 // "Try again" when the file cannot be created (keepfolder: the chosen folder
-// becomes outputdir). resultpath gets the file created empty. 0 created; 1
-// the run ends there.
+// becomes outputdir). resultpath gets the name of a file that can be
+// written; a file that stands there is left as it is (the data part replaces
+// it). 0 chosen; 1 the run ends there.
 int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error,
                   const char* dialogtitle = "File Name for Inversion Results");
 // The results name proposed for a data file: the path cut at the last '.'
@@ -357,6 +359,19 @@ int driverexit(DriverRun& run);
 // ended by an error says so instead of reporting it completed. A batch run
 // from the command line gives hwnd the focus first.
 void completionnotice(plat::Window hwnd, int batchjobs, bool error, double seconds);
+// A write of the results file that failed (its data part, a block or the
+// trailer): a beep and the driver's own status line `status` (nullptr: none),
+// then "Error in writing file %s!" (path): interactively in a message box
+// (caption "File Error") owned by hwnd, in a batch run (batchjobs above 0) as
+// a red line on the main window at row, which moves down by lineheight.
+void resultswritefailed(plat::Window hwnd, plat::Dc hdc, int batchjobs, const std::string& path, const char* status,
+                        int& row, int lineheight);
+// The same for a surface driver's run, which then takes its error road.
+void resultswritefailed(DriverRun& run, const char* status);
+// The driver's own status line for a results file it could not write:
+// "Disk error during resistivity inversion" (kalvrn7), "Disk error 8"
+// (kalvrn8), "Disk error" (deconsip).
+const char* diskerrortext(const DriverRun& run);
 
 // ---- 5. small services of the steps -----------------------------------------------------------
 // Commits n elements to buf (zeroed; whatever buf held before is released)
@@ -373,6 +388,10 @@ void countcommitted(DriverRun& run, int64_t bytes);
 // The report of a work array that cannot be had (beep and box); ends the run
 // on the error road.
 int arraysmissing(DriverRun& run);
+// The same for the Jacobian (jacobian true) or the normal equations of
+// storage level 1: deconsip names the one missing in its box ("gr NULL",
+// "a NULL"); the other drivers and levels report as arraysmissing.
+int levelonemissing(DriverRun& run, bool jacobian);
 // A trace line of the set-up and of the iteration step: written by kalvrn7
 // only, while traceflag is 1.
 void setuptrace(const DriverRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -88,6 +88,8 @@ struct InversionRun {
   float* blocksens = nullptr;            // size 2 nblocks: block sensitivities; 1.0 from the set-up on
   float* plotpos = nullptr;              // size 2 mdata: plotting x and pseudodepth of each datum
   int* blockgroup = nullptr;             // size nblocks: group number of each model block
+  int* runfailed = nullptr;              // 1 when the run ended by an error it reported (a results file
+                                         // not written among them), else 0
 };
 
 // ---- 2. the drivers ------------------------------------------------------------------------

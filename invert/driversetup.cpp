@@ -201,6 +201,14 @@ int arraysmissing(DriverRun& run) {
   return 1;
 }
 
+int levelonemissing(DriverRun& run, bool jacobian) {
+  if (run.kind != DriverKind::sip || run.lsqmethod != 1) return arraysmissing(run);
+  msgbeep();
+  plat::messagebox(run.call.hwnd, jacobian ? "gr NULL" : "a NULL", "Error Message", plat::kMbOk | plat::kMbIconWarning);
+  run.road = kRoadError;
+  return 1;
+}
+
 std::string swaptail(const std::string& path, const char* tail) {
   std::string p = path;
   for (size_t i = 0; i < 2 && i < p.size(); ++i) p[p.size() - 1 - i] = tail[1 - i];

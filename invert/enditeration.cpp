@@ -103,9 +103,7 @@ int writeblock(DriverRun& run) {
     run.fmarqlast = run.fmarq;
     return kOk;
   }
-  msgbeep();
-  showstatus(run.kind == DriverKind::resistivity ? "Disk error during resistivity inversion" : "Disk error 8");
-  run.road = kRoadError;
+  resultswritefailed(run, diskerrortext(run));
   return 1;
 }
 

@@ -142,5 +142,5 @@ void finishrun(DriverRun& run) {
   t.avgsens = run.avgsens;
   t.programtitle = title;
   t.winversion = mainframe.winversion.c_str();
-  if (printtrailer(t) != 0) run.road = kRoadError;
+  if (printtrailer(t) != 0) resultswritefailed(run, nullptr);
 }

@@ -129,6 +129,8 @@ int misfitform(const DriverRun& run) {
   return run.set.invvariable;
 }
 
+int firstrobust(const DriverRun& run) { return run.kind == DriverKind::sip ? run.meanabs : run.set.dataconstr; }
+
 int firstrhs(DriverRun& run, const float* observed) {
   const int m = run.mdata;
   float* resid = run.a.resid.data();
@@ -138,7 +140,7 @@ int firstrhs(DriverRun& run, const float* observed) {
   // deconsip forms it from the support-file Jacobian with its raised cut-off.
   const float cutoff = run.kind == DriverKind::sip && run.rhsraised ? run.raisedcutoff : run.set.datacutoff;
   return calrhs(run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr, cutoff,
-                run.set.dataconstr, run.call.jacfile.c_str(), run.nblocks, m,
+                firstrobust(run), run.call.jacfile.c_str(), run.nblocks, m,
                 inmemory ? run.a.jacobian.data() : nullptr, resid, run.a.rhs.data(), drivermemfree(run));
 }
 
@@ -190,10 +192,10 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
 
   if (run.lsqmethod == 1 && c.incomplete_solve < 2) {
     const size_t n = static_cast<size_t>(run.nblocks);
-    if (!commit(run, run.a.normeq, (n + n * n) / 2 + 1)) return arraysmissing(run);
+    if (!commit(run, run.a.normeq, (n + n * n) / 2 + 1)) return levelonemissing(run, false);
   }
   if (run.lsqmethod <= 2) {
-    if (!havejacobian(run)) return arraysmissing(run);
+    if (!havejacobian(run)) return levelonemissing(run, true);
     if (afterfailure) showstatus("Reading Jacobian.");
     if (loadjacob(run.call.jacfile.c_str(), run.a.jacobian.data(), run.mdata, run.nblocks) != 0) {
       run.road = kRoadError;  // loadjacob reported it
@@ -216,7 +218,7 @@ int halfspacejacobian(DriverRun& run, int& rhsresult) {
   showstatus("Calculating Jacobian matrix");
   run.rhsraised = 1;
   run.sumrt = run.a.model[0];
-  if (run.lsqmethod <= 2 && !havejacobian(run)) return arraysmissing(run);
+  if (run.lsqmethod <= 2 && !havejacobian(run)) return levelonemissing(run, true);
   std::vector<int> sepflags;
   const int rc = gradhalf(halfspacecall(run, 0, sepflags));
   if (rc == 2) {

@@ -77,7 +77,7 @@ int firstnormeq(DriverRun& run) {
   const bool ip = run.kind == DriverKind::ip;
   NormEqJob j = normeqjob(run);
   j.weights = run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr;
-  j.weighted = run.set.dataconstr > 0 && j.weights ? 1 : 0;
+  j.weighted = firstrobust(run) > 0 && j.weights ? 1 : 0;
   j.texts.start = "Calculating normal equations.";
   j.texts.streamed = ip ? "Normal equations being calculated." : "Calculating normal equations..";
   j.texts.disk = ip ? "Computing normal equations." : "Calculating normal equations...";

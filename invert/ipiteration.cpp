@@ -42,9 +42,7 @@ int ipresultsblock(DriverRun& run, int number) {
     p.ipmisfit = &run.ip.blockmisfit;
   }
   if (printresip(p) == 0) return kOk;
-  msgbeep();
-  showstatus("Disk error 8");
-  run.road = kRoadError;
+  resultswritefailed(run, "Disk error 8");
   return 1;
 }
 

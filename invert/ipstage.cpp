@@ -281,7 +281,9 @@ int endipiteration(DriverRun& run) {
   if (nextflag != 0) return 1;
   const SurveyData& s = *run.call.data;
   const ModelGeometry& g = *run.call.model;
-  // A block that cannot be written is passed over; the stage goes on.
+  // A block that cannot be written is passed over; the stage goes on (the
+  // readers drop these blocks; a disk that stays full fails the trailer,
+  // which ends the run by an error).
   writeipres(run.resultpath.c_str(), g.xblock.data(), g.nblay.data(), s.xfirst, s.earray, s.unitspac,
              s.firstelec.data(), s.spacunits.data(), s.nfac.data(), run.mdata, a.ipcalc.data(), run.ipmisfit, run.iter,
              run.nlayers, a.ipmodel.data(), g.zd.data(), run.layerstride);

@@ -46,9 +46,32 @@ const std::string& stephessfile(const DriverRun& run) {
   return run.series ? run.series->hessfile : run.call.hessfile;
 }
 
+bool steppresent(const DriverRun& run, int i) {
+  return !run.series || run.series->missing == 0 || run.series->observed[i] != 0.0f;
+}
+
 float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent) {
   const float* w = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
-  return calrms(w, run.set.invvariable, stepdataswitch(run), run.mdata, resid, stepobserved(run), calc, percent);
+  const float* observed = stepobserved(run);
+  if (!run.series || run.series->missing == 0)
+    return calrms(w, run.set.invvariable, stepdataswitch(run), run.mdata, resid, observed, calc, percent);
+  // The readings the series has, gathered for calrms; the others keep a
+  // residual of 0, so that they add nothing to the right-hand side.
+  std::vector<float> d, c, wt, r;
+  std::vector<int> at;
+  for (int i = 0; i < run.mdata; ++i) {
+    resid[i] = 0.0f;
+    if (!steppresent(run, i)) continue;
+    at.push_back(i);
+    d.push_back(observed[i]);
+    c.push_back(calc[i]);
+    wt.push_back(w ? w[i] : 1.0f);
+  }
+  r.resize(at.size());
+  const float misfit = calrms(wt.data(), run.set.invvariable, stepdataswitch(run), static_cast<int>(at.size()),
+                              r.data(), d.data(), c.data(), percent);
+  for (size_t j = 0; j < at.size(); ++j) resid[at[j]] = r[j];
+  return misfit;
 }
 
 void userstopbox(plat::Window owner) {

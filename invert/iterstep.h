@@ -26,8 +26,12 @@ const std::string& stepjacfile(const DriverRun& run);
 const std::string& stephessfile(const DriverRun& run);
 // calrms of calc against the observed values with the run's data weights,
 // invvariable and the iteration's data switch; fills resid (mdata) and
-// percent, returns the misfit.
+// percent, returns the misfit. The missing readings of a series step are
+// left out: their residuals are 0 and they do not count in the misfit.
 float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent);
+// False for a reading of the series whose step runs that the file left out
+// (its value 0); true for every other datum.
+bool steppresent(const DriverRun& run, int i);
 // Forward modelling of model into calc; a result of 113 takes the stop road
 // ("Inversion terminated by user!"), any other failure beeps, shows the
 // modelling's error message and aborts.

@@ -3,9 +3,11 @@
 // forward modelling and forms the right-hand side and the normal equations
 // of the next solve anew at the run's storage level.
 #include <cstddef>
+#include <string>
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
+#include "data/textscan.h"
 #include "data/tracelog.h"
 #include "invert/iterstep.h"
 #include "invert/normeqjob.h"
@@ -83,6 +85,12 @@ int recalculatenormeq(DriverRun& run) {
   int code = formnextnormeq(j);
   run.lsqmethod = j.lsqmethod;
   if (code == kNormEqUnreadable) {
+    // deconsip names the two files of its renewal after loadjacob's message.
+    if (run.kind == DriverKind::sip) {
+      const std::string text = strf("Error %d in loading Jacobian matrix file\n%s\n%s!", j.loadcode,
+                                    run.call.jacnewfile.c_str(), run.call.jacfile.c_str());
+      plat::messagebox(run.call.hwnd, text.c_str(), "Message", plat::kMbOk | plat::kMbIconWarning);
+    }
     run.road = kRoadError;
     return 1;
   }

@@ -148,7 +148,8 @@ int formnextnormeq(NormEqJob& j) {
   if (j.lsqmethod <= 2) {
     const size_t size = static_cast<size_t>(m) * static_cast<size_t>(n) + 1;
     if (j.jacobian->size() >= size || take(j, *j.jacobian, size)) {
-      if (loadjacob(j.jacfile, j.jacobian->data(), m, n) != 0) {
+      j.loadcode = loadjacob(j.jacfile, j.jacobian->data(), m, n);
+      if (j.loadcode != 0) {
         drop(j, *j.jacobian);
         return kNormEqUnreadable;
       }

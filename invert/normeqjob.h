@@ -18,7 +18,8 @@ enum NormEqResult : int {
   kNormEqFailed = 1,      // reported; the run ends
   kNormEqNoMemory = 3,    // the matrix memory cannot be had (not reported)
   kNormEqStopAsked = 4,   // a stop request noticed between forming and reading back (not reported)
-  kNormEqUnreadable = 5,  // the JacobianFile could not be read into memory (reported by loadjacob)
+  kNormEqUnreadable = 5,  // the JacobianFile could not be read into memory (reported by loadjacob;
+                          // its code in NormEqJob::loadcode)
 };
 
 // The status lines of a forming; nullptr shows none.
@@ -56,6 +57,7 @@ struct NormEqJob {
   const float* resid = nullptr;  // mdata
   double* rhs = nullptr;         // nblocks
   int64_t freebytes = 0;
+  int loadcode = 0;  // out: loadjacob's code when the step gave kNormEqUnreadable
 };
 
 // The first normal equations from the first Jacobian (in memory at levels

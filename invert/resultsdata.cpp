@@ -61,21 +61,6 @@ void putmodelsize(ResultsText& t, const ModelGeometry& g) {
 
 }  // namespace
 
-void putelectrodes(ResultsText& t, const SurveyData& s, int i, float zshift, bool wide) {
-  const size_t d = static_cast<size_t>(i);
-  const int ne = s.nelec[d];
-  const float us = s.unitspac;
-  auto point = [&](float x, float z) {
-    const float fx = s.xfirst + us * x, fz = us * (zshift + z);
-    t.put(wide ? "%10.3f %10.3f " : "%.3f %.3f ", fx, fz);
-  };
-  t.put("%d ", ne);
-  point(s.xc1[d], s.zc1[d]);
-  if (ne == 4) point(s.xc2[d], s.zc2[d]);
-  point(s.xp1[d], s.zp1[d]);
-  if (ne >= 3) point(s.xp2[d], s.zp2[d]);
-}
-
 // ---- 2. printres ------------------------------------------------------------------------------
 void printresdata(const PrintResCall& c, ResultsText& t) {
   const SurveyData& s = *c.s;

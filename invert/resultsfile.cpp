@@ -19,7 +19,7 @@ int printres(const PrintResCall& c) {
   if (datapart) printresdata(c, t);
   else printresblock(c, t);
   const int result =
-      appendresults(c.path, t.str(), datapart ? AppendRule::keepwritten : AppendRule::wholeblock);
+      appendresults(c.path, t.str(), datapart ? AppendRule::newfile : AppendRule::wholeblock);
   if (result != 0) tracelogf(traceflag, "printres iteration %d mode %d not written\n", c.iteration, c.tsmode);
   return result;
 }
@@ -33,7 +33,7 @@ int printresip(const PrintResIpCall& c) {
   ResultsText t;
   const float misfit = datapart ? printresipdata(c, t) : printresipblock(c, t);
   const int result =
-      appendresults(c.path, t.str(), datapart ? AppendRule::keepwritten : AppendRule::wholeblock);
+      appendresults(c.path, t.str(), datapart ? AppendRule::newfile : AppendRule::wholeblock);
   if (result != 0) tracelogf(traceflag, "printresip iteration %d not written\n", c.iteration);
   if (c.iptype != 0 && c.ipmisfit) *c.ipmisfit = misfit;
   return result;

@@ -1,17 +1,18 @@
 // The inversion results file of the surface drivers: its data part, header,
 // iteration blocks and sequential time-series sections.
 //
-// The driver creates the file empty when its name is chosen; from then on
-// every writer opens it, appends and closes it, so the file is readable up to
-// the last block at any moment. The data part is the data set written back in
-// the survey data file's grammar (positions at their mid-points, values as
-// the data file gave them), followed by the header ("INVERSION RESULTS", the
-// starting misfit and the model size). Lines end in CR LF.
+// The data part with the header starts the file: it is written to a new
+// file beside it that replaces any older file of the name only once it is
+// complete. From then on every writer opens the file, appends and closes it,
+// so the file is readable up to the last block at any moment. The data part
+// is the data set written back in the survey data file's grammar (positions
+// at their mid-points, values as the data file gave them), followed by the
+// header ("INVERSION RESULTS", the starting misfit and the model size). Lines
+// end in CR LF.
 //
 // Each iteration block (or sequential section) is formatted in memory and
 // appended in one write: when that write fails the file is cut back to its
-// length before the call, so a reader never meets a torn block. The data part
-// with the header keeps whatever reached the file.
+// length before the call, so a reader never meets a torn block.
 //
 // Results of both writers: 0 when everything was written; 1 when the file
 // could not be opened or a write failed. The driver ends the run (without

@@ -15,9 +15,3 @@ float printresipdata(const PrintResIpCall& c, ResultsText& t);
 void printresblock(const PrintResCall& c, ResultsText& t);
 // An iteration block; returns its IP misfit (0 without IP).
 float printresipblock(const PrintResIpCall& c, ResultsText& t);
-
-// The electrode columns of general-array datum i: "%d " with its electrode
-// count, then x and z of C1, C2 (with 4 electrodes), P1 and P2 (with 3 or 4),
-// each with "%10.3f " (wide) or "%.3f ". x is xfirst + unitspac x stored x,
-// z is unitspac x (zshift + stored z).
-void putelectrodes(ResultsText& t, const SurveyData& s, int i, float zshift, bool wide);

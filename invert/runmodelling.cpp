@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "data/numeric.h"
 #include "data/progress.h"
 #include "forward/calresisfem.h"
 #include "forward/mapxczl.h"
@@ -62,6 +63,9 @@ FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* app
 
 int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath,
                 float waterfactor) {
+  // A model value that is not a positive number has no modelling; a value
+  // the modelling could not make a number of fails the modelling.
+  if (!allpositive(blockres, run.nblocks)) return kModelNotFinite;
   SurveyData& s = *run.call.data;
   // Floating electrodes take the water resistivity of the line at each
   // electrode; the data set keeps their mean.
@@ -73,5 +77,6 @@ int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appre
   if (jacpath) c.jacpath = jacpath;
   const int rc = forwardhook ? forwardhook(c) : run.set.usefem ? calresisfem(c) : calresis(c);
   jacreq = c.jacreq;
+  if (rc == 0 && !allfinite(appres, run.mdata)) return kModelNotFinite;
   return rc;
 }

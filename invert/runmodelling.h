@@ -22,11 +22,16 @@ extern std::function<int(FwdCall&)> forwardhook;
 // JacobianFile of the call.
 FwdCall runfwdcall(DriverRun& run, const float* blockres, int jacreq, float* appres);
 
+// Result of a modelling of a model value that is not a positive number, or
+// whose calculated values are not all finite numbers.
+constexpr int kModelNotFinite = 3;
+
 // Maps blockres onto the mesh and models it. jacreq in: 1 to ask for the
 // Jacobian (written to jacpath; nullptr: the JacobianFile of the call); out:
 // 0 when the modelling could not provide it. Result of the modelling: 0, 113
-// stopped by the user, another value on failure (its message already shown
-// on the status line). The water layer takes the data set's water
-// resistivity times waterfactor (the IP stage models its effective value).
+// stopped by the user, kModelNotFinite, another value on failure (its
+// message already shown on the status line). The water layer takes the data
+// set's water resistivity times waterfactor (the IP stage models its
+// effective value).
 int modelblocks(DriverRun& run, const float* blockres, int& jacreq, float* appres, const char* jacpath = nullptr,
                 float waterfactor = 1.0f);

@@ -146,9 +146,16 @@ bool usessupportfiles(const DriverRun& run);
 // copies, or for deconsip's surface data always the logarithm.
 int misfitform(const DriverRun& run);
 
+// The robust-data switch of the first right-hand side and normal equations:
+// dataconstr, or for deconsip its L1 flag (set only for data not fitted as
+// ln rho_a), so that its first linearisation weights the data as its first
+// misfit measures them.
+int firstrobust(const DriverRun& run);
+
 // calrhs of the first series (run.a.rhs) with the residuals of the present
-// calculated values (run.a.calc) against observed: the Jacobian from memory
-// (levels 1 and 2) or streamed from the JacobianFile. The result of calrhs.
+// calculated values (run.a.calc) against observed and firstrobust's switch:
+// the Jacobian from memory (levels 1 and 2) or streamed from the
+// JacobianFile. The result of calrhs.
 int firstrhs(DriverRun& run, const float* observed);
 
 // The first Jacobian, from the support files or by forward modelling, and the

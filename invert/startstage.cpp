@@ -52,7 +52,8 @@ int writedatapart(DriverRun& run) {
     }
     rc = printresip(p);
   }
-  if (rc != 0) run.road = kRoadError;
+  if (rc == 0) run.filestarted = 1;
+  else resultswritefailed(run, diskerrortext(run));
   return rc;
 }
 

@@ -125,10 +125,13 @@ void lineresiduals(const DriverRun& run, const float* calc, float* r) {
   if (run.set.invvariable == 0 || run.kind == DriverKind::ip) {
     float percent;
     calrms(nullptr, 0, 0, run.mdata, r, d, calc, &percent);
-    return;
+  } else {
+    const float* w = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
+    for (int j = 0; j < run.mdata; ++j) r[j] = (d[j] - calc[j]) * (w ? w[j] : 1.0f);
   }
-  const float* w = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
-  for (int j = 0; j < run.mdata; ++j) r[j] = (d[j] - calc[j]) * (w ? w[j] : 1.0f);
+  // A missing reading of a series does not steer the step.
+  for (int j = 0; j < run.mdata; ++j)
+    if (!steppresent(run, j)) r[j] = 0.0f;
 }
 
 int linesearch(DriverRun& run) {

@@ -5,6 +5,7 @@
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
 #include "invert/startmodel.h"
+#include "lsq/messages.h"
 #include "platform/platform.h"
 
 StorageSizes storagesizes(int64_t m, int64_t n, int64_t tablesize) {
@@ -102,9 +103,9 @@ int lsqmethod(DriverRun& run, int64_t tablesize) {
   run.lsqmethod = choice.level;
   run.jacinmemory = choice.jacinmemory;
   if (run.kind == DriverKind::resistivity && run.set.incomplete_solve < 2 && run.lsqmethod >= 4 && run.ntimes > 1) {
-    msgbeep();
-    plat::messagebox(run.call.hwnd, "Sorry, you do not have sufficient memory\nto carry out the time-lapse inversion.",
-                     "Error Message", plat::kMbOk | plat::kMbIconWarning);
+    char text[kLsqMessageSize];
+    msgmemtl(text, sizeof text);  // beeps
+    plat::messagebox(run.call.hwnd, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
     run.road = kRoadError;
     return 1;
   }

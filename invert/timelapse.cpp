@@ -87,11 +87,17 @@ void ownstart(DriverRun& run, int k, float* model, float* calc) {
   const SurveyData& s = *run.call.data;
   const int m = run.mdata;
   const float* obs = s.ares.data() + sz(k) * sz(m);
-  std::vector<float> values(sz(m));
-  for (int i = 0; i < m; ++i) values[sz(i)] = obs[i] / fileratio(s, i);
-  float value = geometricmean(values.data(), m);
+  // The means are of the readings the series has.
+  std::vector<float> values, present;
+  for (int i = 0; i < m; ++i)
+    if (obs[i] != 0.0f) {
+      values.push_back(obs[i] / fileratio(s, i));
+      present.push_back(obs[i]);
+    }
+  const int count = static_cast<int>(values.size());
+  float value = geometricmean(values.data(), count);
   const int inv = run.set.invvariable;
-  if (inv == 1) value = run.sumrt * geometricmean(obs, m) / geometricmean(s.ares.data(), m);
+  if (inv == 1) value = run.sumrt * geometricmean(present.data(), count) / geometricmean(s.ares.data(), m);
   for (int i = 0; i < m; ++i) {
     const size_t at = sz(i);
     if (inv == 1)
@@ -159,14 +165,14 @@ bool emptyfile(const std::string& path) {
 }
 
 // The step's trace line: what a series step runs with (damping, the run's
-// damping factor it came from, the switches, and the series of its
-// reference model, -1 without time constraint).
+// damping factor it came from, the switches, the series of its reference
+// model, -1 without time constraint, and the readings it leaves out).
 void steptrace(const DriverRun& run, const SeriesStep& step, int iter, float damping, float fmarq, int reference) {
   setuptrace(run,
              "time series %d iteration %d damping %.6g of %.6g time constraint %d data constraint %d robust %d "
-             "reference %d\n",
+             "reference %d missing %d\n",
              step.k, iter, static_cast<double>(damping), static_cast<double>(fmarq),
-             step.timesolve ? step.timetype : 0, step.dataswitch, run.set.robustmodel, reference);
+             step.timesolve ? step.timetype : 0, step.dataswitch, run.set.robustmodel, reference, step.missing);
 }
 
 }  // namespace
@@ -184,6 +190,11 @@ void timelapsebegin(DriverRun& run, TimeLapseState& tl) {
 }
 
 // ---- a series step ------------------------------------------------------------------------------------
+int missingreadings(const DriverRun& run, int k) {
+  const float* obs = run.call.data->ares.data() + sz(k) * sz(run.mdata);
+  return static_cast<int>(std::count(obs, obs + run.mdata, 0.0f));
+}
+
 int seedseriesjacobians(DriverRun& run) {
   const std::string first = seriesfiles(run, 1)[0];
   if (modeljacobian(run, run.a.model.data(), first.c_str()) != kOk) return 1;
@@ -228,6 +239,7 @@ int seriesstep(DriverRun& run, int k, int iter, bool sequential) {
   SeriesStep step;
   step.k = k;
   step.observed = run.call.data->ares.data() + sz(k) * m;
+  step.missing = missingreadings(run, k);
   step.jacfile = files[0];
   step.hessfile = files[1];
   step.dataswitch = sequential ? (tl.timeconstr == 0 && iter == 1 ? run.meanabs : c.dataconstr)

@@ -34,6 +34,8 @@ struct SeriesStep {
   float timeweight = 0;               // weight of the time constraint relative to the damping
   const float* timefilter = nullptr;  // time-constraint filter values (FlatFilter positions)
   const float* reference = nullptr;   // n: the model the series is tied to
+  int missing = 0;                    // readings the file left out of the series (a value of 0): they take
+                                      // no part in its misfit, right-hand side or normal equations
 };
 
 struct TimeLapseState {
@@ -82,6 +84,8 @@ struct PrintResCall;
 void timelapseblock(DriverRun& run, PrintResCall& p);
 
 // ---- 3. the pieces of a series step ---------------------------------------------------------------
+// Readings of series k that the data file left out (a value of 0).
+int missingreadings(const DriverRun& run, int k);
 // One step of series k in iteration iter (of the first data set, or of the
 // sequential stage). kOk, or 1 with run.road set.
 int seriesstep(DriverRun& run, int k, int iter, bool sequential);

@@ -16,7 +16,10 @@ void drawseriessections(DriverRun& run, int k) {
   if (run.set.showsections != 1 || !c.hwnd || plat::getforegroundwindow() != c.hwnd) return;
   const size_t m = static_cast<size_t>(run.mdata), n = static_cast<size_t>(run.nblocks);
   const size_t series = static_cast<size_t>(k);
-  const std::string title = strf("%s - Time lapse data set %d", s.title, k + 1);
+  // A series with missing readings says how many its misfit leaves out.
+  const int missing = missingreadings(run, k);
+  std::string title = strf("%s - Time lapse data set %d", s.title, k + 1);
+  if (missing > 0) title += strf(" (%d missing readings left out)", missing);
   RunSections what;
   what.shown = run.sectionopt;
   what.title = title.c_str();

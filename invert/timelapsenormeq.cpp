@@ -3,6 +3,7 @@
 // matrix formed at the run's storage level (1 to 3: a time-lapse run solves
 // in memory) and kept in the series' normal-equation file.
 #include <cstdio>
+#include <vector>
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
@@ -75,10 +76,22 @@ int seriesnormeq(DriverRun& run) {
 
   const int robust = step.dataswitch > 0 ? 1 : 0;
   float* weights = robust && a.robustweight.size() >= static_cast<size_t>(m) ? a.robustweight.data() : nullptr;
-  const int weighted = weights ? robust : 0;
+  int weighted = weights ? robust : 0;
   if (code == kOk && calrhs(weights, run.set.datacutoff, weighted, jacpath, n, m, jacobian, a.resid.data(),
                             a.rhs.data(), drivermemfree(run)) != 0)
     code = aborted(run);  // calrhs reported it
+  // The missing readings of the series (residual 0, so nothing in the
+  // right-hand side) take no part in the normal equations either: weight 0.
+  std::vector<float> present;
+  if (code == kOk && step.missing > 0) {
+    if (!weights) {
+      present.assign(static_cast<size_t>(m), 1.0f);
+      weights = present.data();
+      weighted = 1;
+    }
+    for (int i = 0; i < m; ++i)
+      if (!steppresent(run, i)) weights[i] = 0.0f;
+  }
 
   if (code == kOk && level == kLsqInMemory) {
     showstatus("Calculating normal equations.");

@@ -31,9 +31,7 @@ int writesection(DriverRun& run, int iter) {
   p.calc = tl.calc.data();
   p.model = tl.model.data();
   if (printres(p) == 0) return kOk;
-  msgbeep();
-  showstatus("Disk error during resistivity inversion");
-  run.road = kRoadError;
+  resultswritefailed(run, "Disk error during resistivity inversion");
   return 1;
 }
 

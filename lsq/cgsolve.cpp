@@ -14,8 +14,11 @@
 #include "lsq/engineservices.h"
 #include "lsq/floatio.h"
 #include "lsq/kernels.h"
+#include "lsq/messages.h"
 #include "lsq/workfiles.h"
+#include "platform/draw.h"
 #include "platform/memory.h"
+#include "platform/window.h"
 #include "state/inversionsettings.h"
 
 namespace {
@@ -86,6 +89,16 @@ double cgjdprod(const CgOperator& op, const char* status, const double* b, const
 
 namespace {
 
+// A failure of the solve, in green on the Status window.
+void cgfailure(const char* text) {
+  const plat::Window w = statuswnd.wnd;
+  if (!w) return;
+  if (plat::Dc dc = plat::getdc(w)) {
+    textgreen(text, dc);
+    plat::releasedc(w, dc);
+  }
+}
+
 // ---- 2. the rows of the Jacobian ---------------------------------------------------
 
 // Loads the rows the storage level keeps in memory; false after the message.
@@ -102,13 +115,13 @@ bool loadrows(CgOperator& op, int lsqmethod, plat::WorkBuffer<float>& rows) {
     e = d > 2048 ? d - 1024 : d / 2;
   }
   if (!rows.allocate(static_cast<size_t>(d * m))) {
-    showstatus("Error in setting Jacobian matrix.");
+    cgfailure("Error in setting Jacobian matrix.");
     return false;
   }
   tracelogf(traceflag, "loading gr n %d mdata %d\n", op.n, op.mdata);
   if (e > 0 && loadjacob(op.jacobianpath, rows.data(), m, e) != 0) {
     lsqbeep();
-    showstatus("Error in loading Jacobian matrix.");
+    cgfailure("Error in loading Jacobian matrix.");
     return false;
   }
   op.rows = rows.data();
@@ -153,12 +166,12 @@ int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod
   plat::WorkBuffer<double> t(static_cast<size_t>(mdata));
   if (!xt.ok() || !ax.ok() || !axt.ok() || !u.ok() || !w.ok() || !c.ok() || !q.ok() || !xs.ok() ||
       !t.ok()) {
-    showstatus("Error in setting Jacobian matrix.");
+    cgfailure("Error in setting Jacobian matrix.");
     return 1;
   }
   auto failread = [&] {
     lsqbeep();
-    showstatus("Error in loading Jacobian matrix.");
+    cgfailure("Error in loading Jacobian matrix.");
     return 1;
   };
 

@@ -39,8 +39,8 @@ double cgjdprod(const CgOperator& op, const char* status, const double* b, const
 // dvals, frow, fcol: the damping per filter position; diag the damping of each
 // diagonal (null: none). Results: 0 solved (or limit reached); 1 the Jacobian
 // rows or work vectors cannot be had, or the JacobianFile cannot be read
-// ("Error in setting Jacobian matrix." / "Error in loading Jacobian matrix.");
-// x is then unchanged.
+// ("Error in setting Jacobian matrix." / "Error in loading Jacobian matrix.",
+// written in green on the Status window); x is then unchanged.
 int Solve_A_CGJD(int search, int robust, const float* dataweights, int lsqmethod,
                  const char* jacobianpath, int mdata, int n, const double* b, double* x,
                  const float* dvals, const int* frow, const int* fcol, const double* diag);

@@ -290,6 +290,8 @@ class LevelFourSolve {
 }  // namespace
 
 int lsqcholdisk(const LsqSystem& s, const char* hesspath, plat::Window window) {
+  // The matrix stays on disk; the right-hand side is checked here.
+  if (!lsqfinite(s)) return kLsqNotFinite;
   EnginePriority priority;
   const std::string scratch = workfilepath("cholarr1.xxx");
   ScratchRemover remover{scratch};

@@ -39,7 +39,7 @@
 // definite" while rows are factorised in groups of 16; "%4d %6d %8.4f   Matrix
 // not positive definite" with the row, the 1-based position of its diagonal in
 // the upper form and the pivot for the n mod 16 rows after the groups);
-// 113 stopped.
+// kLsqNotFinite (a right-hand side that is not all finite numbers); 113 stopped.
 int lsqcholdisk(const LsqSystem& s, const char* hesspath, plat::Window window = nullptr);
 
 // Results: 0 solved; 1 the free budget gives fewer than 16 n values ("CB - Too
@@ -53,7 +53,8 @@ int lsqcholdisk(const LsqSystem& s, const char* hesspath, plat::Window window = 
 // (error box); 4, 7, 8 the scratch file cannot be opened again for the first
 // phase, the second phase or the substitutions; 5, 6 the first or second half
 // buffer of the second phase cannot be had (a beep and "CB-Error in allocation
-// of memory for arow %d"); 113 stopped.
+// of memory for arow %d"); kLsqNotFinite (a right-hand side that is not all
+// finite numbers); 113 stopped.
 int lsqcholdiskw(const LsqSystem& s, const char* hesspath, plat::Window window = nullptr);
 
 // Values of the level-5 buffer for the free budget: (3 available) div 32; when

@@ -263,6 +263,8 @@ class LevelFiveSolve {
 }  // namespace
 
 int lsqcholdiskw(const LsqSystem& s, const char* hesspath, plat::Window window) {
+  // The matrix stays on disk; the right-hand side is checked here.
+  if (!lsqfinite(s)) return kLsqNotFinite;
   EnginePriority priority;
   const std::string scratch = workfilepath("cholarrb.xxx");
   ScratchRemover remover{scratch};

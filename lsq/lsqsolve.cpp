@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "data/numeric.h"
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
@@ -20,7 +21,13 @@
 
 // ---- 1. lsqsolve ---------------------------------------------------------------------
 
+bool lsqfinite(const LsqSystem& s) {
+  const int64_t n = s.n;
+  return allfinite(s.rhs, n) && (!s.matrix || allfinite(s.matrix, n * (n + 1) / 2));
+}
+
 int lsqsolve(const LsqSystem& s, const LsqIncomplete& cg) {
+  if (!lsqfinite(s)) return kLsqNotFinite;
   const int n = s.n;
   plat::WorkBuffer<double> b(static_cast<size_t>(n) + 1);
   if (!b.ok()) return 1;
@@ -61,6 +68,7 @@ int lsqsolve(const LsqSystem& s, const LsqIncomplete& cg) {
 // ---- 2. lsqcholtl ----------------------------------------------------------------------
 
 int lsqcholtl(const LsqSystem& s, const LsqTimeConstraint& tc) {
+  if (!lsqfinite(s)) return kLsqNotFinite;
   EnginePriority priority;
   const int n = s.n;
   plat::WorkBuffer<double> b(static_cast<size_t>(n) + 1);

@@ -53,15 +53,22 @@ struct LsqTimeConstraint {
   const float* refseries = nullptr;     // n; the model of the reference data set
 };
 
+// Result of a solve whose right-hand side or matrix holds a value that is
+// not a finite number (nothing is solved).
+constexpr int kLsqNotFinite = 9;
+// True when the right-hand side (n) and the matrix (n(n + 1)/2 when there is
+// one) hold finite numbers only.
+bool lsqfinite(const LsqSystem& s);
+
 // The solve of storage levels 1 to 3 (and of every level in the conjugate-
 // gradient form). Reads the settings marqlev, boredamp and useasm.
 // Results: 0 solved; 1 no memory for the work vectors; 2 matrix not positive
 // definite ("Matrix not positive definite." with a beep from the kernel, or the
-// line "j %d  a[] %.4f  jj %d" from the loop); 113 stopped by the user; in the
+// line "j %d  a[] %.4f  jj %d" from the loop); kLsqNotFinite; 113 stopped by the user; in the
 // conjugate-gradient form the result of Solve_A_CGJD. dx is written only on 0.
 int lsqsolve(const LsqSystem& s, const LsqIncomplete& cg);
 
 // The same solve for one data set of a time-lapse series, tied to the model of
 // a reference data set. Raises the process priority while it runs; never stops
-// at a user's request. Results 0, 1 or 2 as lsqsolve.
+// at a user's request. Results 0, 1, 2 or kLsqNotFinite as lsqsolve.
 int lsqcholtl(const LsqSystem& s, const LsqTimeConstraint& tc);

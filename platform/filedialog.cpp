@@ -306,6 +306,15 @@ namespace ui {
 bool confirmfilechoice(const FileDialog& d, bool save, const std::string& path, Window owner) {
   std::string title = d.title.empty() ? (save ? "Save As" : "Open") : d.title;
   bool exists = fileexists(path.c_str());
+  // A named pipe would hold the caller's open for ever, and a device is no
+  // file to read or replace: neither is handed back. A folder is no file to
+  // read either; saved over, it makes the caller's write fail with its own
+  // message.
+  if (!exists && pathexists(path.c_str()) && !(save && folderexists(path.c_str()))) {
+    messagebox(owner, (path + (save ? " is not a file that can be written." : " is not a file that can be read.")).c_str(),
+               title.c_str(), kMbOk | kMbIconWarning);
+    return false;
+  }
   if (save) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

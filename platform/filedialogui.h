@@ -36,7 +36,8 @@ std::vector<FolderEntry> listfolder(const std::string& folder, const std::string
 // The prompts before a chosen path is accepted: save asks before replacing
 // an existing file (overwriteprompt) and refuses a missing folder; open
 // offers to create a missing file (createprompt) or refuses it (mustexist).
-// True when the choice stands.
+// Both refuse, with a message, a name that exists but is no regular file (a
+// named pipe, a device, and for open a folder). True when the choice stands.
 bool confirmfilechoice(const FileDialog& d, bool save, const std::string& path, Window owner);
 
 }  // namespace plat::ui

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/system.h"
@@ -26,6 +27,28 @@ std::string parentof(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Creates a new file beside target for writing, under a free name made from
+// stem, with the given mode less the umask (as every new file here gets).
+// The descriptor, -1 on failure; *made gets the name.
+int createbeside(const std::string& target, const char* stem, mode_t mode, std::string* made) {
+  static unsigned counter = 0;
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string base = parentof(target) + "/" + stem;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t v = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                 (static_cast<uint64_t>(getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    std::string name = base;
+    for (int k = 0; k < 6; ++k, v /= 62) name += kDigits[v % 62];
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) *made = name;
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // Copies the bytes of one open file into another; false on any error.
@@ -82,12 +105,16 @@ bool File::open(const char* path, unsigned access, Disposition disp, unsigned fl
   // Write-through: each write reaches the device before it returns, so a
   // full disk (local or remote) shows as a short write of that call.
   if ((flags & kFileWriteThrough) && (access & kFileWrite)) o |= O_DSYNC;
-  fd_ = ::open(path, o, 0666);
+  // Opened without waiting (a named pipe without its other end would hold
+  // the open for ever), then made blocking for the reads and writes.
+  fd_ = ::open(path, o | O_NONBLOCK, 0666);
   if (fd_ < 0) {
     error_ = errno;
     g_lasterror = errno;
     return false;
   }
+  int fl = fcntl(fd_, F_GETFL);
+  if (fl >= 0) fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
   if (flags & kFileSequential) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
@@ -205,15 +232,15 @@ bool copyfile(const char* from, const char* to, bool failifexists) {
     return fail(err);
   }
   // The copy goes to a new file beside the target that replaces it only when
-  // complete, so a full disk never leaves a truncated target behind.
-  std::string tmp = parentof(to) + "/.kalcopyXXXXXX";
-  int out = mkstemp(tmp.data());
+  // complete, so a full disk never leaves a truncated target behind. It has
+  // the original's mode less the umask, as a copy made by cp has.
+  std::string tmp;
+  int out = createbeside(to, ".kalcopy", st.st_mode & 0777, &tmp);
   if (out < 0) {
     int err = errno;
     ::close(in);
     return fail(err);
   }
-  fchmod(out, st.st_mode & 0777);
   bool ok = copybytes(in, out);
   ::close(in);
   if (::close(out) != 0 && ok) ok = fail(errno);
@@ -232,6 +259,37 @@ bool renamefile(const char* from, const char* to) {
   return true;
 }
 
+bool replacefile(const char* file, const std::string& text) {
+  if (!file || !*file) return fail(EINVAL);
+  // A file replaced keeps its mode; a new one gets 0666 less the umask.
+  struct stat old;
+  const bool existed = stat(file, &old) == 0;
+  std::string tmp;
+  int fd = createbeside(file, ".kalnew", existed ? (old.st_mode & 0777) : 0666, &tmp);
+  if (fd < 0) return fail(errno);
+  if (existed) fchmod(fd, old.st_mode & 0777);
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) ok = fail(w < 0 ? errno : ENOSPC);
+    else done += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0) ok = fail(errno);
+  if (::close(fd) != 0 && ok) ok = fail(errno);
+  if (ok && ::rename(tmp.c_str(), file) != 0) ok = fail(errno);
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+bool copyfilemode(const char* from, const char* to) {
+  struct stat st;
+  if (!from || !to || stat(from, &st) != 0) return fail(from && to ? errno : EINVAL);
+  if (::chmod(to, st.st_mode & 0777) != 0) return fail(errno);
+  return true;
+}
+
 int64_t filesize(const char* path) {
   struct stat st;
   if (!path || stat(path, &st) != 0) {
@@ -244,6 +302,48 @@ int64_t filesize(const char* path) {
 bool fileexists(const char* path) {
   struct stat st;
   return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pathexists(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0;
+}
+
+std::FILE* openreadable(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) {
+    fail(path ? errno : EINVAL);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return nullptr;
+  }
+  // Non-blocking, in case the name became a named pipe since the stat; the
+  // file opened is checked again.
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    fail(errno);
+    return nullptr;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    fail(EINVAL);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    fail(errno);
+    ::close(fd);
+  }
+  return f;
+}
+
+bool readablefile(const char* path) {
+  std::FILE* f = openreadable(path);
+  if (f) std::fclose(f);
+  return f != nullptr;
 }
 
 bool folderexists(const char* path) {

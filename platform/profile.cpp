@@ -1,8 +1,4 @@
-// Profile strings: "[section]" and "key=value" settings files read and rewritten case-insensitively, and whole-file replacement.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Profile strings: "[section]" and "key=value" settings files read and rewritten case-insensitively.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -81,31 +77,6 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-bool replacefile(const char* file, const std::string& text) {
-  if (!file || !*file) return false;
-  std::string path = file;
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string tmp = dir + "/.kalprofileXXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-    if (w <= 0) ok = false;
-    else done += static_cast<size_t>(w);
-  }
-  if (::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  // The new file keeps the mode of the one it replaces.
-  struct stat st;
-  if (ok) fchmodat(AT_FDCWD, tmp.c_str(), stat(file, &st) == 0 ? (st.st_mode & 0777) : 0600, 0);
-  if (ok && std::rename(tmp.c_str(), file) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
 
 std::string getprofilestring(const char* section, const char* key, const char* def, const char* file) {
   std::string fallback = def ? def : "";

@@ -74,13 +74,22 @@ bool deletefile(const char* path);
 // Renames (replacing the target); across file systems copies and deletes.
 bool renamefile(const char* from, const char* to);
 bool copyfile(const char* from, const char* to, bool failifexists = false);
+// Gives `to` the permission bits of `from`; false when either cannot be reached.
+bool copyfilemode(const char* from, const char* to);
 // Writes text as the whole new contents of path: into a new file beside it,
 // renamed over it only once everything was written and flushed, so a failed
 // write (full disk, size limit) leaves the old file as it was. The file keeps
-// the old one's mode (0600 when new). False when it could not be written.
+// the old one's mode; a new one gets 0666 less the umask, as every new file
+// does. False when it could not be written.
 bool replacefile(const char* path, const std::string& text);
 int64_t filesize(const char* path);  // -1 when it cannot be read
-bool fileexists(const char* path);
+bool fileexists(const char* path);   // a regular file by that name
+bool pathexists(const char* path);   // anything by that name: file, folder, named pipe, device
+// Opens path for binary reading only when it is a regular file: a folder, a
+// named pipe or a device is refused (nullptr, as for a missing file), and the
+// open never waits. Closed with fclose.
+std::FILE* openreadable(const char* path);
+bool readablefile(const char* path);  // openreadable would succeed
 bool folderexists(const char* path);
 bool createfolder(const char* path);  // mode 0700; true when it exists afterwards
 std::string currentfolder();          // with a trailing '/'
@@ -185,6 +194,12 @@ std::vector<BufferCandidate> buffercandidates();
 bool choosebuffercandidate(char letter);
 // Removes the buffer folder and its files now (the next bufferfolder() makes a new one).
 void removebufferfolder();
+// Removes the buffer folders, in folder or in every candidate, that runs of
+// this user left behind when they ended without removing them (killed, or
+// stopped by a signal). The folder of a program still running is kept: the
+// run holds a lock in its folder for as long as it runs.
+void removestalebufferfolders(const std::string& folder);
+void removestalebufferfolders();
 
 // ---- 10. command line -------------------------------------------------------------------------------
 // The arguments the program was started with (after startup), program name excluded.

@@ -55,7 +55,7 @@ bool clampvalue(const Clamp& c, const FieldRef& field, double v, double* out) {
   return true;
 }
 
-double readeditvalue(plat::Window dlg, int id, EditKind kind) {
+double readeditvalue(plat::Window dlg, int id, EditKind kind, int maxchars) {
   if (kind == EditKind::whole) {
     // Unsigned, as the edit fields of whole numbers are read: a sign or any
     // other character makes the text unreadable (0); beyond the int range it saturates.
@@ -64,7 +64,8 @@ double readeditvalue(plat::Window dlg, int id, EditKind kind) {
   }
   // The longest decimal number at the start of the text (after blanks).
   char text[81];
-  plat::getdlgitemtext(dlg, id, text, sizeof text);
+  const int room = std::clamp(maxchars + 1, 1, static_cast<int>(sizeof text));
+  plat::getdlgitemtext(dlg, id, text, room);
   return textvalue(text);
 }
 
@@ -197,7 +198,7 @@ void readedits(plat::Window dlg, const SettingsDialog& row) {
   for (const EditField& e : row.edits) {
     if (e.use == EditUse::store || e.use == EditUse::storeecho) {
       double v = 0;
-      if (clampvalue(e.clamp, e.field, readeditvalue(dlg, e.id, e.kind), &v)) e.field.set(v);
+      if (clampvalue(e.clamp, e.field, readeditvalue(dlg, e.id, e.kind, e.maxchars), &v)) e.field.set(v);
       if (e.use == EditUse::store) continue;
     }
     std::string text = plat::windowtext(plat::getdlgitem(dlg, e.id));

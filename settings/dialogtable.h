@@ -141,7 +141,7 @@ struct EditField {
   EditKind kind = EditKind::real;
   Clamp clamp = {};
   EditUse use = EditUse::store;
-  int maxchars = 255;          // characters returned in a message line
+  int maxchars = 255;          // characters returned in a message line, or read of a real field (at most 80)
 };
 
 // What the main frame does with a dialog's result after OK.
@@ -206,8 +206,9 @@ plat::DlgProc settingsdialogproc(const char* name);
 // (1 OK, 0 Cancel), -1 when there is no such row or it cannot be created.
 intptr_t settingsdialogbox(const char* templatename, plat::Window owner);
 
-// The text read from an edit field converted as the field's kind says.
-double readeditvalue(plat::Window dlg, int id, EditKind kind);
+// The text read from an edit field (at most maxchars characters of it, and
+// at most 80) converted as the field's kind says.
+double readeditvalue(plat::Window dlg, int id, EditKind kind, int maxchars = 80);
 
 // ---- 4. what the main frame and the windows do around a dialog ------------------------------
 

@@ -91,10 +91,11 @@ std::vector<SettingsDialog> importoptionrows() {
        .cancelled = [](plat::Window) { bgsarray = 6; }},
 
       // The importer sets the choice the file suggests; a spacing of 0 or
-      // less typed here leaves the file's.
+      // less typed here leaves the file's. The spacing is read from the first
+      // 19 characters typed.
       {.templatename = "OYOArrayBox",
        .radios = {{&oyoarray, {{1410, 1}, {1411, 4}, {1412, 5}, {1413, 2}, {1414, 3}, {1415, 6}, {1416, 7}, {1417, 9}}},
                   {&oyogeneral, {{1418, 0}, {1419, 1}}}},
-       .edits = {{1420, &oyospacing, "%.2f"}}},
+       .edits = {{.id = 1420, .field = &oyospacing, .format = "%.2f", .maxchars = 19}}},
   };
 }

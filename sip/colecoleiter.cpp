@@ -183,7 +183,7 @@ int sipiteration(SpectralWork& w) {
   if (solve(w) != 0) return kSipEnded;
   if (!linesearch(w, r0)) return kSipEnded;
   if (sipiterationblock(w) != 0) {
-    run.road = kRoadError;
+    resultswritefailed(run, diskerrortext(run));
     return kSipEnded;
   }
   if (schedule(w) != 0) return kSipEnded;

@@ -56,9 +56,10 @@ int sipstagesetup(SpectralWork& w) {
     p[kSipRho0 * n + j] = run.a.model[j];
   }
   if (sipdatapart(w) != 0) {
-    run.road = kRoadError;
+    resultswritefailed(run, diskerrortext(run));
     return kSipEnded;
   }
+  run.filestarted = 1;
   textline(run, strf("Inverting data set %s - SIP model", s.title));
   w.fmarq = run.set.dampinit;
   sipshowmeasured(w);
@@ -156,6 +157,8 @@ int sipprepare(SpectralWork& w) {
   for (int g = 0; g < 4; ++g) std::fill_n(w.weight.data() + g * n, n, groupweight[g]);
   w.fmarq = t;
   w.floor = run.set.dampmin * t / dampinit;
+  // From here on the run's floor is this stage's; the trailer reports it.
+  run.set.dampmin = w.floor;
   w.ninvert = 2;
   if (sipbuildfilter(w) != 0) return kSipEnded;
   w.limit = 9;

@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "data/numeric.h"
 #include "data/progress.h"
+#include "invert/runmodelling.h"
 #include "lsq/ipstage.h"
 #include "sip/cylelec.h"
 
@@ -35,8 +37,10 @@ CylForward cylforwardcall(DriverRun& run, int jacreq, const char* jacpath) {
 }
 
 int cylmodelblocks(DriverRun& run, const float* resist, int jacreq, float* appres, const char* jacpath) {
+  if (!allpositive(resist, run.nblocks)) return kModelNotFinite;
   const CylForward c = cylforwardcall(run, jacreq, jacpath);
-  const int rc = cylforwardhook ? cylforwardhook(c, resist, appres) : calresfemcyl(c, resist, appres);
+  int rc = cylforwardhook ? cylforwardhook(c, resist, appres) : calresfemcyl(c, resist, appres);
+  if (rc == 0 && !allfinite(appres, run.mdata)) rc = kModelNotFinite;
   if (rc != 0 || run.cylsign == 1) return rc;
   const int m = run.mdata;
   if (jacreq == 1) {

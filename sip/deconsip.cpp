@@ -102,10 +102,13 @@ int siplinearise(DriverRun& run) {
   if (formed != 0) return 1;
   // Spectral-IP data get theirs from the spectral-IP stage.
   if (run.call.data->sipform != 0) return kOk;
-  if ((cylinder ? cylresults(run, 0) : writedatapart(run)) != 0) {
-    run.road = kRoadError;
+  // writedatapart reports its own failure.
+  if (cylinder && cylresults(run, 0) != 0) {
+    resultswritefailed(run, diskerrortext(run));
     return 1;
   }
+  if (!cylinder && writedatapart(run) != 0) return 1;
+  run.filestarted = 1;
   return kOk;
 }
 

@@ -142,9 +142,9 @@ int cylfirstjacobian(DriverRun& run, int& rhsresult) {
                       a.calc.data(), &percent);
 
   const size_t nn = static_cast<size_t>(n);
-  if (run.lsqmethod == 1 && !commit(run, a.normeq, (nn + nn * nn) / 2 + 1)) return arraysmissing(run);
+  if (run.lsqmethod == 1 && !commit(run, a.normeq, (nn + nn * nn) / 2 + 1)) return levelonemissing(run, false);
   if (run.lsqmethod <= 2) {
-    if (!commit(run, a.jacobian, static_cast<size_t>(m) * nn + 1)) return arraysmissing(run);
+    if (!commit(run, a.jacobian, static_cast<size_t>(m) * nn + 1)) return levelonemissing(run, true);
     if (loadjacob(jacfile, a.jacobian.data(), m, n) != 0) {
       run.road = kRoadError;  // loadjacob reported it
       return 1;

@@ -31,8 +31,12 @@ void putcomponents(ResultsText& t, const float* re, const float* im, int nfreq, 
   }
 }
 
+// The position columns of datum d: a general-array datum lists its
+// electrodes (count and positions, as the data file does), so that the
+// readers can place it; other arrays give x, the spacing and n.
 void putdatum(ResultsText& t, const SurveyData& s, size_t d, bool datapart) {
-  putposition(t, datapart, false, s.earray, s.xfirst, s.unitspac, s.firstelec[d], s.spacunits[d], s.nfac[d]);
+  if (s.earray == kGeneralArray) putelectrodes(t, s, static_cast<int>(d), 0.0f, true);
+  else putposition(t, datapart, false, s.earray, s.xfirst, s.unitspac, s.firstelec[d], s.spacunits[d], s.nfac[d]);
 }
 
 void datapart(const PrintResSipCall& c, ResultsText& t) {
@@ -42,6 +46,9 @@ void datapart(const PrintResSipCall& c, ResultsText& t) {
   t.put("%s\n", s.title);
   t.put("%11.5f\n", s.unitspac);
   t.put("%d\n", arraytofile(s.earray));
+  // The general array's arrangement and measurement type, as in the data file.
+  if (s.earray == kGeneralArray)
+    t.put("%d\nType of measurement (0=resistivity,1=resistance)\n0\n", arraytofile(s.earray2));
   if (s.farflag > 0) {
     t.put("Remote electrodes specified\n");
     t.put("C2 remote electrode X, Y and Z location\n%.2f,%.2f,%.2f\n", s.farcopy[0], s.farcopy[1], s.zfarc2);
@@ -146,7 +153,7 @@ int printressip(const PrintResSipCall& c) {
   ResultsText t;
   if (c.iteration <= 0) {
     datapart(c, t);
-    return appendresults(c.path, t.str(), AppendRule::keepwritten);
+    return appendresults(c.path, t.str(), AppendRule::newfile);
   }
   block(c, t);
   return appendresults(c.path, t.str(), AppendRule::wholeblock);

@@ -32,8 +32,9 @@ struct PrintResSipCall {
   float sipmisfit = 0;                 // blocks with IP values: the spectral-IP misfit
 };
 
-// Appends the data part and header (iteration 0 or less; what reached the
-// file stays when a write fails) or one iteration block (the file is cut back
-// to its length before the call when a write fails). Lines end in CR LF.
+// Writes the data part and header as a new file (iteration 0 or less; it
+// replaces an older file of the name only once complete) or appends one
+// iteration block (the file is cut back to its length before the call when a
+// write fails). Lines end in CR LF.
 // Returns 0, or 1 when the file cannot be opened or a write failed.
 int printressip(const PrintResSipCall& c);

@@ -9,6 +9,7 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "settings/displaysettings.h"
+#include "sip/sipresstage.h"
 
 int (*sipsectionsdrawer)(const SectionSet& s) = &plotsections;
 int (*sipcolecoledrawer)(const SipSections& s, int* nexty) = &plotsip;
@@ -115,11 +116,15 @@ int sipcylindersection(DriverRun& run, const SipCylinderDrawing& d) {
   s.error = d.error;
   s.nelectrodes = run.iss;
   s.nrings = run.nlayers;
-  s.markx = a.cylmarkx.data();
-  s.markz = a.cylmarky.data();
+  // Electrode e sits at the angle 2 pi (e - 1) / iss of cylcorners' tables,
+  // and the section's x is their sine part, its z (upward) their cosine
+  // part: electrode 1 at the top and the numbering clockwise, as the
+  // Cylindrical Sections Window draws the same model.
+  s.markx = a.cylmarky.data();
+  s.markz = a.cylmarkx.data();
   s.nblocks = run.nblocks;
-  s.cornerx = a.cylpolyx.data();
-  s.cornerz = a.cylpolyy.data();
+  s.cornerx = a.cylpolyy.data();
+  s.cornerz = a.cylpolyx.data();
   s.ncorners = a.cylnvert.data();
   s.values = d.values;
   s.nlevels = run.nlevels;
@@ -136,7 +141,12 @@ int sipcylindersection(DriverRun& run, const SipCylinderDrawing& d) {
   return sipcylinderdrawer(s, CylPixels{});
 }
 
-void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, int iteration, float error) {
+float sipcylindermisfit(const DriverRun& run) {
+  if (run.mdata < 1 || run.a.calc.size() < static_cast<size_t>(run.mdata)) return 0.0f;
+  return logrmspercent(sipobserved(run), run.a.calc.data(), run.mdata);
+}
+
+void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, int iteration) {
   Levels levels{};
   siplevels(run, run.nblocks, values, kLinearLevels, levels.data());
   SipCylinderDrawing d;
@@ -144,7 +154,7 @@ void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, i
   d.values = values;
   d.levels = levels.data();
   d.iteration = iteration;
-  d.error = error;
+  d.error = sipcylindermisfit(run);
   d.top = 2 * run.textheight;
   d.height = run.clientheight - d.top - 4 * run.textheight;
   sipcylindersection(run, d);

@@ -31,10 +31,17 @@ struct SipCylinderDrawing {
 // Draws it; the y below it.
 int sipcylindersection(DriverRun& run, const SipCylinderDrawing& d);
 
+// The misfit a cylinder's resistivity section shows: the RMS error in
+// percent of the logarithmic differences of the measured and the present
+// calculated values (logrmspercent), the figure the Cylindrical Sections
+// Window works out for the same iteration from the results file. The run's
+// own misfit (rmslog) may be weighted, robust or of the values themselves.
+float sipcylindermisfit(const DriverRun& run);
+
 // The cylinder model values as the one section of the main window, coloured
-// in equal steps over their range, with the iteration and the misfit as
-// shown (error).
-void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, int iteration, float error);
+// in equal steps over their range, with the iteration and the misfit of
+// sipcylindermisfit.
+void sipdrawcylinder(DriverRun& run, const float* values, const char* caption, int iteration);
 
 // The Cole-Cole model params [tau | c | m | rho0] (nblocks each) in the
 // cleared main window under "<title> - SIP model": tau over logarithmic

@@ -42,7 +42,7 @@ void finalredraw(DriverRun& run) {
   fr.drawsections = [&run](bool) {
     if (sipstages.stagesections && sipstages.stagesections(run)) return;
     if (cylinder(run))
-      sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, 100.0f * run.rmslog);
+      sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter);
     else if (run.drawsections)
       run.drawsections(false);
   };
@@ -87,6 +87,9 @@ void trailer(DriverRun& run, const float* blocksens) {
   SipTrailerCall t;
   TrailerCall& b = t.base;
   b.path = run.resultpath.c_str();
+  // Without a data part (a stop before the stage that writes it) the
+  // trailer is the whole file.
+  b.startsfile = run.filestarted ? 0 : 1;
   b.variant = TrailerVariant::deconsip;
   b.s = c.data;
   b.g = c.model;
@@ -98,7 +101,7 @@ void trailer(DriverRun& run, const float* blocksens) {
   b.jacmode = run.set.jactype;
   b.dampfloor = run.set.dampmin;
   b.convlimit = run.set.convlimit;
-  b.iter = run.iter;
+  b.iter = run.lastresiter;
   b.itertime = run.a.itertime.data();
   b.iterrms = run.iterrms.data();
   b.residual = run.a.resid.data();
@@ -121,7 +124,7 @@ void trailer(DriverRun& run, const float* blocksens) {
   t.datfac = run.a.datfac.size() > 0 ? run.a.datfac.data() : nullptr;
   if (printtrailersip(t) != 0) {
     run.trailerlost = 1;
-    run.road = kRoadError;
+    resultswritefailed(run, nullptr);
   }
 }
 
@@ -143,6 +146,8 @@ void sipstagesequence(DriverRun& run) {
 void sipfinalsections(DriverRun& run) {
   setforgood(run, &InversionSettings::dataconstr, run.dataconstrentry);
   finalredraw(run);
+  // A block the redraw could not write leaves no place for a trailer.
+  if (run.road == kRoadError) return;
   // Without the main frame's array the values serve the trailer alone.
   std::vector<float> own;
   float* blocksens = run.call.blocksens;

@@ -139,8 +139,6 @@ int sipipresultsblock(DriverRun& run) {
   p.calcip = run.ip.calcip.data();
   p.rms = run.rmslog;
   if (printressip(p) == 0) return 0;
-  msgbeep();
-  showstatus("Disk error 8");
-  run.road = kRoadError;
+  resultswritefailed(run, "Disk error 8");
   return 1;
 }

@@ -17,7 +17,8 @@ bool sipstagesections(DriverRun& run) {
     // is read.
     if (run.sipblocklast != run.iter && run.a.sipcalc.size() >= 2 * fm && run.a.sipdc.size() >= m &&
         run.a.sipnorm.size() >= 2 * fm)
-      sipresultsblock(run, run.iter, run.a.sipdc.data(), run.a.sipnorm.data(), run.sipmisfit);
+      if (sipresultsblock(run, run.iter, run.a.sipdc.data(), run.a.sipnorm.data(), run.sipmisfit) != 0)
+        resultswritefailed(run, diskerrortext(run));
     return true;
   }
   // The IP sections with the misfit the IP stage showed (the spectral-IP

@@ -97,7 +97,7 @@ void modellevels(DriverRun& run) {
 void drawsections(DriverRun& run) {
   clearpaint(run.call.hwnd);
   if (cylinder(run))
-    sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter, 100.0f * run.rmslog);
+    sipdrawcylinder(run, run.a.model.data(), "Resistivity in ohm.m", run.iter);
   else if (run.drawsections)
     run.drawsections(false);
 }
@@ -201,9 +201,7 @@ int iteration(DriverRun& run) {
   if (k < run.iterrms.size()) run.iterrms[k] = run.rmslog;
   if (run.iter == 1) run.set.jactype = run.jacmode;
   if (written != 0) {
-    msgbeep();
-    if (mainwindowinfront(run)) showstatus("Disk error");
-    run.road = kRoadError;
+    resultswritefailed(run, mainwindowinfront(run) ? "Disk error" : nullptr);
     return kStageEnds;
   }
 
@@ -224,6 +222,9 @@ void sipresstage(DriverRun& run) {
   run.iterstart = run.starttime;
   while (run.iter < run.set.niter && run.iter < kMaxIterations)
     if (iteration(run) != kNextIteration) break;
+  // The spectral-IP stage counts its own iterations in the counter; the
+  // time table keeps to these.
+  run.lastresiter = run.iter;
   release(run, run.a.jacobian);
   release(run, run.a.normeq);
 }

@@ -92,7 +92,7 @@ int printtrailersip(const SipTrailerCall& c) {
     puttimes(b, t);
   }
   putclosing(b, t);
-  const int result = appendresults(b.path, t.str(), AppendRule::keepwritten);
+  const int result = appendresults(b.path, t.str(), b.startsfile ? AppendRule::newfile : AppendRule::keepwritten);
   tracelogf(traceflag,
             result == 0 ? "deconsip trailer written, %zu bytes\n" : "deconsip trailer of %zu bytes not written\n",
             t.str().size());

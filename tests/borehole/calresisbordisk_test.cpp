@@ -178,6 +178,7 @@ TEST_F(BoreholeDisk, ModeThreeJacobianStepFailures) {
       "Insufficient memory to calculate Jacobian matrix.\n Please remove other active programs from memory\nor use "
       "the quasi-Newton option only.";
   const std::string rows = "Insufficient memory or free disk space 6 " + std::to_string(s_.m.nblocks);
+  const std::string bare = "6 " + std::to_string(s_.m.nblocks);  // the text of the in-memory modes
   bool sawpotentials = false, sawrows = false;
   for (long n = 0; n < count; ++n) {
     SCOPED_TRACE(n);
@@ -192,6 +193,7 @@ TEST_F(BoreholeDisk, ModeThreeJacobianStepFailures) {
     const auto boxes = plat::headless::entries(plat::EventKind::messagebox);
     if (boxes.size() != 1) continue;
     EXPECT_EQ(boxes[0].caption, "Error Message");
+    EXPECT_NE(boxes[0].text, bare);
     if (boxes[0].text == potentials) {
       sawpotentials = true;
       EXPECT_EQ(rc, 1);

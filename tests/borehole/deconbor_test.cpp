@@ -281,11 +281,12 @@ TEST_F(Deconbor, AnyBoreholeInversionOffersTheResultsName) {
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(ended());
 
-  // Chosen: the file is created and the set-up runs with its four lines.
+  // Chosen: the set-up runs with its four lines. The file is started by the
+  // data part, which this run does not reach: nothing stands under the name.
   hl::cleartranscript();
   hl::answerfiledialog("line1.INV");
   EXPECT_EQ(deconbor4(c), 0);
-  EXPECT_TRUE(plat::fileexists(out.file("line1.INV").c_str()));
+  EXPECT_FALSE(plat::fileexists(out.file("line1.INV").c_str()));
   EXPECT_TRUE(drawn("Inverting cross-borehole data set."));
   EXPECT_TRUE(drawn("Number of datum points and model parameters are 74 and 72."));
   EXPECT_TRUE(drawn("The number of surface electrodes is 10."));

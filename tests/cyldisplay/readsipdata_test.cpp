@@ -97,6 +97,19 @@ TEST_P(ArrayCodes, CodeGivesArrayArrangementAndProgressText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ArrayCodes, ::testing::Range(0, 11));
 
+// Only the codes the data reader accepts: any other is refused in its words.
+TEST_F(CylReaderFixture, ArrayCodesTheDataReaderRefusesAreRefused) {
+  for (const int code : {9, 99, -1, 0}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(readtext(head(std::to_string(code) + "\n", 21) + rows(21, 0, 1, 1)), 1);
+    EXPECT_EQ(w.mdata, 0);
+    const std::vector<plat::TranscriptEntry> b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text, "Sorry, array number " + std::to_string(code) +
+                             " is not supported./There might be a mistake in the array number");
+  }
+}
+
 // ---- remote electrodes --------------------------------------------------------------------
 
 TEST_F(CylReaderFixture, PoleDipoleWithoutRemoteBlockGetsTheAbsentMarkers) {

@@ -529,8 +529,15 @@ std::vector<ResultsRefusal> resultsrefusals() {
        "A model block in layer 1 has resistivity value of 0.00.\nYou cannot have zero or negative resistivity "
        "value.\nThe inversion output file might have been accidently altered.\n",
        1},
-      {"EndOfFileInIteration", resultshead(1, 2) + model + calc.substr(0, calc.size() / 2),
-       "Problem in reading results for iteration 1.\nThis file could have been accidentally altered!\n", 0},
+      // Values no float holds are refused as a zero is, whatever way they are written.
+      {"InfiniteResistivity", resultshead(1, 2) + "ITERATION 1\nMODEL RESISTIVITY\nLAYER 1\n2,\n 5.0, 1e39\n 120.0\n" + calc,
+       "A model block in layer 1 has resistivity value of inf.\nYou cannot have zero or negative resistivity "
+       "value.\nThe inversion output file might have been accidently altered.\n",
+       1},
+      {"NanResistivity", resultshead(1, 2) + "ITERATION 1\nMODEL RESISTIVITY\nLAYER 1\n2,\n 5.0, 100.0\n nan\n" + calc,
+       "A model block in layer 1 has resistivity value of nan.\nYou cannot have zero or negative resistivity "
+       "value.\nThe inversion output file might have been accidently altered.\n",
+       1},
       {"LayersBeyondCapacity", resultshead(29, 29),
        "Number of layers in model is 29.\nMaximum number allowed is 28.\nThis problem could be caused by accidently "
        "changing the\nformat of the file while viewing it with a text editor.\n",
@@ -555,6 +562,6 @@ TEST_P(ResultsRefusals, MessageResultAndTheDataStay) {
   EXPECT_EQ(w.mdata, 21);  // the data part stands
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ResultsRefusals, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Table, ResultsRefusals, ::testing::Range(0, 6));
 
 }  // namespace

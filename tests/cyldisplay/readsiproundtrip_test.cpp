@@ -4,6 +4,7 @@
 // read back datum by datum (matched by position).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cyldisplay/cylreadtestutil.h"
+#include "cyldisplay/sipreader.h"
 #include "data/ipconvert.h"
 #include "forward/modelgeometry.h"
 #include "invert/resultsfile.h"
@@ -73,6 +75,19 @@ class SipRoundTrip : public CylReaderFixture {
   }
 
   static float written(const SurveyData& s, size_t d) { return s.ares[d] / fileratio(s, static_cast<int>(d)); }
+
+  // For each datum read, the one of data written at its place (data.size()
+  // when none was).
+  std::vector<size_t> writtenat(const std::vector<resultstest::StdDatum>& data) const {
+    std::map<PlaceKey, size_t> at;
+    for (size_t d = 0; d < data.size(); ++d) at[placeof(data[d].first, data[d].spacing, data[d].n)] = d;
+    std::vector<size_t> from;
+    for (size_t i = 0; i < data.size(); ++i) {
+      const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
+      from.push_back(it == at.end() ? data.size() : it->second);
+    }
+    return from;
+  }
 
   void comparestandard(const SurveyData& s) {
     std::map<PlaceKey, size_t> at;
@@ -160,6 +175,12 @@ struct SipWrite : resultstest::SmallRun {
     model.c = {0.5f};
     g.nlayers = 1;
     g.nblocks = 1;
+    g.nblay[0] = 1;
+    PrintResSipCall c = call(path);
+    c.rms = 0.05f;
+    return printressip(c);
+  }
+  PrintResSipCall call(const std::string& path) {
     PrintResSipCall c;
     c.path = path.c_str();
     c.s = &s;
@@ -167,7 +188,42 @@ struct SipWrite : resultstest::SmallRun {
     c.model = &model;
     c.ipflag = ipflag;
     c.datfac = datfac.empty() ? nullptr : datfac.data();
-    c.rms = 0.05f;
+    return c;
+  }
+
+  // What block k holds: the one block's model after k iterations, and the
+  // calculated values: the measured ones (and their components) scaled by
+  // factor(k, d).
+  static float rho(int k) { return 100.0f + 5.0f * static_cast<float>(k); }
+  static float tauof(int k) { return 0.5f * static_cast<float>(k); }
+  static float factor(int k, size_t d) { return 1.0f + 0.01f * static_cast<float>(k) + 0.001f * static_cast<float>(d); }
+  std::vector<float> calc, calcip, calcre, calcim;
+  int writeblock(const std::string& path, int k) {
+    const size_t m = static_cast<size_t>(s.mdata), nf = static_cast<size_t>(std::max(model.nfreq, 1));
+    model.rho0 = {rho(k)};
+    model.m = {0.02f * static_cast<float>(k)};
+    model.tau = {tauof(k)};
+    model.c = {0.25f + 0.1f * static_cast<float>(k)};
+    calc.assign(m, 0);
+    calcip.assign(m, 0);
+    calcre.assign(nf * m, 0);
+    calcim.assign(nf * m, 0);
+    for (size_t d = 0; d < m; ++d) {
+      calc[d] = s.ares[d] * factor(k, d);
+      calcip[d] = s.ipdata[d] * factor(k, d);
+      for (size_t f = 0; f < nf && model.nfreq > 1; ++f) {
+        calcre[f * m + d] = s.sipre[f * m + d] * factor(k, d);
+        calcim[f * m + d] = s.sipim[f * m + d] * factor(k, d);
+      }
+    }
+    PrintResSipCall c = call(path);
+    c.iteration = k;
+    c.calc = calc.data();
+    c.calcip = calcip.data();
+    c.calcre = calcre.data();
+    c.calcim = calcim.data();
+    c.rms = 0.04f;
+    c.sipmisfit = 0.002f;
     return printressip(c);
   }
 };
@@ -202,12 +258,10 @@ TEST_F(SipRoundTrip, CylinderDataPartReadsBackToTheValuesWritten) {
   EXPECT_EQ(w.iptype, 1);
   EXPECT_EQ(w.nlevels, 3);
   EXPECT_TRUE(hasline("Measurements given as resistance values."));
-  std::map<PlaceKey, size_t> at;
-  for (size_t d = 0; d < m; ++d) at[placeof(data[d].first, data[d].spacing, 1)] = d;
+  const std::vector<size_t> from = writtenat(data);
   for (size_t i = 0; i < m; ++i) {
-    const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
-    ASSERT_NE(it, at.end()) << i;
-    const size_t d = it->second;
+    const size_t d = from[i];
+    ASSERT_LT(d, m) << i;
     near(w.measval[i], r.s.ares[d] / r.datfac[d], "resistance " + std::to_string(i));
     EXPECT_NEAR(w.measip[i], 1000.0f * r.s.ipdata[d], 0.00006) << i;
   }
@@ -239,12 +293,10 @@ TEST_F(SipRoundTrip, SpectralDataPartReadsBackToTheValuesWritten) {
   ASSERT_EQ(w.nfreq, 3);
   EXPECT_NEAR(w.freqs[2], 8.0f, 1e-4);
   EXPECT_NEAR(w.xfirst, 5.0f, 1e-4);
-  std::map<PlaceKey, size_t> at;
-  for (size_t d = 0; d < m; ++d) at[placeof(data[d].first, 1, data[d].n)] = d;
+  const std::vector<size_t> from = writtenat(data);
   for (size_t i = 0; i < m; ++i) {
-    const auto it = at.find(placeof(w.datpos[i], w.datspac[i], w.nfac[i]));
-    ASSERT_NE(it, at.end()) << i;
-    const size_t d = it->second;
+    const size_t d = from[i];
+    ASSERT_LT(d, m) << i;
     near(w.measval[i], r.s.ares[d], "resistivity " + std::to_string(i));
     double smallest = 1e30;
     for (size_t f = 0; f < 3; ++f) {
@@ -254,6 +306,111 @@ TEST_F(SipRoundTrip, SpectralDataPartReadsBackToTheValuesWritten) {
     }
     EXPECT_NEAR(w.measip[i], (r.s.ares[d] - smallest) / smallest, 1e-4) << i;
   }
+}
+
+// A general-array spectral-IP file without a title: its data part names the
+// electrodes of every datum, and its blocks read back with the Cole-Cole
+// values of the model and the components of the calculated data.
+TEST_F(SipRoundTrip, GeneralArraySpectralFileReadsBackWhole) {
+  SipWrite r;
+  r.head("", kGeneralArray, 1.0f, 0.0f);
+  std::vector<resultstest::GenDatum> data;
+  for (int x = 0; x < 12; ++x)
+    for (int a = 1; a <= 2; ++a) {
+      const float c1 = static_cast<float>(x), c2 = c1 + static_cast<float>(a);
+      data.push_back({4, {c1, 0, c2, 0, c2 + static_cast<float>(a), 0, c2 + 2.0f * static_cast<float>(a), 0},
+                      {60.0f + static_cast<float>(3 * x + a)}});
+    }
+  r.general(data);
+  r.s.earray2 = 0;
+  r.s.xloctype = 1;
+  const size_t m = data.size();
+  r.s.ipflag = 2;
+  r.ipflag = 1;
+  r.model.nfreq = 2;
+  r.model.freq = {0.5f, 4.0f};
+  r.model.componentmode = 1;
+  for (size_t f = 0; f < 2; ++f)
+    for (size_t d = 0; d < m; ++d) {
+      r.s.sipre[f * m + d] = r.s.ares[d] * (0.99f - 0.01f * static_cast<float>(f));
+      r.s.sipim[f * m + d] = -0.5f - 0.25f * static_cast<float>(f) - 0.01f * static_cast<float>(d);
+    }
+  resultstest::EmptyFile file;
+  ASSERT_EQ(r.write(file.path), 0);
+  ASSERT_EQ(r.writeblock(file.path, 1), 0);
+  ASSERT_EQ(r.writeblock(file.path, 2), 0);
+  ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+  EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
+  EXPECT_STREQ(w.filetitle, "");
+  ASSERT_EQ(w.mdata, static_cast<int>(m));
+  EXPECT_EQ(w.earray, kGeneralArray);
+  EXPECT_EQ(w.nfreq, 2);
+  ASSERT_EQ(w.nitfile, 2);
+  EXPECT_NEAR(w.modelall[iterentry(w, 1, 2, 0)], SipWrite::rho(2), 0.01);
+  EXPECT_NEAR(w.ccmodel1[iterentry(w, 1, 2, 0)], SipWrite::tauof(2), 0.001);
+  EXPECT_NEAR(w.ccmodel2[iterentry(w, 1, 2, 0)], 0.45f, 0.001);
+  // Each datum by its electrodes against the datum written there.
+  const size_t sipld = static_cast<size_t>(w.cap.maxfreq) * static_cast<size_t>(w.maxdata);
+  for (size_t i = 0; i < m; ++i) {
+    size_t d = m;
+    for (size_t k = 0; k < m; ++k)
+      if (std::fabs(w.datc1x[i] - r.s.xc1[k]) < 0.001f && std::fabs(w.datp2x[i] - r.s.xp2[k]) < 0.001f)
+        d = k;
+    ASSERT_LT(d, m) << "datum " << i;
+    EXPECT_EQ(w.nelecdat[i], 4);
+    near(w.measval[i], r.s.ares[d], "value of datum " + std::to_string(i));
+    near(w.sipmeas2[m + i], r.s.sipim[m + d], "out-of-phase of datum " + std::to_string(i));
+    near(w.calcall[iterentry(w, static_cast<int>(i) + 1, 2, 0)], r.s.ares[d] * SipWrite::factor(2, d),
+         "calculated value of datum " + std::to_string(i));
+    near(w.sipcalc1[m + i + sipld], r.s.sipre[m + d] * SipWrite::factor(2, d), "calculated in-phase " + std::to_string(i));
+  }
+}
+
+// One frequency with every component mode, with and without IP values: the
+// Cole-Cole columns a component mode adds to the model rows are read as
+// such, not as the next row's values.
+TEST_F(SipRoundTrip, OneFrequencyFilesWithEveryComponentModeReadBack) {
+  for (const int ipflag : {0, 1})
+    for (const int mode : {0, 1, 2}) {
+      SCOPED_TRACE("IP " + std::to_string(ipflag) + " component mode " + std::to_string(mode));
+      SipWrite r;
+      r.head("One frequency", kWenner, 1.0f, 0.0f);
+      std::vector<resultstest::StdDatum> data;
+      for (int a = 1; a <= 3; ++a)
+        for (int e = 1; e + 3 * a <= 14; ++e) data.push_back({e, a, 1, {20.0f + static_cast<float>(e + 4 * a)}});
+      r.standard(data);
+      const size_t m = data.size();
+      r.s.ipflag = ipflag;
+      r.s.iptype = ipflag;
+      r.ipflag = ipflag;
+      std::snprintf(r.s.ipunit, sizeof r.s.ipunit, "mV/V");
+      for (size_t d = 0; d < m; ++d) r.s.ipdata[d] = 0.002f * static_cast<float>(d % 5 + 1);
+      r.model.nfreq = 1;
+      r.model.componentmode = mode;
+      resultstest::EmptyFile file;
+      ASSERT_EQ(r.write(file.path), 0);
+      for (int k = 1; k <= 2; ++k) ASSERT_EQ(r.writeblock(file.path, k), 0);
+      ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
+      EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
+      ASSERT_EQ(w.mdata, static_cast<int>(m));
+      ASSERT_EQ(w.nitfile, 2);
+      for (int k = 1; k <= 2; ++k) {
+        EXPECT_NEAR(w.modelall[iterentry(w, 1, k, 0)], SipWrite::rho(k), 0.01) << k;
+        if (ipflag) EXPECT_NEAR(w.modelip[iterentry(w, 1, k, 0)], 20.0f * static_cast<float>(k), 0.01) << k;
+        if (mode > 0) EXPECT_NEAR(w.ccmodel1[iterentry(w, 1, k, 0)], SipWrite::tauof(k), 0.001) << k;
+        const std::vector<size_t> from = writtenat(data);
+        for (size_t i = 0; i < m; ++i) {
+          const size_t d = from[i];
+          ASSERT_LT(d, m) << i;
+          near(w.calcall[iterentry(w, static_cast<int>(i) + 1, k, 0)], r.s.ares[d] * SipWrite::factor(k, d),
+               "calculated value " + std::to_string(i));
+          if (ipflag)
+            EXPECT_NEAR(w.calcip[iterentry(w, static_cast<int>(i) + 1, k, 0)],
+                        1000.0f * r.s.ipdata[d] * SipWrite::factor(k, d), 0.0001)
+                << i;
+        }
+      }
+    }
 }
 
 }  // namespace

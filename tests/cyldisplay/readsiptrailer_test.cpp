@@ -227,16 +227,16 @@ TEST_F(SipTrailer, ReferenceModelSectionIsPassedOver) {
   }
 }
 
+// A trailer the text ends inside is a file cut short: its sections are
+// not shown, the results stand, and the completion line says where the run
+// that wrote the file ended. A count beyond the tables is refused.
 TEST_F(SipTrailer, EndOfFileAndTooManyPointsInTheTrailer) {
   TrailerFileRun run;
   run.s.ntopo = 0;
   run.write(file.path, trailertest::crlf("TOPOGRAPHICAL DATA\n1\n3\n10 50\n20 51\n30 52\n") + "1", false);
   EXPECT_EQ(readfile(file.path), 0);
-  ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
-  EXPECT_EQ(boxes()[0].text,
-            "Problem in reading topographical data.\nThis file could have been accidentally altered!\n");
-  EXPECT_EQ(boxes()[0].caption, "File Format Error");
-  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
+  EXPECT_EQ(lines().back(), "Reading of file has been completed. The run that wrote it ended after iteration 1.");
   EXPECT_EQ(w.topotype, 0);
   EXPECT_EQ(w.topomethod, 0);
   EXPECT_EQ(w.nitfile, 1);  // the results stand

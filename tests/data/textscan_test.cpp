@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,49 @@ TEST(TextScanReadfloat, Cases) {
     for (double want : c.values) EXPECT_EQ(readfloat(c.text.data(), cur, len(c.text)), want);
     EXPECT_EQ(cur, c.cursorafter);
   }
+}
+
+TEST(TextScanReadvalue, NonFiniteFieldsAreReadAsSuch) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+  const FloatCase cases[] = {
+      // What readfloat would pass over (taking the next number instead) is the field.
+      {"nan words in any case and sign", "nan, -nan NaN +NAN 4", {nan, nan, nan, nan, 4.0}, 20},
+      {"infinities keep their sign", "inf -inf Infinity -INFINITY 5", {inf, -inf, inf, -inf, 5.0}, 29},
+      {"old runtime forms", "1.#INF -1.#IND00 1.#QNAN 6", {nan, nan, nan, 6.0}, 26},
+      {"labels are passed over whole", "Info: 1 inflow 2 Nancy 3 x-inf", {1.0, 2.0, 3.0, -inf}, 30},
+      {"a hyphen in a label still reads 0", "x-pos 5", {0.0, 5.0}, 7},
+      {"beyond the float range read as numbers", "1e39 -1e300", {1e39, -1e300}, 11},
+      {"end of buffer", " inf", {inf, 0.0}, 4},
+  };
+  for (const FloatCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    int cur = 0;
+    for (double want : c.values) {
+      const double got = readvalue(c.text.data(), cur, len(c.text));
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << got;
+      else EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(cur, c.cursorafter);
+  }
+}
+
+TEST(TextScanReadvalue, FloatRangeAndNumbersAhead) {
+  EXPECT_TRUE(fitsfloat(FLT_MAX));
+  EXPECT_TRUE(fitsfloat(-FLT_MAX));
+  EXPECT_TRUE(fitsfloat(1e-300));  // stored as 0
+  EXPECT_FALSE(fitsfloat(1e39));
+  EXPECT_FALSE(fitsfloat(-1e300));
+  EXPECT_FALSE(fitsfloat(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_FALSE(fitsfloat(HUGE_VAL));
+  EXPECT_EQ(tofloat(1e300), HUGE_VALF);
+  EXPECT_EQ(tofloat(-1e39), -HUGE_VALF);
+  EXPECT_EQ(tofloat(2.5), 2.5f);
+  EXPECT_TRUE(std::isnan(tofloat(std::numeric_limits<double>::quiet_NaN())));
+  // numberahead agrees with whether readfloat meets a number before the end.
+  const std::string text = "label 12 end";
+  EXPECT_TRUE(numberahead(reinterpret_cast<const unsigned char*>(text.data()), 0, len(text)));
+  EXPECT_FALSE(numberahead(reinterpret_cast<const unsigned char*>(text.data()), 8, len(text)));
+  EXPECT_FALSE(numberahead(reinterpret_cast<const unsigned char*>(text.data()), 0, 5));
 }
 
 TEST(TextScanReadfloat, LongTokenSplitsAfterEightyCharacters) {

@@ -179,10 +179,11 @@ TEST(ImagerImport, NegativeValuesAreWrittenPositiveWithTheNote) {
 TEST(ImagerImport, ProgressLinesCapacityAndNothingKept) {
   const Conversion conv = convert(imagerfile({{3, 5, 1, 7, 1.5}}), 0, 0, 48, 1);
   EXPECT_EQ(linetexts(conv), (std::vector<std::string>{"Imager test line", "Number of datum points is 1."}));
-  // Only non-positive resistances: nothing to write, nothing said.
+  // Only non-positive resistances: nothing to write, and that is said.
   const Conversion none = convert(imagerfile({{3, 5, 1, 7, -1.5}, {3, 5, 1, 7, 0}}), 0, 0, 48, 1);
   EXPECT_TRUE(none.text.empty());
-  EXPECT_TRUE(boxes(none).empty());
+  EXPECT_EQ(boxes(none), std::vector<std::string>{"None of the 2 measurements in the file\ncould be converted with "
+                                                  "the chosen settings."});
   // A file announcing more than 12,001 datum points: the rest is not read.
   const std::vector<Meas> many(12005, {3, 5, 1, 7, 1.5});
   EXPECT_EQ(convert(imagerfile(many), 0, 0, 48, 1).count, 12001);

@@ -72,10 +72,11 @@ TEST(ResistarImport, MeasurementTagsTitleAndDroppedPoints) {
   const Conversion named = convert(rstfile("", {{1, 4, 2, 3, 1}}), 2, s, "/data/run/survey1.rst");
   EXPECT_EQ(lines(named.text)[0], "survey1");
   EXPECT_TRUE(boxes(named).empty());
-  // Nothing kept: nothing written, nothing said.
-  const Conversion none = convert(rstfile("", {{1, 4, 2, 3, 0}}), 2, s);
+  // Nothing kept: nothing written, and that is said.
+  const Conversion none = convert(rstfile("", {{1, 4, 2, 3, 0}, {2, 5, 3, 4, -1}}), 2, s);
   EXPECT_TRUE(none.text.empty());
-  EXPECT_TRUE(boxes(none).empty());
+  EXPECT_EQ(boxes(none), std::vector<std::string>{"None of the 2 measurements in the file\ncould be converted with "
+                                                  "the chosen settings."});
 }
 
 TEST(ResistarImport, EachArraysLineByHand) {

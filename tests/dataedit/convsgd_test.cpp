@@ -8,59 +8,6 @@ namespace {
 
 using namespace importtest;
 
-// Little-endian records as the record table describes them; every record
-// is its identifier, a length, then its fields.
-struct SgdFile {
-  std::string b;
-  void u16(unsigned v) { b += static_cast<char>(v & 255), b += static_cast<char>((v >> 8) & 255); }
-  void i32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 255);
-  }
-  void f32(float f) {
-    int32_t v;
-    std::memcpy(&v, &f, 4);
-    i32(v);
-  }
-  void fill(int n, const std::string& text = "") {
-    for (int i = 0; i < n; ++i) b += i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : '\0';
-  }
-  // 0x0001: an int32 and (length - 8) bytes of text; makes the file long enough.
-  SgdFile& note(int textbytes = 480) {
-    u16(0x0001), u16(static_cast<unsigned>(8 + textbytes)), i32(7), fill(textbytes, "SARIS data file");
-    return *this;
-  }
-  SgdFile& data(float xp1, float y, float dp2, float dc1, float dc2, float rho, const std::vector<float>& win = {}) {
-    u16(0x0100), u16(64);
-    f32(xp1), f32(y), i32(0), u16(0), u16(0), f32(dp2), f32(dc1), f32(dc2), u16(0), u16(0), i32(0), i32(0), f32(rho),
-        i32(0);
-    for (float w : win) f32(w);
-    return *this;
-  }
-  SgdFile& label(int type, const std::string& text) {
-    u16(0x1100), u16(48), u16(static_cast<unsigned>(type)), u16(0), fill(8), fill(8), i32(0), fill(8, text), i32(0),
-        i32(0), i32(0);
-    return *this;
-  }
-  SgdFile& spacing(int type, float s) {
-    u16(0x4100), u16(12), u16(static_cast<unsigned>(type)), u16(0), f32(s);
-    return *this;
-  }
-  SgdFile& survey(const std::string& name) {
-    u16(0x1004), u16(184), fill(36, "x"), fill(36, name), fill(108);
-    return *this;
-  }
-  SgdFile& ipwindows(int domain, int kind, int w1, int w2, const std::vector<int32_t>& table) {
-    u16(0x3100), u16(64), u16(static_cast<unsigned>(domain)), b += static_cast<char>(kind), b += '\0', i32(0), i32(0),
-        u16(static_cast<unsigned>(w1)), u16(static_cast<unsigned>(w2));
-    for (int32_t v : table) i32(v);
-    return *this;
-  }
-  SgdFile& other(unsigned id, int bytes) {
-    u16(id), u16(static_cast<unsigned>(bytes)), fill(bytes);
-    return *this;
-  }
-};
-
 Conversion convert(const SgdFile& f) { return convsgdtext(bytes(f.b), isize(f.b), "/d/s.sgd"); }
 
 std::vector<const ImportEvent*> prompts(const Conversion& c) {

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "data/textscan.h"
+#include "data/readertestutil.h"
 #include "display/readifileitestutil.h"
+#include "display/rmshandover.h"
+#include "state/rmsflags.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ struct BoreFile {
   int code = 12;
   bool ip = false;
   bool topo = false;
+  int xdisttype = 1;      // of the topography block: 1 horizontal x, 2 distances along the ground
   bool countline = true;  // the "Number of boreholes" line
   Points surface;
   std::vector<Points> holes;
@@ -34,12 +38,16 @@ struct BoreFile {
   static float value(int i) { return 100.0f + 3.0f * i; }
   static float model(int k, int b) { return 30.0f + 5.0f * b + k; }
   static float factor(int k) { return 1.0f + 0.05f * k; }
-  int mdata() const { return 16; }
+  int count = 16;  // datum points: C1 in the first borehole, P1 in the second, then the other way round
+  int mdata() const { return count; }
 
   std::string text() const {
     std::string t = strf("Cross-borehole test\n%11.5f\n%d\n%d\n2\n%d\n", unitspac, code, mdata(), ip ? 1 : 0);
     if (ip) t += "Chargeability\nmV/V\n0.120  1.000\n";
-    if (topo) t += "Topography Present\nTopography information mode (0=wrt to surface electrodes)\n0\nType of x-distances\n1\n";
+    if (topo)
+      t += strf("Topography Present\nTopography information mode (0=wrt to surface electrodes)\n0\nType of "
+                "x-distances\n%d\n",
+                xdisttype);
     t += strf("Surface Electrodes\n%zu\n", surface.size());
     for (const auto& p : surface) t += strf("%9.2f  %9.2f\n", p.first, p.second);
     if (countline) t += strf("Number of boreholes\n%zu\n", holes.size());
@@ -52,8 +60,12 @@ struct BoreFile {
     const Points& h1 = holes[0];
     const Points& h2 = holes[holes.size() > 1 ? 1 : 0];
     for (int i = 0; i < mdata(); ++i) {
-      const auto& c1 = h1[static_cast<size_t>(i) % h1.size()];
-      const auto& p1 = h2[static_cast<size_t>(i / 4) % h2.size()];
+      const bool back = i >= 16;
+      const size_t q = static_cast<size_t>(i % 16);
+      const Points& hc = back ? h2 : h1;
+      const Points& hp = back ? h1 : h2;
+      const auto& c1 = hc[q % hc.size()];
+      const auto& p1 = hp[(q / 4) % hp.size()];
       t += strf(" 2 %9.2f  %9.2f %9.2f  %9.2f %.5f ", c1.first, c1.second, p1.first, p1.second, value(i));
       if (ip) t += strf("%.5f ", 5.0 + 0.25 * i);
       t += "\n";
@@ -330,6 +342,60 @@ TEST_F(ReadBorehole, TopographyConvertsTheSurfaceElectrodes) {
     EXPECT_FLOAT_EQ(w.zsurf0[k], z);
     EXPECT_NEAR(w.zsurf[k], z - 11.25f, 1e-5);
   }
+}
+
+// The set trimmed in the statistics window, saved from a cross-borehole
+// results file whose surface is given by distances along the ground, reads
+// back as the data part of that file: the topography block, the surface
+// electrodes as given, the boreholes, and every kept datum point with its
+// electrodes and value.
+TEST_F(ReadBorehole, SavedTrimmedSetReadsBackAsItsDataPart) {
+  BoreFile f = twoholes();
+  f.count = 24;  // a data file holds at least 20 datum points (20 are kept) and 7 surface electrodes
+  f.topo = true;
+  f.xdisttype = 2;
+  f.surface.clear();
+  for (int k = 0; k < 8; ++k) f.surface.push_back({2.0f * static_cast<float>(k), 10.0f + 0.1f * static_cast<float>(k * k)});
+  const std::string text = f.text();
+  ASSERT_EQ(readtext(text), 0) << hl::transcripttext();
+  keepflags.assign(static_cast<size_t>(w.mdata), 1);
+  for (int i = 0; i < w.mdata; i += 6) keepflags[static_cast<size_t>(i)] = 0;
+  readertest::TempDir dir;
+  const std::string path = dir.file("trimmed.dat");
+  hl::answerfiledialog(path);
+  saveeditedset(w, win);
+
+  readertest::Reader source, back;
+  ASSERT_EQ(source.text(text.substr(0, text.find("INVERSION RESULTS"))), 1) << source.ui.dump();
+  ASSERT_EQ(back.file(path), 1) << back.ui.dump();
+  const SurveyData &a = source.s, &b = back.s;
+  EXPECT_EQ(b.tflag, 2);
+  EXPECT_EQ(b.topomode, a.topomode);
+  EXPECT_EQ(b.xdisttype, a.xdisttype);
+  EXPECT_NEAR(b.xfirst, a.xfirst, 1e-4f);
+  ASSERT_EQ(b.nsurfelec, a.nsurfelec);
+  for (int k = 0; k < a.nsurfelec; ++k) {
+    EXPECT_NEAR(b.xsurf[k], a.xsurf[k], 1e-4f) << k;
+    EXPECT_NEAR(b.zsurf[k], a.zsurf[k], 1e-4f) << k;
+  }
+  ASSERT_EQ(b.nbore, a.nbore);
+  for (int k = 0; k < a.nbelectot; ++k) {
+    EXPECT_NEAR(b.xbore[k], a.xbore[k], 1e-4f) << k;
+    EXPECT_NEAR(b.zbore[k], a.zbore[k], 1e-4f) << k;
+  }
+  int j = 0;
+  for (int i = 0; i < a.mdata; ++i) {
+    if (keepflags[static_cast<size_t>(i)] == 0) continue;
+    ASSERT_LT(j, b.mdata);
+    EXPECT_EQ(b.nelec[j], a.nelec[i]) << i;
+    EXPECT_NEAR(b.xc1[j], a.xc1[i], 1e-4f) << i;
+    EXPECT_NEAR(b.zc1[j], a.zc1[i], 1e-4f) << i;
+    EXPECT_NEAR(b.xp1[j], a.xp1[i], 1e-4f) << i;
+    EXPECT_NEAR(b.zp1[j], a.zp1[i], 1e-4f) << i;
+    EXPECT_NEAR(b.ares[j], a.ares[i], 1e-3f) << i;
+    ++j;
+  }
+  EXPECT_EQ(j, b.mdata);
 }
 
 TEST_F(ReadBorehole, NoInversionResults) {

@@ -3,6 +3,7 @@
 // of the closing sections (trailerscan), with LF and CR LF line ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,37 @@ TEST_F(ReadClosing, WaterLayersOfEveryType) {
       EXPECT_EQ(w.senspresent, 1);
     });
   }
+}
+
+// Electrode lines listed from the highest x down are turned round whole:
+// the half-plane x and the global coordinates stay with their electrodes.
+TEST_F(ReadClosing, ElectrodeLinesTurnedRoundKeepTheirColumns) {
+  TrailerCase c;
+  c.topography(1, true);
+  SurveyData& sd = c.s();
+  for (int k = 0; k < sd.iss; ++k) {
+    sd.xglobal[k] = 1000.25f + static_cast<float>(k);
+    sd.yglobal[k] = 2000.5f + 2.0f * static_cast<float>(k);
+  }
+  // Kept first electrode first, the trailer lists them last first.
+  std::reverse(c.elecx.begin(), c.elecx.end());
+  std::reverse(c.elecz.begin(), c.elecz.end());
+  std::reverse(c.scelec.begin(), c.scelec.end());
+  c.close();
+  const trailerscan::Trailer t = c.scanned();
+  ASSERT_EQ(static_cast<int>(t.electrodes.size()), sd.iss);
+  ASSERT_GT(t.electrodes.front()[0], t.electrodes.back()[0]);
+  bothendings(c, [&] {
+    ASSERT_EQ(w.nelec, sd.iss);
+    for (int j = 0; j < w.nelec; ++j) {
+      const std::vector<float>& row = t.electrodes[static_cast<size_t>(w.nelec - 1 - j)];
+      EXPECT_NEAR(w.xelec[j], row[0], 1e-4) << j;
+      EXPECT_NEAR(w.yelec[j], row[1], 1e-4) << j;
+      EXPECT_NEAR(w.elect3[j], row[2], 1e-6) << j;
+      EXPECT_NEAR(w.longitude[j], row[3], 0.005) << j;
+      EXPECT_NEAR(w.latitude[j], row[4], 0.005) << j;
+    }
+  });
 }
 
 TEST_F(ReadClosing, SensitivityTableAndReferenceModel) {

@@ -122,7 +122,20 @@ TEST_F(ReadDataPart, IpTypeLines) {
 }
 
 TEST_F(ReadDataPart, ArrayAndArrangementCodes) {
-  ASSERT_EQ(readtext(head("9\n", 15, 1.0f, 0)), 0);
+  // Only the codes the data reader accepts: any other is refused in its words.
+  for (const int code : {9, 99, -1, 0, 14}) {
+    SCOPED_TRACE(code);
+    hl::cleartranscript();
+    EXPECT_EQ(readtext(head(std::to_string(code) + "\n", 15, 1.0f, 0)), 1);
+    EXPECT_EQ(w.mdata, 0);
+    const std::vector<plat::TranscriptEntry> b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text, "Sorry, array number " + std::to_string(code) +
+                             " is not supported./There might be a mistake in the array number");
+    EXPECT_EQ(b[0].caption, "Message");
+  }
+  hl::cleartranscript();
+  ASSERT_EQ(readtext(head("12\n", 15, 1.0f, 0)), 0);
   EXPECT_EQ(w.earray, 12);
   EXPECT_TRUE(hasline("Cross-borehole survey with apparent resistivity values"));
   hl::cleartranscript();
@@ -277,6 +290,15 @@ TEST_F(ReadDataPart, GeneralArrayHalfSizeBlocks) {
   EXPECT_EQ(b[0].flags & plat::kMbIconMask, plat::kMbIconWarning);
   EXPECT_EQ(w.mdata, 20);
   EXPECT_EQ(w.nelec, 5);
+
+  // Two electrodes of one datum at one x (one above the other): the
+  // smallest distance is 0, which gets the warning and no half-size blocks.
+  hl::cleartranscript();
+  ASSERT_EQ(readtext(head(generalblock(0), 20, 1.0f, 1) + pairsof({0, 2, 4, 6, 6}, 0, 0.5f)), 0);
+  const auto zero = boxes();
+  ASSERT_EQ(zero.size(), 1u);
+  EXPECT_NE(zero[0].text.find("spacing in your data set which is 0.0.\n"), std::string::npos) << zero[0].text;
+  EXPECT_FALSE(hasline("Model with half the unit electrode spacing is used"));
 }
 
 TEST_F(ReadDataPart, GeneralArrayMixedElectrodeCountsKeepTheFileOrder) {

@@ -4,11 +4,15 @@
 // and command 520.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/numeric.h"
 #include "data/textscan.h"
+#include "data/tracelog.h"
 #include "display/readintowindow.h"
 #include "display/resultsruns.h"
 #include "draw/draw.h"
@@ -82,6 +86,18 @@ TEST_F(ReadIntoWindow, LevelsOfTheLatestModel) {
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(w.levels[k], want[k], 1e-3 * want[k]) << k;
   EXPECT_EQ(w.showsec[0] + w.showsec[1] + w.showsec[2], 3);
   EXPECT_EQ(w.layoutok, 1);
+  // The horizontal scale: the client width less both margins and a
+  // character over the intervals, and the line's length rounded to pixels.
+  plat::Rect rc{};
+  plat::getclientrect(main, &rc);
+  plat::TextMetrics tm;
+  ASSERT_TRUE(plat::gettextmetrics(w.hdc, &tm));
+  const int intervals = w.nelec - 1;
+  const float xspac = static_cast<float>(std::abs(rc.right - rc.left) - w.xleft - w.xright - tm.avecharwidth) /
+                      static_cast<float>(intervals);
+  EXPECT_FLOAT_EQ(w.xmin, xspac);
+  EXPECT_EQ(w.xoff, iround(xspac * static_cast<float>(intervals)));
+  EXPECT_FLOAT_EQ(w.xscale, static_cast<float>(w.xoff) / static_cast<float>(intervals));
 }
 
 TEST_F(ReadIntoWindow, MeasuredValuesWithoutResults) {
@@ -171,6 +187,23 @@ TEST_F(ReadIntoWindow, CrossBoreholeModelAlone) {
   EXPECT_FLOAT_EQ(w.bhz0, 1.0f);
   EXPECT_FLOAT_EQ(w.zplot, 4.0f);
   EXPECT_GT(w.xscale, 0.0f);
+
+  // Read by the command with tracing on: the electrodes, then the surface
+  // electrodes as laid out and as read.
+  tracefile = dir.file("trace.txt");
+  traceflag = 1;
+  starttracelog();
+  read(path, false);
+  traceflag = 0;
+  std::ifstream in(tracefile);
+  std::stringstream trace;
+  trace << in.rdbuf();
+  ASSERT_EQ(w.nsurf, 6);
+  std::string lines;
+  for (int j = 0; j < w.nsurf; ++j)
+    lines += strf("%3d %8.2f %8.2f   %8.2f %8.2f\n", j + 1, w.xsurf[j], w.zsurf[j], 2.0 * j, 0.0);
+  EXPECT_NE(trace.str().find("xelec and yelec after readifilei\n"), std::string::npos);
+  EXPECT_NE(trace.str().find(lines), std::string::npos) << trace.str();
 }
 
 TEST_F(ReadIntoWindow, CommandReadsFromAnotherFolder) {

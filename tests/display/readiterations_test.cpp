@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,9 +81,11 @@ TEST_F(ReadIterations, WennerRoundTripOfThreeIterations) {
   EXPECT_TRUE(hasline("Reading inversion results."));
   EXPECT_TRUE(hasline("The model has 4 layers and 13 blocks."));
   EXPECT_TRUE(hasline(strf("Iteration  2 : RMS error %6.2f. ", 100 * run.rmsof(2))));
+  // The file has no closing sections: the run that wrote it stopped there.
   const auto text = drawn();
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.back().text, "Reading of file has been completed.");
+  EXPECT_EQ(text.back().text,
+            "Reading of file has been completed. The run that wrote it ended after iteration 3.");
   EXPECT_EQ(text.back().colour, plat::rgb(0, 255, 0));
   EXPECT_EQ(plat::gettextcolor(dc), plat::rgb(0, 0, 0));
 }
@@ -225,6 +229,8 @@ TEST_F(ReadIterations, SimultaneousTimeLapseKeepsEverySeries) {
   EXPECT_TRUE(hasline("Simultaneous inversion of time series."));
 }
 
+// A sequential file: the later series from its sections, also when it is
+// cut short in them.
 TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   WrittenRun run;
   run.read(readitest::timelapseline());
@@ -243,6 +249,39 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   EXPECT_TRUE(hasline("Checking sequential time series inversion results."));
   // The closing sections after the sections are found.
   EXPECT_EQ(w.wkflag, 1);
+
+  // Cut in its later sections, the file keeps every block of the first
+  // series and the sections whole before the cut.
+  std::ifstream in(run.path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t second = text.rfind("SEQUENTIAL");
+  ASSERT_NE(second, std::string::npos);
+  const size_t inside = text.find("CALCULATED", text.find("ITERATION", second));
+  struct Case {
+    const char* id;
+    size_t cut;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"inside the second section", inside, "The file ends inside iteration 2.\nThe complete iteration before it is shown."},
+      {"inside the second section's title", second + 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    hl::cleartranscript();
+    ASSERT_EQ(readtext(text.substr(0, c.cut), false), 0);
+    EXPECT_EQ(w.niter, 3);
+    EXPECT_EQ(w.nit2, 1);
+    EXPECT_EQ(w.wkflag, 0);
+    for (int t = 1; t < 3; ++t) samevalues(run, 1, t);
+    if (*c.box) {
+      ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+      EXPECT_EQ(boxes()[0].text, c.box);
+    } else {
+      EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
+      EXPECT_EQ(lines().back(), "Reading of file has been completed. The run that wrote it ended after iteration 3.");
+    }
+  }
 }
 
 // The IP stage of kalvrn7 appends blocks of chargeabilities (x 1000) after

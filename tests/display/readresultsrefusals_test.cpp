@@ -23,9 +23,10 @@ std::string resultshead(int nlayers, int nblocks) {
          strf("INVERSION RESULTS\nINITIAL RMS ERROR\n  5.00\nNUMBER OF LAYERS\n%d\nNUMBER OF BLOCKS\n%d\n", nlayers,
               nblocks);
 }
-// One iteration of a one-layer model of two blocks with the given model values.
-std::string block(float first, float second, bool whole = true) {
-  std::string t = strf("ITERATION 1\nMODEL RESISTIVITY\nLAYER 1\n2, \n    5.0,    %.2f\n            %.2f\n", first, second);
+// Iteration k of a one-layer model of two blocks with the given model values.
+std::string block(float first, float second, bool whole = true, int k = 1) {
+  std::string t =
+      strf("ITERATION %d\nMODEL RESISTIVITY\nLAYER 1\n2, \n    5.0,    %.2f\n            %.2f\n", k, first, second);
   t += "CALCULATED APPARENT RESISTIVITY\n";
   for (int i = 0; i < (whole ? 15 : 7); ++i) t += strf("%d.0, 1.0, %.3f\n", i, 100.0 + i);
   return whole ? t + "   1.00\n" : t;
@@ -45,7 +46,6 @@ TEST_F(ReadResultsRefusals, EveryRefusalLeavesNothingRead) {
   std::string toomanyblocks = resultshead(1, maxelec + 5) + "ITERATION 1\nMODEL RESISTIVITY\nLAYER 1\n" +
                               strf("%d, \n", maxelec + 1);
   for (int b = 0; b <= maxelec; ++b) toomanyblocks += "  1.0, 100.0\n";
-  std::string topography = resultshead(1, 2) + block(100, 120) + "TOPOGRAPHICAL DATA\n1\n3\n0.0 0.0\n1.0 0.5\n2.0 1.0\n1";
   const Case cases[] = {
       {"blocks in a layer", toomanyblocks,
        strf("Too many blocks in layer 1.\nNumber of blocks in model is %d.\nMaximum number allowed in a layer is %d.\n",
@@ -57,12 +57,6 @@ TEST_F(ReadResultsRefusals, EveryRefusalLeavesNothingRead) {
        "A model block in layer 1 has resistivity value of 0.00.\nYou cannot have zero or negative resistivity "
        "value.\nThe inversion output file might have been accidently altered.\n",
        "File Format Error", 1},
-      {"text ends in a block", resultshead(1, 2) + block(100, 120, false),
-       "Problem in reading results for iteration 1.\nThis file could have been accidentally altered!\n",
-       "File Format Error", 0},
-      {"text ends in the topography", topography,
-       "Problem in reading topographical data.\nThis file could have been accidentally altered!\n", "File Format Error",
-       0},
       {"layers", resultshead(cap.nlayersmax + 1, 2) + block(100, 120),
        strf("Number of layers is %d.\nThe maximum number allowed is %d.", cap.nlayersmax + 1, cap.nlayersmax),
        "File Format Error", 0},
@@ -90,6 +84,50 @@ TEST_F(ReadResultsRefusals, EveryRefusalLeavesNothingRead) {
     EXPECT_EQ(w.geom.nblocks, 0);
     EXPECT_EQ(w.niter, 0);
     EXPECT_EQ(w.tflag, 0);
+  }
+}
+
+// A text that ends inside a block, or inside the closing sections, is a
+// file cut short: the blocks before the cut stay, with one box that says
+// where the file ends, or the completion line that says where the run ended.
+TEST_F(ReadResultsRefusals, TextEndingInABlockOrTheClosingSectionsKeepsTheWholeBlocks) {
+  struct Case {
+    const char* id;
+    std::string text;
+    int niter;
+    std::string box;   // empty: no box
+    std::string last;  // the last line drawn, when there is no box
+  };
+  const std::string one = resultshead(1, 2) + block(100, 120);
+  const Case cases[] = {
+      {"inside the first block", resultshead(1, 2) + block(100, 120, false), 0,
+       "The file ends inside iteration 1.\nIt holds no complete iteration: only the data are shown.", ""},
+      {"inside the second block", one + block(110, 130, false, 2), 1,
+       "The file ends inside iteration 2.\nThe complete iteration before it is shown.", ""},
+      {"inside the topography", one + "TOPOGRAPHICAL DATA\n1\n3\n0.0 0.0\n1.0 0.5\n2.0 1.0\n1", 1, "",
+       "Reading of file has been completed. The run that wrote it ended after iteration 1."},
+      {"after the last block", one, 1, "",
+       "Reading of file has been completed. The run that wrote it ended after iteration 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_GE(c.text.size(), static_cast<size_t>(kMinResultsFileSize));
+    hl::cleartranscript();
+    EXPECT_EQ(readtext(c.text, false), 0);
+    EXPECT_EQ(w.mdata, 15);
+    EXPECT_EQ(w.niter, c.niter);
+    EXPECT_EQ(w.geom.nblocks, c.niter > 0 ? 2 : 0);
+    EXPECT_EQ(w.tflag, 0);
+    if (c.niter > 0) EXPECT_FLOAT_EQ(w.modeliter[1], 120.0f);
+    const auto b = boxes();
+    if (c.box.empty()) {
+      EXPECT_TRUE(b.empty()) << hl::transcripttext();
+      EXPECT_EQ(lines().back(), c.last);
+    } else {
+      ASSERT_EQ(b.size(), 1u) << hl::transcripttext();
+      EXPECT_EQ(b[0].text, c.box);
+      EXPECT_EQ(b[0].caption, "Message");
+    }
   }
 }
 

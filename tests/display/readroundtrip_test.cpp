@@ -14,6 +14,8 @@
 #include "display/readifileitestutil.h"
 #include "forward/modelgeometry.h"
 #include "invert/resultsfile.h"
+#include "invert/resultstestutil.h"
+#include "sip/resultssip.h"
 
 namespace {
 
@@ -202,6 +204,52 @@ TEST_F(RoundTrip, DipoleDipoleWithChargeabilities) {
   in.text(ipdipoledipole());
   roundtrip(in);
   EXPECT_EQ(w.iptype, 1);
+}
+
+// A data set without a title: its results file starts with the empty title
+// line, which is the title and not a blank line before it.
+TEST_F(RoundTrip, EmptyTitle) {
+  readertest::Reader in(readitest::capacity());
+  in.fixture("model_schlumberger.dat");
+  in.s.title[0] = '\0';
+  roundtrip(in);
+  EXPECT_STREQ(w.datatitle, "");
+}
+
+// A spectral-IP results file holds the components of every frequency in its
+// rows: this window refuses it and names the window that reads it.
+TEST_F(RoundTrip, SpectralIpFileIsLeftToTheCylindricalWindow) {
+  resultstest::SmallRun r;
+  r.head("Spectral line", kWenner, 1.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 1; e + 3 * a <= 14; ++e) data.push_back({e, a, 1, {20.0f + static_cast<float>(e)}});
+  r.standard(data);
+  r.s.ipflag = 2;
+  r.g.nlayers = 1;
+  r.g.nblocks = 1;
+  r.g.nblay[0] = 1;
+  ColeColeModel model;
+  model.nblocks = 1;
+  model.rho0 = {100};
+  model.m = {0.01f};
+  model.tau = {1};
+  model.c = {0.5f};
+  model.nfreq = 2;
+  model.freq = {1, 10};
+  model.componentmode = 2;
+  resultstest::EmptyFile file;
+  PrintResSipCall c;
+  c.path = file.path.c_str();
+  c.s = &r.s;
+  c.g = &r.g;
+  c.model = &model;
+  c.ipflag = 1;
+  ASSERT_EQ(printressip(c), 0);
+  EXPECT_EQ(readfile(file.path), 0);
+  EXPECT_EQ(w.mdata, 0);
+  ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+  EXPECT_NE(boxes()[0].text.find("Display Cylindrical Sections Window"), std::string::npos) << boxes()[0].text;
 }
 
 }  // namespace

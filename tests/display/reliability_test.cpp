@@ -96,6 +96,23 @@ TEST_F(Reliability, WithoutTheTableNothingIsDrawn) {
   EXPECT_EQ(records().count(), 0u);
 }
 
+// A file without a model has no blocks to show the table's values on: the
+// same refusal, and no section drawn from an empty model.
+TEST_F(Reliability, WithoutAModelTheBlockDisplaysRefuse) {
+  WrittenRun run;
+  readwenner(run, 0);
+  ASSERT_EQ(w.geom.nlayers, 0);
+  w.senspresent = 1;
+  for (const int cmd : {kCmdSensitivity, kCmdUncertainty}) {
+    hl::cleartranscript();
+    reliabilitycommand(w, main, cmd);
+    EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
+              std::vector<std::string>{"Hello, there is no model sensitivity information to display!"})
+        << cmd;
+  }
+  EXPECT_EQ(records().count(), 0u);
+}
+
 TEST_F(Reliability, PagingAfterwardsShowsTheOrdinaryModel) {
   WrittenRun run;
   readwenner(run, 3);

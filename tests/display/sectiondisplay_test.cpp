@@ -56,6 +56,15 @@ TEST_F(SectionDisplay, RangeLinesComeBeforeTheContourDialogAndCancelDrawsNothing
   EXPECT_EQ(w.dispkind, kCmdShowSections);
 }
 
+TEST_F(SectionDisplay, CancelledIterationDialogEndsTheCommand) {
+  WrittenRun run;
+  readwenner(run);
+  press("ChooseIterBox", plat::kIdCancel);
+  showsectionscommand(w, main, kCmdShowSections);
+  EXPECT_EQ(firstindex(plat::EventKind::dialog, "ContourChoiceBox"), -1) << hl::transcripttext();
+  EXPECT_EQ(records().count(), 0u);
+}
+
 TEST_F(SectionDisplay, CancelledDifferenceDialogDrawsNothing) {
   WrittenRun run;
   readwenner(run);

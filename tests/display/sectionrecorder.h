@@ -27,8 +27,8 @@ struct SetRecord {
   int kind = 0, ndisp = 0, top = 0, iptype = 0, iteration = 0, conductivity = 0, ndata = 0, nrows = 0;
   int shown[3] = {};
   std::string title;
-  float errvalue = 0;
-  std::vector<float> measured, calculated, diff, model, levels, levels2, datx, afactor;
+  float errvalue = 0, vexag = 0;
+  std::vector<float> measured, calculated, diff, model, levels, levels2, datx, datdepth, afactor;
   std::vector<int> rowcount, nfactor;
 };
 
@@ -87,6 +87,8 @@ inline int recordsections(const SectionSet& s) {
   r.calculated = copyof(s.calculated, s.ndata);
   r.diff = copyof(s.diffvalues, s.ndata);
   r.datx = copyof(s.datx, s.ndata);
+  r.datdepth = copyof(s.datdepth, s.ndata);
+  r.vexag = s.vexag;
   r.model = copyof(s.model, s.nmodel);
   r.levels = copyof(s.levels, s.nlevels);
   r.levels2 = copyof(s.levels2, s.nlevels);

@@ -2,6 +2,7 @@
 #include "display/surferfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -178,10 +179,27 @@ TEST_F(SurferFiles, FilesThatCannotBeWrittenAreReportedAndKeepOlderOnes) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Cannot create the file " + missing + ".\n" + text,
                                                "Cannot create the file " + badoutline + ".\n" + text}));
   EXPECT_EQ(hl::entries(plat::EventKind::messagebox).back().caption, "File error");
+  // It asks nothing, so it offers nothing but OK.
+  EXPECT_EQ(hl::entries(plat::EventKind::messagebox).back().flags, plat::kMbOk | plat::kMbIconWarning);
 
   const float levels[2] = {1, 2};
   EXPECT_EQ(surferlevels(0, levels, 2, colours, 0, 3, dir.file("nofolder/c.lvl"), main), 1);
   EXPECT_EQ(boxes().size(), 3u);
+}
+
+// An export makes its files with 0666 less the umask, as other programs do.
+TEST_F(SurferFiles, NewFilesTakeTheUmasksMode) {
+  Rows pseudo;
+  pseudo.row({1, 2}, -1, {1, 1});
+  const mode_t saved = umask(027);
+  const int r = surfergrid(kSurferBlank, pseudo.section(kSurferDataKind), dir.file("m.dat"), dir.file("m.bln"), "h\n", main);
+  umask(saved);
+  ASSERT_EQ(r, 0) << hl::transcripttext();
+  for (const char* name : {"m.dat", "m.bln"}) {
+    struct stat st;
+    ASSERT_EQ(stat(dir.file(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+  }
 }
 
 struct LevelCase {

@@ -1,9 +1,12 @@
 // The model section with topography: rotxy, the transformations of plotst by modelling type with its seams, titles, the electrode tables afterwards, and the block section's cells, legend and error line.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "data/numeric.h"
+#include "data/textscan.h"
 #include "forward/fwdmesh.h"
 #include "section_fixture.h"
 
@@ -441,6 +444,42 @@ TEST_F(BlocksXyzt, BlackAndWhiteCellsOutlinedInBlack) {
   // The boundary between the light cells of columns 0 and 1 of the upper layer.
   const plat::Point p = middle(0, 0);
   for (int y = p.y - 3; y <= p.y + 3; ++y) EXPECT_EQ(px(80 + 40, y), plat::kBlack) << y;
+}
+
+// Electrode labels at electrodes 0, 4 and 8: 1.5 character heights above
+// the highest of the electrode and its neighbours, centred and moved half a
+// character to the left, except at an inner electrode higher than the one
+// two places to its right. The unit-spacing line ends two characters left of
+// the section's right edge.
+TEST_F(BlocksXyzt, LabelsAndUnitSpacingLineOfTheBlockSection) {
+  for (const float rise : {0.0f, 0.5f}) {
+    SCOPED_TRACE(rise);
+    plat::headless::reset();
+    SetUp();
+    Cells c = cells(evenlevels(16, 10, 160), false);
+    c.zelec[3] = c.zelec[4] = 20 + rise;  // electrode 4 above electrode 6 when rise > 0
+    BlockTopoSection b = section(c);
+    ASSERT_EQ(blocksxyzt(b), 0);
+    // Pixels: x 80 + 40 per metre; depth from the highest electrode down.
+    const int top = 150 + ch - ch / 2;
+    auto ey = [&](int k) { return top + iround((20 + rise - c.zelec[static_cast<size_t>(k)]) * 40); };
+    for (const int k : {0, 4, 8}) {
+      SCOPED_TRACE(k);
+      const std::string label = strf("%d.0", k);
+      const plat::TranscriptEntry* e = findtext(label);
+      ASSERT_NE(e, nullptr);
+      const int w = plat::gettextextent(dc, label.c_str()).cx;
+      const bool keepscentre = k == 4 && rise > 0;
+      EXPECT_EQ(e->x, 80 + 40 * k - w / 2 - (keepscentre ? 0 : cw / 2));
+      const int high = std::min({ey(std::max(k - 1, 0)), ey(k), ey(std::min(k + 1, 8))});
+      EXPECT_EQ(e->y, high - (3 * ch) / 2);
+    }
+    const std::string unit = "Unit Electrode Spacing = 1.0 m.";
+    const plat::TranscriptEntry* u = findtext(unit);
+    ASSERT_NE(u, nullptr);
+    const int sectionwidth = iround(8 * 40.0f) + 2;
+    EXPECT_EQ(u->x + plat::gettextextent(dc, unit.c_str()).cx, 80 + sectionwidth - 2 * cw);
+  }
 }
 
 TEST_F(BlocksXyzt, ConductivityLegendFactorAndIpErrorLine) {

@@ -143,6 +143,19 @@ TEST_F(ReadIter, SeveralSeriesAskForIterationAndSeries) {
   }
 }
 
+// The dialog opens on the last series with the later series' iteration
+// count (5, against the first series' 6): Cancel keeps both.
+TEST_F(ReadIter, SeveralSeriesProposeTheLaterSeriesIterations) {
+  Store s(3, 6);
+  answer("ChooseIterTimeBox", {}, plat::kIdCancel);
+  int series = -1;
+  EXPECT_EQ(readiter(5, 0, 2.0f, kStride, 1, 3, &series, 0, 0, s.st, s.out, main), 5);
+  EXPECT_EQ(msgline2, "Your data set has 6 iterations.");
+  EXPECT_EQ(msgline3, "5");
+  EXPECT_EQ(lastiter, 5);
+  EXPECT_EQ(series, 2);
+}
+
 // A given iteration keeps the current series; above the count it shows the last.
 TEST_F(ReadIter, GivenIterationKeepsTheCurrentSeries) {
   Store s(2, 6);

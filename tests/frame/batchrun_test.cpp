@@ -1,6 +1,8 @@
 // The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +13,9 @@
 #include "borehole/deconbor4.h"
 #include "data/budgetguard.h"
 #include "data/paths.h"
+#include "data/textscan.h"
 #include "display/readifileitestutil.h"
+#include "frame/batchfixture.h"
 #include "frame/batchrun.h"
 #include "frame/commandfixture.h"
 #include "frame/readdata.h"
@@ -21,30 +25,14 @@
 namespace frametest {
 namespace {
 
-// The seventeen items of a job reading data and writing results, with the
-// topography modelling answer and the text that follows the items.
-std::string job(const std::string& title, const std::string& data, const std::string& results,
-                const char* topography = "No", const std::string& after = "") {
-  return title + "\n" + data + "\n" + results + "\n0.16\n0.01\nSometimes\n5\n0.5\n3\n1.0\n10\n4\nYes\nNo\n" +
-         topography + "\nLinear\nRecalculate\n" + after;
-}
+namespace fs = std::filesystem;
 
-class BatchRun : public SupportedCommandFixture {
+class BatchRun : public BatchFixture {
  protected:
   void SetUp() override {
-    SupportedCommandFixture::SetUp();
-    batchcommand = nullptr;  // command 508 runs the batch routine itself
+    BatchFixture::SetUp();
     inversiondrivers.kalvrn7 = [this](InversionRun run) { return record("kalvrn7", run); };
     inversiondrivers.kalvrn8 = [this](InversionRun run) { return record("kalvrn8", run); };
-    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
-    plat::setforegroundwindow(w);
-  }
-  void TearDown() override {
-    inversiondrivers = InversionDrivers{};
-    dataset = DataSetState{};
-    batchstate = BatchState{};
-    mainframe.batchline = 0;
-    SupportedCommandFixture::TearDown();
   }
   struct Call {
     std::string driver, resultfile;
@@ -54,20 +42,6 @@ class BatchRun : public SupportedCommandFixture {
     calls.push_back({driver, run.resultfile ? *run.resultfile : "", run.batchjobs, run.settings.tcal});
     if (stopafter == static_cast<int>(calls.size())) plat::postmessage(w, plat::kMsgChar, 'Q', 0);
     return 1;
-  }
-  // Runs the batch file text from the menu (the open dialog answered with it).
-  void runmenu(const std::string& text) {
-    const std::string path = home.file("jobs.bth");
-    spit(path, text);
-    hl::cleartranscript();
-    hl::answerfiledialog(path);
-    command(508);
-  }
-  static std::string fixture(const std::string& name) { return std::string(KAL_FIXTURES_DIR) + "/" + name; }
-  static bool drew(const std::string& text) {
-    for (const std::string& t : hl::texts(plat::EventKind::text))
-      if (t == text) return true;
-    return false;
   }
   std::string title() {
     char buf[512] = {};
@@ -184,12 +158,65 @@ TEST_F(BatchRun, JobCountsOutsideTheLimitsRunNoJobOrAtMost150) {
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(drew("The program will now invert 0 data files."));
   // 151 jobs are cut to 150 (the run is stopped after the first).
+  std::string jobs151;
+  for (int k = 0; k < 151; ++k) jobs151 += job("Job", fixture("model_wenner.dat"), "one.inv");
   stopafter = 1;
   hl::answermessagebox(plat::kIdYes);
-  runmenu("151\n" + job("Job one", fixture("model_wenner.dat"), "one.inv"));
+  runmenu("151\n" + jobs151);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].batchjobs, 150);
   EXPECT_EQ(dataset.batchjobs, 150);
+  for (const std::string& t : hl::texts(plat::EventKind::text)) EXPECT_EQ(t.find("The batch file holds"), std::string::npos);
+}
+
+// A count above the jobs the file holds runs the jobs there, and says so
+// once; the missing jobs cost no pauses and no driver call.
+TEST_F(BatchRun, ACountAboveTheJobsHeldRunsTheJobsThere) {
+  const std::string data = fixture("model_wenner.dat");
+  struct Case {
+    const char* text;
+    int written, held;
+  };
+  const std::string two = job("Job one", data, "one.inv") + job("Job two", data, "two.inv");
+  for (const Case& c : {Case{"2147483647\n", 2147483647, 2}, Case{"151\n", 151, 2}, Case{"3\n", 3, 2}}) {
+    SCOPED_TRACE(c.text);
+    calls.clear();
+    runmenu(c.text + two);
+    ASSERT_EQ(calls.size(), 2u) << hl::transcripttext();
+    EXPECT_EQ(calls[1].resultfile, "two.inv");
+    EXPECT_EQ(calls[0].batchjobs, 2);
+    EXPECT_EQ(dataset.batchjobs, 2);
+    EXPECT_EQ(count(strf("The batch file holds %d jobs, not %d.", c.held, c.written)), 1) << hl::transcripttext();
+    EXPECT_TRUE(drew("Batch file job 2 completed."));
+    EXPECT_EQ(count("Batch file job 3"), 0);
+    EXPECT_TRUE(boxtexts().empty());
+  }
+  // A count with no job after it runs nothing.
+  calls.clear();
+  runmenu("5\n\n  \n");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(count("The batch file holds 0 jobs, not 5."), 1);
+  EXPECT_EQ(count("Batch file job 1"), 0);
+}
+
+// Data files that are no regular file are jobs whose file cannot be read:
+// the reader says so, the job is passed over, and nothing waits on the pipe.
+TEST_F(BatchRun, JobsNamingAPipeAFolderOrADeviceArePassedOver) {
+  servicestest::ScratchFolder scratch;
+  const std::string pipe = scratch.file("pipe.dat"), folder = scratch.file("folder.dat");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  plat::createfolder(folder.c_str());
+  runmenu("4\n" + job("Job one", pipe, "one.inv") + job("Job two", folder, "two.inv") +
+          job("Job three", "/dev/zero", "three.inv") + job("Job four", fixture("model_wenner.dat"), "four.inv"));
+  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(calls[0].resultfile, "four.inv");
+  EXPECT_EQ(count("The following file could not be located!"), 3);
+  for (const std::string& name : {pipe, folder, std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(drew("There is a problem in reading the file " + name + "."));
+  }
+  EXPECT_TRUE(boxtexts().empty());
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(BatchRun, AnElectrodeOutsideTheTopographyFallsBackToTheUniformGrid) {

@@ -1,6 +1,8 @@
 // The batch run named on the command line: started once after the first paint, or reported and the program closed when the file cannot be opened.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <iterator>
@@ -65,12 +67,14 @@ TEST_F(BatchStart, AFileThatCannotBeOpenedIsReportedAndEndsTheProgram) {
   servicestest::ScratchFolder start;
   const std::string startdir = start.path() + "/";
   plat::createfolder((startdir + "a folder.bth").c_str());
+  ASSERT_EQ(mkfifo((startdir + "pipe.bth").c_str(), 0600), 0);
   struct Case {
     const char* id;
     const char* name;
   } const cases[] = {
       {"no such file", "missing.bth"},
       {"a folder", "a folder.bth"},
+      {"a named pipe, which is not waited on", "pipe.bth"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -26,9 +26,9 @@ class CylinderSections : public CylWindowFixture {
     resvalues = 0;
     CylWindowFixture::TearDown();
   }
-  plat::Window openfile(const SipFile& f, const std::string& name) {
+  plat::Window openfile(const SipFile& f, const std::string& name, const std::vector<float>& rho = {}) {
     const std::string path = home.file(name);
-    writesipfile(path, f);
+    writesipfile(path, f, rho);
     const plat::Window d = openon(path);
     EXPECT_EQ(cylwin.res.nitfile, f.niter) << hl::transcripttext();
     hl::cleartranscript();
@@ -186,6 +186,56 @@ TEST_F(CylinderSections, ColeColeSectionsShowTheIterationsOwnValues) {
   const std::vector<std::string> lines = starting(textson(d), "Iteration 2 ");
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_GT(ytext(d, "Iteration 2 "), ytext(d, "C exponent model section"));
+}
+
+// A resistive block next to electrode 1 is drawn at electrode 1's angle, and
+// the iteration line carries the RMS of the logarithmic misfits of the
+// iteration's data, worked out here from the values written.
+TEST_F(CylinderSections, AResistiveBlockAtElectrodeOneIsDrawnAtItsAngle) {
+  std::vector<float> rho(48, 10.0f);
+  rho[0] = 1000.0f;  // ring 1, the block centred on electrode 1
+  const plat::Window d = openfile({2, 0, 1, 24}, "one.inv", rho);
+  chooseiteration(1);
+  display(d);
+  ASSERT_EQ(cylwin.itershown, 1);
+  // The section of the upper half of the window: 2 units of height (radius
+  // 1) in clienth / 2 - 4 line heights - 28 pixels, centred across, its top
+  // 3 line heights down. Electrode e stands at the angle 2 pi (e - 1) / 12
+  // clockwise from the top: x = r sin, up = r cos. The resistive block fills
+  // ring 1 (radii 0.6 to 1) round electrode 1.
+  const int lineh = cylwin.lineh;
+  const int height = cylwin.clienth / 2 - 4 * lineh - 28;
+  const double scale = height / 2.0, cx = cylwin.clientw / 2, cy = 3 * lineh + height / 2;
+  const auto at = [&](int electrode) {
+    const double angle = 2.0 * 3.14159265358979 * (electrode - 1) / 12.0;
+    return hl::pixel(d, static_cast<int>(std::lround(cx + 0.8 * scale * std::sin(angle))),
+                     static_cast<int>(std::lround(cy - 0.8 * scale * std::cos(angle))));
+  };
+  const plat::Colour background = at(4);
+  EXPECT_NE(at(1), background);
+  for (const int e : {4, 7, 10}) EXPECT_EQ(at(e), background) << e;
+  EXPECT_NE(background, plat::rgb(255, 255, 255));
+  // Calculated values 1.01 x the measured ones: 100 ln(1.01) for every datum,
+  // not the 4 % written as the iteration's misfit.
+  const std::string line = strf("Iteration 1 RMS error %.2f", 100.0 * std::log(1.01));
+  EXPECT_EQ(starting(textson(d), "Iteration "), std::vector<std::string>{line});
+}
+
+// A line whose model reaches deeper than its data: the three Cole-Cole
+// sections, each with its legend, still end inside the window.
+TEST_F(CylinderSections, ColeColeSectionsOfADeepModelKeepTheirLegendsInTheWindow) {
+  const std::string path = home.file("deep.inv");
+  writesipfile(path, {0, 2, 2}, {}, {1.0f, 3.0f});
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  hl::cleartranscript();
+  chooseiteration(2);
+  display(d);
+  int lowest = 0;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text))
+    if (e.window == d) lowest = std::max(lowest, e.y + cylwin.lineh);
+  EXPECT_EQ(ytext(d, "Chargeability in V/V") + cylwin.lineh, lowest);
+  EXPECT_LE(lowest, cylwin.clienth);
 }
 
 // ---- readitersip on encoded tables --------------------------------------------------------

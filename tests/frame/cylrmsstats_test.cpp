@@ -118,7 +118,7 @@ TEST_F(CylRmsStatsTest, HandsTheMisfitsOfTheChosenIterationAndOpensTheWindowOnce
   EXPECT_EQ(rmswinopen, 0);
 }
 
-TEST_F(CylRmsStatsTest, ATrimKeptInTheStatisticsWindowIsSavedByTheNextPaint) {
+TEST_F(CylRmsStatsTest, ATrimKeptInTheStatisticsWindowEndsInTheSaveDialog) {
   // Misfits spread from 0 to about 1.475, so that bins are 5 % wide.
   std::vector<float> scale(24);
   for (size_t i = 0; i < 24; ++i) scale[i] = std::exp(-0.065f * static_cast<float>(i));
@@ -130,10 +130,19 @@ TEST_F(CylRmsStatsTest, ATrimKeptInTheStatisticsWindowIsSavedByTheNextPaint) {
   for (int k = 0; k < 3; ++k) hl::presskey(plat::kKeyLeft);
   hl::dispatchpending();
   hl::answermessagebox(plat::kIdYes);
+  const std::string out = home.file("trimmed.dat");
+  std::remove(out.c_str());
+  hl::answerfiledialog(out);
+  hl::cleartranscript();
+  // Leaving the statistics window is enough: the save dialog follows without
+  // anything else happening to this window.
   plat::sendmessage(s, plat::kMsgCommand, plat::makewparam(kCmdStatExit, 0), 0);
   hl::dispatchpending();
   ASSERT_FALSE(plat::iswindow(s));
-  ASSERT_EQ(saveedited, 1);
+  std::vector<std::string> dialogs;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::filedialog)) dialogs.push_back(e.caption);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Output edited data file"}) << hl::transcripttext();
+  EXPECT_EQ(saveedited, 0);
 
   // Three moves left of the start: the cutoff is the upper edge of bar 28, 28 x 5 %.
   std::set<std::pair<int, int>> kept;
@@ -142,12 +151,6 @@ TEST_F(CylRmsStatsTest, ATrimKeptInTheStatisticsWindowIsSavedByTheNextPaint) {
     if (misfit <= 28 * 0.05) kept.insert(datum(i));
   }
   ASSERT_EQ(kept.size(), 22u);
-
-  const std::string out = home.file("trimmed.dat");
-  std::remove(out.c_str());
-  hl::answerfiledialog(out);
-  EXPECT_EQ(paintfiledialogs(d), std::vector<std::string>{"Output edited data file"});
-  EXPECT_EQ(saveedited, 0);
 
   readertest::Reader in;
   ASSERT_EQ(in.file(out), 1) << in.ui.dump();

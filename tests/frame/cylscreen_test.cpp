@@ -73,9 +73,11 @@ class CylScreen : public CylWindowFixture {
     EXPECT_EQ(wrong, 0);
     EXPECT_NE(im.at(30, 60), plat::rgb(255, 255, 255)) << "the patches are in the image";
   }
+  // The work files in the buffer folder (the run's hidden lock file is none).
   std::vector<std::string> bufferfiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(mainframe.bufferdir)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(mainframe.bufferdir))
+      if (e.path().filename().string()[0] != '.') names.push_back(e.path().filename());
     return names;
   }
   std::string image() const { return mainframe.bufferdir + "temp.bmp"; }

@@ -185,13 +185,15 @@ TEST_F(CylShowSections, TopographyCommand) {
   cylwin.difftype = 0;
 }
 
-// A cylinder file shows its measured and calculated pseudosections, and
-// its section flags are the measured pseudosection alone again afterwards.
+// A cylinder file shows its measured and calculated pseudosections, at the
+// places of its data round the ring, and its section flags are the measured
+// pseudosection alone again afterwards.
 TEST_F(CylShowSections, CylinderFileShowsPseudosectionsOnly) {
   const std::string path = home.file("core.inv");
-  writecylinder(path, 1, 2);
+  writecylinder(path, 2, 2);
   const plat::Window d = openon(path);
   ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  ASSERT_EQ(cylwin.res.iss, 12);
   RecordedDrawers rec;
   chooseiteration(2);
   show(d, 522);
@@ -199,6 +201,25 @@ TEST_F(CylShowSections, CylinderFileShowsPseudosectionsOnly) {
   const displaytest::SetRecord& s = records().sets[0];
   EXPECT_EQ(std::vector<int>(s.shown, s.shown + 3), (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(s.ndisp, 2);
+  // The file's Wenner data (first electrode e, spacing a, unit spacing 1 m,
+  // as the reader lists them) on 12 electrodes: electrode k at the angle
+  // 2 pi (k - 1) / 12, one unit spacing of the unrolled ring per 2 pi / 12;
+  // a datum lies at the mean place of its four electrodes taken round the
+  // ring from its first, 0.512 a deep.
+  const double step = 2.0 * 3.14159265358979 / 12.0;
+  const auto along = [step](int k) { return step * (k - 1) / step; };
+  ASSERT_EQ(s.ndata, 24);
+  ASSERT_EQ(s.datx.size(), 24u);
+  ASSERT_EQ(s.datdepth.size(), 24u);
+  for (size_t i = 0; i < 24; ++i) {
+    const int e = cylwin.res.datpos[i], a = cylwin.res.datspac[i];
+    const double x = (along(e) + along(e + a) + along(e + 2 * a) + along(e + 3 * a)) / 4.0;
+    EXPECT_NEAR(s.datx[i], x, 1e-4) << e << " " << a;
+    EXPECT_NEAR(s.datdepth[i], 0.512 * a, 1e-4) << e << " " << a;
+  }
+  // The vertical scale fits the deepest datum (a = 3) into the window below its texts.
+  const float room = static_cast<float>(cylwin.clienth - 14 * cylwin.lineh - 24);
+  EXPECT_NEAR(s.vexag, 3.0f * (0.512f * 3.0f) * cylwin.pxspac / room, 1e-4f);
   EXPECT_EQ(cylwin.secflags.measured, 1);
   EXPECT_EQ(cylwin.secflags.calculated, 0);
   EXPECT_EQ(cylwin.secflags.model, 0);

@@ -88,6 +88,13 @@ TEST_F(CylWindowTest, WithoutARecentFileOnlyTheWelcome) {
   EXPECT_EQ(cylwin.res.mdata, 0);
 }
 
+// True when a message box said that the model's blocks do not fit the electrodes.
+bool refusedblocks() {
+  for (const std::string& b : hl::texts(plat::EventKind::messagebox))
+    if (b.find("do not fit its electrodes") != std::string::npos) return true;
+  return false;
+}
+
 // The largest distance from the centre of the 8 polygon points of block b (1-based).
 float outerradius(int b) {
   float r = 0;
@@ -103,7 +110,7 @@ TEST_F(CylWindowTest, ResultsSetUpOfCylinderFiles) {
   openon(cylinder(1));
   ASSERT_EQ(cylwin.res.cylflag, 1) << hl::transcripttext();
   EXPECT_EQ(cylwin.res.nlayers, 1);
-  EXPECT_EQ(cylwin.res.nblocks, 6);
+  EXPECT_EQ(cylwin.res.nblocks, 24);
   EXPECT_EQ(outerradius(1), 0.0f);
   EXPECT_EQ(dispset.modeldisplay, 1);
   plat::destroywindow(cylinderwindow());
@@ -118,6 +125,16 @@ TEST_F(CylWindowTest, ResultsSetUpOfCylinderFiles) {
   EXPECT_NEAR(outerradius(24), 1.0f, 1e-5);
   EXPECT_NEAR(outerradius(25), 0.6f, 1e-4);
   EXPECT_NEAR(outerradius(49), 0.4f, 1e-4);
+  plat::destroywindow(cylinderwindow());
+  // Rings of 6 blocks are not the ring layout of 12 electrodes: the model is
+  // refused rather than read past the blocks the file holds.
+  const std::string six = home.file("six.inv");
+  writesipfile(six, {3, 0, 1, 6});
+  openon(six);
+  EXPECT_TRUE(refusedblocks()) << hl::transcripttext();
+  EXPECT_EQ(cylwin.res.nlayers, 0);
+  EXPECT_EQ(cylwin.res.nblocks, 0);
+  EXPECT_EQ(cylwin.res.mdata, 24);
 }
 
 TEST_F(CylWindowTest, ResultsSetUpOfSurfaceFiles) {
@@ -317,11 +334,7 @@ TEST_F(CylWindowLife, FallingBlockBoundariesShowTheDataWithoutTheModel) {
   r.inner = {{6, 3}, {}};
   r.write(path, 2);
   openon(path);
-  const std::vector<std::string> boxes = boxtexts();
-  EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
-                         [](const std::string& b) { return b.find("do not fit its electrodes") != std::string::npos; }),
-            boxes.end())
-      << hl::transcripttext();
+  EXPECT_TRUE(refusedblocks()) << hl::transcripttext();
   EXPECT_EQ(cylwin.res.nlayers, 0);
   EXPECT_EQ(cylwin.res.mdata, 24);
   EXPECT_EQ(cylwin.ndisp, 1);

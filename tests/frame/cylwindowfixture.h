@@ -45,21 +45,23 @@ struct WennerResults {
   }
 
   // The trailer of a run whose topography (four points) was modelled by
-  // tcal (2 finite elements, 4 the damped mesh), appended to the file.
-  void topography(const std::string& path, int tcal) const {
+  // tcal (2 finite elements, 4 the damped mesh), appended to the file. The
+  // ground rises by rise k^2 at electrode k (elevation() for the default).
+  void topography(const std::string& path, int tcal, float rise = 0.25f) const {
+    const auto ground = [rise](int k) { return 50.0f + rise * static_cast<float>(k * k); };
     trailertest::TrailerRun t;
     setup(t);
     t.s.iss = kElectrodes;
     for (int k = kElectrodes - 1; k >= 0; --k) {  // the driver's tables: last electrode first
       t.elecx.push_back(10.0f + 2.0f * static_cast<float>(k));
-      t.elecz.push_back(elevation(k));
+      t.elecz.push_back(ground(k));
     }
     t.s.ntopo = 4;
     t.s.tflag = 1;
     t.s.xtelec1 = 1;
     for (size_t p = 0; p < 4; ++p) {
       t.s.xtopo[p] = 10.0f + 10.0f * static_cast<float>(p);
-      t.s.ztopo[p] = elevation(5 * static_cast<int>(p));
+      t.s.ztopo[p] = ground(5 * static_cast<int>(p));
     }
     for (int e = 0; e < kElectrodes; ++e)
       for (int j = 0; j <= t.g.nlayers; ++j) t.shift.push_back(shift(e, j));
@@ -110,7 +112,10 @@ struct SipFile {
   int ringblocks = 24;  // blocks of a ring (the window takes two per electrode interval)
 };
 
-inline void writesipfile(const std::string& path, const SipFile& f) {
+// rho, when not empty, is the resistivity of every block in every iteration;
+// bottoms are the depths of the two layers of a line (unit spacings).
+inline void writesipfile(const std::string& path, const SipFile& f, const std::vector<float>& rho = {},
+                         const std::vector<float>& bottoms = {0.5f, 1.25f}) {
   resultstest::SmallRun run(12);
   const bool cylinder = f.rings > 0;
   run.head(cylinder ? "Core sample" : "Spectral line", kWenner, 1.0f, 0.0f);
@@ -135,7 +140,7 @@ inline void writesipfile(const std::string& path, const SipFile& f) {
       g.zd[static_cast<size_t>(l - 1)] = radii[l - 1];
     }
   } else {
-    modeltest::handlayers(g, 12, 40.0f, {0.5f, 1.25f}, {{3, 6}, {}});
+    modeltest::handlayers(g, 12, 40.0f, bottoms, {{3, 6}, {}});
   }
   ColeColeModel model;
   model.nblocks = g.nblocks;
@@ -166,7 +171,7 @@ inline void writesipfile(const std::string& path, const SipFile& f) {
     const float grow = 1.0f + 0.01f * static_cast<float>(it);
     model.rho0.clear(), model.m.clear(), model.tau.clear(), model.c.clear();
     for (int b = 0; b < g.nblocks; ++b) {
-      model.rho0.push_back(SipValues::rho(it, b));
+      model.rho0.push_back(rho.empty() ? SipValues::rho(it, b) : rho[static_cast<size_t>(b)]);
       model.m.push_back(f.ipkind > 0 ? SipValues::charge(it, b) : 0.0f);
       model.tau.push_back(SipValues::tau(it, b));
       model.c.push_back(SipValues::exponent(it, b));
@@ -190,9 +195,10 @@ inline void writesipfile(const std::string& path, const SipFile& f) {
   }
 }
 
-// A cylinder-model file of rings rings of 6 blocks without IP values, with niter iterations.
+// A cylinder-model file of rings rings of 24 blocks (two per electrode
+// interval) without IP values, with niter iterations.
 inline void writecylinder(const std::string& path, int rings, int niter = 1) {
-  writesipfile(path, {rings, 0, niter, 6});
+  writesipfile(path, {rings, 0, niter, 24});
 }
 
 // A cross-borehole file: unit spacing 2 m from x = 10 m, three surface

@@ -15,6 +15,7 @@ class DisplayCommand : public CommandFixture {
  protected:
   void TearDown() override {
     survey.cylflag = 0;
+    survey.sipform = 0;
     traceflag = 0;
     CommandFixture::TearDown();
   }
@@ -27,20 +28,23 @@ class DisplayCommand : public CommandFixture {
 
 TEST_F(DisplayCommand, ClassAndTitleFollowTheDataSetAnd2519AlwaysOpensTheCylinderWindow) {
   struct Case {
-    int id, cylflag;
+    int id, cylflag, sipform;
     const char* cls;
     const char* ending;
   };
+  // Spectral-IP results go to the window whose reader reads them.
   const Case cases[] = {
-      {519, 0, "DisplayWindow", " - Display Sections Window"},
-      {519, 1, "ChildWind2", " - Display Cylindrical Sections Window"},
-      {2519, 0, "ChildWind2", " - Display Cylindrical Sections Window"},
+      {519, 0, 0, "DisplayWindow", " - Display Sections Window"},
+      {519, 1, 0, "ChildWind2", " - Display Cylindrical Sections Window"},
+      {519, 0, 1, "ChildWind2", " - Display Cylindrical Sections Window"},
+      {2519, 0, 0, "ChildWind2", " - Display Cylindrical Sections Window"},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.id * 10 + k.cylflag);
+    SCOPED_TRACE(k.id * 100 + k.cylflag * 10 + k.sipform);
     survey.cylflag = k.cylflag;
+    survey.sipform = k.sipform;
     command(k.id);
-    plat::Window d = k.id == 2519 || k.cylflag ? cylinderwindow() : displaywindow();
+    plat::Window d = k.id == 2519 || k.cylflag || k.sipform ? cylinderwindow() : displaywindow();
     ASSERT_TRUE(plat::iswindow(d));
     EXPECT_EQ(plat::classname(d), k.cls);
     EXPECT_EQ(plat::windowtext(d), std::string(kProgramTitle) + k.ending);

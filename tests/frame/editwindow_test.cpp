@@ -1,6 +1,9 @@
 // The Edit Data Window through the headless backend: crosses clicked at the pixels the layout rules give, removal saved and read back, layout cases, zoom limits, the IP choice, the general array dropped after saving, screen images and printing, and the refusals of cylinder and spectral-IP sets.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -160,6 +163,14 @@ TEST_F(EditWindowTest, ClicksToggleTheCrossesAtTheirLaidOutPixels) {
   EXPECT_EQ(hl::pixel(p, xs[5] + 2, ys[5]), marked);
   EXPECT_EQ(hl::pixel(p, xs[5], ys[5] + 2), marked);
   EXPECT_EQ(hl::entries(plat::EventKind::beep).size(), 1u);
+  {
+    // The legend's "Removed data" cross has the colour a removed cross is drawn in.
+    plat::Rect r;
+    plat::getclientrect(p, &r);
+    const plat::TextMetrics tm = metrics(p);
+    const int rx = 28 + tm.avecharwidth * static_cast<int>(std::string("Measured data").size());
+    EXPECT_EQ(hl::pixel(p, rx + 2, r.height() - tm.height / 2 - 1), marked);
+  }
   hl::click(p, xs[5], ys[5]);
   hl::dispatchpending();
   EXPECT_EQ(editwindowstate()->edremoved[5], 0);
@@ -220,8 +231,10 @@ TEST_F(EditWindowTest, RemovingALevelSavesTheRestAndNoKeepsEverything) {
       continue;
     }
     const std::vector<std::string> boxes = boxtexts();
-    ASSERT_GE(boxes.size(), 2u);
+    ASSERT_GE(boxes.size(), 3u);
     EXPECT_EQ(boxes[1], "Data set has been updated.");
+    // The explanation of the save names no general array for this Wenner line.
+    EXPECT_EQ(hl::entries(plat::EventKind::messagebox)[2].caption, "Modified data set");
     EXPECT_EQ(survey.mdata, 24);
     EXPECT_EQ(survey.nlevels, 2);
     EXPECT_EQ(survey.levcount[0], 13);
@@ -532,6 +545,75 @@ TEST_F(EditWindowTest, ScreenImagesHoldTheWindowsPixelsAndPrintingStartsThePaint
   EXPECT_EQ(seen[1].back(), image);
   EXPECT_TRUE(plat::fileexists(image.c_str()));
   EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();  // no notice before it, no failure after
+}
+
+// The images go to the work file first: a full disk (a file-size limit plays
+// it) keeps the old image, and a name that cannot be replaced is reported;
+// either way the user is told and no work file is left. The same holds for
+// the images of the Splice Data Window (961, 962).
+TEST_F(EditWindowTest, AScreenImageThatCannotBeWrittenKeepsTheOldOneAndSaysWhy) {
+  readtext(wennerline());
+  const std::string temp = mainframe.workfiles.pcxfile;
+  plat::Window p = open();
+  for (int id : {951, 952, 961, 962}) {
+    SCOPED_TRACE(id);
+    if (id == 961) {  // the edit window left, the splice window opened
+      hl::answermessagebox(plat::kIdNo);
+      editcommand(p, 955);
+      command(302);
+      p = splicewindow();
+      ASSERT_TRUE(plat::iswindow(p));
+      hl::dispatchpending();
+    }
+    const bool bmp = id == 951 || id == 961;
+    const std::string path = home.file(bmp ? "old.bmp" : "old.pcx");
+    spit(path, "an older image");
+    hl::answerfiledialog(path);
+    hl::answermessagebox(plat::kIdYes);  // replace it
+    hl::cleartranscript();
+    {
+      struct rlimit saved;
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      struct rlimit full = saved;
+      full.rlim_cur = 1200;  // below the size of either image
+      void (*oldsignal)(int) = signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+      editcommand(p, id);
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, oldsignal);
+    }
+    EXPECT_EQ(slurp(path), "an older image");
+    const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Error in writing file " + temp + "!") << hl::transcripttext();
+    EXPECT_EQ(boxes.back().caption, "Error Message");
+    EXPECT_FALSE(plat::fileexists(temp.c_str()));
+
+    // A folder holds the chosen name: it cannot be replaced, and what it holds stays.
+    const std::string taken = home.file("taken" + std::to_string(id) + (bmp ? ".bmp" : ".pcx"));
+    ASSERT_TRUE(plat::createfolder(taken.c_str()));
+    spit(taken + "/inside.txt", "kept");
+    hl::answerfiledialog(taken);
+    hl::cleartranscript();
+    editcommand(p, id);
+    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Error in writing file " + taken + "!"}) << hl::transcripttext();
+    EXPECT_FALSE(plat::fileexists(temp.c_str()));
+    EXPECT_EQ(slurp(taken + "/inside.txt"), "kept");
+
+    if (id > 960) {  // the splice window saves without a confirmation
+      const std::string done = home.file(bmp ? "splice.bmp" : "splice.pcx");
+      hl::answerfiledialog(done);
+      hl::cleartranscript();
+      editcommand(p, id);
+      EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+      const imagedecode::Bytes b = imagedecode::readfile(done);
+      const imagedecode::Image im = bmp ? imagedecode::readbmp(b) : imagedecode::readpcx(b);
+      plat::Rect r;
+      plat::getclientrect(p, &r);
+      EXPECT_EQ(im.w, r.width());
+      EXPECT_FALSE(plat::fileexists(temp.c_str()));
+    }
+  }
 }
 
 TEST_F(EditWindowTest, CylinderAndSpectralIpSetsAreRefusedByEveryCommandThatSaves) {

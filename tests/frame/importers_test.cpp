@@ -109,7 +109,8 @@ TEST_F(ImportRun, EachImportWritesItsFileAndLeavesTheDataSet) {
     ASSERT_EQ(b.size(), 2u) << hl::transcripttext();
     EXPECT_EQ(b[0].text, f.ask);
     EXPECT_EQ(b[0].caption, "Message");
-    EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + output(f) + ".");
+    EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + output(f) +
+                             ".\nNumber of datum points converted is 2.");
     EXPECT_EQ(b[1].caption, f.donecaption);
     const std::vector<plat::TranscriptEntry> dialogs = hl::entries(plat::EventKind::filedialog);
     ASSERT_EQ(dialogs.size(), 2u);
@@ -247,7 +248,7 @@ TEST_F(ImportRun, BgsAsksForTheArrayAfterTheName) {
   const std::vector<plat::TranscriptEntry> b = boxes();
   ASSERT_EQ(b.size(), 2u);
   EXPECT_EQ(b[0].text, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.");
-  EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + out + ".");
+  EXPECT_EQ(b[1].text, "Data conversion completed.\nData saved in file\n" + out + ".\nNumber of datum points converted is 1.");
   // A file that cannot be opened: both messages.
   hl::cleartranscript();
   runimporter(ImportCall{kCmdImportBgs, f.file("none.dat"), w, nullptr, 16});
@@ -260,23 +261,10 @@ TEST_F(ImportRun, SgdSkipsACancelledSurveyAndRemovesItsWorkCopy) {
   servicestest::ScratchFolder f;
   const std::string in = f.file("two.sgd"), out = f.file("second.dat");
   // Two surveys of one datum each, the file padded by a text record.
-  std::string b;
-  auto u16 = [&](unsigned v) { b += static_cast<char>(v & 255), b += static_cast<char>(v >> 8); };
-  auto i32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 255);
-  };
-  auto f32 = [&](float x) {
-    uint32_t v;
-    std::memcpy(&v, &x, 4);
-    i32(v);
-  };
-  u16(0x0001), u16(488), i32(0), b.append(480, 'x');
-  for (int survey = 0; survey < 2; ++survey) {
-    u16(0x4100), u16(12), u16(0), u16(0), f32(1);
-    u16(0x0100), u16(64), f32(10), f32(0), i32(0), i32(0), f32(1), f32(-3), f32(-4), i32(0), i32(0), i32(0), f32(120),
-        i32(0);
-  }
-  spit(in, b);
+  SgdFile f2;
+  f2.note();
+  for (int survey = 0; survey < 2; ++survey) f2.spacing(0, 1).data(10, 0, 1, -3, -4, 120);
+  spit(in, f2.b);
   const std::string work = workfilepath("scintemp.xxx");
   hl::answerfiledialog(in);
   hl::cancelfiledialog();
@@ -353,7 +341,8 @@ TEST_F(McOhmImport, TheDialogChoosesArrayFormAndSpacing) {
   EXPECT_EQ(l[2], "11");
   EXPECT_EQ(l[3], "7");
   EXPECT_EQ(hl::texts(plat::EventKind::messagebox),
-            std::vector<std::string>{"Conversion completed. Data file name is\n" + out + "."});
+            std::vector<std::string>{"Conversion completed. Data file name is\n" + out +
+                                     ".\nNumber of datum points converted is 2."});
   const std::vector<plat::TranscriptEntry> dialogs = hl::entries(plat::EventKind::filedialog);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].caption, "Input OYO McOhm data file");

@@ -2,10 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "data/capacities.h"
+#include "data/ipconvert.h"
+#include "data/pseudodepth.h"
+#include "data/readertestutil.h"
+#include "data/progress.h"
 #include "forward/modelgeometry.h"
 #include "forward/scmap.h"
 #include "frame/commandfixture.h"
@@ -21,6 +29,70 @@ TEST(SortedSetup, WorkArraysHoldAtLeast150EntriesPerSeries) {
   EXPECT_EQ(sortedsetupsize(200, 1), 200);
   EXPECT_EQ(sortedsetupsize(120, 3), 450);
   EXPECT_EQ(sortedsetupsize(200, 2), 400);
+}
+
+// Pole-dipole readings of different geometry whose pseudodepths round to
+// one value get levels of their own in the sorted set-up, as the reader
+// gives them; the forward and reverse readings of one geometry share one.
+class SortedLevelsTest : public CommandFixture {};
+
+TEST_F(SortedLevelsTest, EachGeometryHasALevelOfItsOwn) {
+  // Two geometries (a, n) of one rounded pseudodepth, from the depth table
+  // (n in quarters with n a whole: the whole n factors give none).
+  float table[kDoiBufferSize] = {};
+  doitabpd(table);
+  std::map<float, std::vector<std::pair<int, float>>> bydepth;
+  for (int a = 1; a <= 8; ++a)
+    for (int q = 4; q <= 60; ++q) {
+      const float n = 0.25f * static_cast<float>(q);
+      if ((q * a) % 4 != 0) continue;
+      bydepth[round3(doifac(table, n) * static_cast<float>(a))].push_back({a, n});
+    }
+  std::vector<std::pair<int, float>> pair;
+  for (const auto& [depth, geometries] : bydepth)
+    if (geometries.size() >= 2 && pair.empty()) pair.assign(geometries.begin(), geometries.begin() + 2);
+  ASSERT_EQ(pair.size(), 2u);
+
+  // Both geometries forward and reverse at five places each, interleaved.
+  std::string data;
+  int count = 0;
+  for (int k = 0; k < 5; ++k)
+    for (const auto& [a, n] : pair)
+      for (const int sign : {1, -1}) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d.0,%d.0,%.2f,%.2f\n", 30 + k, a, static_cast<double>(sign * n),
+                      50.0 + k + 3 * a + sign * n);
+        data += line;
+        ++count;
+      }
+  readertest::Reader r;
+  ASSERT_EQ(r.text("Equal depths\n1.0\n6\n" + std::to_string(count) + "\n0\n0\n" + data + "0\n0\n0\n0\n0\n"), 1)
+      << r.ui.dump();
+  const SurveyData& s = r.s;
+  ASSERT_GT(s.nreverse, 0);
+
+  SortedLevels lv;
+  ASSERT_TRUE(sortedlevels(s, lv, w));
+  ASSERT_EQ(lv.nlevels, 2);
+  std::multiset<std::tuple<int, int, float>> sorted, read;
+  int start = 0;
+  for (int l = 0; l < lv.nlevels; ++l) {
+    const int t = lv.counts[l];
+    EXPECT_EQ(t, 10) << l;
+    for (int q = 0; q < t; ++q) {
+      const int i = start + q;
+      EXPECT_EQ(lv.spac[i], lv.spac[start]) << i;
+      EXPECT_EQ(std::fabs(lv.nfac[i]), std::fabs(lv.nfac[start])) << i;
+      if (q > 0) {
+        EXPECT_GE(lv.first[i], lv.first[i - 1]) << i;
+      }
+      sorted.insert({lv.first[i], lv.spac[i], lv.nfac[i]});
+    }
+    start += t;
+  }
+  EXPECT_EQ(lv.spac[0], pair[0].first);  // the smaller spacing first
+  for (int i = 0; i < s.mdata; ++i) read.insert({s.firstelec[i], s.spacunits[i], s.nfac[i]});
+  EXPECT_EQ(sorted, read);
 }
 
 // ---- the topography preparation ------------------------------------------------------------
@@ -335,6 +407,26 @@ TEST_F(DriverDispatch, BoreholeLayoutNeedsEnoughDatumPoints) {
   modelgeom = keptmodel;
   invset.allowmore = 0;
   invset.boremodel = 0;
+}
+
+TEST_F(DriverDispatch, ANewInversionStartsWithoutTheLastOnesCompletionLine) {
+  const SurveyData keptsurvey = survey;
+  const ModelGeometry keptmodel = modelgeom;
+  mainframe.dataok = 1;
+  mainframe.datacount = survey.mdata = 30;
+  survey.repstate = 0;
+  survey.ntopo = 0;
+  modelgeom.nblocks = 20;  // laid out before: no new layout
+  std::string atstart;
+  inversiondrivers.kalvrn7 = [&atstart](InversionRun) {
+    atstart = currentstatustext();
+    return 0;
+  };
+  showstatus("Inversion Completed");
+  command(501);
+  EXPECT_EQ(atstart, "Inversion status window");
+  survey = keptsurvey;
+  modelgeom = keptmodel;
 }
 
 TEST_F(DriverDispatch, InversionWithoutDataIsRefused) {

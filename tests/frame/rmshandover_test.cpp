@@ -142,9 +142,7 @@ TEST_F(RmsHandOverTest, AKeptTrimmedSetIsSavedAtTheNextPaintInTheCurrentFolder) 
     hl::cleartranscript();
     plat::sendmessage(s, plat::kMsgCommand, plat::makewparam(kCmdStatExit, 0), 0);
     ASSERT_FALSE(plat::iswindow(s));
-    ASSERT_EQ(saveedited, 1);
-    plat::invalidaterect(d, nullptr, false);
-    hl::dispatchpending();
+    hl::dispatchpending();  // nothing but the close of the statistics window brings the save
     const auto dialogs = hl::entries(plat::EventKind::filedialog);
     ASSERT_EQ(dialogs.size(), 1u) << hl::transcripttext();
     EXPECT_EQ(dialogs[0].caption, "Output edited data file");

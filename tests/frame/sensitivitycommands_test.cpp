@@ -25,7 +25,7 @@ namespace {
 // What the command handed the surface driver.
 struct DriverCall {
   std::string results;  // the results file named in the call
-  bool resultswritten = false;  // it existed when the driver returned
+  bool resultswritten = false;  // a file of that name existed when the driver returned
   int sensonly = -1;
   InversionSettings settings;
   std::vector<float> zd;
@@ -119,7 +119,8 @@ TEST_F(SensitivityCommands, SensitivitiesAreComputedOncePerLayoutAndNormalisatio
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
   EXPECT_EQ(calls[0].sensonly, 1);
   EXPECT_EQ(calls[0].results, temporary);
-  EXPECT_TRUE(calls[0].resultswritten);
+  // A sensitivity-only run writes no data part, so nothing under the name.
+  EXPECT_FALSE(calls[0].resultswritten);
   EXPECT_FALSE(plat::fileexists(temporary.c_str()));
   EXPECT_EQ(dataset.senscomputed, 1);
   EXPECT_EQ(modelgeom.nblocks, nblocks);  // the layout of the read is the one shown

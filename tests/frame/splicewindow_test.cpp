@@ -13,6 +13,8 @@
 #include "forward/modelgeometry.h"
 #include "frame/commandfixture.h"
 #include "frame/readdata.h"
+#include "draw/draw.h"
+#include "forward/topoprep.h"
 #include "platform/headless/headless.h"
 
 namespace frametest {
@@ -203,6 +205,93 @@ TEST_F(SpliceWindowTest, YesKeepsTheChosenSubsetAndTheNextPaintForgetsTheLayout)
     EXPECT_EQ(splicewindowstate()->spleft, 4);
     EXPECT_EQ(splicewindowstate()->spright, 17);
     EXPECT_EQ(splicewindowstate()->spselcount, 11 + 8 + 5);
+  }
+}
+
+// A pole-dipole line of 20 electrodes 1 m apart (x 0 .. 19), its remote
+// electrode off the line with exact geometric factors, over topography
+// given at every third metre.
+std::string remoteline() {
+  std::string data;
+  int n = 0;
+  char line[96];
+  for (int nf = 1; nf <= 3; ++nf)
+    for (int k = 0; k + nf + 1 <= 19; ++k, ++n) {
+      std::snprintf(line, sizeof line, "%d.0,1.0,%d,%.2f\n", k, nf, 100.0 + 1.5 * k + 10.0 * nf);
+      data += line;
+    }
+  std::string topo = "1\n8\n";
+  for (const int x : {0, 3, 6, 9, 12, 15, 18, 19}) {
+    std::snprintf(line, sizeof line, "%d.0,%.3f\n", x, 50.0 + 0.02 * x * x);
+    topo += line;
+  }
+  return "Splice test: remote pole\n1.0\n6\nFar electrodes specified\nC2\n-30,5,0\nExact geometric factor "
+         "used\n" +
+         std::to_string(n) + "\n0\n0\n" + data + topo + "1\n0\n0\n0\n0\n0\n";
+}
+
+// Elevation of each electrode (first first) as the topography places it.
+std::vector<float> electrodeelevations(const SurveyData& s) {
+  ModelTopo mt;
+  mt.allocate(std::max(s.ntopo, s.iss) + 2);
+  EXPECT_EQ(setopo(s.wkflag, nullptr, s.unitspac, s.xtelec1, 1, s.iss, s.ntopo, s.tflag, s.xtopo.data(),
+                   s.ztopo.data(), mt),
+            s.ntopo);
+  return std::vector<float>(mt.elecz.rend() - s.iss, mt.elecz.rend());
+}
+
+// A part spliced out of the line reads back as it stood in the line: every
+// kept value with the factor ratio of its remote electrode, the electrodes
+// on the same ground, without the question about the first electrode. The
+// part begins between two topography points, then on one.
+TEST_F(SpliceWindowTest, APartReadsBackWithItsRemoteFactorsAndItsGround) {
+  const std::string text = remoteline();
+  readertest::Reader whole;
+  whole.ctx.sortedpath = home.file("whole.sorted");
+  ASSERT_EQ(whole.text(text), 1) << whole.ui.dump();
+  ASSERT_EQ(whole.s.iss, 20);
+  ASSERT_EQ(whole.s.farexact, 1);
+  const std::vector<float> ground = electrodeelevations(whole.s);
+  for (const int presses : {2, 3}) {
+    SCOPED_TRACE(presses);
+    spit(home.file("remote.dat"), text);
+    hl::answerfiledialog(home.file("remote.dat"));
+    command(201);
+    ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+    open();
+    key(plat::kKeyRight, presses);
+    const int left = splicewindowstate()->spleft;
+    ASSERT_EQ(left, presses + 1);
+    const std::string saved = home.file("part" + std::to_string(presses) + ".dat");
+    hl::answermessagebox(plat::kIdYes);
+    hl::answermessagebox(plat::kIdOk);
+    hl::answerfiledialog(saved);
+    key(plat::kKeyEscape);
+    ASSERT_EQ(mainframe.splicekept, 1) << hl::transcripttext();
+
+    readertest::Reader back;
+    back.ctx.sortedpath = home.file("back.sorted");
+    back.ui.yesno = plat::kIdYes;
+    ASSERT_EQ(back.file(saved), 1) << back.ui.dump();
+    EXPECT_EQ(back.ui.findbox("adjust the x-locations"), nullptr);
+    const SurveyData &a = whole.s, &b = back.s;
+    ASSERT_GT(b.mdata, 10);
+    EXPECT_FLOAT_EQ(b.xfirst, static_cast<float>(left - 1));
+    for (int j = 0; j < b.mdata; ++j) {
+      int i = 0;
+      while (i < a.mdata && !(a.firstelec[i] == b.firstelec[j] + left - 1 && a.spacunits[i] == b.spacunits[j] &&
+                              a.nfac[i] == b.nfac[j]))
+        ++i;
+      ASSERT_LT(i, a.mdata) << j;
+      EXPECT_NEAR(b.ares[j], a.ares[i], 1e-4f * a.ares[i]) << j;
+      EXPECT_NEAR(b.gfactor[j], a.gfactor[i], 1e-5f) << j;
+      EXPECT_NE(b.gfactor[j], 1.0f) << j;
+    }
+    const std::vector<float> part = electrodeelevations(b);
+    ASSERT_EQ(static_cast<int>(part.size()), b.iss);
+    for (int e = 0; e < b.iss; ++e) EXPECT_NEAR(part[e], ground[e + left - 1], 1e-3f) << e;
+    EXPECT_LT(b.xtopo[0], b.xfirst);
+    EXPECT_GE(b.xtopo[b.ntopo - 1], b.xfirst + static_cast<float>(b.iss - 1));
   }
 }
 

@@ -104,11 +104,12 @@ TEST_F(DriverResults, BatchAndSensitivityRunsCreateTheNamedFileWithoutAsking) {
     const std::string named = out.file(batch ? "job.inv" : "tempxxx.dat");
     resultfile = named;
     EXPECT_EQ(kalvrn7(c), kSetupComplete);
-    // The sensitivity-only run ends before the data part.
+    // The sensitivity-only run ends before the data part, which would have
+    // started the file: nothing is written under the name.
     if (batch)
       EXPECT_TRUE(holdsdatapart(named));
     else
-      EXPECT_EQ(plat::filesize(named.c_str()), 0);
+      EXPECT_FALSE(plat::fileexists(named.c_str()));
     EXPECT_TRUE(dialogs().empty());
     EXPECT_EQ(mainframe.outputdir, out.path() + "/");
 

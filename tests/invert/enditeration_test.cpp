@@ -115,7 +115,7 @@ TEST_F(EndIteration, ChecksTheModelOncePerIterationUntilTheUserDeclines) {
   DriverRun& run = prepare(DriverKind::resistivity, 2, 6, 0.10f, 0.09f);
   run.set.checkres = 1;
   run.a.model[4] = 0.01f;   // block 1 of layer 2 (layer 1 holds 4 blocks)
-  run.a.model[7] = -1.0f;   // a later one; the first warning ends the scan
+  run.a.model[7] = 0.005f;   // a later one; the first warning ends the scan
   hl::answermessagebox(plat::kIdYes);  // go on
   hl::answermessagebox(plat::kIdYes);  // keep checking
   EXPECT_EQ(enditeration(run), kOk);

@@ -354,10 +354,15 @@ TEST_F(Kalvrn7IpStage, AStepThatRaisesTheMisfitIsShortenedOnceAndStands) {
 }
 
 TEST_F(Kalvrn7IpStage, AFailedSolveEndsTheRunWithoutTrailer) {
-  // Effective apparent resistivities that are not numbers make every
-  // pivot of the normal equations fail.
+  // A Jacobian value that is not a number (planted in the Jacobian file the
+  // IP Jacobian is made from) leaves the IP normal equations unsolvable.
   hookstage([](int k, FwdCall& f) {
-    if (k == 1) f.appres[0] = std::nanf("");
+    if (k != 1) return;
+    std::FILE* jac = std::fopen(f.jacpath, "r+b");
+    ASSERT_NE(jac, nullptr) << f.jacpath;
+    const float nan = std::nanf("");
+    std::fwrite(&nan, sizeof nan, 1, jac);
+    std::fclose(jac);
   });
   const std::string results = home.file("failed.inv");
   const resultsscan::Scan s = run(results);

@@ -152,6 +152,37 @@ class IterStep : public DriverTest {
 };
 
 // ---- the step on modelled data ---------------------------------------------------------------------
+// A model value that is not a positive number is not modelled, and values
+// the modelling gives that are not finite numbers fail it: kModelNotFinite.
+TEST_F(IterStep, ModellingRefusesWhatIsNotANumber) {
+  DriverRun& run = begin(DriverKind::resistivity, 1, twolayer);
+  const size_t n = static_cast<size_t>(run.nblocks), m = static_cast<size_t>(run.mdata);
+  int calls = 0;
+  float planted = 0;
+  forwardhook = [&](FwdCall& c) {
+    ++calls;
+    std::fill(c.appres, c.appres + m, 100.0f);
+    c.appres[m / 2] = planted;
+    return 0;
+  };
+  std::vector<float> calc(m);
+  for (float bad : {0.0f, -5.0f, std::nanf(""), INFINITY}) {
+    SCOPED_TRACE(bad);
+    std::vector<float> model(n, 100.0f);
+    model[n - 1] = bad;
+    EXPECT_EQ(modelled(run, model.data(), calc.data()), kModelNotFinite);
+  }
+  EXPECT_EQ(calls, 0);
+  const std::vector<float> model(n, 100.0f);
+  for (float bad : {std::nanf(""), -INFINITY}) {
+    planted = bad;
+    EXPECT_EQ(modelled(run, model.data(), calc.data()), kModelNotFinite);
+  }
+  planted = -3.0f;  // a negative value is a number
+  EXPECT_EQ(modelled(run, model.data(), calc.data()), 0);
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(IterStep, FirstIterationLowersTheMisfitAndMovesTowardTheTruthAtEveryLevel) {
   struct Case {
     DriverKind kind;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -419,20 +420,27 @@ TEST(ResultsFile, AFileThatCannotBeOpenedGetsNothingAndResultOne) {
   EXPECT_FALSE(plat::fileexists(dir.file("no/such/run.inv").c_str()));
 }
 
-TEST(ResultsFile, DataPartKeepsWhatReachedTheDisk) {
+// The data part starts the file anew: a write that fails part-way leaves
+// the file that stood under the name as it was, with nothing beside it; one
+// that succeeds replaces it whole.
+TEST(ResultsFile, DataPartReplacesAnOlderFileOnlyOnceWhole) {
   const std::string whole = golden("wennerbeta.inv");
   const std::string datapart = whole.substr(0, whole.find("ITERATION 1"));
+  const std::string older = "An older results file\r\nITERATION 1\r\n";
   WriteHookGuard guard;
-  for (size_t room : {size_t{0}, size_t{1}, size_t{57}, datapart.size() - 1}) {
+  for (size_t room : {size_t{0}, size_t{1}, size_t{57}, datapart.size() - 1, datapart.size()}) {
     SCOPED_TRACE(room);
     EmptyFile file;
     const std::string& path = file.path;
+    resultstest::spitfile(path, older);
     SmallRun r;
     const PrintResCall c = wennerbetahead(r, path);
     plat::failwritesafter(static_cast<int64_t>(room));
-    EXPECT_EQ(printres(c), 1);
+    const int result = printres(c);
     plat::failwritesafter(-1);
-    EXPECT_EQ(filetext(path), datapart.substr(0, room));
+    EXPECT_EQ(result, room < datapart.size() ? 1 : 0);
+    EXPECT_EQ(filetext(path), room < datapart.size() ? older : datapart);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.dir.path()), {}), 1);
   }
 }
 

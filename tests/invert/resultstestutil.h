@@ -38,6 +38,13 @@ inline void createempty(const std::string& path) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
 }
+// Writes text as the whole file.
+inline void spitfile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
 
 // A datum of a standard array: first electrode (1-based), spacing in unit
 // spacings, n factor, the stored value of each series.

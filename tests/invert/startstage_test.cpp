@@ -271,6 +271,7 @@ TEST_F(StartStage, SupportFileFailuresTakeTheirRoads) {
     SCOPED_TRACE(tc.what);
     supportlayout(tc.maxelec);
     hl::cleartranscript();
+    std::filesystem::remove(resultfile);
     line.s.nlevels = tc.levels;
     if (tc.levels == 1) line.s.levcount[0] = 24;
     InversionRun c = supportcall(0);
@@ -286,7 +287,7 @@ TEST_F(StartStage, SupportFileFailuresTakeTheirRoads) {
       EXPECT_EQ(floatsof(jacpath()).size(), static_cast<size_t>(run.mdata) * run.nblocks);
     } else {
       EXPECT_EQ(run.road, kRoadError);
-      EXPECT_EQ(plat::filesize(resultfile.c_str()), 0);  // no data part
+      EXPECT_FALSE(plat::fileexists(resultfile.c_str()));  // no data part
     }
   }
 }
@@ -402,7 +403,7 @@ TEST_F(StartStage, SensitivityOnlyRunSavesTheSensitivitiesAndNoNormalEquations) 
   EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty());
   EXPECT_EQ(senscomputed, 1);
   EXPECT_EQ(plat::filesize(hesspath().c_str()), 0);
-  EXPECT_EQ(plat::filesize(resultfile.c_str()), 0);
+  EXPECT_FALSE(plat::fileexists(resultfile.c_str()));  // no data part
   // The sensitivity of a block is the sum of |J| over the data, normalised
   // by their mean, which is the average handed back.
   ASSERT_EQ(run.set.normsens, 1);
@@ -610,8 +611,8 @@ TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Inversion terminated by user!");
     EXPECT_EQ(shown[0].caption, "Message");
-    // Nothing in the results file: no data part, no trailer.
-    EXPECT_EQ(plat::filesize(out.file("job.inv").c_str()), 0);
+    // Nothing under the results file's name: no data part, no trailer.
+    EXPECT_FALSE(plat::fileexists(out.file("job.inv").c_str()));
     const std::string status = currentstatustext();
     EXPECT_EQ(status.rfind("Final Iteration 0 : RMS Error", 0) == 0, tc.finalreport) << status;
   }

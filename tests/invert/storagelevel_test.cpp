@@ -114,7 +114,10 @@ TEST_F(LsqMethodTest, TimeLapseOutOfCoreEndsWithTheMemoryMessage) {
   EXPECT_EQ(run.road, kRoadError);
   const auto shown = boxes();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "Sorry, you do not have sufficient memory\nto carry out the time-lapse inversion.");
+  // The message of the time-lapse memory shortage, with its advice after it.
+  EXPECT_EQ(shown[0].text.rfind("Sorry, you do not have sufficient memory\nto carry out the time-lapse inversion.\n", 0),
+            0u);
+  EXPECT_GT(shown[0].text.size(), 80u);
   EXPECT_EQ(shown[0].caption, "Error Message");
 }
 

@@ -279,7 +279,8 @@ TEST_F(TimeLapseRun, ThreeSeriesReachTheMemoryAndDiskChecks) {
   command(501);
   shown = boxtexts();
   ASSERT_FALSE(shown.empty()) << hl::transcripttext();
-  EXPECT_EQ(shown.back(), "Sorry, you do not have sufficient memory\nto carry out the time-lapse inversion.")
+  EXPECT_EQ(shown.back().rfind("Sorry, you do not have sufficient memory\nto carry out the time-lapse inversion.\n", 0),
+            0u)
       << hl::transcripttext();
 }
 

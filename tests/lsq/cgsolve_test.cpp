@@ -10,6 +10,8 @@
 
 #include "data/membudget.h"
 #include "data/progress.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "lsq/lsqsolve.h"
 #include "lsq/workfiles.h"
 #include "solveproblem.h"
@@ -164,20 +166,47 @@ TEST_F(LsqConjugateGradient, ConvergenceLimitIsRaisedToItsFloor) {
   EXPECT_EQ(cgiterationlimit(30000), 1000);
 }
 
-TEST_F(LsqConjugateGradient, MissingJacobianGivesOne) {
+// A Jacobian that cannot be read, or rows that cannot be had: the result 1,
+// x untouched, and the failure written in green on the Status window.
+TEST_F(LsqConjugateGradient, FailuresGiveOneInGreenOnTheStatusWindow) {
+  plat::headless::reset();
+  plat::WindowClass wc;
+  wc.name = "CgTestMain";
+  wc.proc = &plat::defwindowproc;
+  ASSERT_TRUE(plat::registerclass(wc));
+  ASSERT_TRUE(registerprogressclasses());
+  const plat::Window main = plat::createwindow("CgTestMain", "main", plat::kStyleOverlappedWindow, 0, 0, 800, 600);
+  ASSERT_TRUE(createprogresswindows(main));
   SolveProblem p(5, 8, 4);
   std::vector<double> b(p.rhs), x(p.n, 0.0);
   std::vector<float> dvals(p.fval.size(), 1.0f);
   const std::string missing = dir_.file("missing.dat");
-  for (int level : {1, 3}) {
-    SCOPED_TRACE(level);
+  const std::string present = dir_.file("present.dat");
+  ASSERT_EQ(savejacob(present.c_str(), p.jac.data(), p.mdata, p.n), 0);
+  struct Case {
+    int level;
+    bool failrows;
+    const char* text;
+  };
+  for (const Case& c : {Case{1, false, "Error in loading Jacobian matrix."},
+                        Case{3, false, "Error in loading Jacobian matrix."},
+                        Case{1, true, "Error in setting Jacobian matrix."}}) {
+    SCOPED_TRACE(c.text + std::to_string(c.level));
+    plat::headless::cleartranscript();
     keeprows(2, p.n, p.mdata);
-    EXPECT_EQ(Solve_A_CGJD(1, 0, nullptr, level, missing.c_str(), p.mdata, p.n, b.data(), x.data(),
-                           dvals.data(), p.frow.data(), p.fcol.data(), nullptr),
+    if (c.failrows) plat::failonealloc(0);
+    EXPECT_EQ(Solve_A_CGJD(1, 0, nullptr, c.level, c.failrows ? present.c_str() : missing.c_str(), p.mdata, p.n,
+                           b.data(), x.data(), dvals.data(), p.frow.data(), p.fcol.data(), nullptr),
               1);
-    EXPECT_EQ(std::string(currentstatustext()), "Error in loading Jacobian matrix.");
+    plat::failonealloc(-1);
     EXPECT_EQ(x, std::vector<double>(p.n, 0.0));
+    bool green = false;
+    for (const plat::TranscriptEntry& e : plat::headless::entries(plat::EventKind::text))
+      green = green || (e.window == statuswnd.wnd && e.text == c.text && e.colour == plat::rgb(0, 255, 0));
+    EXPECT_TRUE(green);
   }
+  destroyprogresswindows();
+  plat::destroywindow(main);
 }
 
 TEST_F(LsqConjugateGradient, HardCaseStopsAtTheIterationLimit) {

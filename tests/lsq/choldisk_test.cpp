@@ -259,6 +259,21 @@ TEST_F(LsqCholeskyOutOfCore, ZeroDiagonalNamesItsRow) {
   }
 }
 
+// A right-hand side that is not all finite numbers is not solved at either
+// level; the change stays unwritten and no scratch file is left.
+TEST_F(LsqCholeskyOutOfCore, NonFiniteRightHandSideIsNotSolved) {
+  make(20, 40, 5);
+  for (int level : {4, 5}) {
+    SCOPED_TRACE(level);
+    for (double bad : {std::nan(""), static_cast<double>(INFINITY)}) {
+      p_->rhs[11] = bad;
+      EXPECT_EQ(solve(level, system(level, 0.3f)), kLsqNotFinite);
+      EXPECT_EQ(dx_, std::vector<float>(20, 99.0f));
+      EXPECT_FALSE(scratchleft());
+    }
+  }
+}
+
 TEST_F(LsqCholeskyOutOfCore, EveryFailureLeavesDxAndNoScratchFile) {
   make(52, 80, 17);
   const std::vector<float> untouched(52, 99.0f);

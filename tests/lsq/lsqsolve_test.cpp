@@ -203,6 +203,36 @@ TEST_F(LsqSolve, StopRequestLeavesTheChangeUnwritten) {
   EXPECT_EQ(lsqcholtl(p.system(matrix, dx, 0.1f), LsqTimeConstraint{}), 0);
 }
 
+// A NaN or an infinity in the right-hand side or the matrix is not solved:
+// both in-memory solves give kLsqNotFinite and leave the change unwritten.
+TEST_F(LsqSolve, NonFiniteSystemsAreNotSolved) {
+  SolveProblem p(6, 10, 2);
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    const char* what;
+    bool inrhs;
+    size_t at;
+    double value;
+  };
+  const Case cases[] = {{"NaN right-hand side", true, 2, nan},
+                        {"infinite right-hand side", true, 5, -inf},
+                        {"NaN matrix", false, 7, nan},
+                        {"infinite matrix diagonal", false, 0, inf}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool timelapse : {false, true}) {
+      std::vector<double> matrix = p.normal();
+      std::vector<float> dx(p.n, 7.0f);
+      const std::vector<double> rhs = p.rhs;
+      (c.inrhs ? p.rhs : matrix)[c.at] = c.value;
+      const LsqSystem s = p.system(matrix, dx, 0.1f);
+      EXPECT_EQ(timelapse ? lsqcholtl(s, LsqTimeConstraint{}) : lsqsolve(s, LsqIncomplete{}), kLsqNotFinite);
+      EXPECT_EQ(dx, std::vector<float>(p.n, 7.0f));
+      p.rhs = rhs;
+    }
+  }
+}
+
 TEST_F(LsqSolve, NoMemoryForWorkVectorsGivesOne) {
   SolveProblem p(6, 10, 2);
   std::vector<double> matrix = p.normal();

@@ -1,10 +1,13 @@
 // File dialogs: scripted answers and the current folder, the prompts, patterns and listings, and the drawn dialog driven by keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/filedialogui.h"
 #include "platform/modalui.h"
@@ -100,6 +103,43 @@ TEST_F(PlatUiFileDialog, PromptsBeforeReplacingOrCreating) {
     EXPECT_EQ(headless::entries(EventKind::messagebox).size(), r.boxanswer ? 1u : 0u);
     EXPECT_EQ(headless::pendinganswers(), 0);
   }
+}
+
+// A named pipe or a device is refused with a message in both dialogs, a
+// folder in the open dialog: the create question is not offered (a Yes would
+// leave the caller waiting on the pipe for ever) and no overwrite question is
+// asked. A folder chosen to save over is left to the caller's write, which
+// fails with its own message.
+TEST_F(PlatUiFileDialog, NamesThatAreNoRegularFileAreRefused) {
+  ASSERT_EQ(mkfifo((root + "pipe.dat").c_str(), 0600), 0);
+  struct Row {
+    std::string path;
+    bool save, refused;
+  };
+  const Row rows[] = {
+      {root + "pipe.dat", false, true}, {root + "pipe.dat", true, true}, {"/dev/zero", false, true},
+      {"/dev/zero", true, true},        {root + "sub", false, true},     {root + "sub", true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path + (r.save ? " saved" : " opened"));
+    headless::cleartranscript();
+    FileDialog d = dialog("");
+    d.createprompt = !r.save;
+    d.overwriteprompt = r.save;
+    if (r.refused) headless::answermessagebox(kIdYes);  // what a user would answer to a create or replace question
+    EXPECT_EQ(ui::confirmfilechoice(d, r.save, r.path, main), !r.refused);
+    const std::vector<TranscriptEntry> boxes = headless::entries(EventKind::messagebox);
+    ASSERT_EQ(boxes.size(), r.refused ? 1u : 0u);
+    if (!r.refused) continue;
+    EXPECT_EQ(boxes[0].text, r.path + (r.save ? " is not a file that can be written." : " is not a file that can be read."));
+    EXPECT_EQ(boxes[0].flags, kMbOk | kMbIconWarning);
+  }
+  // Through the scripted dialog the choice is a cancel.
+  headless::answerfiledialog("pipe.dat");
+  FileDialog d = dialog("");
+  d.createprompt = true;
+  EXPECT_FALSE(getopenfilename(d));
+  EXPECT_TRUE(fs::is_fifo(root + "pipe.dat"));
 }
 
 TEST_F(PlatUiFileDialog, ScriptedAnswerGoesThroughTheOverwritePrompt) {

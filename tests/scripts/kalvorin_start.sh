@@ -5,8 +5,9 @@
 # does; it must exit with 0,
 # write kalvorin.ini into the data folder (seven lines, with the folder it was
 # started from), and leave no work file, no buffer folder and nothing in the
-# folder it was started from or in the build folder. A second run keeps what
-# the first file said.
+# folder it was started from or in the build folder. Work folders that killed
+# runs left are removed at start, those of running programs are not. A second
+# run keeps what the first file said.
 # Arguments: the build folder and the source folder.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -59,7 +60,25 @@ expect_clean() {
   fi
 }
 
+# Work folders of earlier runs in the temporary folder: one whose run was
+# killed (its lock file held by nobody) is removed at start; one whose lock
+# is held, as a running program holds it, stays.
+mkdir "$work/tmp/kalvorin-Stale1" "$work/tmp/kalvorin-Alive1"
+: >"$work/tmp/kalvorin-Stale1/.kalvorin.lock"
+echo work >"$work/tmp/kalvorin-Stale1/gradarra.dat"
+exec {lockfd}>"$work/tmp/kalvorin-Alive1/.kalvorin.lock"
+flock -n "$lockfd"
 run
+if [ -e "$work/tmp/kalvorin-Stale1" ]; then
+  echo "the work folder of a killed run was not removed"
+  fail=1
+fi
+if [ ! -e "$work/tmp/kalvorin-Alive1/.kalvorin.lock" ]; then
+  echo "the work folder of a running program was removed"
+  fail=1
+fi
+exec {lockfd}>&-
+rm -r "$work/tmp/kalvorin-Alive1"
 expect_ini "$(printf '[programs]\npaint=xdg-open\neditor=xdg-open\n[files]\nextension=*.dat\ninput=%s/\noutput=%s/' "$start" "$start")"
 expect_clean
 if ! grep -q '^note end of input: closing the main window' "$work/transcript"; then

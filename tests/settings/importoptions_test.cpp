@@ -149,6 +149,10 @@ TEST_F(ImportOptions, McOhmArrayFormAndSpacing) {
     EXPECT_FLOAT_EQ(oyospacing, 4.25f);
     EXPECT_EQ(dlgresult, 1);
   }
+  // The spacing is read from its first 19 characters.
+  answer("OYOArrayBox", {{1420, "0000000000000000002.5"}}, {}, plat::kIdOk);
+  EXPECT_EQ(openobserved("OYOArrayBox"), 1);
+  EXPECT_FLOAT_EQ(oyospacing, 2.0f);
   // Cancel puts back all three.
   oyoarray = 6;
   oyogeneral = 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "data/filedialogs.h"
+#include "forward/calresisfem.h"
+#include "invert/runmodelling.h"
 #include "invert/drivertestutil.h"
 #include "invert/resultsscan.h"
 #include "invert/startmodel.h"
@@ -90,10 +92,12 @@ TEST_F(Deconsip, FrequenciesOutsideOneToThirtyTwoBecomeOne) {
   }
 }
 
-TEST_F(Deconsip, WithoutElectrodesTheRunEndsOnceTheFileIsThere) {
+// The results file is chosen (and written only by the data part, which
+// this run does not reach).
+TEST_F(Deconsip, WithoutElectrodesTheRunEndsOnceTheFileIsChosen) {
   line.s.iss = 0;
   EXPECT_EQ(deconsip(batchcall()), 0);
-  EXPECT_TRUE(std::filesystem::exists(out.file("job.inv")));
+  EXPECT_FALSE(std::filesystem::exists(out.file("job.inv")));
   EXPECT_EQ(seam.reached, 0);
   EXPECT_EQ(seam.finals, 0);
   EXPECT_TRUE(boxes().empty());  // the disk check passed
@@ -308,17 +312,19 @@ namespace {
 
 // The normal equations and right-hand side of the first linearisation,
 // formed here from the Jacobian the run left in its file: at levels 1 and 2
-// from memory, at level 3 out of core and loaded back.
+// from memory, at level 3 out of core and loaded back. The robust data
+// constraint of ln rho_a data leaves them unweighted: the first misfit
+// measures the data in L2.
 TEST_F(Deconsip, FirstNormalEquationsAndRightHandSideAreJtJAndJtrAtLevelsOneToThree) {
-  invset.dataconstr = 0;
   invset.robustmodel = 0;
   readfiles = true;
   const int m = line.s.mdata, n = line.g.nblocks;
   struct Case {
-    int level, jactype;
+    int level, jactype, dataconstr;
   };
-  for (const Case tc : {Case{1, 0}, Case{2, 1}, Case{3, 1}}) {
-    SCOPED_TRACE(tc.level);
+  for (const Case tc : {Case{1, 0, 0}, Case{2, 1, 0}, Case{3, 1, 0}, Case{2, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(tc.level) + (tc.dataconstr ? " robust" : ""));
+    invset.dataconstr = tc.dataconstr;
     invset.jactype = tc.jactype;
     memlimit = int64_t{1} << 32;
     seam = SeamRecord{};
@@ -362,6 +368,36 @@ TEST_F(Deconsip, FirstNormalEquationsAndRightHandSideAreJtJAndJtrAtLevelsOneToTh
 }  // namespace
 
 namespace {
+
+// At storage level 1 the normal equations or the Jacobian of the first
+// linearisation that cannot be had (the first and the second allocation
+// after the first Jacobian's modelling) is named in its own box; the run
+// ends with nothing allocated.
+TEST_F(Deconsip, LevelOneNamesTheMissingJacobianOrNormalEquations) {
+  invset.dataconstr = 0;
+  invset.robustmodel = 0;
+  invset.jactype = 0;
+  memlimit = int64_t{1} << 32;
+  const std::pair<long, const char*> cases[] = {{0, "a NULL"}, {1, "gr NULL"}};
+  for (const auto& [after, box] : cases) {
+    SCOPED_TRACE(box);
+    hl::cleartranscript();
+    seam = SeamRecord{};
+    const uint64_t live = plat::workbyteslive();
+    const long fail = after;
+    forwardhook = [fail](FwdCall& f) {
+      const int rc = calresisfem(f);
+      if (f.jacreq == 1) plat::failonealloc(fail);
+      return rc;
+    };
+    deconsip(batchcall());
+    forwardhook = nullptr;
+    plat::failonealloc(-1);
+    EXPECT_EQ(plat::workbyteslive(), live);
+    EXPECT_EQ(seam.reached, 0);
+    EXPECT_EQ(hl::texts(plat::EventKind::messagebox), std::vector<std::string>{box}) << hl::transcripttext();
+  }
+}
 
 // The first Jacobian of a surface line from the support files (where they
 // serve: invert/startstage_test.cpp); their failures end the run or fall

@@ -224,7 +224,8 @@ TEST_F(DeconsipCylinder, SpectralDataKeepTheirScaleAndWaitForTheirOwnDataPart) {
     EXPECT_EQ(seam.datfac[i], 1.0f) << i;
     EXPECT_EQ(seam.obs[i], line.s.ares[i]) << i;
   }
-  EXPECT_EQ(plat::filesize(out.file("job.inv").c_str()), 0);
+  // No data part yet: nothing under the results file's name.
+  EXPECT_FALSE(plat::fileexists(out.file("job.inv").c_str()));
 }
 
 TEST_F(DeconsipCylinder, EveryModellingOfTheRunTakesItsSign) {

@@ -177,11 +177,13 @@ TEST(SipResultsFile, GoldenFiles) {
          surfacelayers(r.g, {0, 1}, {{2}});
        },
        0, 0, 0, 0},
+      // The general array's rows list their electrodes, as in the data file.
       {"sip_general.inv",
        [](SipRun& r) {
          r.head("General line", kGeneralArray, 1.0f, 0.0f);
          r.s.xloctype = 2;
-         r.data({{1, 1, 1, {40.0f}}, {4, 2, 1, {41.0f}}});
+         r.s.earray2 = kDipoleDipole;
+         r.general({{4, {0, 0, 1, 0, 2, 0, 3, 0}, {40.0f}}, {3, {1, 0, 4, 0.5f, 5, 0.5f}, {41.0f}}});
          surfacelayers(r.g, {0, 1}, {{2}});
        },
        0, 0, 0, 0},
@@ -211,7 +213,7 @@ TEST(SipResultsFile, DatumPositionOfEveryArray) {
       {kWennerGamma, "   17.50000,     3.00000, "},      {kPolePole, "   14.50000,     3.00000, "},
       {kDipoleDipole, "   19.00000,     3.00000, 2.0000, "}, {kPoleDipole, "   17.50000,     3.00000, 2.0000, "},
       {kWennerSchlumberger, "   20.50000,     3.00000, 2.0000, "},
-      {kEquatorialDipole, "   14.50000,     3.00000, "},   {kGeneralArray, "   13.00000,     3.00000, "},
+      {kEquatorialDipole, "   14.50000,     3.00000, "},
   };
   for (const Case& k : cases) {
     EmptyFile file;
@@ -304,15 +306,16 @@ TEST(SipResultsFile, ScannerReadsTheGoldenFilesBack) {
 TEST(SipResultsFile, FailedWrites) {
   resultstest::WriteHookGuard guard;
   const std::string datapart = golden("sip_cylinder.inv").substr(0, golden("sip_cylinder.inv").find("ITERATION"));
-  // The data part keeps what reached the file.
+  // The data part replaces the file only once whole: an older file stays.
   for (size_t room : {size_t{0}, size_t{40}, datapart.size() - 1}) {
     EmptyFile file;
+    resultstest::spitfile(file.path, "older\r\n");
     SipRun r;
     cylinder(r);
     plat::failwritesafter(static_cast<int64_t>(room));
     EXPECT_EQ(printressip(r.call(file.path, 0, 0.125f)), 1);
     plat::failwritesafter(-1);
-    EXPECT_EQ(filetext(file.path), datapart.substr(0, room));
+    EXPECT_EQ(filetext(file.path), "older\r\n");
   }
   // A block leaves the file as it was.
   EmptyFile file;

@@ -15,6 +15,9 @@
 #include "forward/calresisfem.h"
 #include "invert/iterstep.h"
 #include "settings/questions.h"
+#include "sip/colecolestage.h"
+#include "sip/colecoletestutil.h"
+#include "sip/colecolework.h"
 #include "sip/sipstagetest.h"
 
 namespace {
@@ -108,6 +111,54 @@ TEST_F(SipStage, ASurfaceLineAgainstTheReferenceModelFindsItsResistiveBlock) {
   EXPECT_EQ(count(text, "REFERENCE MODEL USED"), 2);
   EXPECT_EQ(count(text, "Blocks sensitivity and uncertainity values"), 1);
   EXPECT_EQ(count(text, "\nIteration  Time for this iteration"), 1);
+}
+
+// A spectral-IP run, its complex modellings left out after the first two:
+// the trailer's time table has one line per resistivity iteration (the
+// spectral-IP stage counts its own in the counter), and its minimum damping
+// factor is that stage's floor, dampmin x 0.1 r / dampinit with r = 1 the
+// misfit the stage starts from: 0.04 x 0.1 / 0.2 = 0.020.
+TEST_F(SipStage, ASpectralRunReportsTheResistivityIterationsAndTheStageFloor) {
+  for (int i = 0; i < line.s.mdata; ++i)
+    line.s.ares[static_cast<size_t>(i)] = 40.0f + 10.0f * std::sin(static_cast<float>(i));
+  colecoletest::homogeneous(line.s, colecoletest::kTau, colecoletest::kC);
+  invset.showsections = 0;
+  invset.niter = 4;
+  invset.dampinit = 0.2f;
+  invset.dampmin = 0.04f;
+  int resiterations = -1, spectraliterations = -1;
+  sipstages.spectralstage = [&](DriverRun& r) {
+    resiterations = r.iter;
+    int calls = 0;
+    sipmodelhook = [&calls](int, int) { return ++calls <= 2 ? 0 : kSipModelLeftOut; };
+    sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
+    const int rc = spectralstage(r);
+    sipmodelhook = nullptr;
+    sipmisfithook = nullptr;
+    spectraliterations = r.iter;
+    return rc;
+  };
+  EXPECT_EQ(deconsip(batchcall()), 1);
+  ASSERT_EQ(end.reached, 1);
+  ASSERT_GE(resiterations, 2);
+  EXPECT_EQ(spectraliterations, 9);
+  const std::string text = results();
+  EXPECT_NE(text.find("MINIMUM DAMPING FACTOR  0.020"), std::string::npos);
+  EXPECT_EQ(text.find("MINIMUM DAMPING FACTOR  0.040"), std::string::npos);
+  // The rows of the time table, up to the blank line after it.
+  const size_t table = text.find("Iteration  Time for this iteration");
+  ASSERT_NE(table, std::string::npos);
+  std::vector<int> rows;
+  size_t at = text.find('\n', table) + 1;
+  for (size_t next = text.find('\n', at); next != std::string::npos; at = next + 1, next = text.find('\n', at)) {
+    std::string row = text.substr(at, next - at);
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (row.empty()) break;
+    rows.push_back(std::stoi(row));
+  }
+  std::vector<int> expected;
+  for (int k = 1; k <= resiterations; ++k) expected.push_back(k);
+  EXPECT_EQ(rows, expected);
 }
 
 TEST_F(SipStage, IterationsWithoutANewJacobianKeepThePresentOne) {
@@ -228,6 +279,25 @@ TEST_F(SipStage, AJacobianThatCannotBeRenamedEndsTheRun) {
   EXPECT_EQ(end.reached, 0);
   EXPECT_TRUE(hasbox("in renaming Jacobian matrix file\n" + work.file("gradnew.dat") + "\n" + jacfile + "!"));
   std::filesystem::remove_all(jacfile);
+}
+
+// The Jacobian of iteration 1 cut short in its file: besides loadjacob's own
+// message the run names both files of the renewal, and ends without trailer.
+TEST_F(SipStage, AJacobianThatCannotBeLoadedEndsTheRun) {
+  for (int i = 0; i < line.s.mdata; ++i)
+    line.s.ares[static_cast<size_t>(i)] = 40.0f + 10.0f * std::sin(static_cast<float>(i));
+  invset.niter = 2;
+  int jacobians = 0;
+  forwardhook = [&](FwdCall& f) {
+    const int rc = calresisfem(f);
+    if (f.jacreq == 1 && ++jacobians == 2) std::filesystem::resize_file(f.jacpath, 4);
+    return rc;
+  };
+  deconsip(batchcall());
+  EXPECT_EQ(end.reached, 0);
+  const std::string jacfile = work.file("gradarra.dat");
+  EXPECT_TRUE(hasbox("Error 1 in loading Jacobian matrix file\n" + work.file("gradnew.dat") + "\n" + jacfile + "!"));
+  EXPECT_EQ(count(results(), "Finite-element method"), 0);
 }
 
 TEST_F(SipStage, ATrailerThatCannotBeWrittenIsReportedAsAnError) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/colourtable.h"
+#include "data/textscan.h"
 #include "draw/draw.h"
 #include "invert/resultsscan.h"
 #include "lsq/workfiles.h"
@@ -322,6 +323,48 @@ TEST_F(SipStageDraw, ACylinderShowsItsTauAndExponentSectionsAndNoPseudosections)
   expectlevels(e.levels[0], kLinearLevels, c);
 }
 
+// A cylinder's resistivity section: a resistive block next to electrode 1
+// is drawn at electrode 1's angle (electrode e stands at 2 pi (e - 1) / 8,
+// clockwise from the top: x = r sin, up = r cos), and the iteration line
+// carries the RMS of the logarithmic misfits of the run's values (here
+// 100 ln 1.02 for every datum), not the run's own misfit.
+TEST_F(SipStageDraw, ACylinderResistiveBlockAtElectrodeOneIsDrawnAtItsAngle) {
+  cylinder();
+  sipcylinderdrawer = &plotcyl;
+  plat::Colour top = 0, background[3] = {};
+  run([&](DriverRun& r) {
+    const size_t m = static_cast<size_t>(r.mdata);
+    ASSERT_GE(r.a.calc.size(), m);
+    for (size_t i = 0; i < m; ++i) r.a.calc[i] = 1.02f * r.a.obs[i];
+    r.rmslog = 0.5f;
+    std::vector<float> model(static_cast<size_t>(r.nblocks), 10.0f);
+    model[0] = 1000.0f;  // ring 1 (radii 0.80 to 1), the block centred on electrode 1
+    // The main window's class brushes, as its first paint makes them.
+    setcoltab(dispset.colourtable);
+    ASSERT_EQ(makeframecolours(r.call.hdc, dispset), 0);
+    hl::cleartranscript();
+    sipdrawcylinder(r, model.data(), "Resistivity in ohm.m", 1);
+    const int ch = r.textheight, y0 = 2 * ch;
+    const int height = r.clientheight - y0 - 4 * ch - 4 * ch - 28;
+    const double scale = height / 2.0, cx = r.clientwidth / 2, cy = y0 + height / 2;
+    const auto at = [&](int electrode) {
+      const double angle = 2.0 * 3.14159265358979 * (electrode - 1) / 8.0;
+      return hl::pixel(r.call.hwnd, static_cast<int>(std::lround(cx + 0.9 * scale * std::sin(angle))),
+                       static_cast<int>(std::lround(cy - 0.9 * scale * std::cos(angle))));
+    };
+    top = at(1);
+    background[0] = at(3), background[1] = at(5), background[2] = at(7);
+    deletetools(r.call.hdc, dispset, dispset.framebrushes, dispset.framepens, &dispset.framepalette);
+  });
+  EXPECT_NE(top, background[0]);
+  EXPECT_NE(background[0], plat::rgb(255, 255, 255));
+  for (const plat::Colour c : background) EXPECT_EQ(c, background[0]);
+  const std::string line = strf("Iteration 1 RMS error %.2f", 100.0 * std::log(1.02));
+  int lines = 0;
+  for (const std::string& t : hl::texts(plat::EventKind::text)) lines += t == line ? 1 : 0;
+  EXPECT_EQ(lines, 1) << hl::transcripttext();
+}
+
 // ---- the IP stage -----------------------------------------------------------------------------------
 
 // A resistivity iteration of a batch run, then the IP stage in front: a line
@@ -441,6 +484,9 @@ class SipFinalRedraw : public SipStageDraw {
       r.rmslog = left.rmslog;
       if (more) more(r);
       resistivity.assign(r.a.model.data(), r.a.model.data() + n);
+      // A cylinder's calculated values 1.03 times the observed ones.
+      if (r.call.data->cylflag != 0)
+        for (size_t i = 0; i < m; ++i) r.a.calc[i] = 1.03f * r.a.obs[i];
       drawn.clear();
       sipfinalsections(r);
     };
@@ -501,7 +547,8 @@ TEST_F(SipFinalRedraw, TheIpSectionsComeBackOnlyAfterAQuestionInFrontOfMoreThanO
 // A cylinder shows its chargeability section again: after the IP stage with
 // that stage's iteration and misfit, after the spectral-IP stage with the
 // counter and the spectral-IP misfit. Without IP values its resistivity
-// section comes back under the counter and the misfit in percent.
+// section comes back under the counter and the RMS of its logarithmic
+// misfits in percent, 100 ln 1.03 (the run's own misfit, 0.4 %, is not it).
 TEST_F(SipFinalRedraw, ACylinderShowsTheSectionOfTheStageThatRanLast) {
   cylinder();
   struct Case {
@@ -514,7 +561,7 @@ TEST_F(SipFinalRedraw, ACylinderShowsTheSectionOfTheStageThatRanLast) {
   };
   const Case cases[] = {{"IP", 1, false, "Chargeability in mV/V", 3, 4.0f},
                         {"spectral IP", 1, true, "Chargeability in mV/V", 2, 0.025f},
-                        {"resistivity", 0, false, "Resistivity in ohm.m", 2, 0.4f}};
+                        {"resistivity", 0, false, "Resistivity in ohm.m", 2, 2.95588f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     line.s.sipform = c.spectral ? 1 : 0;
@@ -529,7 +576,7 @@ TEST_F(SipFinalRedraw, ACylinderShowsTheSectionOfTheStageThatRanLast) {
     const Drawn& d = drawn[0];
     EXPECT_EQ(d.units, std::vector<std::string>{c.unit});
     EXPECT_EQ(d.iteration, c.iteration);
-    EXPECT_FLOAT_EQ(d.misfit, c.misfit);
+    EXPECT_NEAR(d.misfit, c.misfit, 1e-4f * c.misfit);
     const std::vector<float>& shown = c.iptype != 0 ? model : resistivity;
     EXPECT_EQ(d.values[0], shown);
     expectlevels(d.levels[0], kLinearLevels, shown);

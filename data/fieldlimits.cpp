@@ -1,0 +1,35 @@
+// The limits on a data set's fields shared by the survey data file reader and the results-file readers.
+#include "data/fieldlimits.h"
+
+#include <cmath>
+
+#include "data/survey.h"
+#include "data/textscan.h"
+
+bool unitspacingok(float unitspac) { return unitspac > 0 && std::isfinite(unitspac); }
+
+float workingunitspacing(float unitspac, float smallestspacing) {
+  return unitspac > smallestspacing ? smallestspacing : unitspac;
+}
+
+bool spacingok(float a) { return a > 0 && std::isfinite(a); }
+
+bool nfactorok(float n, int earray) {
+  return std::isfinite(n) && n != 0 && (n > 0 || arrayallowsreverse(earray) != 0);
+}
+
+bool electrodegapok(double distance, float unitspac) {
+  return distance >= 0.001 * unitspac && distance <= 1000.0 * unitspac;
+}
+
+bool topocountok(int count, int maxtopo) { return count >= 2 && count <= maxtopo; }
+
+std::string topocounttext(int count, int maxtopo) {
+  if (count > maxtopo)
+    return strf("Number of topographical data points is %d.\nThe maximum number allowed is %d which\nis the same as "
+                "the maximum number of\nelectrodes for a data set.\nTo increase the maximum number of electrodes\n"
+                "allowed, run the Vorandel program again. Within this\nprogram, select a larger number of electrodes.",
+                count, maxtopo);
+  return strf("Number of topographical data points is %d.\nYou cannot have less than 2 topography datum points!",
+              count);
+}

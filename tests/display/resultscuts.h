@@ -1,0 +1,159 @@
+// A whole results file cut at every block boundary and a few bytes either
+// side of it, and what a reader must show of each cut: the places are worked
+// out from the block markers of the whole text ("INVERSION RESULTS", the
+// "ITERATION" lines, the sequential sections), independently of the readers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace cuttest {
+
+// One iteration block: where its "ITERATION" line starts and the offset just
+// past its last number. The text cut at c holds the block whole when c is
+// beyond that offset (the number is followed by its line end).
+struct Block {
+  size_t start = 0, end = 0;
+  int number = 0;  // 1-based among the blocks of its kind
+};
+
+struct Marks {
+  size_t dataend = 0;            // just past the last number of the data part
+  size_t header = 0, headerend = 0;  // "INVERSION RESULTS" and just past the header's last number
+  std::vector<Block> first;      // blocks of the first series (or of every series, simultaneous)
+  std::vector<Block> sections;   // sections of the later series of a sequential inversion
+};
+
+inline bool startsline(const std::string& t, size_t at) { return at == 0 || t[at - 1] == '\n'; }
+
+// Just past the last number before `at`: line ends and blanks stepped back over.
+inline size_t backover(const std::string& t, size_t at) {
+  while (at > 0 && static_cast<unsigned char>(t[at - 1]) <= 32) --at;
+  return at;
+}
+
+// The start of the line after the one at `at`.
+inline size_t nextline(const std::string& t, size_t at) {
+  const size_t nl = t.find('\n', at);
+  return nl == std::string::npos ? t.size() : nl + 1;
+}
+
+// Labels that stand inside a block; any other line starting with a letter
+// ends it.
+inline bool blocklabel(const std::string& t, size_t at) {
+  for (const char* label : {"MODEL", "LAYER", "CALCULATED"})
+    if (t.compare(at, std::string(label).size(), label) == 0) return true;
+  return false;
+}
+
+inline Marks marks(const std::string& t) {
+  Marks m;
+  m.header = t.find("INVERSION RESULTS");
+  EXPECT_NE(m.header, std::string::npos);
+  if (m.header == std::string::npos) return m;
+  m.dataend = backover(t, m.header);
+  bool sequential = false;
+  size_t at = nextline(t, m.header);
+  // The header runs to the first block.
+  while (at < t.size() && t.compare(at, 9, "ITERATION") != 0) at = nextline(t, at);
+  m.headerend = backover(t, at);
+  while (at < t.size()) {
+    if (t.compare(at, 10, "SEQUENTIAL") == 0) {
+      sequential = true;
+      at = nextline(t, at);
+      continue;
+    }
+    if (t.compare(at, 9, "ITERATION") != 0) break;
+    Block b;
+    b.start = at;
+    const size_t label = nextline(t, at);
+    const bool ipstage = t.compare(label, 10, "MODEL I.P.") == 0;
+    at = nextline(t, label);
+    while (at < t.size() && !(std::isalpha(static_cast<unsigned char>(t[at])) && !blocklabel(t, at)))
+      at = nextline(t, at);
+    b.end = backover(t, at);
+    if (ipstage) continue;  // read and dropped by the readers: not an iteration shown
+    std::vector<Block>& kind = sequential ? m.sections : m.first;
+    b.number = static_cast<int>(kind.size()) + 1;
+    kind.push_back(b);
+  }
+  return m;
+}
+
+// The cuts: every block boundary (the start of each block's line, the end of
+// its last number) and a few bytes either side, and the same round the data
+// part and the header.
+inline std::vector<size_t> cuts(const Marks& m, size_t size) {
+  std::vector<size_t> places = {m.dataend, m.header, m.headerend};
+  for (const std::vector<Block>* kind : {&m.first, &m.sections})
+    for (const Block& b : *kind) places.insert(places.end(), {b.start, b.end});
+  std::vector<size_t> out;
+  for (const size_t p : places)
+    for (const int d : {-3, -1, 0, 1, 2, 6})
+      if (static_cast<long>(p) + d > 0 && p + d <= size) out.push_back(p + d);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// What a reader must show of the text cut at c.
+struct Expected {
+  bool refused = false;  // the data part is not whole: nothing is shown
+  int complete = 0;      // first-series blocks shown
+  int sections = 0;      // sequential sections shown
+  int inside = 0;        // the block the message box names (0: no box)
+};
+
+inline int wholeblocks(const std::vector<Block>& blocks, size_t c) {
+  int n = 0;
+  for (const Block& b : blocks)
+    if (b.end < c) ++n;
+  return n;
+}
+
+// The number of the block whose line and first number lie before c but not
+// its last (the reader recognises a block by the four letters "ITER").
+inline int cutinside(const std::vector<Block>& blocks, size_t c) {
+  for (const Block& b : blocks)
+    if (b.start + 4 <= c && c <= b.end) return b.number;
+  return 0;
+}
+
+inline Expected expected(const Marks& m, size_t c) {
+  Expected e;
+  if (c <= m.dataend) {
+    e.refused = true;
+    return e;
+  }
+  e.complete = wholeblocks(m.first, c);
+  e.sections = wholeblocks(m.sections, c);
+  e.inside = cutinside(m.first, c);
+  if (e.inside == 0) e.inside = cutinside(m.sections, c);
+  if (m.header + 4 <= c && c <= m.headerend) e.inside = 1;
+  return e;
+}
+
+// The text of the box that names block k.
+inline std::string boxstart(int k) {
+  char text[64];
+  std::snprintf(text, sizeof text, "The file ends inside iteration %d.\n", k);
+  return text;
+}
+
+// The message boxes of a read of the text cut as e says: the refusal of a
+// cut data part, the box that names the block the text ends inside, or none.
+inline void checkboxes(const Expected& e, const std::vector<std::string>& boxes) {
+  if (e.refused || e.inside > 0) {
+    ASSERT_EQ(boxes.size(), 1u);
+    if (e.inside > 0) EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0];
+  } else {
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+  }
+}
+
+}  // namespace cuttest
