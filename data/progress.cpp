@@ -248,10 +248,14 @@ void destroyprogresswindows() {
 }
 
 // ---- 5. timing, sound and clearing ------------------------------------------------------
-void wait5s() { plat::sleepms(5000); }
+// Both waits let a person read what the window shows; without a screen
+// nobody does, and they are skipped (plat::readingpauses).
+void wait5s() {
+  if (plat::readingpauses()) plat::sleepms(5000);
+}
 
 void delayms(int ms) {
-  if (ms > 0) plat::busywait(static_cast<uint32_t>(ms));
+  if (ms > 0 && plat::readingpauses()) plat::busywait(static_cast<uint32_t>(ms));
 }
 
 void msgbeep() { plat::messagebeep(0); }

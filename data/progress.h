@@ -79,6 +79,8 @@ void hideprogresswindows();
 void destroyprogresswindows();
 
 // ---- 4. timing, sound and clearing -----------------------------------------------
+// The pauses that let a person read the window; both return at once where
+// plat::readingpauses() says no (without a screen, unless KALVORIN_PAUSES=1).
 // Sleeps 5000 ms (the pause after each message drawn in batch mode).
 void wait5s();
 // Waits until the tick count has moved on by ms milliseconds; returns at once

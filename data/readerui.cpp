@@ -21,8 +21,9 @@ void PlatformReaderUi::drawtext(int x, int y, const char* text, plat::Colour col
 
 void PlatformReaderUi::beep() { plat::messagebeep(0); }
 
+// The reader's pauses let a person read its messages (see delayms).
 void PlatformReaderUi::pause(int ms) {
-  if (ms > 0) plat::sleepms(static_cast<uint32_t>(ms));
+  if (ms > 0 && plat::readingpauses()) plat::sleepms(static_cast<uint32_t>(ms));
 }
 
 int PlatformReaderUi::dialog(const char* templatename, plat::DlgProc proc, plat::LParam param) {

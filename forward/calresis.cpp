@@ -154,7 +154,7 @@ int calresis(FwdCall& c) {
     if (diskfreebytes() < need) {
       plat::messagebeep(0);
       showstatus("Insufficient memory and disk space for Jacobian matrix calculation.");
-      plat::busywait(2000);
+      if (plat::readingpauses()) plat::busywait(2000);
       c.jacreq = 0;
     }
   }

@@ -198,7 +198,7 @@ void FdRun::jacobianstorage() {
     return;
   }
   beepstatus("Insufficient memory to calculate Jacobian matrix. Using quasi-Newton method.");
-  plat::busywait(2000);
+  if (plat::readingpauses()) plat::busywait(2000);
   jac_ = false;
 }
 

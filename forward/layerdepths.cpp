@@ -60,7 +60,7 @@ void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxt
   plat::messagebeep(0);
   if (batch) {
     showstatus(line.c_str());
-    plat::sleepms(6000);
+    if (plat::readingpauses()) plat::sleepms(6000);
   } else {
     plat::messagebox(mainwin, boxtext.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
   }

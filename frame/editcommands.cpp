@@ -90,16 +90,19 @@ void movefirstelectrode(plat::Window w) {
 // ---- 3. the editor and the colours ------------------------------------------------------------------
 
 // The editor starts without a file; when it cannot be started, the
-// settings file's default takes its place (and is kept at exit).
+// desktop's default editor takes its place (and is kept at exit). The opener,
+// which needs something to open, gets the current data file, else the input
+// folder.
 void editdatafile(plat::Window w) {
   MainFrame& mf = mainframe;
   plat::messagebox(w,
                    "Windows will now start up the text editor program.\nAfter completing your job, quit or exit from\n"
                    "the editor program to return to KALVORIN",
                    "Message", plat::kMbOk | plat::kMbIconInformation);
-  if (framestartprogram({mf.editorprog}) >= 32) return;
-  mf.editorprog = "notepad.exe";
-  framestartprogram({mf.editorprog});
+  const std::string target = plat::fileexists(mf.datafile.c_str()) ? mf.datafile : mf.inputdir;
+  if (framestartprogram(withopenertarget({mf.editorprog}, target)) >= 32) return;
+  mf.editorprog = defaulteditor();
+  framestartprogram(withopenertarget({mf.editorprog}, target));
 }
 
 // The same rebuild the paint after a display window does.

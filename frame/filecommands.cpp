@@ -51,13 +51,16 @@ void technicalsupport(plat::Window w) {
   plat::dialogbox(kTSupportDiaBox, w, &TSupportDiaProc);
 }
 
-// The help file is the data folder's own (a text file); the desktop's
-// opener shows it. Its path is the program's, never the user's input.
+// The help is the user guide, the README: the build puts a copy beside the
+// program, an installation puts it under share/doc. The desktop's opener
+// shows it. Its path is the program's, never the user's input.
 void help(plat::Window w) {
-  const std::string file = datafilepath("kalvorin.hlp");
-  const char* missing = plat::fileexists(file.c_str()) ? nullptr : file.c_str();
-  if (!missing && framestartprogram({"xdg-open", file}) > 31) return;
-  const std::string text = std::string("Cannot find the file ") + (missing ? missing : "xdg-open");
+  const std::string besides = joinpath(mainframe.progdir, "README.md");
+  std::string file = besides;
+  if (!plat::fileexists(file.c_str())) file = joinpath(mainframe.progdir, "../share/doc/kalvorin/README.md");
+  const bool found = plat::fileexists(file.c_str());
+  if (found && framestartprogram({kOpener, file}) > 31) return;
+  const std::string text = "Cannot find the file " + (found ? std::string(kOpener) : besides);
   plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
 }
 

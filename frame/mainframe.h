@@ -98,11 +98,19 @@ void showstartnotices(plat::Window w, const std::vector<StartNotice>& notices);
 
 // ---- 6. the program settings file kalvorin.ini ---------------------------------------
 
-// The editor and paint program when kalvorin.ini names none: the first desktop
-// text editor (image editor) found on the search path, else the settings
-// file's own default name.
+// The desktop's opener: it shows a file or folder in the program the desktop
+// has for it.
+inline constexpr const char* kOpener = "xdg-open";
+
+// The editor and paint program when kalvorin.ini names none, or names the
+// Windows program an earlier run wrote ("notepad.exe", "pbrush.exe"): the
+// first desktop text editor (image editor) found on the search path, else
+// the opener.
 std::string defaulteditor();
 std::string defaultpaintprog();
+// A command that starts its program without a file still needs to give the
+// opener something to open: argv alone when it is the opener gets target.
+std::vector<std::string> withopenertarget(std::vector<std::string> argv, const std::string& target);
 
 // Stores the defaults of the settings (programs, "*.dat", the start folder
 // for both folders), sets mf.inifile, and reads kalvorin.ini when it exists:

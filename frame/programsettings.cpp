@@ -1,4 +1,5 @@
 // kalvorin.ini, the program settings file: the editor and paint program, the default file pattern and folders.
+#include <cctype>
 #include <cstdio>
 #include <initializer_list>
 
@@ -10,6 +11,14 @@ namespace {
 
 // Longest value taken from the file, in characters.
 constexpr int kValueChars = 254;
+
+// The names an earlier run may have written as its defaults: programs of
+// another system, which never run here.
+bool windowsdefault(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "pbrush.exe" || lower == "notepad.exe";
+}
 
 std::string firstfound(std::initializer_list<const char*> names, const char* fallback) {
   for (const char* n : names)
@@ -39,11 +48,14 @@ std::string asline(const char* key, const std::string& value) {
 
 }  // namespace
 
-std::string defaulteditor() {
-  return firstfound({"gnome-text-editor", "gedit", "kate", "mousepad", "xed"}, "notepad.exe");
-}
+std::string defaulteditor() { return firstfound({"gnome-text-editor", "gedit", "kate", "mousepad", "xed"}, kOpener); }
 
-std::string defaultpaintprog() { return firstfound({"pinta", "kolourpaint", "gimp"}, "pbrush.exe"); }
+std::string defaultpaintprog() { return firstfound({"pinta", "kolourpaint", "gimp"}, kOpener); }
+
+std::vector<std::string> withopenertarget(std::vector<std::string> argv, const std::string& target) {
+  if (argv.size() == 1 && argv[0] == kOpener && !target.empty()) argv.push_back(target);
+  return argv;
+}
 
 void readprogramsettings(MainFrame& mf) {
   const std::string start = mf.startdir.empty() ? plat::currentfolder() : mf.startdir;
@@ -59,8 +71,8 @@ void readprogramsettings(MainFrame& mf) {
     input = readvalue("files", "input", mf.inifile);
     output = readvalue("files", "output", mf.inifile);
   }
-  mf.paintprog = paint.empty() ? defaultpaintprog() : paint;
-  mf.editorprog = editor.empty() ? defaulteditor() : editor;
+  mf.paintprog = paint.empty() || windowsdefault(paint) ? defaultpaintprog() : paint;
+  mf.editorprog = editor.empty() || windowsdefault(editor) ? defaulteditor() : editor;
   mf.fileext = ext.empty() ? "*.dat" : ext;
   mf.inputdir = withslash(input.empty() ? start : input);
   mf.outputdir = withslash(output.empty() ? start : output);

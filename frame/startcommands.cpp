@@ -69,14 +69,16 @@ void importlund(plat::Window w) {
 }
 
 // The paint program of kalvorin.ini, then the default one, each with the
-// arguments given; the failure text by the result of the last try.
+// arguments given; the failure text by the result of the last try. Without
+// an image the opener gets the input folder, where the screen images are
+// saved.
 void runpaintprogram(plat::Window w, const std::vector<std::string>& args) {
   MainFrame& mf = mainframe;
   // The name may carry arguments of its own: words, never a shell.
   auto start = [&] {
     std::vector<std::string> argv = plat::splitcommandline(mf.paintprog.c_str());
     argv.insert(argv.end(), args.begin(), args.end());
-    return framestartprogram(argv);
+    return framestartprogram(withopenertarget(argv, mf.inputdir));
   };
   int result = start();
   if (started(result)) return;

@@ -114,7 +114,11 @@ void record(const TranscriptEntry& e);
 // (focus window for keys, the window under the point for the mouse, never a
 // disabled one) and queues the message.
 void inputkey(unsigned key, bool down, unsigned mods);
+// ch is a Unicode code point.
 void inputchar(unsigned ch);
+// A character message per character of UTF-8 text (a byte outside any valid
+// sequence is taken as the Latin-1 character of its value).
+void inputtext(const char* text);
 // msg: kMsgLButtonDown, kMsgLButtonUp, kMsgLButtonDblClk, kMsgRButton*, kMsgMouseMove.
 void inputmouse(unsigned msg, int sx, int sy, unsigned buttons);
 // Queues a mouse message for the window at its client point, or for the

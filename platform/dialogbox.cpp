@@ -231,7 +231,8 @@ bool dialogkey(Window dlg, const Msg& m) {
     case kKeyRight:
       if (inside && controlkind(f) == ControlKind::radiobutton)
         return radioarrow(dlg, f, key == kKeyDown || key == kKeyRight);
-      if (inside && controlkind(f) != ControlKind::edit && controlkind(f) != ControlKind::vscrollbar) {
+      // Edits, scroll bars and lists take the arrows themselves.
+      if (inside && controlkind(f) != ControlKind::edit && controlkind(f) != ControlKind::vscrollbar && !islist(f)) {
         tabmove(dlg, key == kKeyUp || key == kKeyLeft);
         return true;
       }

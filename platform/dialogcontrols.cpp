@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/dialogui.h"
+#include "platform/utf8.h"
 
 namespace plat::ui {
 
@@ -34,10 +35,11 @@ struct Control {
   bool pressed = false;     // button held down by the mouse
   bool framepainted = false;
   // edit fields
-  int caret = 0;            // caret before character caret
+  // Caret and anchor are byte offsets of the UTF-8 text, always on character boundaries.
+  int caret = 0;            // caret before the character at this offset
   int anchor = -1;          // other end of the selection, -1 when none
   int scrollx = 0;          // pixels of text scrolled out at the left
-  int limit = kDefaultEditLimit;
+  int limit = kDefaultEditLimit;  // bytes
   // scroll bars
   bool dragging = false;
   int dragoffset = 0;       // pointer y minus thumb top while dragging
@@ -267,25 +269,30 @@ void editchar(Window w, Control& c, unsigned ch) {
   if (ch == kKeyBack) {
     if (!deleteselection(t, c)) {
       if (c.caret == 0) return;
-      t.erase(static_cast<size_t>(c.caret - 1), 1);
-      --c.caret;
+      // The whole character before the caret, however many bytes it takes.
+      const int start = utf8::prev(t, c.caret);
+      t.erase(static_cast<size_t>(start), static_cast<size_t>(c.caret - start));
+      c.caret = start;
     }
     settext(w, t);
     return;
   }
-  if (ch < 0x20 || ch == 0x7F || ch > 0xFF) return;
+  // A character message carries a code point; control characters type nothing.
+  if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) return;
+  const std::string bytes = utf8::encode(ch);
+  if (bytes.empty()) return;
   if ((c.style & kCtlNumber) && (ch < '0' || ch > '9')) {
     messagebeep(0);
     return;
   }
   bool replaced = deleteselection(t, c);
-  if (static_cast<int>(t.size()) >= c.limit) {
+  if (static_cast<int>(t.size() + bytes.size()) > c.limit) {
     if (replaced) settext(w, t);
     messagebeep(0);
     return;
   }
-  t.insert(t.begin() + c.caret, static_cast<char>(ch));
-  ++c.caret;
+  t.insert(static_cast<size_t>(c.caret), bytes);
+  c.caret += static_cast<int>(bytes.size());
   settext(w, t);
 }
 
@@ -294,15 +301,19 @@ void editkey(Window w, Control& c, unsigned key, unsigned mods) {
   int n = static_cast<int>(t.size());
   int to = c.caret;
   switch (key) {
-    case kKeyLeft: to = hasselection(c) && !(mods & kKeyModShift) ? std::min(c.caret, c.anchor) : c.caret - 1; break;
-    case kKeyRight: to = hasselection(c) && !(mods & kKeyModShift) ? std::max(c.caret, c.anchor) : c.caret + 1; break;
+    case kKeyLeft:
+      to = hasselection(c) && !(mods & kKeyModShift) ? std::min(c.caret, c.anchor) : utf8::prev(t, c.caret);
+      break;
+    case kKeyRight:
+      to = hasselection(c) && !(mods & kKeyModShift) ? std::max(c.caret, c.anchor) : utf8::next(t, c.caret);
+      break;
     case kKeyHome: to = 0; break;
     case kKeyEnd: to = n; break;
     case kKeyDelete:
       if (c.style & kCtlReadOnly) return;
       if (!deleteselection(t, c)) {
         if (c.caret >= n) return;
-        t.erase(static_cast<size_t>(c.caret), 1);
+        t.erase(static_cast<size_t>(c.caret), static_cast<size_t>(utf8::next(t, c.caret) - c.caret));
       }
       settext(w, t);
       return;
@@ -325,9 +336,11 @@ int hitchar(Window w, const Control& c, int x) {
   Dc dc = getdc(w);
   int target = x - kEditPad - 1 + c.scrollx;
   int best = 0;
-  for (int i = 1; i <= static_cast<int>(t.size()); ++i) {
-    int mid = (textx(dc, t, i - 1) + textx(dc, t, i)) / 2;
-    if (target >= mid) best = i;
+  for (int i = 0, n = static_cast<int>(t.size()); i < n;) {
+    const int after = utf8::next(t, i);
+    int mid = (textx(dc, t, i) + textx(dc, t, after)) / 2;
+    if (target >= mid) best = after;
+    i = after;
   }
   return best;
 }
@@ -812,6 +825,11 @@ void setlistitems(Window w, std::vector<ListItem> items) {
 int listselection(Window w) {
   const Control* c = record(w);
   return c && c->islist ? c->sel : -1;
+}
+
+bool islist(Window w) {
+  const Control* c = record(w);
+  return c && c->islist;
 }
 
 void setlistselection(Window w, int index) {

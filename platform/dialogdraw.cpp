@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/dialogui.h"
+#include "platform/utf8.h"
 
 namespace plat::ui {
 namespace {
@@ -139,7 +140,7 @@ int drawlabel(Dc dc, int x, int y, const std::string& text, Colour c) {
   textout(dc, x, y, plain.c_str(), static_cast<int>(plain.size()));
   if (mark >= 0) {
     int x0 = x + gettextextent(dc, plain.c_str(), mark).cx;
-    int x1 = x + gettextextent(dc, plain.c_str(), mark + 1).cx;
+    int x1 = x + gettextextent(dc, plain.c_str(), utf8::next(plain, mark)).cx;
     int uy = y + dialogmetrics().ascent + 1;
     line(dc, x0, uy, std::max(x0, x1 - 1), uy, c);
   }
@@ -197,10 +198,12 @@ std::vector<std::string> wraptext(Dc dc, const std::string& text, int width) {
         cur.clear();
         continue;  // the word starts the next line
       } else {
-        size_t n = word.size();
-        while (n > 1 && !fits(word.substr(0, n))) --n;
-        out.push_back(word.substr(0, n));
-        i += n;
+        // Cut between characters, never inside one; at least one goes.
+        const int first = utf8::next(word, 0);
+        int n = static_cast<int>(word.size());
+        while (n > first && !fits(word.substr(0, static_cast<size_t>(n)))) n = utf8::prev(word, n);
+        out.push_back(word.substr(0, static_cast<size_t>(n)));
+        i += static_cast<size_t>(n);
         continue;
       }
       i = sp == std::string::npos ? para.size() : sp + 1;

@@ -91,6 +91,8 @@ struct ListItem {
 };
 void setlistitems(Window w, std::vector<ListItem> items);
 int listselection(Window w);
+// True for a list: it moves its selection with the arrow keys itself.
+bool islist(Window w);
 void setlistselection(Window w, int index);
 enum : unsigned { kNotifySelChange = 0x10, kNotifyDblClk = 0x11 };
 

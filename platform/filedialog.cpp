@@ -11,6 +11,7 @@
 #include "platform/filedialogui.h"
 #include "platform/modalui.h"
 #include "platform/system.h"
+#include "platform/utf8.h"
 
 namespace plat {
 namespace fs = std::filesystem;
@@ -19,13 +20,18 @@ namespace fs = std::filesystem;
 namespace ui {
 
 bool wildmatch(const std::string& pattern, const std::string& name) {
-  // Iterative '*' and '?' matching with one back-tracking point; case is ignored.
+  // Iterative '*' and '?' matching with one back-tracking point; case is
+  // ignored. '?' stands for one character, however many bytes it takes.
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  const auto after = [&](size_t at) { return static_cast<size_t>(utf8::next(name, static_cast<int>(at))); };
   auto same = [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+    if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n = after(n);
+    } else if (p < pattern.size() && same(pattern[p], name[n])) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -33,7 +39,7 @@ bool wildmatch(const std::string& pattern, const std::string& name) {
       mark = n;
     } else if (star != std::string::npos) {
       p = star + 1;
-      n = ++mark;
+      n = mark = after(mark);
     } else {
       return false;
     }
@@ -71,6 +77,18 @@ std::string withdefext(const std::string& path, const std::string& defext) {
   std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
   if (name.empty() || name.find('.') != std::string::npos) return path;
   return path + "." + (defext[0] == '.' ? defext.substr(1) : defext);
+}
+
+std::string addedextension(const FileDialog& d, bool save) {
+  if (!save || d.filters.empty()) return d.defext;
+  const size_t i = d.filterindex >= 0 && d.filterindex < static_cast<int>(d.filters.size()) ? d.filterindex : 0;
+  const std::string& patterns = d.filters[i].second;
+  // The first pattern of the type names its extension when it is "*.ext".
+  const std::string first = patterns.substr(0, patterns.find(';'));
+  if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return {};
+  std::string ext = first.substr(2);
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  return ext.find_first_of("*?. ") == std::string::npos ? ext : std::string();
 }
 
 std::vector<FolderEntry> listfolder(const std::string& folder, const std::string& patterns) {
@@ -164,7 +182,11 @@ void refresh(FileDialogState* s) {
   Rect r;
   getclientrect(getdlgitem(s->dlg, kIdFolder), &r);
   Dc dc = getdc(s->dlg);
-  while (shown.size() > 4 && ui::labelwidth(dc, shown) > r.width()) shown = "..." + shown.substr(4);
+  // Whole characters are dropped from the front until the rest fits.
+  for (int cut = 0; cut < static_cast<int>(s->folder.size()) && ui::labelwidth(dc, shown) > r.width();) {
+    cut = utf8::next(s->folder, cut);
+    shown = "..." + s->folder.substr(static_cast<size_t>(cut));
+  }
   std::string label;
   for (char c : shown) {
     if (c == '&') label += '&';
@@ -212,7 +234,7 @@ bool decide(FileDialogState* s) {
     gotofolder(s, path);
     return false;
   }
-  path = ui::withdefext(path, s->d->defext);
+  path = ui::withdefext(path, ui::addedextension(*s->d, s->save));
   if (!ui::confirmfilechoice(*s->d, s->save, path, s->dlg)) return false;
   s->d->file = path;
   return true;

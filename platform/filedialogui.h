@@ -18,6 +18,10 @@ bool haswildcards(const std::string& s);
 std::string joinpath(const std::string& folder, const std::string& name);
 // The default extension added to a file name that has none.
 std::string withdefext(const std::string& path, const std::string& defext);
+// The extension a chosen name without one receives. Save: that of the file
+// type selected ("*.bmp" gives "bmp"; none for a type of any extension such
+// as "*.*"), or defext when the dialog lists no types. Open: defext.
+std::string addedextension(const FileDialog& d, bool save);
 // The folder above (with a trailing '/'); "/" stays "/".
 std::string parentfolder(const std::string& folder);
 

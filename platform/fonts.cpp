@@ -247,8 +247,8 @@ ResolvedFont resolvefont(const FontSpec& spec) {
   return r;
 }
 
-uint32_t codepoint(unsigned char c, bool symbol) {
-  if (symbol) {
+uint32_t codepoint(uint32_t c, bool valid, bool symbol) {
+  if (symbol && c < 0x80) {
     // Greek letters of the Symbol character set, 'A'..'Z' and 'a'..'z'.
     static const uint16_t kUpper[26] = {0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399,
                                         0x3D1, 0x39A, 0x39B, 0x39C, 0x39D, 0x39F, 0x3A0, 0x398, 0x3A1,
@@ -259,7 +259,7 @@ uint32_t codepoint(unsigned char c, bool symbol) {
     if (c >= 'A' && c <= 'Z') return kUpper[c - 'A'];
     if (c >= 'a' && c <= 'z') return kLower[c - 'a'];
   }
-  if (c >= 0x80 && c <= 0x9F) {
+  if (!valid && c >= 0x80 && c <= 0x9F) {
     static const uint16_t k1252[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
                                        0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
                                        0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,

@@ -44,9 +44,11 @@ struct ResolvedFont {
 };
 ResolvedFont resolvefont(const FontSpec& spec);
 
-// Code point a character of the program's text stands for (Latin-1 with the
-// usual Windows-1252 additions; letters of the Symbol face map to Greek).
-uint32_t codepoint(unsigned char c, bool symbol);
+// Code point drawn for a character of the program's text (utf8::decode): a
+// valid UTF-8 character is itself, a byte outside any valid sequence its
+// Windows-1252 character; letters of the Symbol face map to Greek. A code
+// point the font lacks draws as the font's replacement box.
+uint32_t codepoint(uint32_t c, bool valid, bool symbol);
 
 // Path of the font file used for a face name and weight/italic, or empty.
 std::string fontfile(const char* face, bool bold, bool italic);

@@ -30,10 +30,10 @@ int defaultanswer(unsigned flags) {
 }
 
 // The full path of a chosen name: relative names start in the dialog's
-// folder, and a name without an extension gets the default one.
-std::string chosenpath(const FileDialog& d, const std::string& file) {
+// folder, and a name without an extension gets the one of its file type.
+std::string chosenpath(const FileDialog& d, bool save, const std::string& file) {
   std::string base = d.initialdir.empty() ? currentfolder() : d.initialdir;
-  return ui::withdefext(ui::joinpath(base, file), d.defext);
+  return ui::withdefext(ui::joinpath(base, file), ui::addedextension(d, save));
 }
 
 // Sets the chosen path, its file title, and makes its folder current.
@@ -53,13 +53,13 @@ bool filedialog(FileDialog& d, bool save) {
     // user's; a refused prompt cancels the dialog.
     chosen = chosen && !answer.file.empty();
     if (chosen) {
-      std::string path = chosenpath(d, answer.file);
+      std::string path = chosenpath(d, save, answer.file);
       chosen = ui::confirmfilechoice(d, save, path, d.owner);
       if (chosen) complete(d, path);
     }
   } else if (modalfiledialog(d, save) && !d.file.empty()) {
     chosen = true;
-    complete(d, chosenpath(d, d.file));
+    complete(d, chosenpath(d, save, d.file));
   }
   TranscriptEntry e;
   e.kind = EventKind::filedialog;

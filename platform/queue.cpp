@@ -1,9 +1,11 @@
 // The message queue: post, send, get, peek, translate, dispatch, quit, timers, default processing and input routing.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core.h"
 #include "platform/modalui.h"
 #include "platform/system.h"
+#include "platform/utf8.h"
 
 namespace plat {
 namespace {
@@ -287,6 +289,16 @@ void inputchar(unsigned ch) {
   WindowObj* t = keytarget();
   if (!t || !takesinput(t)) return;
   postmessage(t, kMsgChar, ch, 0);
+}
+
+void inputtext(const char* text) {
+  if (!text) return;
+  const int n = static_cast<int>(std::strlen(text));
+  for (int i = 0; i < n;) {
+    int len = 1;
+    inputchar(utf8::decode(text, n, i, &len));
+    i += len;
+  }
 }
 
 void inputmouseat(Window win, unsigned msg, int x, int y, unsigned buttons) {

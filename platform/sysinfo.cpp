@@ -1,4 +1,4 @@
-// System figures: free disk space, the clock with its hook, process priority and the operating-system version.
+// System figures: free disk space, the clock with its hook, reading pauses, process priority and the operating-system version.
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/core.h"
 #include "platform/system.h"
@@ -85,6 +87,13 @@ void busywait(uint32_t ms) {
     sleepms(std::min<uint32_t>(ms - elapsed, 5));
     if (g_clockhooked && tickcount() == before) return;
   }
+}
+
+bool readingpauses() {
+  Backend* b = currentbackend();
+  if (b && b->showsframes()) return true;
+  const char* keep = std::getenv("KALVORIN_PAUSES");
+  return keep && std::strcmp(keep, "1") == 0;
 }
 
 void setclockhook(const ClockHook* hook) {

@@ -132,6 +132,10 @@ struct ClockHook {
   void (*sleep)(uint32_t ms) = nullptr;
 };
 void setclockhook(const ClockHook* hook);  // nullptr restores the real clock
+// Whether the pauses that let a person read the window are to be kept: always
+// with a screen; without one (headless) only when KALVORIN_PAUSES=1, since
+// nobody reads a window there (its lines are on the terminal or in the log).
+bool readingpauses();
 
 // ---- 6. process priority -----------------------------------------------------------------------
 // Priority classes as the settings store them.

@@ -4,14 +4,33 @@
 
 #include "platform/core.h"
 #include "platform/fonts.h"
+#include "platform/utf8.h"
 
 namespace plat {
+namespace {
+
+// Calls f(glyph code point) for each character of n bytes of UTF-8 text.
+template <class F>
+void eachglyph(const FontObj* font, const char* text, int n, F&& f) {
+  for (int i = 0; i < n;) {
+    int len = 1;
+    bool valid = false;
+    const uint32_t c = utf8::decode(text, n, i, &len, &valid);
+    f(codepoint(c, valid, font->symbol));
+    i += len;
+  }
+}
+
+}  // namespace
 
 int textwidth(FontObj* font, const char* text, int n) {
   if (!font || !text) return 0;
-  if (!font->fs) return n * font->tm.avecharwidth;
   int w = 0;
-  for (int i = 0; i < n; ++i) w += font->fs->glyph(codepoint(static_cast<unsigned char>(text[i]), font->symbol)).advance;
+  if (!font->fs) {
+    eachglyph(font, text, n, [&](uint32_t) { w += font->tm.avecharwidth; });
+    return w;
+  }
+  eachglyph(font, text, n, [&](uint32_t cp) { w += font->fs->glyph(cp).advance; });
   return w;
 }
 
@@ -29,8 +48,8 @@ int rendertext(Pixmap& pm, const Rect& clip, int x, int y, const char* text, int
   int baseline = y + tm.ascent;
   if (font->fs) {
     int penx = x;
-    for (int i = 0; i < n; ++i) {
-      const Glyph& g = font->fs->glyph(codepoint(static_cast<unsigned char>(text[i]), font->symbol));
+    eachglyph(font, text, n, [&](uint32_t cp) {
+      const Glyph& g = font->fs->glyph(cp);
       int gx = penx + g.left, gy = baseline - g.top;
       for (int r = 0; r < g.rows; ++r) {
         int py = gy + r;
@@ -42,7 +61,7 @@ int rendertext(Pixmap& pm, const Rect& clip, int x, int y, const char* text, int
         }
       }
       penx += g.advance;
-    }
+    });
   }
   // Underline one pixel below the baseline, strike-out through the middle of
   // the lower-case letters.

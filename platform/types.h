@@ -103,7 +103,7 @@ enum : unsigned {
   kMsgShowWindow = 0x000A,   // wparam: 1 shown, 0 hidden
   kMsgKeyDown = 0x0010,      // wparam: key code (kKey*); lparam: kKeyMod* flags
   kMsgKeyUp = 0x0011,
-  kMsgChar = 0x0012,         // wparam: character code (Latin-1)
+  kMsgChar = 0x0012,         // wparam: character (Unicode code point)
   kMsgCommand = 0x0020,      // wparam: id (low word), notification (high word); lparam: control window or 0
   kMsgTimer = 0x0021,        // wparam: timer id
   kMsgVScroll = 0x0022,      // wparam: kScroll* (low), position (high); lparam: scroll-bar control or 0

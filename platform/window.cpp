@@ -5,6 +5,7 @@
 
 #include "platform/core.h"
 #include "platform/menu.h"
+#include "platform/utf8.h"
 
 namespace plat {
 namespace {
@@ -364,7 +365,8 @@ bool setwindowtext(Window win, const char* text) {
 int getwindowtext(Window win, char* buf, int size) {
   if (!buf || size <= 0) return 0;
   WindowObj* w = livewindow(win);
-  int n = w ? static_cast<int>(std::min<size_t>(w->title.size(), static_cast<size_t>(size - 1))) : 0;
+  // A text cut to the buffer ends on a whole character.
+  int n = w ? utf8::fit(w->title, size - 1) : 0;
   if (n > 0) std::memcpy(buf, w->title.data(), static_cast<size_t>(n));
   buf[n] = 0;
   return n;

@@ -11,6 +11,7 @@
 
 #include "platform/core.h"
 #include "platform/headless/headless.h"
+#include "platform/utf8.h"
 
 namespace plat {
 
@@ -120,6 +121,7 @@ bool HeadlessBackend::answerfiledialog(FileDialog& d, bool, bool* chosen) {
   if (!fileanswers.empty()) {
     FileAnswer a = fileanswers.front();
     fileanswers.pop_front();
+    if (a.drawn) return false;
     if (!a.cancel) {
       d.file = a.path;
       *chosen = true;
@@ -149,12 +151,13 @@ bool HeadlessBackend::interceptprogram(const std::vector<std::string>& argv, int
 // One entry per line ('#' starts a comment):
 //   msgbox ok|cancel|yes|no|<number>     answer of the next message box
 //   file <path>  /  file-cancel          answer of the next file dialog
+//   file-drawn                           the next file dialog is drawn and runs on the keys and clicks
 //   dialog <template>                    starts the answer of that dialog; then
 //     text <id> <text to the end of the line>, click <id>, press <id> (ends it)
 //   key [alt+|ctrl+|shift+]<name>        a key press when the program waits for input
 //                                        (a character, or Esc Enter Tab Back Space
 //                                        Left Right Up Down Home End PgUp PgDn Del Ins F1..F12)
-//   char <c>  /  type <text>             characters
+//   char <c>  /  type <text>             characters (UTF-8)
 //   mouse <class> <x> <y>                a left click in the client area of the class's window
 //   menu <class> <id>                    a menu command of the class's window
 //                                        (<class>: one word, or "a name with blanks")
@@ -193,6 +196,8 @@ bool HeadlessBackend::loadscript(const std::string& path, std::string* why) {
       fileanswers.push_back({rest, false});
     } else if (word == "file-cancel") {
       fileanswers.push_back({"", true});
+    } else if (word == "file-drawn") {
+      fileanswers.push_back({"", false, true});
     } else if (word == "dialog") {
       if (!pendingname.empty()) return bad("dialog " + pendingname + " has no press line");
       pendingname = rest;
@@ -226,9 +231,16 @@ bool HeadlessBackend::loadscript(const std::string& path, std::string* why) {
       input.push_back({ScriptInput::Kind::key, code, mods, {}, 0, 0});
     } else if (word == "char") {
       if (rest.empty()) return bad("char needs a character");
-      input.push_back({ScriptInput::Kind::character, static_cast<unsigned char>(rest[0]), 0, {}, 0, 0});
+      int len = 1;
+      input.push_back({ScriptInput::Kind::character, utf8::decode(rest.data(), static_cast<int>(rest.size()), 0, &len),
+                       0, {}, 0, 0});
     } else if (word == "type") {
-      for (char c : rest) input.push_back({ScriptInput::Kind::character, static_cast<unsigned char>(c), 0, {}, 0, 0});
+      // One character per UTF-8 character of the text.
+      for (int i = 0, n = static_cast<int>(rest.size()); i < n;) {
+        int len = 1;
+        input.push_back({ScriptInput::Kind::character, utf8::decode(rest.data(), n, i, &len), 0, {}, 0, 0});
+        i += len;
+      }
     } else if (word == "mouse" || word == "menu") {
       // "<class> <x> <y>" or "<class> <id>"; a class name with blanks is quoted.
       std::string cls;

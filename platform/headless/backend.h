@@ -23,6 +23,7 @@ struct ScriptInput {
 struct FileAnswer {
   std::string path;
   bool cancel;
+  bool drawn = false;  // the dialog is drawn and runs on the scripted input
 };
 
 class HeadlessBackend : public Backend {

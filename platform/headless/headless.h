@@ -38,7 +38,8 @@ void setforeground(Window w);
 void presskey(unsigned key, unsigned mods = 0);
 void keydown(unsigned key, unsigned mods = 0);
 void keyup(unsigned key, unsigned mods = 0);
-// A character message to the focus window (else the foreground window).
+// A character message to the focus window (else the foreground window): a
+// code point, or one per character of UTF-8 text.
 void typechar(unsigned ch);
 void typetext(const char* text);
 // Mouse at client coordinates of w; reaches the visible child under the point.
@@ -55,6 +56,9 @@ void clickscreen(int sx, int sy);
 void answermessagebox(int answer);
 void answerfiledialog(const std::string& path);  // relative paths start in the dialog's folder
 void cancelfiledialog();
+// The next file dialog is drawn, as a user sees it, and runs on the scripted
+// keys, characters and clicks.
+void drawfiledialog();
 void answerdialog(const std::string& templatename, const DialogAnswer& a);
 int pendinganswers();  // answers not yet taken (all kinds)
 

@@ -139,9 +139,7 @@ void presskey(unsigned key, unsigned mods) {
 void keydown(unsigned key, unsigned mods) { inputkey(key, true, mods); }
 void keyup(unsigned key, unsigned mods) { inputkey(key, false, mods); }
 void typechar(unsigned ch) { inputchar(ch); }
-void typetext(const char* text) {
-  for (const char* p = text; p && *p; ++p) inputchar(static_cast<unsigned char>(*p));
-}
+void typetext(const char* text) { inputtext(text); }
 
 void click(Window w, int x, int y, bool right) {
   inputmouseat(w, right ? kMsgRButtonDown : kMsgLButtonDown, x, y, right ? kMouseRight : kMouseLeft);
@@ -165,6 +163,7 @@ void clickscreen(int sx, int sy) {
 void answermessagebox(int answer) { hb()->boxanswers.push_back(answer); }
 void answerfiledialog(const std::string& path) { hb()->fileanswers.push_back({path, false}); }
 void cancelfiledialog() { hb()->fileanswers.push_back({"", true}); }
+void drawfiledialog() { hb()->fileanswers.push_back({"", false, true}); }
 void answerdialog(const std::string& templatename, const DialogAnswer& a) {
   hb()->dialoganswers[lowercase(templatename.c_str())].push_back(a);
 }

@@ -371,25 +371,10 @@ void SdlBackend::handle(const SDL_Event& e) {
       inputkey(key, e.type == SDL_KEYDOWN, mods);
       break;
     }
-    case SDL_TEXTINPUT: {
-      // UTF-8 to Latin-1; characters outside Latin-1 are dropped.
-      const unsigned char* t = reinterpret_cast<const unsigned char*>(e.text.text);
-      for (size_t i = 0; t[i];) {
-        unsigned ch = t[i];
-        if (ch < 0x80) {
-          inputchar(ch);
-          ++i;
-        } else if ((ch & 0xE0) == 0xC0 && t[i + 1]) {
-          unsigned cp = ((ch & 0x1F) << 6) | (t[i + 1] & 0x3F);
-          if (cp < 0x100) inputchar(cp);
-          i += 2;
-        } else {
-          ++i;
-          while (t[i] && (t[i] & 0xC0) == 0x80) ++i;
-        }
-      }
+    case SDL_TEXTINPUT:
+      // The desktop's text is UTF-8: one character message per code point.
+      inputtext(e.text.text);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       bool left = e.button.button == SDL_BUTTON_LEFT;

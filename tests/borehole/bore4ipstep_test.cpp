@@ -32,6 +32,7 @@
 #include "lsq/workfiles.h"
 #include "platform/memory.h"
 #include "settings/dialogs.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -393,6 +394,7 @@ TEST_F(Bore4Ip, IpNormalEquationsAtEveryLevel) {
 // IP Hessian file): "Error in calculating normal equations" on the status
 // line for 3 s, and the run ends without trailer.
 TEST_F(Bore4Ip, Level3FailureShowsItsStatusFor3Seconds) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   data(body);
   ipdata([](int b) { return b < 4 ? 0.08f : 0.02f; });
   auto t = prepare(3, false);

@@ -11,6 +11,7 @@
 #include "borehole/deconbor.h"
 #include "deconbortest.h"
 #include "settings/dialogs.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ namespace hl = plat::headless;
 class BoreNotice : public Deconbor {};
 
 TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   const double times[] = {0, 1.3, 2.5, 3.7};  // 1-based: 7.5 s in all
   struct Case {
     const char* id;

@@ -23,6 +23,7 @@
 #include "platform/memory.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ class BoreholeDisk : public ::testing::Test {
 };
 
 TEST_F(BoreholeDisk, TooLittleDiskForModeThree) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   const std::string text = "Insufficient memory and disk space for Jacobian matrix calculation.";
   // A budget below 64 bytes a datum for the datum rows: the disk must hold
   // the potentials and the Jacobian.

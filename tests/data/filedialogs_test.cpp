@@ -86,12 +86,12 @@ TEST_F(FileDialogs, FilterListRunsFromTheChosenPairToTheEnd) {
   }
 }
 
-TEST_F(FileDialogs, SaveMakesTheFolderCurrentAndAddsTheDefaultExtension) {
+TEST_F(FileDialogs, SaveMakesTheFolderCurrentAndAddsTheFileTypesExtension) {
   plat::headless::answerfiledialog("params");
   std::string file = "*.ivp", title = "Save inversion parameters";
   EXPECT_NE(savefiledlg(nullptr, file, title, dir_.path(), 14), 0);
-  EXPECT_EQ(file, dir_.path() + "/params.dat");
-  EXPECT_EQ(title, "params.dat");
+  EXPECT_EQ(file, dir_.path() + "/params.ivp");
+  EXPECT_EQ(title, "params.ivp");
   EXPECT_EQ(getfilename(), file);
   EXPECT_EQ(plat::currentfolder(), dir_.path() + "/");
   ASSERT_EQ(ofnrec.filters.size(), 3u);

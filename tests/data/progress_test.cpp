@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "data/readerui.h"
 #include "data/resultcodes.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "servicestestutil.h"
 
 namespace {
 
@@ -247,6 +249,7 @@ TEST_F(ProgressPump, WindowsHaveTheirSizesAndPlaces) {
 }
 
 TEST(ProgressTiming, DelayAndPauseRunOnTheClock) {
+  servicestest::EnvGuard keep("KALVORIN_PAUSES", "1");
   plat::headless::reset();
   plat::headless::usefakeclock(1000);
   delayms(0);
@@ -260,6 +263,26 @@ TEST(ProgressTiming, DelayAndPauseRunOnTheClock) {
   plat::headless::usefakeclock(0xFFFFFF00u);
   delayms(1000);
   EXPECT_EQ(plat::tickcount(), 0xFFFFFF00u + 1000u);
+  plat::headless::reset();
+}
+
+// The pauses let a person read the window. Without a screen (this headless
+// backend) they are skipped, unless KALVORIN_PAUSES=1 keeps them.
+TEST(ProgressTiming, WithoutAScreenPausesAreSkippedUnlessKept) {
+  struct Case {
+    const char* pauses;  // KALVORIN_PAUSES (nullptr: unset)
+    uint32_t waited;     // ms on the clock after the three pauses
+  } const cases[] = {{nullptr, 0}, {"0", 0}, {"yes", 0}, {"1", 3000 + 5000 + 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pauses ? c.pauses : "unset");
+    servicestest::EnvGuard env("KALVORIN_PAUSES", c.pauses);
+    plat::headless::reset();
+    plat::headless::usefakeclock(0);
+    delayms(3000);
+    wait5s();
+    PlatformReaderUi(nullptr, nullptr).pause(4000);
+    EXPECT_EQ(plat::tickcount(), c.waited);
+  }
   plat::headless::reset();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "readertestutil.h"
+#include "data/servicestestutil.h"
 
 namespace hl = plat::headless;
 
@@ -42,6 +43,7 @@ class ReaderPlatform : public ::testing::Test {
 };
 
 TEST_F(ReaderPlatform, BatchErrorsAreRedLinesAndAFiveSecondPause) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   ctx.batch = 1;
   const std::string path = std::string(KAL_FIXTURES_DIR) + "/cut_short.dat";
   EXPECT_EQ(kalv5w(path.c_str(), ctx), 0);

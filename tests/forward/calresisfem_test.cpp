@@ -24,6 +24,7 @@
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "platform/workerthreads.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ class FemRunTest : public fdsurvey::ModellingTest {
 };
 
 TEST_F(FemRunTest, EscInTheSourceLoopReturns113AndWaits) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   servicestest::WorkerThreads one(1);  // the pumps of one thread, counted
   FemLine l = smallline();
   std::fill(l.appres.begin(), l.appres.end(), -1.0f);
@@ -146,6 +148,7 @@ TEST_F(FemRunTest, EscInTheSourceLoopReturns113AndWaits) {
 }
 
 TEST_F(FemRunTest, ZeroConductivitiesGiveTwoAfterTheirMessages) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   FemLine l = smallline();
   std::fill(l.mesh.sigma.begin(), l.mesh.sigma.end(), 0.0f);
   for (int threads : {1, 8}) {

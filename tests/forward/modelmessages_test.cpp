@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/inversionsettings.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct ModelMessages : ::testing::Test {
 };
 
 TEST_F(ModelMessages, MissingSupportFile) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   const std::string dir = folder.dir() + "none/";
   const std::string file = dir + "graddip.10";
   ASSERT_EQ(depths(dir, 0), 2);
@@ -60,6 +62,7 @@ TEST_F(ModelMessages, MissingSupportFile) {
 }
 
 TEST_F(ModelMessages, DamagedSupportFile) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   const std::string file = folder.dir() + "graddip.10";
   modeltest::writesupportfile(file, 0, 150, 180, 72, {0.0f, 0.35f});
   ASSERT_EQ(depths(folder.dir(), 0), 2);
@@ -88,6 +91,7 @@ struct ModelLayoutMessages : ModelMessages {
 };
 
 TEST_F(ModelLayoutMessages, BoundaryTableTooSmall) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   const modeltest::DataSet s = modeltest::makeset(1, 21, modeltest::pairs({1, 2, 3, 4, 5, 6}, {1}));
   g.xbmax = 10;
   ASSERT_EQ(Setmodel(g, set, s.view(), call), 1);

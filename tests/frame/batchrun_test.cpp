@@ -77,6 +77,30 @@ TEST_F(BatchRun, AMissingDataFileIsReportedAndTheNextJobRuns) {
   EXPECT_TRUE(plat::iswindow(w));  // a menu run leaves the program open
 }
 
+// The pauses that let a person read the window (3 s at the start, 5 s after
+// the job's items, 2.2 s after the read, 0.2 + 1 s at the end of the job and
+// 2 s at the end) take no time without a screen; KALVORIN_PAUSES=1 keeps them.
+TEST_F(BatchRun, WithoutAScreenTheReadingPausesAreSkippedUnlessKept) {
+  const std::string text = "1\n" + job("Job one", fixture("model_wenner.dat"), "one.inv");
+  struct Case {
+    const char* pauses;
+    bool kept;
+  } const cases[] = {{nullptr, false}, {"1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pauses ? c.pauses : "unset");
+    servicestest::EnvGuard env("KALVORIN_PAUSES", c.pauses);
+    calls.clear();
+    const uint32_t before = plat::tickcount();
+    runmenu(text);
+    ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+    const uint32_t waited = plat::tickcount() - before;
+    if (c.kept)
+      EXPECT_GE(waited, 3000u + 5000u + 2200u + 200u + 1000u + 2000u);
+    else
+      EXPECT_EQ(waited, 0u);
+  }
+}
+
 TEST_F(BatchRun, QBetweenJobsAsksFromTheMenuButNotAtTheLastJob) {
   const std::string data = fixture("model_wenner.dat");
   const std::string two = "2\n" + job("Job one", data, "one.inv") + job("Job two", data, "two.inv");

@@ -10,6 +10,7 @@
 
 #include "cyldisplay/cylexports.h"
 #include "cyldisplay/cylwindowstate.h"
+#include "display/screencommands.h"
 #include "frame/cylwindowfixture.h"
 
 namespace frametest {
@@ -299,6 +300,34 @@ TEST_F(CylExportsTest, LundFileHoldsTheChosenIterationsLayers) {
   EXPECT_EQ(std::set<double>(first, last), (std::set<double>{WennerResults::modelvalue(2, 1),
                                                               WennerResults::modelvalue(2, 2),
                                                               WennerResults::modelvalue(2, 3)}));
+}
+
+// Each save dialog of the window, given a name without an extension, writes
+// the file under that name with the extension of its file type.
+TEST_F(CylExportsTest, ABareNameTakesTheExtensionOfTheSaveDialogsFileType) {
+  const plat::Window d = wenner(2);
+  struct Case {
+    int id;
+    const char* name;
+    const char* ext;
+    bool iteration;  // asks for the iteration first
+  } const cases[] = {
+      {kCmdCylSaveXyz, "model", ".xyz", true}, {kCmdCylLundOutput, "lund", ".rho", true},
+      {kCmdScreenBmp, "shot", ".bmp", false},  {kCmdScreenPcx, "shot", ".pcx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    hl::cleartranscript();
+    if (c.iteration) chooseiteration(1);
+    hl::answerfiledialog(home.file(c.name));
+    if (c.id == kCmdCylSaveXyz) hl::answermessagebox(plat::kIdNo);  // the depths' sign
+    run(d, c.id);
+    EXPECT_EQ(hl::pendinganswers(), 0);
+    EXPECT_EQ(hl::texts(plat::EventKind::filedialog), std::vector<std::string>{home.file(c.name) + c.ext})
+        << hl::transcripttext();
+    EXPECT_TRUE(plat::fileexists((home.file(c.name) + c.ext).c_str()));
+    EXPECT_FALSE(plat::fileexists(home.file(c.name).c_str()));
+  }
 }
 
 }  // namespace

@@ -55,6 +55,18 @@ TEST_F(DisplayPrint, ThePaintProgramGetsTheImageAsItsSecondArgument) {
   EXPECT_EQ(displaywin.rebuildgdi, 0);
 }
 
+// kalvorin.ini of an earlier run names the Windows paint program, and no
+// image editor is installed: the desktop's opener gets the image.
+TEST_F(DisplayPrint, AWindowsPaintProgramInTheSettingsFileGivesTheImageToTheOpener) {
+  installopener();
+  spit(ini(), "[programs]\npaint=pbrush.exe\neditor=notepad.exe\n");
+  readprogramsettings(mainframe);
+  print();
+  EXPECT_EQ(started(), (std::vector<std::vector<std::string>>{{"xdg-open", image()}}));
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  EXPECT_TRUE(plat::fileexists(image().c_str()));
+}
+
 TEST_F(DisplayPrint, AProgramThatCannotStartIsReplacedByTheDefault) {
   mainframe.paintprog = "nosuchpaint";
   print();

@@ -286,5 +286,38 @@ TEST_F(DisplayWindowTest, Dispatch520AndTheColourCommands) {
   EXPECT_TRUE(plat::iswindow(d));
 }
 
+// Each save dialog of the window, given a name without an extension, writes
+// the file under that name with the extension of its file type.
+TEST_F(DisplayWindowTest, ABareNameTakesTheExtensionOfTheSaveDialogsFileType) {
+  readitest::WrittenRun run;
+  mainframe.recentfile = writerun(run);
+  const plat::Window d = open();
+  ASSERT_EQ(displaywin.mdata, 24) << hl::transcripttext();
+  if (displaywin.ncontour < 1) {
+    // Levels as a contour choice leaves them.
+    displaywin.ncontour = 2;
+    displaywin.levels[0] = 10.0f;
+    displaywin.levels[1] = 20.0f;
+  }
+  struct Case {
+    int id;
+    const char* name;
+    const char* ext;
+  } const cases[] = {
+      {202, "model", ".xyz"}, {203, "lund", ".rho"}, {208, "levels", ".val"},
+      {536, "shot", ".bmp"},  {537, "shot", ".pcx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    hl::cleartranscript();
+    hl::answerfiledialog(home.file(c.name));
+    windowcommand(d, c.id);
+    EXPECT_EQ(hl::texts(plat::EventKind::filedialog), std::vector<std::string>{home.file(c.name) + c.ext})
+        << hl::transcripttext();
+    EXPECT_TRUE(plat::fileexists((home.file(c.name) + c.ext).c_str()));
+    EXPECT_FALSE(plat::fileexists(home.file(c.name).c_str()));
+  }
+}
+
 }  // namespace
 }  // namespace frametest

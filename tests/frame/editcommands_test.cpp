@@ -192,17 +192,37 @@ TEST_F(EditCommands, AnEditorThatCannotStartFallsBackWithoutAWord) {
   seen.clear();
   framestartprogram = [](const std::vector<std::string>& argv) {
     seen.push_back(argv);
-    return argv[0] == "notepad.exe" ? 33 : 2;
+    return argv[0] == "xdg-open" ? 33 : 2;
   };
+  // No desktop editor on the private search path: the desktop's opener, given
+  // the input folder while no data file is current.
   mainframe.editorprog = "no-such-editor";
+  mainframe.inputdir = "/surveys/line 1/";
   command(307);
-  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"no-such-editor"}, {"notepad.exe"}}));
-  EXPECT_EQ(mainframe.editorprog, "notepad.exe");
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"no-such-editor"}, {"xdg-open", "/surveys/line 1/"}}));
+  EXPECT_EQ(mainframe.editorprog, "xdg-open");
   ASSERT_EQ(boxtexts().size(), 1u);
   EXPECT_EQ(boxtexts()[0].rfind("Windows will now start up the text editor program.\n", 0), 0u);
   // kalvorin.ini keeps the name that was started.
   ASSERT_TRUE(writeprogramsettings(mainframe));
-  EXPECT_NE(slurp(mainframe.inifile).find("editor=notepad.exe\n"), std::string::npos);
+  EXPECT_NE(slurp(mainframe.inifile).find("editor=xdg-open\n"), std::string::npos);
+}
+
+// A settings file of an earlier run names the Windows editor: the desktop's
+// opener starts at once, with the current data file.
+TEST_F(EditCommands, AWindowsEditorInTheSettingsFileOpensTheDataFileWithTheOpener) {
+  installopener();
+  spit(ini(), "[programs]\npaint=pbrush.exe\neditor=notepad.exe\n");
+  readprogramsettings(mainframe);
+  EXPECT_EQ(mainframe.editorprog, "xdg-open");
+  const std::string data = std::string(KAL_FIXTURES_DIR) + "/model_general.dat";
+  hl::answerfiledialog(data);
+  command(201);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  hl::cleartranscript();
+  command(307);
+  EXPECT_EQ(started(), (std::vector<std::vector<std::string>>{{"xdg-open", data}}));
+  EXPECT_EQ(boxtexts().size(), 1u) << hl::transcripttext();  // the notice alone
 }
 
 TEST_F(EditCommands, RestoredColoursArePaintedFromTheColourTable) {

@@ -219,7 +219,7 @@ TEST_F(EditWindowTest, RemovingALevelSavesTheRestAndNoKeepsEverything) {
     hl::answermessagebox(answer);
     if (answer == plat::kIdYes) {
       hl::answermessagebox(plat::kIdOk);  // the explanation of the save
-      hl::answerfiledialog(saved);
+      hl::answerfiledialog(home.file("edited"));  // the data files' extension follows
     }
     key('Q');
     EXPECT_FALSE(plat::iswindow(p));
@@ -512,8 +512,9 @@ TEST_F(EditWindowTest, ScreenImagesHoldTheWindowsPixelsAndPrintingStartsThePaint
   const plat::Window p = open();
   for (int id : {951, 952}) {
     SCOPED_TRACE(id);
+    // A bare name takes the extension of the dialog's file type.
     const std::string path = home.file(id == 951 ? "edit.bmp" : "edit.pcx");
-    hl::answerfiledialog(path);
+    hl::answerfiledialog(home.file("edit"));
     hl::cleartranscript();
     editcommand(p, id);
     EXPECT_EQ(boxtexts(), std::vector<std::string>{"The screen image has been saved in the file\n" + path + "."});

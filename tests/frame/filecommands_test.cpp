@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,47 @@ void paintred(plat::Window w) {
   plat::Dc dc = plat::getdc(w);
   for (int y = 100; y < 130; ++y)
     for (int x = 100; x < 140; ++x) plat::setpixel(dc, x, y, plat::rgb(255, 0, 0));
+}
+
+// The save dialogs of the main window given a name without an extension:
+// the file is written under that name with the extension of its file type.
+TEST_F(FileCommands, ABareNameTakesTheExtensionOfTheSaveDialogsFileType) {
+  servicestest::ScratchFolder out;
+  struct Case {
+    int id;
+    const char* name;
+    const char* ext;
+  } const cases[] = {
+      {kCmdSaveBmp, "shot", ".bmp"},
+      {kCmdSavePcx, "shot", ".pcx"},
+      {416, "params", ".ivp"},  // the inversion parameters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    paintred(w);
+    hl::cleartranscript();
+    hl::answerfiledialog(out.file(c.name));
+    command(c.id);
+    EXPECT_EQ(hl::texts(plat::EventKind::filedialog), std::vector<std::string>{out.file(c.name) + c.ext})
+        << hl::transcripttext();
+    EXPECT_TRUE(plat::fileexists((out.file(c.name) + c.ext).c_str()));
+    EXPECT_FALSE(plat::fileexists(out.file(c.name).c_str()));
+  }
+}
+
+// A name typed key by key into the drawn save dialog is the file's name,
+// byte for byte UTF-8.
+TEST_F(FileCommands, ANameTypedInUtf8IsTheSavedFilesName) {
+  servicestest::ScratchFolder out;
+  mainframe.inputdir = out.path() + "/";
+  paintred(w);
+  hl::cleartranscript();
+  hl::drawfiledialog();
+  script("type Höhe ü 北.bmp\nkey Enter\n");
+  command(kCmdSaveBmp);
+  const std::string name = "H\xC3\xB6he \xC3\xBC \xE5\x8C\x97.bmp";
+  EXPECT_EQ(slurp(out.file(name)).substr(0, 2), "BM") << hl::transcripttext();
+  EXPECT_EQ(hl::texts(plat::EventKind::filedialog), std::vector<std::string>{out.file(name)});
 }
 
 TEST_F(FileCommands, ScreenImagesReplaceTheChosenFileOnlyWhenComplete) {
@@ -228,19 +270,40 @@ TEST_F(FileCommands, TheSystemFontSizesTheSymbolFontByItsOwnHeight) {
 
 // ---- help -------------------------------------------------------------------------------------------
 
-TEST_F(FileCommands, HelpOpensTheDataFoldersHelpFile) {
-  const std::string file = datafile("kalvorin.hlp");
+// The user guide is the README: beside the program (where the build copies
+// it), else where an installation puts it (share/doc/kalvorin next to bin/).
+TEST_F(FileCommands, HelpOpensTheUserGuideWithTheDesktopsOpener) {
+  servicestest::ScratchFolder prefix;
+  std::filesystem::create_directories(prefix.path() + "/bin");
+  mainframe.progdir = prefix.path() + "/bin/";
+  const std::string besides = mainframe.progdir + "README.md";
   command(kCmdHelp);
-  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Cannot find the file " + file});
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Cannot find the file " + besides});
   EXPECT_TRUE(started().empty());
 
-  spit(file, "help\n");
-  spit(searchpath.file("xdg-open"), "#!/bin/sh\n");
-  ASSERT_EQ(chmod(searchpath.file("xdg-open").c_str(), 0755), 0);
+  // Installed: the opener is asked to show it, and cannot be found.
+  const std::string installed = prefix.path() + "/share/doc/kalvorin/README.md";
+  std::filesystem::create_directories(prefix.path() + "/share/doc/kalvorin");
+  spit(installed, "# kalvorin\n");
   hl::cleartranscript();
   command(kCmdHelp);
-  EXPECT_EQ(started(), (std::vector<std::vector<std::string>>{{"xdg-open", file}}));
+  const std::string throughbin = mainframe.progdir + "../share/doc/kalvorin/README.md";
+  EXPECT_EQ(started(), (std::vector<std::vector<std::string>>{{"xdg-open", throughbin}}));
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Cannot find the file xdg-open"});
+
+  // With the opener, the copy beside the program comes first.
+  spit(besides, "# kalvorin\n");
+  installopener();
+  hl::cleartranscript();
+  command(kCmdHelp);
+  EXPECT_EQ(started(), (std::vector<std::vector<std::string>>{{"xdg-open", besides}}));
   EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+}
+
+// The build puts the README beside the programs it makes.
+TEST(UserGuide, TheBuildCopiesTheReadmeBesideThePrograms) {
+  EXPECT_EQ(slurp(plat::programfolder() + "README.md"), slurp(std::string(KAL_SOURCE_DIR) + "/README.md"));
+  EXPECT_FALSE(slurp(plat::programfolder() + "README.md").empty());
 }
 
 // ---- the importers' dialogs ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "frame/paintfixture.h"
 #include "platform/core.h"
 #include "platform/modalui.h"
+#include "data/servicestestutil.h"
 
 namespace frametest {
 namespace {
@@ -206,6 +207,7 @@ TEST(StartNotices, FewColoursWarnOnlyWithoutACommandLine) {
 // each notice is the self-closing message dialog, which pauses on the
 // replaced clock.
 TEST_F(FirstPaint, WithACommandLineTheNoticesCloseThemselves) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   const std::string batch = home.file("jobs.bth");
   spit(batch, "1\n");
   takecommandline({batch}, "/", mainframe);

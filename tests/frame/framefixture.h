@@ -60,6 +60,12 @@ class FrameFixture : public uitest::UiFixture {
 
   std::string datafile(const std::string& name) const { return home.file(name); }
   std::string ini() const { return home.file("kalvorin.ini"); }
+  // The desktop's opener on the private search path (a program that does nothing).
+  void installopener() const {
+    const std::string opener = searchpath.file("xdg-open");
+    spit(opener, "#!/bin/sh\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+  }
 
   servicestest::ScratchFolder home, tmp, searchpath;
   servicestest::EnvGuard homeguard{"KALVORIN_HOME", home.path().c_str()};

@@ -161,10 +161,10 @@ TEST_F(MainWindow, ARunWritesTheSettingsFileAndLeavesNoWorkFile) {
     std::string after;
   } const cases[] = {
       {"no settings file", nullptr,
-       "[programs]\npaint=pbrush.exe\neditor=notepad.exe\n[files]\nextension=*.dat\ninput=" + startdir +
+       "[programs]\npaint=xdg-open\neditor=xdg-open\n[files]\nextension=*.dat\ninput=" + startdir +
            "\noutput=" + startdir + "\n"},
       {"a file of an earlier run", "[Programs]\r\nEDITOR=myedit\r\n[FILES]\r\nInput=/surveys\r\n",
-       "[programs]\npaint=pbrush.exe\neditor=myedit\n[files]\nextension=*.dat\ninput=/surveys/\noutput=" +
+       "[programs]\npaint=xdg-open\neditor=myedit\n[files]\nextension=*.dat\ninput=/surveys/\noutput=" +
            startdir + "\n"},
   };
   for (const Case& c : cases) {

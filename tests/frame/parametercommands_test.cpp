@@ -70,8 +70,9 @@ TEST_F(ParameterCommands, SaveOffersTheProgramsFileInTheDataFolderAndReportsAFai
   ASSERT_FALSE(ofnrec.filters.empty());
   EXPECT_EQ(ofnrec.filters[0].first, "Inversion Parameters Files (*.ivp)");
   EXPECT_TRUE(boxtexts().empty());
-  // A bare name lands in the data folder, where the dialog starts.
-  hl::answerfiledialog("bare.ivp");
+  // A bare name lands in the data folder, where the dialog starts, and takes
+  // the extension of the file type.
+  hl::answerfiledialog("bare");
   command(416);
   EXPECT_TRUE(plat::fileexists((home.path() + "/bare.ivp").c_str())) << hl::transcripttext();
 

@@ -41,8 +41,9 @@ TEST_F(ProgramSettings, WithoutTheFileEveryValueIsItsDefault) {
   readprogramsettings(mainframe);
   EXPECT_EQ(mainframe.iniread, 1);
   EXPECT_EQ(mainframe.inifile, ini());
-  EXPECT_EQ(mainframe.paintprog, "pbrush.exe");
-  EXPECT_EQ(mainframe.editorprog, "notepad.exe");
+  // No desktop editor on the private search path: the desktop's opener.
+  EXPECT_EQ(mainframe.paintprog, "xdg-open");
+  EXPECT_EQ(mainframe.editorprog, "xdg-open");
   EXPECT_EQ(mainframe.fileext, "*.dat");
   EXPECT_EQ(mainframe.inputdir, kStart);
   EXPECT_EQ(mainframe.outputdir, kStart);
@@ -73,13 +74,18 @@ TEST_F(ProgramSettings, KeysInAnyCaseAndMissingOrEmptyKeysTakeTheirDefaults) {
       {"all five in other cases",
        "[PROGRAMS]\r\nPaint=mypaint\r\nEDITOR=my editor\r\n[Files]\r\nExtension=*.txt\r\nInput=/in/\r\nOUTPUT=/out\r\n",
        "mypaint", "my editor", "*.txt", "/in/", "/out/"},
-      {"files without output", "[files]\ninput=/in\n", "pbrush.exe", "notepad.exe", "*.dat", "/in/", kStart},
-      {"empty values", "[programs]\npaint=\neditor=\n[files]\nextension=\ninput=\noutput=\n", "pbrush.exe",
-       "notepad.exe", "*.dat", kStart, kStart},
-      {"keys under the wrong section", "[files]\npaint=x\n[programs]\ninput=/in\n", "pbrush.exe", "notepad.exe",
+      {"files without output", "[files]\ninput=/in\n", "xdg-open", "xdg-open", "*.dat", "/in/", kStart},
+      {"empty values", "[programs]\npaint=\neditor=\n[files]\nextension=\ninput=\noutput=\n", "xdg-open",
+       "xdg-open", "*.dat", kStart, kStart},
+      {"keys under the wrong section", "[files]\npaint=x\n[programs]\ninput=/in\n", "xdg-open", "xdg-open",
        "*.dat", kStart, kStart},
-      {"a value cut to 254 characters", "[programs]\npaint=" + v300 + "\n", v300.substr(0, 254), "notepad.exe",
+      {"a value cut to 254 characters", "[programs]\npaint=" + v300 + "\n", v300.substr(0, 254), "xdg-open",
        "*.dat", kStart, kStart},
+      // The Windows programs an earlier run wrote count as none.
+      {"the Windows defaults", "[programs]\npaint=pbrush.exe\neditor=NOTEPAD.EXE\n", "xdg-open", "xdg-open",
+       "*.dat", kStart, kStart},
+      {"other .exe names are kept", "[programs]\npaint=mypaint.exe\neditor=notepad2.exe\n", "mypaint.exe",
+       "notepad2.exe", "*.dat", kStart, kStart},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

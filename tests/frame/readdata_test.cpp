@@ -247,6 +247,43 @@ TEST_F(ReadDataCommand, AcceptedFileIsLaidOutAndNamedAndCancelForgetsIt) {
   EXPECT_TRUE(boxtexts().empty());
 }
 
+// A data file named in UTF-8 is listed in the drawn open dialog, read, and
+// names the window: the title holds the name's bytes and the caption draws
+// each of its characters once ("ü", not "Ã¼").
+TEST_F(ReadDataCommand, AFileWithAUtf8NameIsListedReadAndTitledByThatName) {
+  servicestest::ScratchFolder in;
+  const std::string path = in.file("Feld Linie Süd.dat");
+  std::filesystem::copy_file(fixture("model_wenner.dat"), path);
+  mainframe.inputdir = in.path() + "/";
+  hl::cleartranscript();
+  // From the name field back to the list, down to its one entry, and open it.
+  hl::drawfiledialog();
+  script("key shift+Tab\nkey Down\nkey Enter\n");
+  command(201);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  EXPECT_EQ(mainframe.datafile, path);
+  EXPECT_EQ(title(), std::string(kProgramTitle) + " - " + path);
+  const std::vector<std::string> dialogs = hl::texts(plat::EventKind::filedialog);
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_EQ(dialogs[0], path) << hl::transcripttext();
+
+  // The caption's pixels: the same as for the name with "ü" as its one
+  // Latin-1 byte, and not those of the two characters "Ã¼".
+  plat::Rect r;
+  plat::getwindowrect(w, &r);
+  auto caption = [&](const std::string& text) {
+    plat::setwindowtext(w, text.c_str());
+    std::vector<plat::Colour> px;
+    for (int y = r.top; y < r.top + 22; ++y)
+      for (int x = r.left; x < r.right; ++x) px.push_back(hl::screenpixel(x, y));
+    return px;
+  };
+  const std::string head = std::string(kProgramTitle) + " - Feld Linie S";
+  const std::vector<plat::Colour> utf8 = caption(head + "üd.dat");
+  EXPECT_EQ(caption(head + "\xFC" + "d.dat"), utf8);
+  EXPECT_NE(caption(head + "Ã¼d.dat"), utf8);
+}
+
 TEST_F(ReadDataCommand, InstrumentImportRunsTheSameRead) {
   read(fixture("model_wenner.dat"), 712);
   EXPECT_EQ(mainframe.dataok, 1) << hl::transcripttext();

@@ -148,7 +148,7 @@ TEST_F(SpliceWindowTest, YesKeepsTheChosenSubsetAndTheNextPaintForgetsTheLayout)
     hl::answermessagebox(answer);
     if (answer == plat::kIdYes) {
       hl::answermessagebox(plat::kIdOk);
-      hl::answerfiledialog(saved);
+      hl::answerfiledialog(home.file("spliced"));  // the data files' extension follows
     }
     key(plat::kKeyEscape);
     EXPECT_FALSE(plat::iswindow(p));
@@ -355,6 +355,24 @@ TEST_F(SpliceWindowTest, ALongLineIsDrawnInTwoRows) {
   const int y = iround(1.0f * static_cast<float>(A) / 3.0f) + axis2;
   EXPECT_EQ(hl::pixel(p, x - (W - 31) + 1, y), dispset.colourtable[24]);
   EXPECT_EQ(hl::pixel(p, x - (W - 31), y + 1), dispset.colourtable[24]);
+}
+
+// The screen images of the window given a name without an extension: the
+// image is written under that name with the extension of its file type.
+TEST_F(SpliceWindowTest, ABareNameTakesTheExtensionOfTheScreenImagesFileType) {
+  readlong();
+  const plat::Window p = open();
+  for (const auto& [id, ext] : {std::pair<unsigned, std::string>{961, ".bmp"}, {962, ".pcx"}}) {
+    SCOPED_TRACE(id);
+    hl::cleartranscript();
+    hl::answerfiledialog(home.file("splice"));
+    plat::sendmessage(p, plat::kMsgCommand, plat::makewparam(id, 0), 0);
+    hl::dispatchpending();
+    EXPECT_EQ(hl::texts(plat::EventKind::filedialog), std::vector<std::string>{home.file("splice") + ext});
+    const std::string image = slurp(home.file("splice") + ext);
+    EXPECT_EQ(image.substr(0, ext == ".bmp" ? 2 : 1), ext == ".bmp" ? "BM" : "\x0A");
+  }
+  EXPECT_FALSE(plat::fileexists(home.file("splice").c_str()));
 }
 
 }  // namespace

@@ -114,10 +114,12 @@ TEST_F(StartCommands, TheLundConverterRunsInTheProgramFolderWithTheNameUntouched
 
 TEST_F(StartCommands, PaintProgramFallsBackThenReportsTheStartResult) {
   mainframe.paintprog = "nosuchpaint --big";
+  mainframe.inputdir = "/surveys/line 1/";
   command(kCmdPaint);
-  // No image editor on the private search path: the settings file's default.
-  EXPECT_EQ(started(), (std::vector<Argv>{{"nosuchpaint", "--big"}, {"pbrush.exe"}}));
-  EXPECT_EQ(mainframe.paintprog, "pbrush.exe");
+  // No image editor on the private search path: the desktop's opener, which
+  // is given the folder of the saved screen images to open.
+  EXPECT_EQ(started(), (std::vector<Argv>{{"nosuchpaint", "--big"}, {"xdg-open", "/surveys/line 1/"}}));
+  EXPECT_EQ(mainframe.paintprog, "xdg-open");
   const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text,
@@ -141,7 +143,7 @@ TEST_F(StartCommands, EachStartFailureHasItsText) {
     const char* text;
   } const cases[] = {
       {0, "Out of memory"}, {2, "PaintBrush File not found"}, {3, "Path not found"}, {11, "Bad format"},
-      {5, "Cannot find the file pbrush.exe"},
+      {5, "Cannot find the file xdg-open"},
   };
   framestartprogram = &fakestart;
   for (const Case& c : cases) {

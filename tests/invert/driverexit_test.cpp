@@ -8,6 +8,7 @@
 #include <string>
 
 #include "invert/drivertestutil.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class DriverExit : public DriverTest {
 };
 
 TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   struct Case {
     const char* id;
     DriverKind kind;

@@ -83,6 +83,13 @@ TEST_F(DriverResults, CreatesTheChosenFileAndKalvrn7RemembersItsFolder) {
   EXPECT_EQ(kalvrn8(call()), kSetupComplete);
   EXPECT_TRUE(holdsdatapart(third.file("ip.inv")));
   EXPECT_EQ(mainframe.outputdir, other.path() + "/");
+
+  // A name typed without an extension takes that of the results files.
+  hl::answerfiledialog(third.file("myrun"));
+  EXPECT_EQ(kalvrn7(call()), kSetupComplete);
+  EXPECT_TRUE(holdsdatapart(third.file("myrun.inv")));
+  EXPECT_FALSE(plat::fileexists(third.file("myrun").c_str()));
+  EXPECT_FALSE(plat::fileexists(third.file("myrun.dat").c_str()));
 }
 
 TEST_F(DriverResults, BatchAndSensitivityRunsCreateTheNamedFileWithoutAsking) {

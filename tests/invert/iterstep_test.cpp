@@ -29,6 +29,7 @@
 #include "lsq/rhs.h"
 #include "lsq/workfiles.h"
 #include "settings/dialogs.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -517,6 +518,7 @@ TEST_F(IterStep, IterationsEndAtThirtyWhateverNiterSays) {
 
 // ---- failures and stops -------------------------------------------------------------------------------------
 TEST_F(IterStep, FailedSolveIsReportedByBatchModeAndWindowThenAborts) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   enum Where { interactive, batchfront, batchbehind };
   for (Where w : {interactive, batchfront, batchbehind}) {
     SCOPED_TRACE(w);

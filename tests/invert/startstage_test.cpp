@@ -16,6 +16,7 @@
 #include "invert/supportmodel.h"
 #include "invert/startmodel.h"
 #include "lsq/messages.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -489,6 +490,7 @@ TEST_F(StartStage, FirstNormalEquationsAreJtWJAtEveryLevel) {
 
 // ---- a right-hand side that could not be formed --------------------------------------------------------
 TEST_F(StartStage, FailedRightHandSideIsReportedByRun) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   hl::usefakeclock(1000);
   char saveerr[kLsqMessageSize];
   msgsaveerr(saveerr, sizeof saveerr);

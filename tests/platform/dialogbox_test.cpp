@@ -199,6 +199,30 @@ TEST_F(PlatUiDialog, KeyboardAloneFillsTheForm) {
   EXPECT_EQ(rc, kUnchecked);
 }
 
+// Typed characters are UTF-8 in the field; Back, Del and the arrows take
+// whole characters, however many bytes they are.
+TEST_F(PlatUiDialog, EditFieldKeepsTypedTextAsWholeUtf8Characters) {
+  DialogAnswer interactive;
+  interactive.press = kPressNone;
+  headless::answerdialog("TESTFORMBOX", interactive);
+  script("type Höhe ü 北\nkey Back\nkey Left\nkey Left\nkey Back\ntype ö\n"
+         "key Home\nkey Right\nkey Del\nkey Enter\n");
+  std::string edit;
+  rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+    if (msg == kMsgCommand && loword(wp) == kIdOk) {
+      char buf[64];
+      getdlgitemtext(dlg, kEditId, buf, sizeof buf);
+      edit = buf;
+      enddialog(dlg, 1);
+    }
+    return 0;
+  };
+  EXPECT_EQ(dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0), 1);
+  // "Höhe ü 北", Back: "Höhe ü ", two Lefts and Back: "Höheü ", "ö" typed
+  // before "ü", then the "ö" after "H" deleted.
+  EXPECT_EQ(edit, "Hheöü ");
+}
+
 TEST_F(PlatUiDialog, ItemTextIsCutToTheCallersBuffer) {
   DialogAnswer a;
   a.texts = {{kEditId, "abcdefgh"}};
@@ -217,6 +241,13 @@ TEST_F(PlatUiDialog, ItemTextIsCutToTheCallersBuffer) {
   dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0);
   EXPECT_EQ(n, 4);
   EXPECT_EQ(got, std::string("abcd\0", 5));
+
+  // A cut never splits a character: "aü北" in four bytes is "aü".
+  a.texts = {{kEditId, "aü北"}};
+  headless::answerdialog("TESTFORMBOX", a);
+  dialogbox("TESTFORMBOX", main, uitest::recordingproc, 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(got.substr(0, 4), std::string("aü\0", 4));
 }
 
 TEST_F(PlatUiDialog, ItemIntegerReadsUnsignedNumbersOnly) {

@@ -167,6 +167,9 @@ TEST_F(PlatUiFileDialog, PatternsAndListings) {
       {"*.*", "README", true},      {"*.*", "x.y", true},        {"a?c.txt", "abc.txt", true},
       {"a?c.txt", "ac.txt", false}, {"*", "", true},             {"*.dat;*.txt", "b.txt", true},
       {"d*t", "dat", true},         {"*b*b*", "abcb", true},     {"*b*b*", "abc", false},
+      // '?' is one character, however many bytes it takes.
+      {"?.dat", "ü.dat", true},     {"a?c", "a北c", true},       {"a??c", "a北c", false},
+      {"*?.dat", "北.dat", true},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(ui::matchesany(r.pattern, r.name), r.match) << r.pattern << " vs " << r.name;
@@ -198,6 +201,61 @@ TEST_F(PlatUiFileDialog, DrawnDialogGoesIntoFoldersUpAndChoosesATypedName) {
   auto boxes = headless::entries(EventKind::messagebox);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("nofile.dat"), std::string::npos);
+}
+
+// A name typed without an extension takes that of the file type selected in
+// a save dialog; "*.*" adds none; open dialogs and dialogs without types add
+// the default extension.
+TEST_F(PlatUiFileDialog, ANameWithoutExtensionTakesTheSelectedTypes) {
+  struct Row {
+    const char* id;
+    std::vector<std::pair<std::string, std::string>> filters;
+    int index;
+    bool save;
+    const char* typed;
+    const char* chosen;
+  };
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"BMP Files (*.bmp)", "*.bmp"}, {"Data (*.dat;*.txt)", "*.dat;*.txt"}, {"All Files (*.*)", "*.*"}};
+  const Row rows[] = {
+      {"save, first type", types, 0, true, "shot", "shot.bmp"},
+      {"save, type of two patterns", types, 1, true, "shot", "shot.dat"},
+      {"save, any extension", types, 2, true, "shot", "shot"},
+      {"save, an extension typed", types, 0, true, "shot.pcx", "shot.pcx"},
+      {"save into a subfolder", types, 0, true, "sub/shot", "sub/shot.bmp"},
+      {"save without types", {}, 0, true, "shot", "shot.dat"},
+      {"open", types, 0, false, "new", "new.dat"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    headless::answerfiledialog(r.typed);
+    FileDialog d = dialog("");
+    d.filters = r.filters;
+    d.filterindex = r.index;
+    d.defext = "dat";
+    d.createprompt = false;
+    ASSERT_TRUE(r.save ? getsavefilename(d) : getopenfilename(d));
+    EXPECT_EQ(d.file, root + r.chosen);
+  }
+}
+
+// The drawn dialog as a user meets it: a UTF-8 name typed key by key is the
+// file's name byte for byte; a type chosen in the list gives its extension.
+TEST_F(PlatUiFileDialog, DrawnSaveDialogTakesTypedUtf8NamesAndTheChosenType) {
+  script("type Höhe ü 北.bmp\nkey Enter\n");
+  FileDialog d = dialog("");
+  d.filters = {{"BMP Files (*.bmp)", "*.bmp"}, {"Inversion files (*.inv)", "*.inv"}};
+  ASSERT_TRUE(modalfiledialog(d, true)) << headless::transcripttext();
+  EXPECT_EQ(d.file, root + "Höhe ü 北.bmp");
+  EXPECT_EQ(d.file, root + "H\xC3\xB6he \xC3\xBC \xE5\x8C\x97.bmp");
+
+  // Tab from the name to Save, then to the types; Down picks the second.
+  script("type myrun\nkey Tab\nkey Tab\nkey Down\nkey Enter\n");
+  FileDialog t = dialog("");
+  t.filters = d.filters;
+  ASSERT_TRUE(modalfiledialog(t, true)) << headless::transcripttext();
+  EXPECT_EQ(t.file, root + "myrun.inv");
+  EXPECT_EQ(t.filterindex, 1);
 }
 
 TEST_F(PlatUiFileDialog, DrawnDialogCancelledByEsc) {

@@ -1,4 +1,4 @@
-// Fonts: the size rule against the font files' own tables, the same pixels in a fresh process, Symbol, extents, cache.
+// Fonts: the size rule against the font files' own tables, the same pixels in a fresh process, Symbol, UTF-8, extents, cache.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +183,51 @@ TEST_F(PlatFonts, TextExtentIsTheSumOfTheCharacterAdvances) {
   plat::gettextmetrics(dc, &tm);
   EXPECT_EQ(plat::gettextextent(dc, "Quitting ", -1).cx, 9 * tm.avecharwidth);
   EXPECT_EQ(plat::gettextextent(dc, "iiiiiiiii", -1).cx, plat::gettextextent(dc, "WWWWWWWWW", -1).cx);
+}
+
+// Text is UTF-8: "ü" (two bytes) draws the one glyph of U+00FC, exactly as
+// the font engine renders it, not "Ã¼". A byte outside any UTF-8 sequence
+// (a Latin-1 title of an older file) still draws its own character, and a
+// character the font lacks draws one replacement box.
+TEST_F(PlatFonts, Utf8TextDrawsOneGlyphPerCharacter) {
+  plat::FontSpec spec;
+  spec.face = "Arial";
+  spec.height = 40;
+  const plat::ResolvedFont rf = plat::resolvefont(spec);
+  if (!rf.fs) GTEST_SKIP() << "no font file for Arial";
+  plat::Font font = plat::createfont(spec);
+  plat::selectobject(dc, font);
+  // The ink of a text drawn at (10, 10), as rows of '#' and '.'.
+  auto ink = [&](const char* text) {
+    clear();
+    plat::textout(dc, 10, 10, text, -1);
+    std::string out;
+    for (int y = 0; y < 60; ++y, out += '\n')
+      for (int x = 0; x < 120; ++x) out += px(x, y) == plat::kBlack ? '#' : '.';
+    return out;
+  };
+  // U+00FC straight from the font engine, placed as text places glyphs.
+  const plat::Glyph& g = rf.fs->glyph(0xFC);
+  std::string expected;
+  for (int y = 0; y < 60; ++y, expected += '\n')
+    for (int x = 0; x < 120; ++x) {
+      const int gx = x - 10 - g.left, gy = y - (10 + rf.tm.ascent - g.top);
+      expected += gx >= 0 && gy >= 0 && gx < g.width && gy < g.rows && g.pixel(gx, gy) ? '#' : '.';
+    }
+  ASSERT_NE(expected.find('#'), std::string::npos);
+  EXPECT_EQ(ink("ü"), expected);
+  EXPECT_EQ(plat::gettextextent(dc, "ü", -1).cx, g.advance);
+  EXPECT_EQ(ink("\xFC"), expected);  // the Latin-1 byte alone
+  EXPECT_NE(ink("Ã¼"), expected);
+
+  // Two characters Liberation Sans lacks: one box each, the same box.
+  const std::string box = ink("北");
+  EXPECT_NE(box.find('#'), std::string::npos);
+  EXPECT_EQ(ink("一"), box);
+  EXPECT_EQ(plat::gettextextent(dc, "北", -1).cx, rf.fs->glyph(0x4E00).advance);
+  EXPECT_NE(plat::gettextextent(dc, "北", -1).cx, plat::gettextextent(dc, "åŒ—", -1).cx);
+  plat::selectobject(dc, plat::stockfont(plat::StockFont::system));
+  plat::deleteobject(font);
 }
 
 TEST_F(PlatFonts, DrawingTheSameTextAgainRendersNoNewGlyphs) {

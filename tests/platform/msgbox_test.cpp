@@ -1,6 +1,7 @@
 // Message boxes: scripted and default answers with their transcript, and the drawn box driven by keys.
 #include <gtest/gtest.h>
 
+#include "platform/dialogui.h"
 #include "platform/modalui.h"
 #include "uitest_fixture.h"
 
@@ -100,6 +101,24 @@ TEST_F(PlatUiMsgBox, DrawnBoxFitsItsTextAndIsCentredOnTheOwner) {
   Rect owner;
   getwindowrect(main, &owner);
   EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1);
+}
+
+// A path too long for a line (a message naming a file) is cut between
+// characters: every piece is whole UTF-8 and together they are the text.
+TEST_F(PlatUiMsgBox, ALongWordIsCutBetweenUtf8Characters) {
+  std::string word = "/Messungen/";
+  for (int i = 0; i < 40; ++i) word += "Süd北";
+  Dc dc = getdc(main);
+  const std::vector<std::string> lines = ui::wraptext(dc, word, 120);
+  ASSERT_GT(lines.size(), 2u);
+  std::string joined;
+  for (const std::string& l : lines) {
+    joined += l;
+    // No piece ends inside a character: its last byte is ASCII or the last of "ü" or "北".
+    const unsigned char last = static_cast<unsigned char>(l.back());
+    EXPECT_TRUE(last < 0x80 || last == 0xBC || last == 0x97) << l;
+  }
+  EXPECT_EQ(joined, word);
 }
 
 }  // namespace

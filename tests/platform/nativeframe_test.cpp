@@ -356,6 +356,21 @@ TEST_F(NativeFrame, TheCloseButtonCancelsOpenDialogsInnermostFirstThenClosesTheM
   EXPECT_FALSE(iswindow(main));
 }
 
+// A display that shows frames keeps the pauses that let a person read the
+// window, whatever KALVORIN_PAUSES says; without one they follow it.
+TEST_F(NativeFrame, ReadingPausesStayWithADisplay) {
+  const char* old = std::getenv("KALVORIN_PAUSES");
+  const std::string saved = old ? old : "";
+  unsetenv("KALVORIN_PAUSES");
+  display->showframes = true;
+  EXPECT_TRUE(readingpauses());
+  display->showframes = false;
+  EXPECT_FALSE(readingpauses());
+  setenv("KALVORIN_PAUSES", "1", 1);
+  EXPECT_TRUE(readingpauses());
+  if (old) setenv("KALVORIN_PAUSES", saved.c_str(), 1); else unsetenv("KALVORIN_PAUSES");
+}
+
 TEST(DisplayChoice, DriversThatDrawNowhereCountOnlyWhenAskedForByName) {
   struct Case {
     const char* driver;

@@ -5,8 +5,9 @@
 // window's size when it is up, "size <width> <height>" for every client size
 // it is given after that, "dialog <left> <top> <right> <bottom>" and
 // "ok-button <x> <y>" (points of the layer's screen) when the dialog shows,
-// then "received: <text>" or "cancelled". Its paint draws a black frame
-// along the client edges and the text received. After its first paint, after
+// then "received: <text>" or "cancelled"; the text received is added to its
+// title. Its paint draws a black frame along the client edges and the text
+// received. After its first paint, after
 // a text is received and after each new size, once the window has repainted,
 // it writes its client pixels to <folder>/surface.ppm and prints "dumped <x>
 // <y> <width> <height>" with the client origin on the screen. Edit > Pause
@@ -144,6 +145,8 @@ LResult mainproc(Window w, unsigned msg, WParam wp, LParam lp) {
       if (loword(wp) == kNameId) {
         if (dialogbox("E2ENAMEBOX", w, nameproc) == kIdOk) {
           say("received: " + g_received);
+          // The desktop's title shows it too, as the program names its data files.
+          setwindowtext(w, ("kalvorin end-to-end: " + g_received).c_str());
           // Show it in the main window, let the screen settle, then dump.
           invalidaterect(w, nullptr, true);
           postmessage(w, kMsgUser, 0, 0);

@@ -5,7 +5,13 @@
 # line with its topography by finite elements; the program must close by
 # itself with exit code 0 and leave a results file whose trailer holds the
 # topography, whose misfit falls, and whose last model hangs below the
-# ground of the line, following it.
+# ground of the line, following it. Without a screen the job does not sleep
+# in the pauses that let a person read the window (about 20 s in all): its
+# wall time exceeds the "Time taken" it reports by less than 3 s. A machine
+# so busy that the work around the inversion (start, reading, model set-up)
+# takes longer stretches the inversion as well, so there up to 30 % of the
+# time taken is allowed: the 20 s of pauses still exceed that for any
+# inversion under a minute, which is the case on an idle machine.
 # Needs the support files of the fixture support80.
 # Arguments: the build folder and the source folder.
 set -euo pipefail
@@ -24,15 +30,22 @@ grep -qx "$src/examples/field-rb2.dat" "$batch" || fail "the batch file does not
 grep -qx "$work/out/field-rb2.inv" "$batch" || fail "the batch file does not name the results by their full path"
 
 status=0
+begin=$(date +%s.%N)
 (cd "$work/elsewhere" && timeout -k 5 400 env -u DISPLAY -u WAYLAND_DISPLAY KALVORIN_BACKEND=headless \
   KALVORIN_HOME="$work/home" TMPDIR="$work/tmp" KALVORIN_TRANSCRIPT="$work/transcript" \
   "$build/kalvorin" "$batch" </dev/null >"$work/out.txt" 2>"$work/err") || status=$?
+end=$(date +%s.%N)
 t=$work/transcript
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "kalvorin waited until the time limit"
 [ "$status" -eq 0 ] || fail "kalvorin ended with exit code $status"
 grep -q '^messagebox' "$t" && fail "a box waited for an answer: $(grep '^messagebox' "$t")"
 grep -q 'Batch file job 1 completed\.$' "$t" || fail "the job did not end: $(grep -v '^status' "$t" | tail -20)"
 grep -q 'Topographical modeling is to be carried out\.$' "$t" || fail "the job did not model the topography"
+taken=$(grep -o 'Time taken was [0-9.]* s' "$t" | head -n1 | awk '{print $4}')
+[ -n "$taken" ] || fail "the job reported no time taken"
+wall=$(awk -v a="$begin" -v b="$end" 'BEGIN{printf "%.1f", b - a}')
+awk -v w="$wall" -v t="$taken" 'BEGIN{exit !(w - t < 3 || w - t < 0.3 * t)}' ||
+  fail "the run took $wall s for $taken s of inversion: did it sleep in pauses?"
 [ -z "$(ls "$work/elsewhere")" ] || fail "files left in the start folder: $(ls "$work/elsewhere")"
 
 "$build/checkresults" "$work/out/field-rb2.inv" --topography >"$work/check" ||

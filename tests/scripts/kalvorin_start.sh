@@ -25,7 +25,7 @@ fail=0
 run() {
   local status=0
   # An empty search path: no desktop editor is found, so the defaults are
-  # the settings file's own names.
+  # the desktop's opener.
   (cd "$start" && timeout -k 5 120 env PATH="$work/bin" KALVORIN_BACKEND=headless KALVORIN_HOME="$work/home" \
     TMPDIR="$work/tmp" KALVORIN_SCRIPT="$work/script" KALVORIN_TRANSCRIPT="$work/transcript" "$build/kalvorin" >>"$work/out" 2>>"$work/err") ||
     status=$?
@@ -79,7 +79,7 @@ if [ ! -e "$work/tmp/kalvorin-Alive1/.kalvorin.lock" ]; then
 fi
 exec {lockfd}>&-
 rm -r "$work/tmp/kalvorin-Alive1"
-expect_ini "$(printf '[programs]\npaint=pbrush.exe\neditor=notepad.exe\n[files]\nextension=*.dat\ninput=%s/\noutput=%s/' "$start" "$start")"
+expect_ini "$(printf '[programs]\npaint=xdg-open\neditor=xdg-open\n[files]\nextension=*.dat\ninput=%s/\noutput=%s/' "$start" "$start")"
 expect_clean
 if ! grep -q '^note end of input: closing the main window' "$work/transcript"; then
   echo "the run did not end at the end of its input:"; cat "$work/transcript"
@@ -96,8 +96,9 @@ fi
 
 # A settings file of another run, in other cases: its values are read and
 # written back in the program's own form.
-printf '[PROGRAMS]\r\nPaint=mypaint\r\n[Files]\r\nOUTPUT=/results\r\n' > "$work/home/kalvorin.ini"
+# The Windows editor an older run wrote counts as none.
+printf '[PROGRAMS]\r\nPaint=mypaint\r\nEditor=notepad.exe\r\n[Files]\r\nOUTPUT=/results\r\n' > "$work/home/kalvorin.ini"
 run
-expect_ini "$(printf '[programs]\npaint=mypaint\neditor=notepad.exe\n[files]\nextension=*.dat\ninput=%s/\noutput=/results/' "$start")"
+expect_ini "$(printf '[programs]\npaint=mypaint\neditor=xdg-open\n[files]\nextension=*.dat\ninput=%s/\noutput=/results/' "$start")"
 expect_clean
 exit $fail

@@ -5,8 +5,9 @@
 # first paint and while the program waits without pumping messages after
 # drawing a line (the line is on the screen). xdotool opens
 # a menu item with the keyboard, types into the dialog's edit field and
-# clicks OK; resizes the X window (a size message, then the program's repaint
-# at the new size); shrinks it below the dialog's size (the X window grows
+# clicks OK (then again with UTF-8 text, Back Space taking a character of
+# three bytes whole, which also shows in the X window's title); resizes the
+# X window (a size message, then the program's repaint at the new size); shrinks it below the dialog's size (the X window grows
 # while the dialog is open and shrinks back after it). A main window shown
 # maximised takes the whole (usable) screen before its first paint, which the
 # screen shows whole (no strip of an older size), Ctrl+C (SIGINT) ends the program
@@ -21,7 +22,7 @@ src=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "${3:-}" != inner ]; then
-  for tool in xvfb-run xdotool import compare convert timeout; do
+  for tool in xvfb-run xdotool setxkbmap import compare convert timeout; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
   done
   [ -x "$build/platui_e2e" ] || fail "$build/platui_e2e was not built (is libsdl2-dev installed?)"
@@ -123,6 +124,23 @@ checkshot() {
   fi
 }
 
+# Edit > Name opens the dialog; its OK button's place goes to okx, oky.
+opennamedialog() {
+  xdotool key --clearmodifiers alt+e
+  sleep 0.3
+  xdotool key n
+  waitfor dialog
+  waitfor ok-button
+  read -r _ okx oky <<<"$line"
+}
+
+# Clicks the dialog's OK and waits for what the program received.
+clickok() {
+  geometry
+  xdotool mousemove --sync $((X + okx)) $((Y + oky)) click 1
+  waitfor received
+}
+
 # The colour "r,g,b" of the screenshot's pixel ($1, $2).
 pixel() {
   local p="p{$1,$2}"
@@ -146,21 +164,31 @@ xdotool key p
 waitfor pausing
 checkshot "while the program waits without pumping"
 waitfor paused
-xdotool key --clearmodifiers alt+e
-sleep 0.3
-xdotool key n
-waitfor dialog
-waitfor ok-button
-read -r _ okx oky <<<"$line"
+opennamedialog
 xdotool type --delay 40 "Hello field"
-geometry
-xdotool mousemove --sync $((X + okx)) $((Y + oky)) click 1
-waitfor received
+clickok
 [ "$line" = "received: Hello field" ] || fail "the program received '$line'"
 waitfor dumped
 # Below the 20-pixel menu bar, the whole rest of the X window is the client area.
 [ "$line" = "dumped 0 20 640 460" ] || fail "client area: '$line'"
 checkshot "after the dialog"
+
+# ---- typed text is UTF-8: whole characters, the bytes kept, in the title too ----
+# A German keyboard has keys for these characters: xdotool then types them
+# without remapping a key code, which a client may see too late.
+setxkbmap de
+opennamedialog
+# "€" is three bytes: Back Space takes it whole.
+xdotool type --delay 60 "Höhe ü €x"
+xdotool key --delay 60 BackSpace BackSpace
+xdotool type --delay 60 "€"
+clickok
+[ "$line" = "received: Höhe ü €" ] || fail "the program received '$line' for 'Höhe ü €'"
+waitfor dumped
+checkshot "after the UTF-8 text"
+[ "$(xdotool getwindowname "$wid")" = "kalvorin end-to-end: Höhe ü €" ] ||
+  fail "the X window's title is '$(xdotool getwindowname "$wid")'"
+setxkbmap us
 
 # ---- resizing the X window: a size message, then the repaint at the new size ----
 xdotool windowsize "$wid" 700 520

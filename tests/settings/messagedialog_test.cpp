@@ -7,6 +7,7 @@
 
 #include "platform/uitest_fixture.h"
 #include "settings/dialogs.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool drawn(const std::string& text) {
 }
 
 TEST_F(MessageDialogTest, BeepsShowsItsLinesAndClosesAfterTheDelayWithoutInput) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   struct Case {
     const char* id;
     const char* lines[3];
@@ -67,6 +69,7 @@ TEST_F(MessageDialogTest, BeepsShowsItsLinesAndClosesAfterTheDelayWithoutInput) 
 }
 
 TEST_F(MessageDialogTest, HelperOpensTheBoxOverItsOwner) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   plat::headless::usefakeclock(0);
   msgline1 = "Reading batch file";
   showmessagedialog(main);

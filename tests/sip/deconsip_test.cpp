@@ -20,6 +20,7 @@
 #include "lsq/packed.h"
 #include "sip/deconsip.h"
 #include "sip/deconsiptestutil.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -280,6 +281,7 @@ TEST_F(Deconsip, LevelFiveEndsTheRunWithItsMessage) {
 }
 
 TEST_F(Deconsip, TheCleanupDropsTheSecondJacobianAndTellsTheRunIsOver) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   // In front: the status line.
   hl::setforeground(main);
   EXPECT_EQ(deconsip(batchcall()), 1);

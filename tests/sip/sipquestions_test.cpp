@@ -23,6 +23,7 @@
 #include "lsq/workfiles.h"
 #include "settings/questions.h"
 #include "sip/sipstagetest.h"
+#include "data/servicestestutil.h"
 
 namespace {
 
@@ -401,6 +402,7 @@ TEST_F(SipQuestions, TheFirstTwoIterationsTakeTheLineSearchStep) {
 // run ends without the final sections, its first iteration kept, and its
 // notice says it ended by an error.
 TEST_F(SipQuestions, AFailedSolveIsReportedThreeWaysAndEndsWithoutTrailer) {
+  servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   enum Where { interactive, batchfront, batchbehind };
   for (const Where w : {interactive, batchfront, batchbehind}) {
     SCOPED_TRACE(w);
