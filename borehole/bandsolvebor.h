@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -57,3 +58,49 @@ BoreholeBlockCells borblockcells(const BoreholeJacobianStep& a, int layer, int f
 // datum's sums are one thread's, in the order above, and the data are added
 // in order: the same values for any number of threads.
 int bandsolvebor(const BoreholeJacobianStep& a);
+
+// ---- the pieces of a step, for several wavenumbers side by side ----------------------------------
+constexpr int kBorDataSide = 8;  // data whose sums run side by side on one thread
+
+// The visited cells of every block with their element kernels at one
+// wavenumber, and the node rows each layer's cells touch (a strip across the
+// mesh). The cells follow from the mesh and blocks alone.
+struct BorJacCells {
+  plat::WorkBuffer<int> span;     // 4 nblocks: first and last column and row of each block's cells
+  plat::WorkBuffer<int> strip;    // nlayers: node rows of each layer's strip
+  plat::WorkBuffer<float> kernel; // 9 values per visited cell, block after block
+  size_t ncells = 0, window = 0;  // visited cells; nodes of the widest strip
+  // The cells of a's mesh and blocks; false when memory cannot be had.
+  bool allocate(const BoreholeJacobianStep& a);
+  // The kernels at the wavenumber a.k (computed in double, kept in single).
+  void kernels(const BoreholeJacobianStep& a);
+};
+
+// The fields of kBorDataSide data on one thread (the window of BorJacCells).
+struct BorDataFields {
+  plat::WorkBuffer<float> c, p;
+  bool allocate(size_t window);
+};
+
+// Bytes of one BorDataFields and of one BorJacCells for the mesh and blocks
+// of a (an upper bound from the node count).
+int64_t bordatafieldbytes(const BoreholeJacobianStep& a);
+int64_t borjaccellbytes(const BoreholeJacobianStep& a);
+
+// The contributions w f_d (sums of the cells) of data d0 .. d0 + count - 1
+// (1-based, count <= kBorDataSide) at the wavenumber of cells: row l (nblocks
+// floats) gets datum d0 + l's. Each datum's values are those of the datum
+// alone, whatever its neighbours.
+void borjacdata(const BoreholeJacobianStep& a, const BorJacCells& cells, int d0, int count, BorDataFields& w,
+                float* const* rows);
+
+// Storage mode 0, several wavenumbers side by side: each wavenumber's data
+// in borjacgroups groups, group g (0-based) of step a with the kernels of
+// cells into rows (mdata nblocks floats, datum-major) on any thread of the
+// team; then bandsolveboradd adds the rows of count wavenumbers (in order,
+// steps[0] first) to the raw Jacobian a.jac, each entry as bandsolvebor adds
+// it: the same bytes as count calls of bandsolvebor.
+int borjacgroups(const BoreholeJacobianStep& a);
+void bandsolveborgroup(const BoreholeJacobianStep& a, const BorJacCells& cells, int g, BorDataFields& w,
+                       float* rows);
+void bandsolveboradd(const BoreholeJacobianStep& a, float* const* rows, int count, plat::WorkerTeam& team);

@@ -173,13 +173,9 @@ BorRun::~BorRun() {
   if (yfile) std::fclose(yfile);
 }
 
-// This wavenumber's contribution from the node potentials of place b. One
-// wavenumber at a time releases its solve buffers meanwhile.
-int BorRun::jacstep(int i, BorWave& b) {
-  progress(i, " J");
-  const bool alone = &b == &first && waves.empty();
-  if (alone) first.release();
-  if (mode == 3 && readback() != 0) return 1;
+// The Jacobian step of wavenumber i (0-based) from the node potentials of
+// place b.
+BoreholeJacobianStep BorRun::stepof(int i, BorWave& b) {
   BoreholeJacobianStep s;
   s.reduceside = c.reduceside;
   s.invvariable = c.invvariable;
@@ -202,6 +198,17 @@ int BorRun::jacstep(int i, BorWave& b) {
   s.nlayers = c.nlayers, s.mdata = c.mdata, s.nblocks = c.nblocks;
   s.mainwnd = c.mainwnd;
   s.team = team.get();
+  return s;
+}
+
+// This wavenumber's contribution from the node potentials of place b. One
+// wavenumber at a time releases its solve buffers meanwhile.
+int BorRun::jacstep(int i, BorWave& b) {
+  progress(i, " J");
+  const bool alone = &b == &first && waves.empty();
+  if (alone) first.release();
+  if (mode == 3 && readback() != 0) return 1;
+  const BoreholeJacobianStep s = stepof(i, b);
   const int r = bandsolvebor(s);
   if (r != 0) {
     msgbeep();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "borehole/bandsolvebor.h"
 #include "borehole/calresisbor.h"
 #include "forward/femsparse.h"
 #include "platform/memory.h"
@@ -25,6 +26,8 @@ struct BorWave {
   plat::WorkBuffer<double> work;       // the same in double for the double-precision solves
   plat::WorkBuffer<float> fields;      // places beyond the first with the Jacobian: ne nn, the node
                                        // potentials of every source (the first place uses the run's)
+  BorJacCells cells;                   // with the Jacobian in rounds: the kernels of its wavenumber
+  plat::WorkBuffer<float> contrib;     // and its contributions, mdata nblocks, datum-major
   int failed = 0;                      // the factorisation's code when it failed
   int runaway = 0;                     // the source (1-based) whose potentials ran away
   bool allocate(const FemPattern& p);
@@ -78,6 +81,7 @@ class BorRun {
   // in wavenumber order, each shared among the team by data.
   std::unique_ptr<plat::WorkerTeam> team;
   std::vector<BorWave> waves;  // index p - 1: the buffers of place p >= 1 of a round
+  std::vector<BorDataFields> datafields;  // with the Jacobian in rounds: one per thread of the team
 
   // ---- steps ----
   int prepare();
@@ -94,6 +98,8 @@ class BorRun {
   int wavesatonce();
   int severalatonce();
   int jacstep(int i, BorWave& b);
+  BoreholeJacobianStep stepof(int i, BorWave& b);
+  bool roundbuffers(BorWave& b);
   int spacepotentials();
   int finish();
   void progress(int i, const char* tail);

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "borehole/borrun.h"
 #include "data/membudget.h"
@@ -14,6 +18,7 @@
 #include "forward/assemfem.h"
 #include "forward/femrun.h"
 #include "forward/sparsesolve.h"
+#include "lsq/engineservices.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
@@ -172,9 +177,9 @@ int BorRun::wavenumber(int i) {
 
 // How many wavenumbers a round takes, as many as the budget gives buffers
 // for (with the Jacobian only in storage mode 0, whose potentials stay in
-// memory); the team for the rounds, and with the Jacobian the team of all
-// threads for its steps. Tracing keeps the wavenumbers in order. 1 means one
-// after the other.
+// memory), and no more than the rounds need; the team for the rounds, and
+// with the Jacobian the team of all threads for its steps. Tracing keeps the
+// wavenumbers in order. 1 means one after the other.
 int BorRun::wavesatonce() {
   const int threads = plat::workerthreads();
   int want = 1;
@@ -184,35 +189,91 @@ int BorRun::wavesatonce() {
   } else if (!jacobian) {
     want = ::wavesatonce(memlimit, memused, wave, std::min(threads, nk));
   } else if (mode == 0) {
-    // Each further place holds its own buffers and node potentials.
-    const int64_t place = wave + 4 * int64_t{ne} * static_cast<int64_t>(nn);
-    const int64_t spare = memlimit - memused - planned;
-    if (spare >= place) want = static_cast<int>(std::min<int64_t>(std::min(threads, nk), 1 + spare / place));
+    // Each further place holds its own buffers and node potentials; every
+    // place (the first too) the kernels and contributions of its
+    // wavenumber's Jacobian step, and every thread the fields of its data.
+    const BoreholeJacobianStep s = stepof(0, first);
+    const int64_t step = borjaccellbytes(s) + 4 * int64_t{c.mdata} * c.nblocks;
+    const int64_t place = wave + 4 * int64_t{ne} * static_cast<int64_t>(nn) + step;
+    const int64_t spare = memlimit - memused - planned - step - threads * bordatafieldbytes(s);
+    // Up to twice as many places as threads, so that the threads whose
+    // wavenumbers are done go on with the Jacobian steps of the round.
+    if (spare >= place && threads > 1)
+      want = static_cast<int>(std::min<int64_t>(std::min(2 * threads, nk), 1 + spare / place));
   }
-  // Buffers that cannot be had make fewer places.
+  // As few places as give the same number of rounds.
+  if (want > 1) {
+    const int rounds = (nk + want - 1) / want;
+    want = (nk + rounds - 1) / rounds;
+  }
+  // Buffers that cannot be had make fewer places; with the Jacobian, without
+  // the first place's step buffers and the threads' fields one wavenumber
+  // after the other.
+  if (jacobian && want > 1) {
+    datafields = std::vector<BorDataFields>(static_cast<size_t>(threads));
+    bool ok = roundbuffers(first);
+    for (BorDataFields& f : datafields) ok = ok && f.allocate(first.cells.window);
+    if (!ok) want = 1;
+  }
   waves = std::vector<BorWave>(static_cast<size_t>(want - 1));
   size_t got = 0;
   while (got < waves.size() && waves[got].allocate(pattern) &&
-         (!jacobian || waves[got].fields.allocate(static_cast<size_t>(ne) * nn)))
+         (!jacobian || (waves[got].fields.allocate(static_cast<size_t>(ne) * nn) && roundbuffers(waves[got]))))
     ++got;
   waves.resize(got);
+  if (got == 0) {
+    datafields.clear();
+    first.cells = BorJacCells();
+    first.contrib.reset();
+  }
   const int places = static_cast<int>(got) + 1;
   const int size = jacobian && traceflag != 1 ? threads : places;
   if (size > 1) team = std::make_unique<plat::WorkerTeam>(size);
   return places;
 }
 
+// With the Jacobian a round's items are its wavenumbers, each followed by
+// its kernels, then the groups of data of each wavenumber's Jacobian step,
+// which wait for their wavenumber's potentials; the contributions go to the
+// place's rows and are added in wavenumber order after the round, so that
+// the raw Jacobian sums its wavenumbers as one thread does.
 int BorRun::severalatonce() {
   const int atonce = static_cast<int>(waves.size()) + 1;
+  auto place = [&](int p) -> BorWave& { return p == 0 ? first : waves[static_cast<size_t>(p) - 1]; };
+  const int groups = jacobian ? borjacgroups(stepof(0, first)) : 0;
+  std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[static_cast<size_t>(atonce)]);
+  std::unique_ptr<EnginePriority> priority;
+  if (jacobian) priority = std::make_unique<EnginePriority>();
   for (int i0 = 0; i0 < nk; i0 += atonce) {
     const int count = std::min(atonce, nk - i0);
-    first.failed = first.runaway = 0;
-    for (BorWave& b : waves) b.failed = b.runaway = 0;
-    auto place = [&](int p) -> BorWave& { return p == 0 ? first : waves[static_cast<size_t>(p) - 1]; };
-    const int rc = team->run(
-        count,
-        [&](int64_t p, int slot) { return wave(i0 + static_cast<int>(p), place(static_cast<int>(p)), slot == 0); },
-        pumpbetweenitems);
+    std::vector<BoreholeJacobianStep> steps;
+    std::vector<float*> rows;
+    for (int p = 0; p < count; ++p) {
+      BorWave& b = place(p);
+      b.failed = b.runaway = 0;
+      state[static_cast<size_t>(p)].store(0);
+      if (!jacobian) continue;
+      steps.push_back(stepof(i0 + p, b));
+      rows.push_back(b.contrib.data());
+    }
+    auto item = [&](int64_t q, int slot) {
+      if (q < count) {
+        const int p = static_cast<int>(q);
+        BorWave& b = place(p);
+        const int r = wave(i0 + p, b, slot == 0);
+        if (r == 0 && jacobian) b.cells.kernels(steps[static_cast<size_t>(p)]);
+        state[static_cast<size_t>(p)].store(r == 0 ? 1 : 2, std::memory_order_release);
+        return r;
+      }
+      const int p = static_cast<int>((q - count) / groups), g = static_cast<int>((q - count) % groups);
+      int ready = 0;
+      while ((ready = state[static_cast<size_t>(p)].load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+      if (ready == 1)
+        bandsolveborgroup(steps[static_cast<size_t>(p)], place(p).cells, g, datafields[static_cast<size_t>(slot)],
+                          rows[static_cast<size_t>(p)]);
+      return 0;
+    };
+    const int rc = team->run(count + int64_t{count} * groups, item, pumpbetweenitems);
     if (rc == kStopped || (rc == 0 && quitflag)) return kStopped;
     if (rc != 0) {
       // The earliest failed wavenumber, as one thread meets it.
@@ -220,12 +281,14 @@ int BorRun::severalatonce() {
         if (place(p).failed != 0 || place(p).runaway != 0) return report(place(p));
       return rc;
     }
-    // The Jacobian steps in wavenumber order, so that the raw Jacobian sums
-    // its wavenumbers as one thread does.
-    for (int p = 0; p < count && jacobian; ++p) {
-      if (p > 0 && quitflag) return kStopped;
-      if (const int step = jacstep(i0 + p, place(p))) return step;
-    }
+    if (!jacobian) continue;
+    progress(i0 + count - 1, " J");
+    bandsolveboradd(steps[0], rows.data(), count, *team);
   }
   return 0;
+}
+
+// A place's buffers for the Jacobian step of its wavenumber in a round.
+bool BorRun::roundbuffers(BorWave& b) {
+  return b.cells.allocate(stepof(0, b)) && b.contrib.allocate(static_cast<size_t>(c.mdata) * c.nblocks);
 }

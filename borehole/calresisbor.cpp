@@ -193,11 +193,25 @@ int BorRun::spacepotentials() {
     beepstatus("Insufficient memory!.");
     return 1;
   }
-  const int t = potinvkbor(ne - 1, c.earray, ne, c.offset, table.data(), q.data(), r.data(), ne, nk, k.data(), 4,
-                           static_cast<int>(npairs));
-  if (t != 0) {
+  // The pairs of each left electrode are independent: on the team, one
+  // electrode's at a time, each thread with its own work row.
+  const int slots = team ? team->size() : 1;
+  plat::WorkBuffer<float> rows(static_cast<size_t>(slots) * nk);
+  if (!rows.ok()) {
     beepstatus("Insufficient memory!.");
     return 1;
+  }
+  auto pairs = [&](int i0, int i1, int slot) {
+    potinvkborrows(i0, i1, ne - 1, c.earray, ne, c.offset, table.data(), q.data(), r.data(), ne, nk, k.data(), 4,
+                   static_cast<int>(npairs), rows.data() + static_cast<size_t>(slot) * nk);
+  };
+  if (team) {
+    team->run(ne - 1, [&](int64_t i, int slot) {
+      pairs(static_cast<int>(i) + 1, static_cast<int>(i) + 1, slot);
+      return 0;
+    });
+  } else {
+    pairs(1, ne - 1, 0);
   }
   calresbor(c.scale, c.invvariable, ne, c.mdata, c.geofac, q.data(), c.c1, c.c2, c.p1, c.p2, c.nelec, c.appres);
   return 0;

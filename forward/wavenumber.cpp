@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "forward/wavenumber.h"
 #include "platform/memory.h"
@@ -246,12 +247,19 @@ int potinvkbor(int sepmax, int earray, int ld, float offset, const float* table,
   if (nw < 1) return 0;
   plat::WorkBuffer<float> work(static_cast<size_t>(nw));
   if (!work.ok()) return 1;
-  float* row = work.data();
+  potinvkborrows(1, ne - 1, sepmax, earray, ld, offset, table, q, r, ne, nw, k, m, rowstep, work.data());
+  return 0;
+}
+
+void potinvkborrows(int i0, int i1, int sepmax, int earray, int ld, float offset, const float* table, float* q,
+                    float* r, int ne, int nw, const float* k, int m, int rowstep, float* row) {
+  if (nw < 1) return;
   const float t = offset > 0.0f ? offset : 1.0f;
   auto at = [ld](int i, int j) { return static_cast<size_t>(j - 1) * ld + (i - 1); };
 
-  int p = 0;  // 0-based row of pair (i, j) among all pairs i < j
-  for (int i = 1; i <= ne - 1; ++i) {
+  // 0-based row of pair (i, j) among all pairs i < j
+  int64_t p = int64_t{i0 - 1} * ne - int64_t{i0 - 1} * i0 / 2;
+  for (int i = i0; i <= i1; ++i) {
     for (int j = i + 1; j <= ne; ++j, ++p) {
       if (j - i > sepmax) continue;
       const float* first = table + p;
@@ -269,5 +277,4 @@ int potinvkbor(int sepmax, int earray, int ld, float offset, const float* table,
       }
     }
   }
-  return 0;
 }

@@ -68,3 +68,7 @@ int potinvkpt(const float* u, const float* table, float* y, int npairs, int nw, 
 // Returns 0; 1 when its small work buffer (nw floats) cannot be had.
 int potinvkbor(int sepmax, int earray, int ld, float offset, const float* table, float* q, float* r,
                int ne, int nw, const float* k, int m, int rowstep);
+// The same for the pairs whose left electrode is i0 .. i1 (1-based) alone,
+// with row (nw floats) for work: the rows of several threads side by side.
+void potinvkborrows(int i0, int i1, int sepmax, int earray, int ld, float offset, const float* table, float* q,
+                    float* r, int ne, int nw, const float* k, int m, int rowstep, float* row);
