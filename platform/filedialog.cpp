@@ -91,6 +91,16 @@ std::string addedextension(const FileDialog& d, bool save) {
   return ext.find_first_of("*?. ") == std::string::npos ? ext : std::string();
 }
 
+std::string chosenname(const std::string& path, const FileDialog& d, bool save) {
+  const std::string longer = withdefext(path, addedextension(d, save));
+  if (save || longer == path) return longer;
+  // Names without an extension are common on this system: an open dialog
+  // takes one that exists as typed when the longer name does not.
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(longer, ec)) && fs::exists(fs::symlink_status(path, ec))) return path;
+  return longer;
+}
+
 std::vector<FolderEntry> listfolder(const std::string& folder, const std::string& patterns) {
   std::vector<FolderEntry> dirs, files;
   std::error_code ec;
@@ -234,7 +244,7 @@ bool decide(FileDialogState* s) {
     gotofolder(s, path);
     return false;
   }
-  path = ui::withdefext(path, ui::addedextension(*s->d, s->save));
+  path = ui::chosenname(path, *s->d, s->save);
   if (!ui::confirmfilechoice(*s->d, s->save, path, s->dlg)) return false;
   s->d->file = path;
   return true;

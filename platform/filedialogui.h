@@ -22,6 +22,9 @@ std::string withdefext(const std::string& path, const std::string& defext);
 // type selected ("*.bmp" gives "bmp"; none for a type of any extension such
 // as "*.*"), or defext when the dialog lists no types. Open: defext.
 std::string addedextension(const FileDialog& d, bool save);
+// The path a typed name stands for: with the added extension, except that an
+// open dialog keeps a name that exists as typed when the longer one does not.
+std::string chosenname(const std::string& path, const FileDialog& d, bool save);
 // The folder above (with a trailing '/'); "/" stays "/".
 std::string parentfolder(const std::string& folder);
 

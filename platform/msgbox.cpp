@@ -33,7 +33,7 @@ int defaultanswer(unsigned flags) {
 // folder, and a name without an extension gets the one of its file type.
 std::string chosenpath(const FileDialog& d, bool save, const std::string& file) {
   std::string base = d.initialdir.empty() ? currentfolder() : d.initialdir;
-  return ui::withdefext(ui::joinpath(base, file), ui::addedextension(d, save));
+  return ui::chosenname(ui::joinpath(base, file), d, save);
 }
 
 // Sets the chosen path, its file title, and makes its folder current.

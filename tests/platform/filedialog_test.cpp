@@ -205,7 +205,8 @@ TEST_F(PlatUiFileDialog, DrawnDialogGoesIntoFoldersUpAndChoosesATypedName) {
 
 // A name typed without an extension takes that of the file type selected in
 // a save dialog; "*.*" adds none; open dialogs and dialogs without types add
-// the default extension.
+// the default extension, unless the name exists as typed and the longer
+// one does not.
 TEST_F(PlatUiFileDialog, ANameWithoutExtensionTakesTheSelectedTypes) {
   struct Row {
     const char* id;
@@ -225,7 +226,10 @@ TEST_F(PlatUiFileDialog, ANameWithoutExtensionTakesTheSelectedTypes) {
       {"save into a subfolder", types, 0, true, "sub/shot", "sub/shot.bmp"},
       {"save without types", {}, 0, true, "shot", "shot.dat"},
       {"open", types, 0, false, "new", "new.dat"},
+      {"open a name that exists without extension", types, 0, false, "plain", "plain"},
+      {"open a name that exists with and without", types, 0, false, "both", "both.dat"},
   };
+  for (const char* f : {"plain", "both", "both.dat"}) std::ofstream(root + f) << "x";
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     headless::answerfiledialog(r.typed);
