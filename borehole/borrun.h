@@ -77,8 +77,10 @@ class BorRun {
   // ---- wavenumbers side by side ----
   // Without the Jacobian a round's wavenumbers touch only their own buffers
   // and columns of the pair table; with it (storage mode 0) each keeps the
-  // node potentials of its sources, and the Jacobian steps follow the round
-  // in wavenumber order, each shared among the team by data.
+  // node potentials of its sources and its own Jacobian contributions, whose
+  // groups of data the team computes as soon as the wavenumber is done; the
+  // contributions are added to the raw Jacobian in wavenumber order after
+  // the round.
   std::unique_ptr<plat::WorkerTeam> team;
   std::vector<BorWave> waves;  // index p - 1: the buffers of place p >= 1 of a round
   std::vector<BorDataFields> datafields;  // with the Jacobian in rounds: one per thread of the team
