@@ -196,10 +196,10 @@ int BorRun::wavesatonce() {
     const int64_t step = borjaccellbytes(s) + 4 * int64_t{c.mdata} * c.nblocks;
     const int64_t place = wave + 4 * int64_t{ne} * static_cast<int64_t>(nn) + step;
     const int64_t spare = memlimit - memused - planned - step - threads * bordatafieldbytes(s);
-    // Up to twice as many places as threads, so that the threads whose
-    // wavenumbers are done go on with the Jacobian steps of the round.
+    // No more places than threads: each place's buffers are fresh memory of
+    // the call, whose first touch costs more than the threads gain.
     if (spare >= place && threads > 1)
-      want = static_cast<int>(std::min<int64_t>(std::min(2 * threads, nk), 1 + spare / place));
+      want = static_cast<int>(std::min<int64_t>(std::min(threads, nk), 1 + spare / place));
   }
   // As few places as give the same number of rounds.
   if (want > 1) {
