@@ -20,10 +20,12 @@ std::string ResultsScanner::firstline(int max) {
   }
   if (cur < end && buf[cur] == '\r') ++cur;
   if (cur < end && buf[cur] == '\n') ++cur;
-  // Blanks around the title are not part of it, as in the data reader.
-  const size_t first = out.find_first_not_of(" \t\xff");
-  const size_t last = out.find_last_not_of(" \t\xff");
-  return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+  // Blanks around the title are not part of it, trimmed as the data reader trims them.
+  std::vector<char> title(out.begin(), out.end());
+  title.push_back(0);
+  trimlead(title.data());
+  trimtrail(title.data());
+  return title.data();
 }
 
 float ResultsScanner::real() {
