@@ -1,8 +1,10 @@
 // A cylinder mesh for the modelling tests: the rings of setmodelcyl, the node
-// coordinates of cylcorners, the call record of a list of data, and the
-// potential of a unit source on the rim of a homogeneous disk.
+// coordinates of cylcorners, the call record of a list of data, the
+// potential of a unit source on the rim of a homogeneous disk, and the
+// resistances of readings round a homogeneous cylinder from that series.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -103,5 +105,43 @@ struct DiskFour {
     return sum / (2.0 * M_PI);
   }
 };
+
+// The rule of the wavenumber integral of diskresistances: Simpson's rule
+// with step h to umax (u = k radius), the series to mmax. The defaults suit
+// rings of up to 24 electrodes: the four-electrode combination of neighbours
+// dies out as exp(-u chord) and has gone by u = 40. The series must reach
+// far beyond umax (16 umax or more): the tail it leaves out grows as (u /
+// mmax)^2 and builds up over the integral.
+struct SeriesRule {
+  double umax = 40, h = 0.1;
+  int mmax = 1500;
+};
+
+// Resistances (ohm) of four-electrode readings (C1, C2, P1, P2, 1-based
+// electrodes of a ring of n) round a homogeneous, insulated, infinitely long
+// cylinder of resistivity rho (ohm.m) and the given radius (m).
+// A unit current entering at the rim point (radius a, angle 0, z 0) gives
+// sigma dV/dr = delta(phi) delta(z) / a on the rim. With delta(phi) = (1 / 2
+// pi) sum eps_m cos(m phi) and delta(z) = (1 / pi) integral_0^inf cos(k z) dk,
+// the potential on the rim at z = 0 is
+//   V(phi) = rho / (2 pi^2 a) sum_m eps_m cos(m phi) integral_0^inf R_m(u) du,
+// u = k a, R_m = I_m(u) / (u I_m'(u)): rho / (pi a) times the integral of
+// diskpotential over u. R_0's 2 / u^2 at u = 0 is the same at every electrode
+// and drops out of the four-electrode combination (DiskFour).
+inline std::vector<double> diskresistances(int n, const std::vector<std::array<int, 4>>& readings, double rho,
+                                           double radius, const SeriesRule& rule = {}) {
+  std::vector<DiskFour> four;
+  for (const std::array<int, 4>& e : readings) four.emplace_back(n, e.data(), rule.mmax);
+  std::vector<double> integral(readings.size(), 0.0);
+  const int steps = 2 * static_cast<int>(std::lround(rule.umax / (2 * rule.h)));
+  const double h = rule.umax / steps;
+  for (int s = 0; s <= steps; ++s) {
+    const double w = (s == 0 || s == steps) ? 1 : (s % 2 ? 4 : 2);
+    const std::vector<double> rm = diskratios(s * h, rule.mmax);
+    for (size_t i = 0; i < four.size(); ++i) integral[i] += w * h / 3 * four[i].at(rm);
+  }
+  for (double& v : integral) v *= rho / (M_PI * radius);
+  return integral;
+}
 
 }  // namespace cyltest
