@@ -3,8 +3,13 @@
 // from the potentials between the ring electrodes.
 #pragma once
 
-// Factor of every cylinder datum, -1 / 3.14159.
-constexpr float kCylFactor = -0.31831014f;
+// Factor of every cylinder datum. The modelling's potentials are those of a
+// unit current in ohms (the inverse wavenumber transform holds its own 1 /
+// pi), and the data reader hands cylinder data over as resistances with the
+// geometric factor 1: the modelled value of a datum is its transfer
+// resistance as it stands, so that a homogeneous core of rho gives measured /
+// modelled = rho.
+constexpr float kCylFactor = 1.0f;
 
 // The electrode number e brought onto the ring of n electrodes (1..n), however
 // many times a datum's span goes round it: a reading whose electrodes reach

@@ -80,7 +80,7 @@ void cylwavenumbers(int n, double* k);
 struct CylForward {
   int* elec = nullptr;            // out (real modelling), 4 mdata: C1, C2, P1, P2 of every datum,
                                   // wrapped round the ring (cylelecfem); 0 for an absent electrode
-  float* factor = nullptr;        // mdata: per-datum factors (the real modelling sets -1 / pi)
+  float* factor = nullptr;        // mdata: per-datum factors (the real modelling sets kCylFactor)
   const char* jacpath = nullptr;  // the JacobianFile
   int jacreq = 0;                 // 1: also compute and save the Jacobian (real modelling)
   int mdata = 0, nblocks = 0;

@@ -18,8 +18,8 @@ CylForward cylforwardcall(DriverRun& run, int jacreq, const char* jacpath);
 
 // The apparent values (appres, mdata) of the block resistivities resist
 // (nblocks), and with jacreq 1 their Jacobian in jacpath (nullptr: the
-// JacobianFile), both taken with the run's sign (run.cylsign): the factor of
-// the modelling makes the values of positive resistances negative, so a run
-// whose data have the usual sign turns every modelling round. The result of
-// the modelling.
+// JacobianFile), both taken with the run's sign (run.cylsign): the modelling
+// gives positive resistances for readings of the usual polarity, so a run
+// whose data have the reversed sign turns every modelling round. The result
+// of the modelling.
 int cylmodelblocks(DriverRun& run, const float* resist, int jacreq, float* appres, const char* jacpath = nullptr);

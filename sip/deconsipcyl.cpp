@@ -108,8 +108,8 @@ int cylfirstjacobian(DriverRun& run, int& rhsresult) {
   for (int b = 0; b < n; ++b) a.model[static_cast<size_t>(b)] = 1.0f;
   if (cylmodelblocks(run, a.model.data(), 1, a.calc.data()) != 0) return nomemory(run);
 
-  // The factor of the modelling makes the values of positive resistances
-  // negative: such data turn the modelling round for the whole run.
+  // Data of reversed polarity (negative where the modelling's resistances
+  // are positive) turn the modelling round for the whole run.
   const double qraw = meanratio(a.obs.data(), a.calc.data(), m);
   run.cylsign = qraw < 0 ? -1 : 1;
   const float q = static_cast<float>(run.cylsign * qraw);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -543,31 +544,19 @@ constexpr int kCylElectrodes = 8;
 constexpr double kCylRadius = 0.05, kCylRho = 100;
 
 std::string cylinderfile() {
-  struct Reading4 {
-    int x, a;
-    cyltest::DiskFour four;
-  };
-  const int mmax = 800;
-  std::vector<Reading4> data;
+  std::vector<std::array<int, 2>> first;  // x, a
+  std::vector<std::array<int, 4>> readings;
+  auto ring = [](int e) { return (e - 1) % kCylElectrodes + 1; };
   for (int a = 1; a <= 3; ++a)
     for (int x = 1; x <= kCylElectrodes; ++x) {
-      const int e[4] = {x, x + 3 * a, x + a, x + 2 * a};
-      data.push_back({x, a, cyltest::DiskFour(kCylElectrodes, e, mmax)});
+      first.push_back({x, a});
+      readings.push_back({x, ring(x + 3 * a), ring(x + a), ring(x + 2 * a)});
     }
-  // Simpson's rule to k = 40: the four-electrode combination has died out there.
-  std::vector<double> integral(data.size(), 0.0);
-  const double kmax = 40, h = 0.1;
-  const int steps = static_cast<int>(kmax / h);
-  for (int s = 0; s <= steps; ++s) {
-    const double k = s * h, w = (s == 0 || s == steps) ? 1 : (s % 2 ? 4 : 2);
-    const std::vector<double> rm = cyltest::diskratios(k, mmax);
-    for (size_t i = 0; i < data.size(); ++i) integral[i] += w * h / 3 * data[i].four.at(rm);
-  }
-  std::string t = "Core sample\n1.0\n1\n" + std::to_string(data.size()) + "\n0\n0\nCylinder\n" +
+  const std::vector<double> ohm = cyltest::diskresistances(kCylElectrodes, readings, kCylRho, kCylRadius);
+  std::string t = "Core sample\n1.0\n1\n" + std::to_string(readings.size()) + "\n0\n0\nCylinder\n" +
                   fmt("%.3f", kCylRadius) + "\nNumber of electrodes\n" + std::to_string(kCylElectrodes) + "\nType\n1\n";
-  for (size_t i = 0; i < data.size(); ++i)
-    t += fmt("%.2f", data[i].x - 1.0) + "," + fmt("%.2f", data[i].a) + "," +
-         fmt("%.6f\n", kCylRho * integral[i] / (M_PI * kCylRadius));
+  for (size_t i = 0; i < readings.size(); ++i)
+    t += fmt("%.2f", first[i][0] - 1.0) + "," + fmt("%.2f", first[i][1]) + "," + fmt("%.6f\n", ohm[i]);
   return t + "0\n0\n0\n0\n0\n";
 }
 
@@ -646,11 +635,10 @@ TEST_F(CommandKinds, SpectralIpLineRecoversTheColeColeLayers) {
 
 // A homogeneous core of kCylRho ohm.m: its resistances from the disk series
 // through the inversion command and the cylinder road of the driver. The
-// recovered rings are uniform and at pi times kCylRho: the modelling puts
-// the datum factor -1/pi on potentials of a unit current, so the start
-// model (the mean ratio of the measured resistances to those of 1 ohm.m)
-// and every later model stand pi times above the resistivity of resistances
-// in ohms.
+// recovered rings are uniform and at kCylRho: the modelled value of a datum
+// is its transfer resistance, so the start model (the mean ratio of the
+// measured resistances to those of 1 ohm.m) is the core's resistivity up to
+// the modelling's error on so small a ring (measured median 108 ohm.m).
 TEST_F(CommandKinds, CylinderRecoversTheHomogeneousCore) {
   const std::string data = home.file("core.dat"), results = home.file("core.inv");
   spit(data, cylinderfile());
@@ -667,7 +655,7 @@ TEST_F(CommandKinds, CylinderRecoversTheHomogeneousCore) {
   }
   EXPECT_LT(scan.iterations.back().misfit[0], scan.iterations.front().misfit[0]);
   const std::vector<float>& model = scan.iterations.back().model[0];
-  for (float v : model) within(v, M_PI * kCylRho, 1.2, "ring block");
+  for (float v : model) within(v, kCylRho, 1.2, "ring block");
 }
 
 }  // namespace

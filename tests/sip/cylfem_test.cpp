@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -63,8 +64,8 @@ class SipCylinderModelling : public ::testing::Test {
 };
 
 // Wenner a = 1 to 4 and dipole-dipole n = 1 to 3 (a = 1) round 24 electrodes
-// against -0.31831014 (1/pi) integral of the series' four-electrode
-// combination / cylradius (Simpson's rule to k = 40; terms to m = 1500).
+// against the transfer resistances of the disk series (1 ohm.m, radius
+// 2.5): every modelled value is the resistance itself, of its sign.
 // Measured: Wenner 0.971, 0.998, 1.004, 1.005 and dipole-dipole 0.958,
 // 0.986, 1.001 of the series (the closest electrodes lowest); bound 6 %.
 // The finite elements alone are within 0.6 % at these wavenumbers
@@ -82,21 +83,14 @@ TEST_F(SipCylinderModelling, FourElectrodeValuesMatchTheIntegratedDiskSeries) {
     cylelecfem(d->f.array, d->f.mdata, d->x.data(), d->a.data(), d->nf.data(), d->elec.data(), d->factor.data(), 24);
     calappcyl(d->factor.data(), 24, v.data(), app.data(), d->f.mdata, d->x.data(), d->a.data(), d->nf.data(),
               d->f.array);
-    const int mmax = 1500;
-    std::vector<cyltest::DiskFour> four;
-    for (int i = 0; i < d->f.mdata; ++i) four.emplace_back(24, &d->elec[4 * static_cast<size_t>(i)], mmax);
-    std::vector<double> integral(four.size(), 0.0);
-    const double kmax = 40, h = 0.1;
-    const int steps = static_cast<int>(kmax / h);
-    for (int s = 0; s <= steps; ++s) {
-      const double k = s * h, w = (s == 0 || s == steps) ? 1 : (s % 2 ? 4 : 2);
-      const std::vector<double> rm = cyltest::diskratios(k, mmax);
-      for (size_t i = 0; i < four.size(); ++i) integral[i] += w * h / 3 * four[i].at(rm);
+    std::vector<std::array<int, 4>> readings;
+    for (int i = 0; i < d->f.mdata; ++i) {
+      const int* e = &d->elec[4 * static_cast<size_t>(i)];
+      readings.push_back({e[0], e[1], e[2], e[3]});
     }
-    for (size_t i = 0; i < four.size(); ++i) {
-      const double want = -0.31831014 / M_PI * integral[i] / 2.5;
-      EXPECT_NEAR(app[i] / want, 1.0, 0.06) << "array " << d->f.array << " datum " << i;
-    }
+    const std::vector<double> want = cyltest::diskresistances(24, readings, 1.0, 2.5);
+    for (size_t i = 0; i < want.size(); ++i)
+      EXPECT_NEAR(app[i] / want[i], 1.0, 0.06) << "array " << d->f.array << " datum " << i;
   }
 }
 
@@ -132,8 +126,9 @@ TEST_F(SipCylinderModelling, PotentialMatrixDependsOnTheAngleOnlyAndScalesWithTh
 // The Jacobian against central differences of blocks changed by 1 % (outer
 // ring by electrode 1, a middle ring, the central disk) and by 20 % (the
 // central disk, whose 1 % change lies within the noise of the float solves,
-// measured at 3e-6 on the values), and the sum of each row against the
-// datum's value. Bound: 8 % of the difference quotient plus 4e-6 / change.
+// measured at 1e-5 on these values of 0.05 to 0.5 ohm), and the sum of
+// each row against the datum's value. Bound: 8 % of the difference quotient
+// plus 1.3e-5 / change.
 // Trapezoid weights against the spline of the values give a common scale of
 // the row sums: measured 1.027 to 1.041; bound 1 +- 5 %.
 TEST_F(SipCylinderModelling, JacobianMatchesPerturbationsAndSumsToTheValues) {
@@ -170,7 +165,7 @@ TEST_F(SipCylinderModelling, JacobianMatchesPerturbationsAndSumsToTheValues) {
       for (int i = 0; i < data->f.mdata; ++i) {
         const double fd = (up[static_cast<size_t>(i)] - down[static_cast<size_t>(i)]) / (2 * ch.h);
         const double j = jac[static_cast<size_t>(ch.block) * data->f.mdata + i];
-        EXPECT_NEAR(j, fd, 0.08 * std::fabs(fd) + 4e-6 / ch.h)
+        EXPECT_NEAR(j, fd, 0.08 * std::fabs(fd) + 1.3e-5 / ch.h)
             << "block " << ch.block << " h " << ch.h << " datum " << i;
       }
     }

@@ -177,7 +177,7 @@ TEST(SipCylinderElectrodes, TablesOfEveryLayout) {
     EXPECT_EQ(elec[1], c.c2) << c.array << " " << c.n;
     EXPECT_EQ(elec[2], c.p1) << c.array << " " << c.n;
     EXPECT_EQ(elec[3], c.p2) << c.array << " " << c.n;
-    EXPECT_EQ(factor, -0.31831014f);
+    EXPECT_EQ(factor, 1.0f);  // the modelled value is the transfer resistance
   }
   // Wrapped round the ring: a Wenner datum from x = N - 1, a = 1.
   const int x = kN - 1, a = 1;

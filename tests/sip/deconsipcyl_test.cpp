@@ -65,7 +65,8 @@ class DeconsipCylinder : public deconsiptest::DeconsipTest {
   }
 
   // Measured values sign x k x (modelled value of 1 ohm.m) x (1 + 0.05 sin i):
-  // sign -1 gives resistances of the usual positive sign.
+  // sign 1 gives resistances of the usual positive sign, -1 those of
+  // reversed polarity.
   void measure(float sign, float k) {
     for (int i = 0; i < line.s.mdata; ++i) {
       const size_t at = static_cast<size_t>(i);
@@ -93,7 +94,7 @@ TEST_F(DeconsipCylinder, DataOfEitherSignGiveTheSameScaledStartAndFirstJacobian)
     seam = deconsiptest::SeamRecord{};
     ASSERT_EQ(deconsip(batchcall()), 1);
     ASSERT_EQ(seam.reached, 1);
-    // Positive resistances turn the modelling round for the whole run.
+    // Negative resistances turn the modelling round for the whole run.
     EXPECT_EQ(seam.cylsign, sign < 0 ? -1 : 1);
     EXPECT_EQ(seam.layerstride, 2 * kElectrodes + 1);
     const size_t m = static_cast<size_t>(line.s.mdata), n = static_cast<size_t>(line.g.nblocks);
@@ -138,9 +139,9 @@ TEST_F(DeconsipCylinder, DataOfEitherSignGiveTheSameScaledStartAndFirstJacobian)
 }
 
 TEST_F(DeconsipCylinder, SmallApparentValuesAreFittedDirectly) {
-  measure(-1.0f, 50.0f);
+  measure(1.0f, 50.0f);
   // One apparent resistivity of 0.005.
-  line.s.ares[0] = -0.005f * unit.values[0];
+  line.s.ares[0] = 0.005f * unit.values[0];
   ASSERT_EQ(deconsip(batchcall()), 1);
   ASSERT_EQ(seam.reached, 1);
   EXPECT_EQ(seam.invvariable, 2);
@@ -216,7 +217,7 @@ TEST_F(DeconsipCylinder, TheDataPartShowsTheResistancesAsMeasured) {
 }
 
 TEST_F(DeconsipCylinder, SpectralDataKeepTheirScaleAndWaitForTheirOwnDataPart) {
-  measure(-1.0f, 50.0f);
+  measure(1.0f, 50.0f);
   line.s.sipform = 1;
   ASSERT_EQ(deconsip(batchcall()), 1);
   ASSERT_EQ(seam.reached, 1);
@@ -256,7 +257,7 @@ TEST_F(DeconsipCylinder, EveryModellingOfTheRunTakesItsSign) {
 }
 
 TEST_F(DeconsipCylinder, EveryFailingAllocationIsReportedAndLeavesNothingBehind) {
-  measure(-1.0f, 50.0f);
+  measure(1.0f, 50.0f);
   readfiles = false;
   failingallocations();
 }

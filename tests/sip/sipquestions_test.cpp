@@ -75,7 +75,7 @@ class SipQuestions : public SipStage {
 
   void sectordata() {
     cylinderline();
-    measure(cylvalues(sectortruth()), -1.0f);
+    measure(cylvalues(sectortruth()), 1.0f);
   }
 
   // The captions of the boxes ("B:") and dialogs ("D:") shown, in order,

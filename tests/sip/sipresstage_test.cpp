@@ -66,7 +66,7 @@ TEST_F(SipStage, ACylinderWithAConductiveSectorIsFoundWithEitherSignOfItsData) {
 TEST_F(SipStage, AHomogeneousCylinderKeepsAUniformModel) {
   cylinderline();
   const std::vector<float> truth(static_cast<size_t>(line.g.nblocks), 35.0f);
-  measure(cylvalues(truth), -1.0f);
+  measure(cylvalues(truth), 1.0f);
   invset.niter = 2;
   EXPECT_EQ(deconsip(batchcall()), 1);
   ASSERT_EQ(end.reached, 1);
@@ -203,7 +203,7 @@ TEST(SipStageRules, TheSecondDampingFactorFollowsTheMisfit) {
 
 TEST_F(SipStage, ARisingMisfitShortensTheChangeByTheGoldenRatio) {
   cylinderline();
-  measure(cylvalues(sectortruth()), -1.0f);
+  measure(cylvalues(sectortruth()), 1.0f);
   invset.niter = 1;
   // The two trials of iteration 1 model values far from the data, so that
   // the misfit rises and the step is reduced.
@@ -232,7 +232,7 @@ TEST_F(SipStage, ARisingMisfitShortensTheChangeByTheGoldenRatio) {
 
 TEST_F(SipStage, AFailedModellingEndsTheRunWithItsMessageAndNoTrailer) {
   cylinderline();
-  measure(cylvalues(sectortruth()), -1.0f);
+  measure(cylvalues(sectortruth()), 1.0f);
   invset.niter = 2;
   int call = 0;
   cylforwardhook = [&](const CylForward& c, const float* resist, float* appres) {
@@ -246,7 +246,7 @@ TEST_F(SipStage, AFailedModellingEndsTheRunWithItsMessageAndNoTrailer) {
 
 TEST_F(SipStage, AStopAtACheckEndsWithTheTrailer) {
   cylinderline();
-  measure(cylvalues(sectortruth()), -1.0f);
+  measure(cylvalues(sectortruth()), 1.0f);
   invset.niter = 3;
   int call = 0;
   cylforwardhook = [&](const CylForward& c, const float* resist, float* appres) {
@@ -262,7 +262,7 @@ TEST_F(SipStage, AStopAtACheckEndsWithTheTrailer) {
 
 TEST_F(SipStage, AJacobianThatCannotBeRenamedEndsTheRun) {
   cylinderline();
-  measure(cylvalues(sectortruth()), -1.0f);
+  measure(cylvalues(sectortruth()), 1.0f);
   invset.niter = 2;
   const std::string jacfile = work.file("gradarra.dat");
   int call = 0;
@@ -302,7 +302,7 @@ TEST_F(SipStage, AJacobianThatCannotBeLoadedEndsTheRun) {
 
 TEST_F(SipStage, ATrailerThatCannotBeWrittenIsReportedAsAnError) {
   cylinderline();
-  measure(cylvalues(sectortruth()), -1.0f);
+  measure(cylvalues(sectortruth()), 1.0f);
   invset.niter = 1;
   hl::setforeground(main);
   beforefinal = [](DriverRun&) { plat::failwritesafter(0); };
@@ -318,7 +318,7 @@ TEST_F(SipStage, ATrailerThatCannotBeWrittenIsReportedAsAnError) {
 
 TEST_F(SipStage, TheFinalLineFollowsAQuestionAfterMoreThanOneIteration) {
   cylinderline();
-  measure(cylvalues(sectortruth()), -1.0f);
+  measure(cylvalues(sectortruth()), 1.0f);
   invset.showsections = 0;
   hl::setforeground(main);
   for (const int niter : {1, 2}) {
