@@ -33,7 +33,7 @@ void prepare(RunCase& c, const char* name) {
 
 // Wenner data of spacings 1 to 4 (wrapping round a cylinder when wrap), the
 // values placeholders until the truth's replace them.
-void wenner(SurveyData& s, int electrodes, bool wrap) { deconsipbench::wenner(s, electrodes, wrap, wrap ? -1.0f : 1.0f); }
+void wenner(SurveyData& s, int electrodes, bool wrap) { deconsipbench::wenner(s, electrodes, wrap, 1.0f); }
 
 // Milliseconds of the modellings with and without the Jacobian.
 struct ModelTimes {
