@@ -36,8 +36,8 @@ inline constexpr int kMaxBatchJobs = 150;
 // The file's bytes as a batch file with the cursor at its start.
 BatchFile batchfromtext(const std::string& text);
 
-// The first item of the file: the number of jobs as written (the caller
-// cuts it to kMaxBatchJobs; below 1 no job runs).
+// The first item of the file: the number of jobs as written (the check
+// refuses a count below 1; the run cuts a larger one to kMaxBatchJobs).
 int readjobcount(BatchFile& f);
 
 // ---- 2. one job -------------------------------------------------------------------------------
@@ -85,8 +85,8 @@ struct BatchCheck {
 
 // Checks the whole file: text, a count of 1 or more written as a whole
 // number, every job with all its items, as many jobs as the count says.
-// The jobs are read as the run reads them, optional blocks included. The
-// cursor is left after the count, where the first job begins.
+// The jobs are read as the run reads them, optional blocks included. Once
+// the count is read, the cursor is left after it, where the first job begins.
 BatchCheck checkbatchfile(BatchFile& f);
 
 // The refusal in words, empty when nothing stops the file. For a file that

@@ -463,6 +463,8 @@ TEST_F(BatchRun, ABoreholeJobWithTopographyIsInvertedIntoItsResultsFile) {
     return deconbor4(run);
   };
   runmenu("1\n" + job("Job one", home.file("bore topo.dat"), results));
+  EXPECT_TRUE(drew("Batch file job 1 completed.")) << hl::transcripttext();
+  EXPECT_EQ(batchstate.failedjobs, 0);
   const double mean = meanof(z);
   EXPECT_NEAR(trendlevel, mean, 1e-5);
   const std::string text = slurp(results);
