@@ -1,4 +1,4 @@
-// The batch file parser: the job count, the items and optional blocks of one job with their rules, and the echo of a job's settings.
+// The batch file parser: the job count, the items and optional blocks of one job with their rules, the check of the whole file before it runs, and the echo of a job's settings.
 #include "frame/batchfile.h"
 
 #include <algorithm>
@@ -15,9 +15,9 @@ int pastblanks(const BatchFile& f, int from) {
   return from;
 }
 
-// A line item whole, however long: a file name is never cut. Its bytes are
-// kept as they stand, a zero byte included.
-std::string lineitem(BatchFile& f) {
+// The next line whole, however long: a file name is never cut. Its bytes
+// are kept as they stand, a zero byte included.
+std::string nextline(BatchFile& f) {
   const int from = pastblanks(f, f.cursor);
   int to = from;
   while (to < f.end && f.buf[static_cast<size_t>(to)] != 13 && f.buf[static_cast<size_t>(to)] != 10) ++to;
@@ -26,20 +26,38 @@ std::string lineitem(BatchFile& f) {
   return std::string(out.data(), static_cast<size_t>(n));
 }
 
-float number(BatchFile& f) { return static_cast<float>(readfloat(f.buf.data(), f.cursor, f.end)); }
-int integer(BatchFile& f) { return readint(f.buf.data(), f.cursor, f.end); }
+// Counts one item of a job, found when the file still held it.
+void tally(BatchFile& f, bool there) {
+  ++f.items;
+  if (there) ++f.found;
+}
 
-// A label line, skipped, then the value.
+// A line item: the next non-blank line (or the rest of the current one).
+std::string lineitem(BatchFile& f) {
+  tally(f, pastblanks(f, f.cursor) < f.end);
+  return nextline(f);
+}
+
+float number(BatchFile& f) {
+  tally(f, numberahead(f.buf.data(), f.cursor, f.end));
+  return static_cast<float>(readfloat(f.buf.data(), f.cursor, f.end));
+}
+int integer(BatchFile& f) {
+  tally(f, numberahead(f.buf.data(), f.cursor, f.end));
+  return readint(f.buf.data(), f.cursor, f.end);
+}
+
+// A label line, skipped, then the value: one item.
 float labelled(BatchFile& f) {
-  lineitem(f);
+  nextline(f);
   return number(f);
 }
 int labelledint(BatchFile& f) {
-  lineitem(f);
+  nextline(f);
   return integer(f);
 }
 std::string labelledline(BatchFile& f) {
-  lineitem(f);
+  nextline(f);
   return lineitem(f);
 }
 
@@ -175,23 +193,14 @@ BatchFile batchfromtext(const std::string& text) {
   return f;
 }
 
-int readjobcount(BatchFile& f) { return integer(f); }
-
-int heldjobcount(BatchFile& f, int most) {
-  const int start = f.cursor;
-  InversionSettings scratch;  // the items move the cursor alike whatever the settings
-  BatchJob job;
-  int held = 0;
-  for (; held < most && pastblanks(f, f.cursor) < f.end; ++held) readbatchjob(f, scratch, job);
-  f.cursor = start;
-  return held;
-}
+int readjobcount(BatchFile& f) { return readint(f.buf.data(), f.cursor, f.end); }
 
 bool BatchJob::namesok() const {
   return datafile.find('\0') == std::string::npos && resultfile.find('\0') == std::string::npos;
 }
 
 void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
+  const int items = f.items, found = f.found;
   lineitem(f);  // the job's own line
   job.datafile = trimmed(lineitem(f));
   job.resultfile = trimmed(lineitem(f));
@@ -242,6 +251,90 @@ void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
     blocks[b](f, set);
     job.blocks = b + 1;
   }
+  job.items = f.items - items;
+  job.found = f.found - found;
+}
+
+// ---- the check of the whole file ---------------------------------------------------------------
+
+namespace {
+
+// Bytes that no text file holds: control bytes other than tab, line feed,
+// vertical tab, form feed, carriage return and the end-of-file mark (26)
+// that old editors leave.
+bool nottext(unsigned char c) { return c < 32 && !(c >= 9 && c <= 13) && c != 26; }
+
+bool isnumstart(unsigned char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
+
+// An optional sign and digits, nothing else.
+bool wholenumber(const std::string& t) {
+  const size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  return t.size() > k && t.find_first_not_of("0123456789", k) == std::string::npos;
+}
+
+}  // namespace
+
+BatchCheck checkbatchfile(BatchFile& f) {
+  BatchCheck c;
+  f.cursor = 0;
+  for (int i = 0; i < f.end; ++i)
+    if (nottext(f.buf[static_cast<size_t>(i)])) {
+      c.fault = BatchFault::binary;
+      return c;
+    }
+  if (!numberahead(f.buf.data(), f.cursor, f.end)) {
+    c.fault = BatchFault::nocount;
+    f.cursor = f.end;
+    return c;
+  }
+  int start = f.cursor;
+  while (!isnumstart(f.buf[static_cast<size_t>(start)])) ++start;
+  c.count = readjobcount(f);
+  c.counttext.assign(f.buf.begin() + start, f.buf.begin() + f.cursor);
+  if (!wholenumber(c.counttext) || c.count < 1) {
+    c.fault = BatchFault::badcount;
+    return c;
+  }
+  // Every job as the run will read it: the optional blocks (and a next job
+  // that a block letter makes one of them) move the cursor alike whatever
+  // the settings.
+  const int first = f.cursor;
+  InversionSettings scratch;
+  BatchJob job;
+  while (pastblanks(f, f.cursor) < f.end) {
+    readbatchjob(f, scratch, job);
+    ++c.held;
+    if (job.found < job.items) {
+      c.fault = BatchFault::shortjob;
+      c.job = c.held;
+      c.items = job.items;
+      c.found = job.found;
+      break;
+    }
+  }
+  f.cursor = first;
+  if (c.fault == BatchFault::none && c.held != c.count) c.fault = BatchFault::mismatch;
+  return c;
+}
+
+bool batchnotfile(const BatchCheck& c) { return c.fault != BatchFault::none && c.fault != BatchFault::mismatch; }
+
+std::string batchfault(const BatchCheck& c) {
+  switch (c.fault) {
+    case BatchFault::none:
+      return std::string();
+    case BatchFault::binary:
+      return "it holds bytes that are not text.";
+    case BatchFault::nocount:
+      return "it holds no number of jobs.";
+    case BatchFault::badcount:
+      return "its number of jobs, " + c.counttext + ", is not a whole number above 0.";
+    case BatchFault::shortjob:
+      return strf("job %d ends after %d of its %d items.", c.job, c.found, c.items);
+    case BatchFault::mismatch:
+      return strf("The batch file holds %d jobs, not %d.", c.held, c.count);
+  }
+  return std::string();
 }
 
 // ---- the echo --------------------------------------------------------------------------------------

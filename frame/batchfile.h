@@ -1,6 +1,7 @@
 // The batch file: a count of jobs, then per job the data file, the results file and the inversion settings, read with a cursor through the whole file held in memory.
 //
-// Sections: 1 the file and its cursor, 2 one job, 3 the echo of a job's settings.
+// Sections: 1 the file and its cursor, 2 one job, 3 the check of the whole
+// file, 4 the echo of a job's settings.
 //
 // Items are taken with the text scanners: a line item is the next non-blank
 // line, a number item the next number after any other characters (so a label
@@ -24,6 +25,9 @@ struct BatchFile {
   std::vector<unsigned char> buf;  // the file's bytes (and 4 zero bytes after them)
   int end = 0;                     // bytes of the file in buf
   int cursor = 0;                  // 0-based position of the next item
+  // Items of the jobs read so far, and of them those the file held: an item
+  // read past the end of the file is not there (it reads as an empty line or 0).
+  int items = 0, found = 0;
 };
 
 // Largest number of jobs of one batch file; a larger count is cut to it.
@@ -32,14 +36,9 @@ inline constexpr int kMaxBatchJobs = 150;
 // The file's bytes as a batch file with the cursor at its start.
 BatchFile batchfromtext(const std::string& text);
 
-// The first item of the file: the number of jobs as written (the caller
-// cuts it to kMaxBatchJobs; below 1 no job runs).
+// The first item of the file: the number of jobs as written (the check
+// refuses a count below 1; the run cuts a larger one to kMaxBatchJobs).
 int readjobcount(BatchFile& f);
-
-// The number of jobs the file holds from the cursor on, counting no further
-// than most: a job is there when a non-blank line is left where it would
-// begin (its items may still run past the end). The cursor stays where it is.
-int heldjobcount(BatchFile& f, int most);
 
 // ---- 2. one job -------------------------------------------------------------------------------
 
@@ -48,6 +47,9 @@ struct BatchJob {
   std::string datafile;    // the input data file, whole, blanks trimmed at both ends
   std::string resultfile;  // the output results file, likewise
   int blocks = 0;          // optional blocks read: 0 none, 1 B, 2 B and C, ... 5 B to F
+  int items = 0;           // items the job read: its seventeen and those of its blocks (a label
+                           // and its value are one item)
+  int found = 0;           // of them, those the file held; fewer than items when it ended first
   // False when a name holds a zero byte, which no file name can: the job
   // cannot be run under that name.
   bool namesok() const;
@@ -59,7 +61,43 @@ struct BatchJob {
 // and zero numbers, which the rules turn into their fallbacks.
 void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job);
 
-// ---- 3. the echo of a job's settings ----------------------------------------------------------
+// ---- 3. the check of the whole file ---------------------------------------------------------
+
+// What stops a batch file from running, found before any job runs.
+enum class BatchFault {
+  none,
+  binary,    // bytes that no text holds (a zero byte, control bytes other than tab, line and page ends)
+  nocount,   // no number at all
+  badcount,  // the first number is not a whole number of 1 or more
+  shortjob,  // a job ends before its items: the file ends first
+  mismatch,  // the count is not the number of jobs the file holds
+};
+
+struct BatchCheck {
+  BatchFault fault = BatchFault::none;
+  std::string counttext;  // the first number as written
+  int count = 0;          // its value as readjobcount gives it
+  int held = 0;           // jobs after the count: a job begins wherever a non-blank line is left
+  int job = 0;            // shortjob: the job, 1-based
+  int items = 0;          // shortjob: its items
+  int found = 0;          // shortjob: those the file held
+};
+
+// Checks the whole file: text, a count of 1 or more written as a whole
+// number, every job with all its items, as many jobs as the count says.
+// The jobs are read as the run reads them, optional blocks included. Once
+// the count is read, the cursor is left after it, where the first job begins.
+BatchCheck checkbatchfile(BatchFile& f);
+
+// The refusal in words, empty when nothing stops the file. For a file that
+// is no batch file, what shows it, to follow "<name> is not a batch file: "
+// (batchnotfile); for a count that does not match, the whole sentence.
+std::string batchfault(const BatchCheck& c);
+// True when the fault makes the file no batch file at all (every fault but
+// a count that does not match the jobs).
+bool batchnotfile(const BatchCheck& c);
+
+// ---- 4. the echo of a job's settings ----------------------------------------------------------
 
 // The lines that show a job's settings before it runs: the job number
 // (ibatch + 1), the file names, the settings of A4 to A17, then those of

@@ -2,6 +2,7 @@
 #include "frame/batchrun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -38,12 +39,14 @@ void trace(const std::string& line) {
   if (traceflag == 1) tracelog(line.c_str(), 1);
 }
 
-// Text lines on the main window, from y = 8 down.
+// Text lines on the main window, from y = 8 down, in black: the reader
+// leaves the window's text colour at the red of its batch messages.
 struct Lines {
   plat::Window w;
   int y = 8;
   void restart() { y = 8; }
   void put(const std::string& text) {
+    plat::settextcolor(mainframe.maindc, plat::rgb(0, 0, 0));
     plat::textout(mainframe.maindc, 8, y, text.c_str());
     y += mainframe.lineheight > 0 ? mainframe.lineheight : 16;
   }
@@ -177,29 +180,66 @@ void boreholetopography(SurveyData& s, TopographyState& topo) {
 }
 
 // Runs the driver of a job; true when the inversion failed: its set-up was
-// not complete or it ended by an error (a results file it could not write
-// among them), which it reported itself.
+// not complete, it ended by an error (a results file it could not write
+// among them), which it reported itself, or it wrote no iteration, and so
+// handed no results file back.
 bool jobdriverfailed(DriverChoice choice, plat::Window w) {
   int failed = 0;
   const int result = calldriver(choice, w, [&failed](InversionRun& run) { run.runfailed = &failed; });
   // deconbor4 tells a set-up that failed through runfailed alone.
-  return failed != 0 || (result == kSetupIncomplete && choice != DriverChoice::deconbor4);
+  return failed != 0 || (result == kSetupIncomplete && choice != DriverChoice::deconbor4) ||
+         mainframe.resultfile.empty();
 }
 
 // The borehole job: the options of cross-borehole data, the topography, the
 // layout with its datum-count check and the borehole driver. True when the
-// inversion failed.
+// job failed: its layout or its inversion.
 bool boreholejob(plat::Window w) {
   boreholesettings(invset, dataset);
   boreholetopography(survey, topostate);
-  return boreholelayout(w) == 0 && jobdriverfailed(DriverChoice::deconbor4, w);
+  return boreholelayout(w) != 0 || jobdriverfailed(DriverChoice::deconbor4, w);
+}
+
+// The notice of a data file that gave no data set: the reader took the file
+// and found no datum point in it, or refused it, or could not read it at
+// all (nothing by the name, or no file that can be read).
+const char* unreadnotice(int accepted, const std::string& datafile, bool namesok) {
+  if (accepted == 1) return "Error in the data format for the file";
+  if (!namesok) return "The following file could not be located!";
+  switch (fileaccess(datafile)) {
+    case FileAccess::readable:
+      return "Error in the data format for the file";
+    case FileAccess::unreadable:
+      return "The following is not a file that can be read!";
+    case FileAccess::missing:
+      break;
+  }
+  return "The following file could not be located!";
+}
+
+// The one message of a batch file that its check refused: on the main
+// window after the file's name, or in the message dialog.
+void refusal(const BatchCheck& c, Lines& out, plat::Window w) {
+  const std::string& path = batchstate.batchpath;
+  const std::string why = batchfault(c);
+  msgbeep();
+  if (drawn(w)) {
+    out.put(strf("Batch file is %s", path.c_str()));
+    out.put(batchnotfile(c) ? path + " is not a batch file: " + why : why);
+    delayms(3000);
+  } else if (batchnotfile(c)) {
+    notice(w, "Batch File Error Message!", path + " is not a batch file:", why);
+  } else {
+    notice(w, "Batch File Error Message!", why, path);
+  }
 }
 
 enum class JobEnd { next, stop };
 
 // One job from the cursor of f; jobstart moves to the next job. True when
-// its inversion failed. A data file that cannot be read or laid out is
-// reported on its own and passed over, as before.
+// the job failed: it wrote no complete results file. Its cause is told
+// before the job ends (a data file that cannot be read or laid out, a
+// cylinder data set, a driver's error), and the next job follows.
 bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   SurveyData& s = survey;
@@ -250,10 +290,15 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   if (accepted != 1 || s.mdata < 1 || dataset.boreflag == 1) {
     msgbeep();
     if (accepted == 1 && dataset.boreflag == 1) return boreholejob(w);
-    notice(w, "Batch File Error Message!",
-           accepted == 1 ? "Error in the data format for the file" : "The following file could not be located!",
-           mf.datafile);
-    return false;
+    notice(w, "Batch File Error Message!", unreadnotice(accepted, mf.datafile, job.namesok()), mf.datafile);
+    return true;
+  }
+  // The routine has no road for a cylinder model: its layout and inversion
+  // are those of the inversion command.
+  if (s.cylflag != 0) {
+    msgbeep();
+    notice(w, "Batch File Error Message!", kCylinderBatchText, mf.datafile);
+    return true;
   }
 
   // A surface data set.
@@ -290,7 +335,7 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   trace("bth 7\n");
   if (dataset.layoutstatus != 0) {
     mf.recentfile = mf.datafile;
-    return false;
+    return true;
   }
   if (set.jactype == 0 && s.earray == kEquatorialDipole) {
     set.jaciter = 20;
@@ -402,42 +447,44 @@ void batchroutine(plat::Window w) {
     }
   }
   b.failedjobs = 0;
+  // A file that was chosen but not read (gone, no file, no memory) runs no job.
+  b.refused = chosen && run ? 0 : b.batchactive;
   if (chosen && run) {
-    f.cursor = 0;
-    int jobs = readjobcount(f);
-    dataset.batchjobs = jobs;
-    // A count above the jobs the file holds runs the jobs there, and says so once.
-    const int held = heldjobcount(f, std::min(jobs, kMaxBatchJobs));
-    const std::string fewer = held < std::min(jobs, kMaxBatchJobs)
-                                   ? strf("The batch file holds %d jobs, not %d.", held, jobs)
-                                   : std::string();
+    const BatchCheck check = checkbatchfile(f);
+    int jobs = check.count;
     out.restart();
-    if (drawn(w)) {
-      out.put(strf("Batch file is %s", b.batchpath.c_str()));
-      out.put(strf("The program will now invert %d data files.", jobs));
-      if (!fewer.empty()) out.put(fewer);
-      out.put("Press Q now if you wish to stop this batch routine.");
-      delayms(3000);
+    if (check.fault != BatchFault::none) {
+      b.refused = 1;
+      dataset.batchjobs = 0;
+      refusal(check, out, w);
     } else {
-      notice(w, kProgramTitle, "Batch file option.", strf("Number of files to invert is %d.", jobs));
-      if (!fewer.empty()) notice(w, kProgramTitle, "Batch file option.", fewer);
-    }
-    if (pumpmsg() != 0) {
-      run = false;
-    } else {
-      jobs = std::min({jobs, kMaxBatchJobs, held});
       dataset.batchjobs = jobs;
-      int jobstart = f.cursor;
-      for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
-        const bool failed = runjob(f, jobstart, out, w);
-        if (failed) ++b.failedjobs;
-        if (jobend(jobs, failed, out, w) == JobEnd::stop) {
-          run = false;
-          break;
+      if (drawn(w)) {
+        out.put(strf("Batch file is %s", b.batchpath.c_str()));
+        out.put(strf("The program will now invert %d data files.", jobs));
+        out.put("Press Q now if you wish to stop this batch routine.");
+        delayms(3000);
+      } else {
+        notice(w, kProgramTitle, "Batch file option.", strf("Number of files to invert is %d.", jobs));
+      }
+      if (pumpmsg() != 0) {
+        run = false;
+      } else {
+        jobs = std::min(jobs, kMaxBatchJobs);
+        dataset.batchjobs = jobs;
+        int jobstart = f.cursor;
+        for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
+          const bool failed = runjob(f, jobstart, out, w);
+          if (failed) ++b.failedjobs;
+          if (jobend(jobs, failed, out, w) == JobEnd::stop) {
+            run = false;
+            break;
+          }
         }
       }
     }
   }
+  if (mf.batchline == 1) b.exitstatus = b.failedjobs > 0 || b.refused != 0 ? 1 : 0;
   if (run) {
     plat::setcursor(plat::Cursor::arrow);
     b.batchactive = 0;
@@ -449,7 +496,13 @@ void batchroutine(plat::Window w) {
   if (mf.batchline == 1) plat::sendmessage(w, plat::kMsgClose, 0, 0);
 }
 
-int batchexitstatus() { return mainframe.batchline == 1 && batchstate.failedjobs > 0 ? 1 : 0; }
+int batchexitstatus() { return batchstate.exitstatus; }
+
+FileAccess fileaccess(const std::string& path) {
+  if (plat::readablefile(path.c_str())) return FileAccess::readable;
+  const int error = plat::lastfileerror();
+  return error == ENOENT || error == ENOTDIR ? FileAccess::missing : FileAccess::unreadable;
+}
 
 // Command 508 runs the batch routine, or the stand-in a test put in its place.
 void batchcommandentry(plat::Window w) { (batchcommand ? batchcommand : &batchroutine)(w); }

@@ -10,11 +10,28 @@
 struct BatchState {
   int batchactive = 0;    // 1 from the choice of the batch file until every job has run
   std::string batchpath;  // the batch file
-  int failedjobs = 0;     // jobs of the last run whose inversion failed: a driver whose set-up was not
-                          // complete or that ended by an error (a data file that cannot be read is
-                          // reported and passed over, not counted)
+  int failedjobs = 0;     // jobs of the last run that wrote no complete results file: a data file
+                          // missing or refused, a cylinder data set, a layout that failed, a driver
+                          // whose set-up was not complete, that ended by an error or wrote no iteration
+  int refused = 0;        // 1 when the last run's file ran no job: it could not be read, or its
+                          // check found it no batch file or a count that does not match its jobs
+  int exitstatus = 0;     // the program's exit status: 1 once a command-line run failed (its file
+                          // not there, not readable or refused, or a job that failed)
 };
 extern BatchState batchstate;
+
+// The notice of a batch job whose data file holds a cylinder data set,
+// which only the inversion command lays out and inverts.
+inline constexpr const char* kCylinderBatchText = "Cylinder data sets are inverted from the Inversion menu only.";
+
+// What stands under a name that is to be read as a file.
+enum class FileAccess {
+  readable,    // a regular file that opens for reading
+  missing,     // nothing by that name, or a folder of its path is missing
+  unreadable,  // something that is no regular file that can be read: a folder, a named pipe,
+               // a device, a link that loops, a file without read permission
+};
+FileAccess fileaccess(const std::string& path);
 
 // The driver of a batch job: kalvrn8 for data with IP values, kalvrn7
 // otherwise, and for time-lapse data with IP values (kalvrn8 would keep only
@@ -27,6 +44,7 @@ DriverChoice batchdriver(const SurveyData& s);
 // asks no questions and closes the program at the end.
 void batchroutine(plat::Window w);
 
-// The exit status of the program: 1 after a command-line batch run with a
-// job whose inversion failed, else 0.
+// The exit status of the program: 1 after a command-line batch run whose
+// file was missing, unreadable or refused, or that had a job that failed;
+// else 0.
 int batchexitstatus();

@@ -14,6 +14,7 @@
 #include "data/survey.h"
 #include "draw/draw.h"
 #include "forward/modelgeometry.h"
+#include "frame/batchrun.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
@@ -141,22 +142,27 @@ void deferredaction(plat::Dc dc) {
 // ---- 3. the command-line batch run -----------------------------------------------------
 
 // The batch file named on the command line runs as command 508, which ends
-// the program when it is done; one that cannot be opened is reported and the
-// program closes. The name was taken whole from the first argument, so a
-// name with blanks stays one name.
+// the program when it is done. One that cannot be opened is reported, as
+// missing or, when something that is no file to read stands under the name
+// (a folder, a named pipe, a device, a link that loops), as that; the
+// program closes with exit status 1. The name was taken whole from the first
+// argument, so a name with blanks stays one name.
 void startcommandlinebatch(plat::Window w) {
   MainFrame& mf = mainframe;
   mf.batchline = 0;
   if (mf.cmdlinelen < 1 || mf.cmdlinelen > 254) return;
-  if (canopen(mf.cmdlinepath)) {
+  const FileAccess access = fileaccess(mf.cmdlinepath);
+  if (access == FileAccess::readable) {
     mf.batchline = 1;
     plat::sendmessage(w, plat::kMsgCommand, plat::makewparam(kCmdBatch, 0), 0);
     return;
   }
   msgbeep();
-  const std::string text = "I cannot find the batch file\n" + mf.cmdline + ".";
+  const std::string text = access == FileAccess::missing ? "I cannot find the batch file\n" + mf.cmdline + "."
+                                                         : mf.cmdline + " is not a file that can be read.";
   plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
   mf.batchline = 0;
+  batchstate.exitstatus = 1;
   plat::sendmessage(w, plat::kMsgClose, 0, 0);
 }
 

@@ -1,6 +1,6 @@
-// Fuzz target of the batch file parser: any byte sequence is read as a batch
-// file, job after job with the echo of each, without a crash, a hang or a
-// read past the end of the buffer.
+// Fuzz target of the batch file parser: any byte sequence is checked and
+// read as a batch file, job after job with the echo of each, without a
+// crash, a hang or a read past the end of the buffer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.buf.assign(data, data + size);
   f.end = static_cast<int>(size);
   InversionSettings set;
-  const int count = readjobcount(f);
+  // The check leaves the cursor after the count, as reading the count does.
+  const BatchCheck check = checkbatchfile(f);
+  BatchFile again = f;
+  again.cursor = 0;
+  const int count = readjobcount(again);
+  if (check.fault != BatchFault::binary && check.fault != BatchFault::nocount && again.cursor != f.cursor)
+    __builtin_trap();
+  f.cursor = again.cursor;
+  if (check.fault == BatchFault::none && check.held != count) __builtin_trap();
+  if (check.held < 0 || (check.fault == BatchFault::shortjob && check.found >= check.items)) __builtin_trap();
+  batchfault(check);
   // Past the end every job reads the same fallbacks; a few of them show that.
-  int jobs = std::clamp(count, 0, kMaxBatchJobs);
-  // The jobs held are counted without moving the cursor, and never more than asked.
-  const int start = f.cursor;
-  const int held = heldjobcount(f, jobs);
-  if (held < 0 || held > jobs || f.cursor != start) __builtin_trap();
-  jobs = held;
+  const int jobs = std::clamp(count, 0, kMaxBatchJobs);
   for (int i = 0; i < jobs && i < 8 + f.end / 16; ++i) {
     const int before = f.cursor;
     BatchJob job;

@@ -1,8 +1,10 @@
-// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, and the echo of the settings.
+// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, the check of a whole file before it runs, and the echo of the settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,115 @@ TEST(BatchFileParser, LongNamesAreKeptWhole) {
   EXPECT_FLOAT_EQ(set.dampinit, 0.16f);  // the items after the names are where they were
   items[1] = std::string("a\0b.dat", 7);
   EXPECT_FALSE(readone(text(items), set).namesok());
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct CheckCase {
+  const char* id;
+  std::string text;
+  BatchFault fault;
+  std::string why;  // the refusal in words
+};
+
+// Files that are no batch file, or whose count is not the number of jobs
+// they hold, are refused before any job runs, with what is wrong.
+TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
+  const std::string one = text(jobitems());
+  std::string lastcut = one;
+  lastcut.erase(lastcut.rfind("Recalculate"));
+  // Block B up to its fifth item, B5 (its label and answer).
+  std::string bcut = blockb("1", "no");
+  bcut.erase(bcut.find("0.01\n"));
+  const std::string whole = "its number of jobs, ";
+  const CheckCase cases[] = {
+      {"count -3", "-3\n" + one + one + one, BatchFault::badcount, whole + "-3, is not a whole number above 0."},
+      {"count 0", "0\n" + one, BatchFault::badcount, whole + "0, is not a whole number above 0."},
+      {"count 2.0", "2.0\n" + one + one, BatchFault::badcount, whole + "2.0, is not a whole number above 0."},
+      {"count 1 with two jobs", "1\n" + one + one, BatchFault::mismatch, "The batch file holds 2 jobs, not 1."},
+      {"count 3 with two jobs", "3\n" + one + one, BatchFault::mismatch, "The batch file holds 2 jobs, not 3."},
+      {"a count and no job", "5\n\n  \n", BatchFault::mismatch, "The batch file holds 0 jobs, not 5."},
+      {"no number", "Jobs\nnone at all\n", BatchFault::nocount, "it holds no number of jobs."},
+      {"a zero byte", "1\n" + one + std::string("\0", 1), BatchFault::binary, "it holds bytes that are not text."},
+      {"random bytes", slurp(std::string(KAL_FIXTURES_DIR) + "/binary.dat"), BatchFault::binary,
+       "it holds bytes that are not text."},
+      {"the last job without its last line", "2\n" + one + lastcut, BatchFault::shortjob,
+       "job 2 ends after 16 of its 17 items."},
+      {"a block cut short", "1\n" + one + bcut, BatchFault::shortjob, "job 1 ends after 22 of its 28 items."},
+      // A survey data file: its first number is the unit electrode spacing.
+      {"a survey data file", slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"), BatchFault::badcount,
+       whole + "2.0, is not a whole number above 0."},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    BatchFile f = batchfromtext(c.text);
+    const BatchCheck check = checkbatchfile(f);
+    EXPECT_EQ(check.fault, c.fault);
+    EXPECT_EQ(batchfault(check), c.why);
+    EXPECT_EQ(batchnotfile(check), c.fault != BatchFault::mismatch);
+  }
+  // A survey data file whose title holds a digit: the count comes from the
+  // title, and the lines after it are no jobs of seventeen items.
+  BatchFile survey = batchfromtext(slurp(std::string(KAL_FIXTURES_DIR) + "/field-rb2.dat"));
+  const BatchCheck check = checkbatchfile(survey);
+  EXPECT_EQ(check.counttext, "2");
+  EXPECT_NE(check.fault, BatchFault::none);
+  // The next job's first line beginning with "I" makes it a block B of job
+  // one, which the rest of the file cannot fill.
+  std::vector<std::string> second = jobitems();
+  second[0] = "Inverted line two";
+  BatchFile quirk = batchfromtext("2\n" + one + text(second));
+  const BatchCheck read = checkbatchfile(quirk);
+  EXPECT_EQ(read.fault, BatchFault::shortjob);
+  EXPECT_EQ(read.job, 1);
+}
+
+// Files the program and its users write pass, however their items are
+// spread over lines, and the first job begins where the check leaves the
+// cursor.
+TEST(BatchFileCheck, PassesEveryFormOfAValidFile) {
+  const std::string one = text(jobitems());
+  std::vector<std::string> labelled = jobitems();
+  labelled[3] = "Initial damping factor\n0.16";
+  labelled[6] = "Convergence limit in percent\n5";
+  std::string crlf;
+  for (const std::string& i : jobitems()) crlf += i + "\r\n";
+  const std::string allblocks = one + blockb("2", "yes") + kBlockC + kBlockD + kBlockE + blockf("5");
+  std::string many;
+  for (int k = 0; k < kMaxBatchJobs + 1; ++k) many += one;
+  struct Case {
+    const char* id;
+    std::string text;
+    int jobs;
+  };
+  const Case cases[] = {
+      {"one job", "1\n" + one, 1},
+      {"labels before numbers", "2\n" + text(labelled) + one, 2},
+      {"a label before the count", "Number of jobs\n2\n" + one + one, 2},
+      {"CR LF line ends", "2\r\n" + crlf + crlf, 2},
+      {"every block, then a job without blocks", "2\n" + allblocks + one, 2},
+      {"blank lines and an end-of-file mark after the last job", "1\n" + one + "\n\n  \n\x1a", 1},
+      {"a count above the limit", std::to_string(kMaxBatchJobs + 1) + "\n" + many, kMaxBatchJobs + 1},
+      {"the example", slurp(std::string(KAL_SOURCE_DIR) + "/examples/field-rb2.bth"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BatchFile f = batchfromtext(c.text);
+    const BatchCheck check = checkbatchfile(f);
+    EXPECT_EQ(check.fault, BatchFault::none) << batchfault(check);
+    EXPECT_EQ(check.held, c.jobs);
+    EXPECT_EQ(check.count, c.jobs);
+    InversionSettings set;
+    BatchJob job;
+    readbatchjob(f, set, job);
+    EXPECT_EQ(job.items, job.found);
+    EXPECT_NE(job.datafile.find(".dat"), std::string::npos) << job.datafile;
+  }
 }
 
 TEST(BatchFileParser, EchoShowsTheSettingsOfTheBlocksRead) {

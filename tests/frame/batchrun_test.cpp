@@ -1,11 +1,13 @@
-// The batch routine: jobs run one after another with the drivers replaced by recorders, a job whose data file is missing reported and passed over, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
+// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,13 +50,52 @@ class BatchRun : public BatchFixture {
     plat::getwindowtext(w, buf, sizeof buf);
     return buf;
   }
+  // Runs the batch file text as the command line names it: the program
+  // closes at the end; returns its exit status. reopen() then puts a new
+  // main window in place of the closed one.
+  int commandline(const std::string& text) {
+    const std::string path = home.file("line jobs.bth");
+    spit(path, text);
+    mainframe.batchline = 1;
+    mainframe.cmdlinepath = path;
+    hl::cleartranscript();
+    command(508);
+    hl::dispatchpending();
+    EXPECT_FALSE(plat::iswindow(w));
+    plat::Msg m;
+    while (plat::peekmessage(&m))
+      if (m.message == plat::kMsgQuit) return static_cast<int>(m.wparam);
+    return -1;
+  }
+  void reopen() {
+    mainframe = MainFrame{};
+    w = showmain();
+    hl::dispatchpending();
+    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
+    plat::setforegroundwindow(w);
+    batchstate = BatchState{};
+  }
+  // The index in the transcript of the text entry, from `from` on; its size when there is none.
+  static size_t findtext(const std::string& text, size_t from = 0) {
+    const std::deque<plat::TranscriptEntry>& t = hl::transcript();
+    for (size_t i = from; i < t.size(); ++i)
+      if (t[i].kind == plat::EventKind::text && t[i].text == text) return i;
+    return t.size();
+  }
+  // True when an entry between from and to (of any kind) holds part in its text.
+  static bool between(const std::string& part, size_t from, size_t to) {
+    const std::deque<plat::TranscriptEntry>& t = hl::transcript();
+    for (size_t i = from; i < to && i < t.size(); ++i)
+      if (t[i].text.find(part) != std::string::npos) return true;
+    return false;
+  }
 
   servicestest::BudgetGuard budget;
   std::vector<Call> calls;
   int stopafter = 0;  // the driver call after which Q is pressed (0: never)
 };
 
-TEST_F(BatchRun, AMissingDataFileIsReportedAndTheNextJobRuns) {
+TEST_F(BatchRun, AMissingDataFileEndsItsJobByAnErrorAndTheNextJobRuns) {
   runmenu("2\n" + job("Job one", "nosuch.dat", "one.inv") + job("Job two", fixture("model_wenner.dat"), "two.inv"));
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
   EXPECT_EQ(calls[0].driver, "kalvrn7");
@@ -62,10 +103,16 @@ TEST_F(BatchRun, AMissingDataFileIsReportedAndTheNextJobRuns) {
   EXPECT_EQ(calls[0].batchjobs, 2);
   EXPECT_TRUE(drew("Batch file job 1")) << hl::transcripttext();
   EXPECT_TRUE(drew("Name of input data file is nosuch.dat"));
-  EXPECT_TRUE(drew("Batch File Error Message!")) << hl::transcripttext();
-  EXPECT_TRUE(drew("The following file could not be located!"));
+  // The cause, then the end of the job.
+  const size_t cause = findtext("The following file could not be located!");
+  const size_t end = findtext("Batch file job 1 ended by an error.");
+  EXPECT_LT(cause, end) << hl::transcripttext();
+  EXPECT_LT(end, hl::transcript().size());
+  EXPECT_TRUE(between("Batch File Error Message!", 0, end));
+  EXPECT_FALSE(drew("Batch file job 1 completed."));
   EXPECT_TRUE(drew("Batch file job 2 completed."));
   EXPECT_TRUE(drew("The program will now exit from this routine."));
+  EXPECT_EQ(batchstate.failedjobs, 1);
   EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
   EXPECT_EQ(mainframe.recentfile, fixture("model_wenner.dat"));
   EXPECT_EQ(dataset.batchjobs, 2);
@@ -153,10 +200,7 @@ TEST_F(BatchRun, ACommandLineRunStopsAtQWithoutAskingAndClosesTheProgram) {
   EXPECT_FALSE(plat::iswindow(w));
 }
 
-TEST_F(BatchRun, JobCountsOutsideTheLimitsRunNoJobOrAtMost150) {
-  runmenu("0\n" + job("Job one", fixture("model_wenner.dat"), "one.inv"));
-  EXPECT_TRUE(calls.empty());
-  EXPECT_TRUE(drew("The program will now invert 0 data files."));
+TEST_F(BatchRun, A151JobFileRunsAtMost150) {
   // 151 jobs are cut to 150 (the run is stopped after the first).
   std::string jobs151;
   for (int k = 0; k < 151; ++k) jobs151 += job("Job", fixture("model_wenner.dat"), "one.inv");
@@ -166,57 +210,145 @@ TEST_F(BatchRun, JobCountsOutsideTheLimitsRunNoJobOrAtMost150) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].batchjobs, 150);
   EXPECT_EQ(dataset.batchjobs, 150);
-  for (const std::string& t : hl::texts(plat::EventKind::text)) EXPECT_EQ(t.find("The batch file holds"), std::string::npos);
+  EXPECT_TRUE(drew("The program will now invert 151 data files."));
+  EXPECT_EQ(batchstate.refused, 0);
 }
 
-// A count above the jobs the file holds runs the jobs there, and says so
-// once; the missing jobs cost no pauses and no driver call.
-TEST_F(BatchRun, ACountAboveTheJobsHeldRunsTheJobsThere) {
+// A file that is no batch file, or whose count is not the number of jobs it
+// holds, gets one message, runs no job, and the command-line run exits
+// with status 1.
+TEST_F(BatchRun, ABatchFileThatFailsItsCheckRunsNoJobAndExitsWith1) {
   const std::string data = fixture("model_wenner.dat");
+  const std::string one = job("Job one", data, "one.inv"), two = one + job("Job two", data, "two.inv");
+  std::string cut = two;
+  cut.erase(cut.rfind("Linear"));  // job two without its last two lines
+  const std::string path = home.file("line jobs.bth");
+  const std::string notbatch = path + " is not a batch file: ";
   struct Case {
-    const char* text;
-    int written, held;
+    const char* id;
+    std::string text;
+    std::string message;
   };
-  const std::string two = job("Job one", data, "one.inv") + job("Job two", data, "two.inv");
-  for (const Case& c : {Case{"2147483647\n", 2147483647, 2}, Case{"151\n", 151, 2}, Case{"3\n", 3, 2}}) {
-    SCOPED_TRACE(c.text);
+  const Case cases[] = {
+      {"count -3", "-3\n" + two, notbatch + "its number of jobs, -3, is not a whole number above 0."},
+      {"count 0", "0\n" + one, notbatch + "its number of jobs, 0, is not a whole number above 0."},
+      {"count 1 with two jobs", "1\n" + two, "The batch file holds 2 jobs, not 1."},
+      {"count 3 with two jobs", "3\n" + two, "The batch file holds 2 jobs, not 3."},
+      {"a binary file", slurp(fixture("binary.dat")), notbatch + "it holds bytes that are not text."},
+      {"a survey data file", slurp(data), notbatch + "its number of jobs, 2.0, is not a whole number above 0."},
+      {"a job without its last lines", "2\n" + cut, notbatch + "job 2 ends after 15 of its 17 items."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
     calls.clear();
-    runmenu(c.text + two);
-    ASSERT_EQ(calls.size(), 2u) << hl::transcripttext();
-    EXPECT_EQ(calls[1].resultfile, "two.inv");
-    EXPECT_EQ(calls[0].batchjobs, 2);
-    EXPECT_EQ(dataset.batchjobs, 2);
-    EXPECT_EQ(count(strf("The batch file holds %d jobs, not %d.", c.held, c.written)), 1) << hl::transcripttext();
-    EXPECT_TRUE(drew("Batch file job 2 completed."));
-    EXPECT_EQ(count("Batch file job 3"), 0);
+    EXPECT_EQ(commandline(c.text), 1);
+    EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
+    EXPECT_TRUE(calls.empty());
+    for (const std::string& t : hl::texts(plat::EventKind::text)) {
+      EXPECT_EQ(t.find("Batch file job"), std::string::npos) << t;
+      EXPECT_EQ(t.find("The program will now invert"), std::string::npos) << t;
+    }
     EXPECT_TRUE(boxtexts().empty());
+    EXPECT_EQ(batchstate.refused, 1);
+    reopen();
   }
-  // A count with no job after it runs nothing.
-  calls.clear();
-  runmenu("5\n\n  \n");
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(count("The batch file holds 0 jobs, not 5."), 1);
-  EXPECT_EQ(count("Batch file job 1"), 0);
 }
 
-// Data files that are no regular file are jobs whose file cannot be read:
-// the reader says so, the job is passed over, and nothing waits on the pipe.
-TEST_F(BatchRun, JobsNamingAPipeAFolderOrADeviceArePassedOver) {
+// Every cause of a job that gives no data set to invert is told before the
+// job ends by an error; the jobs after it run, the last one to its driver.
+TEST_F(BatchRun, AJobWithoutADataSetToInvertIsToldWhyAndEndsByAnError) {
   servicestest::ScratchFolder scratch;
   const std::string pipe = scratch.file("pipe.dat"), folder = scratch.file("folder.dat");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   plat::createfolder(folder.c_str());
-  runmenu("4\n" + job("Job one", pipe, "one.inv") + job("Job two", folder, "two.inv") +
-          job("Job three", "/dev/zero", "three.inv") + job("Job four", fixture("model_wenner.dat"), "four.inv"));
+  // Text that is no survey data file: its first number is a lone point.
+  std::string notes = "Notes on the survey\n";
+  while (notes.size() < 600) notes += "The line was measured on a dry day.\n";
+  spit(scratch.file("notes.dat"), notes);
+  // 39 Wenner resistances round a cylinder of 24 electrodes.
+  std::string cylinder = "Cylinder line\n1.0\n1\n39\n0\n0\nCylinder\n5.0\nNumber of electrodes\n24\nType\n1\n";
+  for (int x = 0; x <= 20; ++x) cylinder += std::to_string(x) + ".0,1.0," + std::to_string(1.0 + 0.01 * x) + "\n";
+  for (int x = 0; x <= 17; ++x) cylinder += std::to_string(x) + ".0,2.0," + std::to_string(0.5 + 0.01 * x) + "\n";
+  spit(scratch.file("cylinder.dat"), cylinder + "0\n0\n0\n0\n0\n");
+  struct Case {
+    std::string data;
+    std::string cause;  // a text shown before the job's end
+  };
+  const Case cases[] = {
+      {"nosuch.dat", "The following file could not be located!"},
+      {scratch.file("no folder/line.dat"), "The following file could not be located!"},
+      {pipe, "The following is not a file that can be read!"},
+      {folder, "The following is not a file that can be read!"},
+      {"/dev/zero", "The following is not a file that can be read!"},
+      {scratch.file("notes.dat"), "Error in the data format for the file"},
+      {scratch.file("cylinder.dat"), kCylinderBatchText},
+      // The data folder holds no support file for the dipole-dipole layers: the layout fails.
+      {fixture("model_dipoledipole.dat"), "Disc error in reading partial derivative file " + home.file("graddip.10")},
+      // The borehole layout fails (below), which its check tells in a box.
+      {fixture("borehole_two.dat"), "Insufficient number of datum points!"},
+  };
+  const BoreholeLayoutFn installedlayout = setmodelbor4hook;
+  setmodelbor4hook = [](SurveyData&, int) { return 1; };
+  const int n = static_cast<int>(std::size(cases));
+  std::string text = std::to_string(n + 1) + "\n";
+  for (const Case& c : cases) text += job("Job", c.data, "failed.inv");
+  runmenu(text + job("Last job", fixture("model_wenner.dat"), "last.inv"));
+  setmodelbor4hook = installedlayout;
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
-  EXPECT_EQ(calls[0].resultfile, "four.inv");
-  EXPECT_EQ(count("The following file could not be located!"), 3);
-  for (const std::string& name : {pipe, folder, std::string("/dev/zero")}) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(drew("There is a problem in reading the file " + name + "."));
+  EXPECT_EQ(calls[0].resultfile, "last.inv");
+  size_t from = 0;
+  for (int k = 0; k < n; ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.data);
+    const size_t end = findtext(strf("Batch file job %d ended by an error.", k + 1), from);
+    ASSERT_LT(end, hl::transcript().size()) << hl::transcripttext();
+    EXPECT_TRUE(between(c.cause, from, end)) << hl::transcripttext();
+    // The cylinder set is refused before its layout.
+    if (c.cause == kCylinderBatchText) {
+      EXPECT_FALSE(between("xblock", from, end));
+      EXPECT_FALSE(between("partial derivative", from, end));
+    }
+    from = end;
   }
-  EXPECT_TRUE(boxtexts().empty());
+  EXPECT_LT(findtext(strf("Batch file job %d completed.", n + 1), from), hl::transcript().size());
+  EXPECT_EQ(batchstate.failedjobs, n);
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Insufficient number of datum points!"});
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A job whose driver writes no complete results file ends by an error: a
+// set-up that was not complete (no results file created), an error road,
+// or no iteration written. The next job runs, and the command-line run
+// exits with status 1; with every job complete it exits with 0.
+TEST_F(BatchRun, AJobWithoutACompleteResultsFileEndsByAnError) {
+  const std::string data = fixture("model_wenner.dat");
+  const std::string two = "2\n" + job("Job one", data, "one.inv") + job("Job two", data, "two.inv");
+  struct Case {
+    const char* id;
+    std::function<int(InversionRun&)> first;  // the driver's outcome in job one
+    bool failed;
+  };
+  const Case cases[] = {
+      {"complete", [](InversionRun&) { return 1; }, false},
+      {"set-up not complete", [](InversionRun&) { return 0; }, true},
+      {"ended by an error", [](InversionRun& r) { *r.runfailed = 1; return 1; }, true},
+      {"no iteration written", [](InversionRun& r) { r.resultfile->clear(); return 1; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    calls.clear();
+    inversiondrivers.kalvrn7 = [&](InversionRun run) {
+      record("kalvrn7", run);
+      return calls.size() == 1 ? c.first(run) : 1;
+    };
+    EXPECT_EQ(commandline(two), c.failed ? 1 : 0);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(drew("Batch file job 1 ended by an error."), c.failed) << hl::transcripttext();
+    EXPECT_EQ(drew("Batch file job 1 completed."), !c.failed);
+    EXPECT_TRUE(drew("Batch file job 2 completed."));
+    EXPECT_EQ(batchstate.failedjobs, c.failed ? 1 : 0);
+    reopen();
+  }
 }
 
 TEST_F(BatchRun, AnElectrodeOutsideTheTopographyFallsBackToTheUniformGrid) {
@@ -331,6 +463,8 @@ TEST_F(BatchRun, ABoreholeJobWithTopographyIsInvertedIntoItsResultsFile) {
     return deconbor4(run);
   };
   runmenu("1\n" + job("Job one", home.file("bore topo.dat"), results));
+  EXPECT_TRUE(drew("Batch file job 1 completed.")) << hl::transcripttext();
+  EXPECT_EQ(batchstate.failedjobs, 0);
   const double mean = meanof(z);
   EXPECT_NEAR(trendlevel, mean, 1e-5);
   const std::string text = slurp(results);

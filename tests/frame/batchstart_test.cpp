@@ -1,7 +1,8 @@
-// The batch run named on the command line: started once after the first paint, or reported and the program closed when the file cannot be opened.
+// The batch run named on the command line: started once after the first paint, or reported (missing, or no file that can be read) and the program closed with exit status 1 when the file cannot be opened.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/batchrun.h"
 #include "frame/paintfixture.h"
 
 namespace frametest {
@@ -63,22 +65,28 @@ TEST_F(BatchStart, WithoutACommandLineNothingRuns) {
   EXPECT_TRUE(plat::iswindow(w));
 }
 
-TEST_F(BatchStart, AFileThatCannotBeOpenedIsReportedAndEndsTheProgram) {
+TEST_F(BatchStart, AFileThatCannotBeOpenedIsReportedAndEndsTheProgramWithStatus1) {
   servicestest::ScratchFolder start;
   const std::string startdir = start.path() + "/";
   plat::createfolder((startdir + "a folder.bth").c_str());
   ASSERT_EQ(mkfifo((startdir + "pipe.bth").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("loop.bth", (startdir + "loop.bth").c_str()), 0);
+  const std::string missing = "I cannot find the batch file\n";
   struct Case {
     const char* id;
     const char* name;
+    std::string text;
   } const cases[] = {
-      {"no such file", "missing.bth"},
-      {"a folder", "a folder.bth"},
-      {"a named pipe, which is not waited on", "pipe.bth"},
+      {"no such file", "missing.bth", missing + "missing.bth."},
+      {"a folder on the way", "missing/jobs.bth", missing + "missing/jobs.bth."},
+      {"a folder", "a folder.bth", "a folder.bth is not a file that can be read."},
+      {"a named pipe, which is not waited on", "pipe.bth", "pipe.bth is not a file that can be read."},
+      {"a link to itself", "loop.bth", "loop.bth is not a file that can be read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     mainframe = MainFrame{};
+    batchstate = BatchState{};
     hl::cleartranscript();
     plat::deletefile(ini().c_str());
     takecommandline({c.name}, startdir, mainframe);
@@ -92,16 +100,17 @@ TEST_F(BatchStart, AFileThatCannotBeOpenedIsReportedAndEndsTheProgram) {
       return e.kind == plat::EventKind::messagebox && e.caption == "Error Message";
     });
     ASSERT_NE(box, t.end()) << hl::transcripttext();
-    EXPECT_EQ(box->text, "I cannot find the batch file\n" + std::string(c.name) + ".");
+    EXPECT_EQ(box->text, c.text);
     EXPECT_EQ(box->flags, plat::kMbOk | plat::kMbIconWarning);
     ASSERT_NE(box, t.begin());
     EXPECT_EQ(std::prev(box)->kind, plat::EventKind::beep);
     EXPECT_FALSE(plat::iswindow(w));
     EXPECT_EQ(plat::findwindow(kMainClass), nullptr);
-    EXPECT_EQ(quitcode(), 0);
+    EXPECT_EQ(quitcode(), 1);
     // Shut-down ran: the settings file the first paint read is written.
     EXPECT_TRUE(plat::fileexists(ini().c_str()));
   }
+  batchstate = BatchState{};
 }
 
 }  // namespace

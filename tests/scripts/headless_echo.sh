@@ -10,7 +10,7 @@
 #   carriage return, and a status text that only counts up written once;
 # - with stderr in a file and KALVORIN_ECHO unset: nothing.
 # A job whose data file is cut short, under a pseudo-terminal, shows the
-# reader's reason and the batch routine's message. The five runs go side by side:
+# reader's reason and the batch routine's message, and ends by an error. The five runs go side by side:
 # most of their time is the program's pauses after its batch messages.
 # Arguments: the build folder and the source folder.
 set -euo pipefail
@@ -57,9 +57,9 @@ run() {
   if [ "$how" = tty ]; then
     # script(1) gives the program a terminal as stdin, stdout and stderr and
     # copies what it writes there to its own stdout.
-    (script -q -e -c "$cmd" /dev/null </dev/null >"$dir/out" 2>&1; echo $? >"$dir/status"; date +%s.%N >"$dir/end") &
+    (rc=0; script -q -e -c "$cmd" /dev/null </dev/null >"$dir/out" 2>&1 || rc=$?; echo $rc >"$dir/status"; date +%s.%N >"$dir/end") &
   else
-    (bash -c "$cmd" </dev/null >"$dir/out" 2>"$dir/err"; echo $? >"$dir/status"; date +%s.%N >"$dir/end") &
+    (rc=0; bash -c "$cmd" </dev/null >"$dir/out" 2>"$dir/err" || rc=$?; echo $rc >"$dir/status"; date +%s.%N >"$dir/end") &
   fi
   pids+=($!)
 }
@@ -72,9 +72,13 @@ run refused tty
 for p in "${pids[@]}"; do wait "$p" || true; done
 pids=()
 
+# The refused data file's job ends by an error, and its run exits with status 1.
 for name in tty ttyoff log quiet refused; do
-  [ "$(cat "$work/$name/status")" = 0 ] || { cat "$work/$name/out" >&2; fail "$name: exit code $(cat "$work/$name/status")"; }
-  grep -q 'Batch file job 1 completed\.$' "$work/$name/transcript" || fail "$name: the job did not end"
+  want=0 end=completed
+  [ "$name" = refused ] && want=1 end='ended by an error'
+  [ "$(cat "$work/$name/status")" = "$want" ] ||
+    { cat "$work/$name/out" >&2; fail "$name: exit code $(cat "$work/$name/status")"; }
+  grep -q "Batch file job 1 $end\.\$" "$work/$name/transcript" || fail "$name: the job did not end as it should"
   [ "$name" = refused ] || [ -s "$work/$name/cliff.inv" ] || fail "$name: no results file"
 done
 
@@ -106,7 +110,8 @@ done
 # The refused data file: the reader's reason in red, and the batch
 # routine's message dialog.
 for want in "! There is a problem in reading datum point 37!" "  Batch File Error Message!" \
-  "  $src/tests/fixtures/cut_short.dat" "  -> OK"; do
+  "  Error in the data format for the file" "  $src/tests/fixtures/cut_short.dat" "  -> OK" \
+  "Batch file job 1 ended by an error."; do
   grep -qxF -- "$want" "$work/refused/out.lines" || { cat "$work/refused/out.lines" >&2; fail "refused: lacks $want"; }
 done
 
