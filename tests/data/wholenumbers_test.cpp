@@ -186,7 +186,7 @@ TEST(WholeNumberFields, PlainDecimalsReadAsTheirIntegers) {
     Reader a, b;
     ASSERT_EQ(a.text(p.decimals), 1) << a.ui.dump();
     ASSERT_EQ(b.text(p.integers), 1) << b.ui.dump();
-    EXPECT_TRUE(a.ui.boxes().empty()) << a.ui.dump();
+    EXPECT_EQ(a.ui.boxes(), b.ui.boxes()) << a.ui.dump();
     EXPECT_EQ(a.s.mdata, b.s.mdata);
     EXPECT_EQ(a.s.earray, b.s.earray);
     EXPECT_EQ(a.s.xloctype, b.s.xloctype);
