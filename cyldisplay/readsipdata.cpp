@@ -31,8 +31,12 @@ const CodeRow kArrays[] = {
     {12, 12, "Cross-borehole survey"}, {13, 12, "Cross-borehole survey"},
 };
 
-int unknownarray(SipReader& r, int code) {
+int unknownarray(SipReader& r, const WholeField& code) {
   return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
+}
+// The refusal of a whole-number field that is not whole and has no limits of its own.
+int invalidnumber(SipReader& r, const char* field, const WholeField& f) {
+  return r.refuse(1, true, invalidnumbertext(field, f.written), "File Format Error", kWarn);
 }
 
 // Arrangements of a general-array file; other values (but 8) stay as read.
@@ -63,16 +67,18 @@ int readhead(SipReader& r) {
                     strf("The unit electrode spacing is %.2f\n", w.unitspac) +
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
-  const int code = r.integer();
+  const WholeField code = r.whole();
   const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
-    if (a.code == code) row = &a;
+    if (code.whole && a.code == code.value) row = &a;
   if (!row) return unknownarray(r, code);
   w.earray = w.earray2 = row->earray;
   r.show(row->name);
   if (w.earray == kEquatorialDipole) w.dipolefac = r.real();
   if (w.earray == kGeneralArray) {
-    const int arrangement = r.integer();
+    const WholeField field = r.whole();
+    if (!field.whole) return invalidnumber(r, "array arrangement", field);
+    const int arrangement = field.value;
     if (arrangement == 8)
       return r.refuse(0, true,
                       "Sorry, at present you cannot\nuse the equatorial dipole-dipole\nwith the general array.",
@@ -83,7 +89,8 @@ int readhead(SipReader& r) {
       if (a.code == arrangement) w.earray2 = a.earray, name = a.name;
     r.show(name);
     r.line(kDataLine);  // the measurement-type label and the measurement type
-    r.integer();
+    const WholeField meastype = r.whole();
+    if (!meastype.whole) return invalidnumber(r, "type of measurement", meastype);
   }
   return kSipGoOn;
 }
@@ -131,13 +138,15 @@ int readspectral(SipReader& r) {
   const std::string form = r.line(kDataLine);
   w.sipform = startswith(form, "aA") ? 2 : 1;
   r.line(kDataLine);
-  w.nfreq = r.integer();
-  r.show(strf("Number of frequencies is %d.", w.nfreq));
+  const WholeField count = r.whole();
+  w.nfreq = count.value;
+  const std::string shown = count.shown();
+  r.show(strf("Number of frequencies is %s.", shown.c_str()));
   if (w.nfreq > w.cap.maxfreq || w.nfreq < 1) {
-    const int count = w.nfreq;
     w.nfreq = 0;
     return r.refuse(1, true,
-                    strf("Number of frequencies is %d.\nIt must be at least 1 and at most %d.", count, w.cap.maxfreq),
+                    strf("Number of frequencies is %s.\nIt must be at least 1 and at most %d.", shown.c_str(),
+                         w.cap.maxfreq),
                     "File Format Error", kWarn);
   }
   r.show("Frequency values are :-");
@@ -157,8 +166,10 @@ int readspectral(SipReader& r) {
 // Datum count, x-location kind and the IP block.
 int readcounts(SipReader& r) {
   CylDisplayState& w = r.w;
-  w.mdata = r.integer();
-  r.show(strf("Total number of datum points is %d.", w.mdata));
+  // A count that is not whole reads beyond the limits by its sign.
+  const WholeField count = r.whole();
+  w.mdata = count.value;
+  r.show(strf("Total number of datum points is %s.", count.shown().c_str()));
   if (w.mdata > w.maxdata)
     return r.refuse(1, true,
                     strf("Too many datum points to process at one time!\nThe maximum number allowed is %d.\n",
@@ -166,12 +177,16 @@ int readcounts(SipReader& r) {
                     "Message", kWarn);
   if (w.mdata < kMinSipResultsData)
     return r.refuse(1, true, "Too few datum points. Minimum number is 21.", "File Format Error", kWarn);
-  w.xloctype = r.integer();
+  const WholeField xloctype = r.whole();
+  if (!xloctype.whole) return invalidnumber(r, "x-location type", xloctype);
+  w.xloctype = xloctype.value;
   if (w.earray != kGeneralArray && w.earray != kCrossBorehole)
     r.show(w.xloctype == 0   ? "Position of first electrode in array is given."
            : w.xloctype == 2 ? "Locations of all electrodes are given."
                              : "Position of mid-point of array is given.");
-  w.ipflag = r.integer();
+  const WholeField ipflag = r.whole();
+  if (!ipflag.whole) return invalidnumber(r, "IP flag", ipflag);
+  w.ipflag = ipflag.value;
   if (w.ipflag == 1) {
     const std::string type = r.line(kDataLine);
     std::snprintf(w.ipunit, sizeof w.ipunit, "%s", r.line(kDataLine).c_str());
@@ -196,12 +211,13 @@ int readtimes(SipReader& r) {
   if (!startswith(r.peek(kDataLine), "tT")) return kSipGoOn;
   r.line(kDataLine);
   r.line(kDataLine);
-  const int ntime = r.integer();
+  const WholeField count = r.whole();
+  const int ntime = count.value;
   if (ntime > w.cap.maxtimes || ntime < 1)
     // A count below 1 would index the series backwards: refused alike.
     return r.refuse(0, true,
-                    strf("Your data set has %d time series!\nYou can only have a maximum of %d time series.", ntime,
-                         w.cap.maxtimes),
+                    strf("Your data set has %s time series!\nYou can only have a maximum of %d time series.",
+                         count.shown().c_str(), w.cap.maxtimes),
                     "Error Message", kWarn);
   w.ntime = ntime;
   r.show(strf("Data set has %d time series.", w.ntime));
@@ -232,14 +248,18 @@ int readcylinder(SipReader& r) {
   w.cylflag = 1;
   if (startswith(r.peek(kDataLine), "nN")) {
     r.line(kDataLine);
-    const int count = r.integer();
+    const WholeField field = r.whole();
+    if (!field.whole) return invalidnumber(r, "number of specified electrodes on the cylinder", field);
+    const int count = field.value;
     r.show(strf("Number of specified electrodes on cylinder is %d", count));
     w.cylelec = count >= 1 && count <= 128 ? count : 0;
   }
   bool resistance = true;
   if (startswith(r.peek(kDataLine), "tT")) {
     r.line(kDataLine);
-    resistance = r.integer() == 1;
+    const WholeField type = r.whole();
+    if (!type.whole) return invalidnumber(r, "type of measurement", type);
+    resistance = type.value == 1;
   }
   r.show(resistance ? "Measurements given as resistance values." : "Measurements given as apparent resistivity values.");
   return kSipGoOn;

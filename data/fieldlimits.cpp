@@ -25,11 +25,22 @@ bool electrodegapok(double distance, float unitspac) {
 bool topocountok(int count, int maxtopo) { return count >= 2 && count <= maxtopo; }
 
 std::string topocounttext(int count, int maxtopo) {
-  if (count > maxtopo)
-    return strf("Number of topographical data points is %d.\nThe maximum number allowed is %d which\nis the same as "
+  WholeField f;
+  f.value = count;
+  return topocounttext(f, maxtopo);
+}
+
+std::string topocounttext(const WholeField& count, int maxtopo) {
+  const std::string shown = count.shown();
+  if (count.value > maxtopo)
+    return strf("Number of topographical data points is %s.\nThe maximum number allowed is %d which\nis the same as "
                 "the maximum number of\nelectrodes for a data set.\nTo increase the maximum number of electrodes\n"
                 "allowed, run the Vorandel program again. Within this\nprogram, select a larger number of electrodes.",
-                count, maxtopo);
-  return strf("Number of topographical data points is %d.\nYou cannot have less than 2 topography datum points!",
-              count);
+                shown.c_str(), maxtopo);
+  return strf("Number of topographical data points is %s.\nYou cannot have less than 2 topography datum points!",
+              shown.c_str());
+}
+
+std::string invalidnumbertext(const char* field, const std::string& written) {
+  return strf("The %s %s is not a valid number.", field, written.c_str());
 }

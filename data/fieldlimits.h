@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "data/textscan.h"
+
 // A unit electrode spacing that can be used: positive and finite.
 bool unitspacingok(float unitspac);
 // The unit spacing a data set is worked with: the one given, or the
@@ -20,5 +22,11 @@ bool nfactorok(float n, int earray);
 bool electrodegapok(double distance, float unitspac);
 // The count of points of a topography section: 2 to maxtopo.
 bool topocountok(int count, int maxtopo);
-// The message of a count topocountok refuses (caption "Topo Error").
+// The message of a count topocountok refuses (caption "Topo Error"); a
+// count that is not whole is quoted as written.
 std::string topocounttext(int count, int maxtopo);
+std::string topocounttext(const WholeField& count, int maxtopo);
+// The refusal of a field whose number cannot be used, quoted as written: a
+// whole-number field that is not whole (readwhole), or a real field that no
+// float holds.
+std::string invalidnumbertext(const char* field, const std::string& written);

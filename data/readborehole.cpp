@@ -24,17 +24,20 @@ bool layoutbox(ReadState& r, const std::string& text, const char* caption = "Dat
 bool readsurface(ReadState& r) {
   SurveyData& s = r.s;
   nextline(r);  // "Surface Electrodes"
-  s.nsurfelec = nextint(r);
-  drawline(r, strf("Number of surface electrodes is %d.", s.nsurfelec));
+  // A count that is not whole reads beyond the limits by its sign.
+  const WholeField count = nextwhole(r);
+  s.nsurfelec = count.value;
+  const std::string shown = count.shown();
+  drawline(r, strf("Number of surface electrodes is %s.", shown.c_str()));
   if (s.nsurfelec > s.cap.maxbelec)
-    return layoutbox(r, strf("Your data set has %d surface electrodes.\nThe maximum number of surface\nelectrodes for "
+    return layoutbox(r, strf("Your data set has %s surface electrodes.\nThe maximum number of surface\nelectrodes for "
                              "borehole measurements\nis %d.",
-                             s.nsurfelec, s.cap.maxbelec));
+                             shown.c_str(), s.cap.maxbelec));
   if (s.nsurfelec <= 6)
-    return layoutbox(r, strf("Your data set has %d surface electrodes.\nThe minimum number of surface\nelectrodes for "
+    return layoutbox(r, strf("Your data set has %s surface electrodes.\nThe minimum number of surface\nelectrodes for "
                              "borehole measurements 7.\nIf your data does not have any real surface\nelectrodes, just "
                              "enter the coordinates for dummy electrodes.",
-                             s.nsurfelec));
+                             shown.c_str()));
   const int mark = r.badnumbers;
   for (int j = 0; j < s.nsurfelec; ++j) {
     s.xsurf[static_cast<size_t>(j)] = nextfloat(r);
@@ -59,15 +62,17 @@ bool readsurface(ReadState& r) {
 
 // ---- 3. borehole layouts ----------------------------------------------------------------
 // A count of electrodes that cannot be stored or has nothing to store.
-bool badcount(ReadState& r, int count, int borehole, const char* caption) {
-  if (count > r.s.cap.maxbelec)
-    return !layoutbox(r, strf("Number of electrodes in first borehole is %d.\nMaxmum number of boreholes electrodes is %d.",
-                              count, r.s.cap.maxbelec),
+// A count that is not whole reads beyond the limits by its sign.
+bool badcount(ReadState& r, const WholeField& count, int borehole, const char* caption) {
+  const std::string shown = count.shown();
+  if (count.value > r.s.cap.maxbelec)
+    return !layoutbox(r, strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes electrodes is %d.",
+                              shown.c_str(), r.s.cap.maxbelec),
                       caption);
-  if (count < 1)
-    return !layoutbox(r, strf("Number of electrodes in borehole %d is %d.\nThere must be at least one electrode in "
+  if (count.value < 1)
+    return !layoutbox(r, strf("Number of electrodes in borehole %d is %s.\nThere must be at least one electrode in "
                               "each borehole.",
-                              borehole, count),
+                              borehole, shown.c_str()),
                       caption);
   return false;
 }
@@ -78,9 +83,10 @@ bool readmanyboreholes(ReadState& r) {
   size_t at = 0;
   for (int b = 1; b <= s.nbore; ++b) {
     nextline(r);  // "Borehole %d electrodes"
-    const int count = nextint(r);
-    drawline(r, strf("Number of electrodes in borehole %d is %d.", b, count));
-    if (badcount(r, count, b, "Data Error")) return false;
+    const WholeField field = nextwhole(r);
+    const int count = field.value;
+    drawline(r, strf("Number of electrodes in borehole %d is %s.", b, field.shown().c_str()));
+    if (badcount(r, field, b, "Data Error")) return false;
     if (b > 1 && count != s.nbelec[0])
       return layoutbox(r, strf("The number of electrodes in\nall boreholes must be the same!\nPlease adjust the number "
                                "of electrodes in\nborehole %d so that it\nis the same as the first borehole.",
@@ -171,14 +177,16 @@ bool readtwoboreholes(ReadState& r) {
   if (s.cap.maxbore < 2)
     return layoutbox(r, strf("Number of boreholes is %d.Maximum number of boreholes is %d.", 2, s.cap.maxbore));
   s.nbore = 2;
-  s.nbelec1 = nextint(r);
-  drawline(r, strf("Number of electrodes in first borehole is %d.", s.nbelec1));
-  if (badcount(r, s.nbelec1, 1, "Borehole 1 Data Error")) return false;
+  const WholeField first = nextwhole(r);
+  s.nbelec1 = first.value;
+  drawline(r, strf("Number of electrodes in first borehole is %s.", first.shown().c_str()));
+  if (badcount(r, first, 1, "Borehole 1 Data Error")) return false;
   if (!readoneborehole(r, 1, s.xbore.data(), s.zbore.data(), s.nbelec1)) return false;
   nextline(r);  // "Borehole 2 electrodes"
-  s.nbelec2 = nextint(r);
-  drawline(r, strf("Number of electrodes in second borehole is %d.", s.nbelec2));
-  if (badcount(r, s.nbelec2, 2, "Data Error")) return false;
+  const WholeField second = nextwhole(r);
+  s.nbelec2 = second.value;
+  drawline(r, strf("Number of electrodes in second borehole is %s.", second.shown().c_str()));
+  if (badcount(r, second, 2, "Data Error")) return false;
   if (s.nbelec2 > s.nbelec1)
     return layoutbox(r, strf("The number of electrodes in\nboth boreholes must be the same!\nPlease add %d dummy "
                              "electrodes\ninto borehole 1.",
@@ -219,11 +227,14 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
   SurveyData& s = r.s;
   const size_t d = static_cast<size_t>(i);
   const float us = s.unitspac;
-  const int ne = nextint(r);
+  const WholeField count = nextwhole(r);
+  const int ne = count.value;
   if (ne < 2 || ne > 4) {
-    readererror(r, strf("Error in data point %d!\nNumber of electrodes is %d.\nThere can only be 2 to 4 electrodes.",
-                        i + 1, ne),
-                "Data Error 10", {strf("Error in data point %d! Number of electrodes is %d.", i + 1, ne)}, false);
+    const std::string shown = count.shown();
+    readererror(r, strf("Error in data point %d!\nNumber of electrodes is %s.\nThere can only be 2 to 4 electrodes.",
+                        i + 1, shown.c_str()),
+                "Data Error 10", {strf("Error in data point %d! Number of electrodes is %s.", i + 1, shown.c_str())},
+                false);
     return false;
   }
   s.nelec[d] = ne;
@@ -422,19 +433,32 @@ bool readboreholes(ReadState& r) {
   if (r.line[0] == 'T' || r.line[0] == 't') {
     nextline(r);  // "Topography Present"
     nextline(r);
-    s.topomode = nextint(r);
+    const WholeField topomode = nextwhole(r);
+    if (!topomode.whole) {
+      invalidnumber(r, "topography mode", topomode.written);
+      return false;
+    }
+    s.topomode = topomode.value;
     nextline(r);
-    s.xdisttype = nextint(r);
+    const WholeField xdisttype = nextwhole(r);
+    if (!xdisttype.whole) {
+      invalidnumber(r, "type of x-distances", xdisttype.written);
+      return false;
+    }
+    s.xdisttype = xdisttype.value;
   }
   s.tflag = s.xdisttype;
   if (!readsurface(r)) return false;
 
   nextline(r);
   if (r.line[0] == 'N' || r.line[0] == 'n') {
-    s.nbore = nextint(r);
-    if (s.nbore < 2) return layoutbox(r, strf("Number of boreholes is %d.There must be at least 2 boreholes.", s.nbore));
+    const WholeField nbore = nextwhole(r);
+    s.nbore = nbore.value;
+    if (s.nbore < 2)
+      return layoutbox(r, strf("Number of boreholes is %s.There must be at least 2 boreholes.", nbore.shown().c_str()));
     if (s.nbore > s.cap.maxbore)
-      return layoutbox(r, strf("Number of boreholes is %d.Maximum number of boreholes is %d.", s.nbore, s.cap.maxbore));
+      return layoutbox(r, strf("Number of boreholes is %s.Maximum number of boreholes is %d.", nbore.shown().c_str(),
+                               s.cap.maxbore));
     drawline(r, strf("Number of boreholes is %d.", s.nbore));
     if (s.nbore == 2) {
       nextline(r);  // "Borehole 1 electrodes"

@@ -215,11 +215,13 @@ bool readgeneraldatum(ReadState& r, int i) {
   SurveyData& s = r.s;
   const size_t d = static_cast<size_t>(i);
   const float us = s.unitspac;
-  const int ne = nextint(r);
+  const WholeField count = nextwhole(r);
+  const int ne = count.value;
   if (ne < 2 || ne > 4) {
-    datumerror(r, strf("Error in data point %d!\nNumber of electrodes is %d.\nThere can only be 2 to 4 electrodes.",
-                       i + 1, ne),
-               strf("Error in data point %d! Number of electrodes is %d.", i + 1, ne));
+    const std::string shown = count.shown();
+    datumerror(r, strf("Error in data point %d!\nNumber of electrodes is %s.\nThere can only be 2 to 4 electrodes.",
+                       i + 1, shown.c_str()),
+               strf("Error in data point %d! Number of electrodes is %s.", i + 1, shown.c_str()));
     return false;
   }
   s.nelec[d] = ne;

@@ -83,20 +83,27 @@ bool readheader(ReadState& r) {
   s.title[sizeof s.title - 1] = '\0';
   drawline(r, s.title);
 
+  const int spacingat = r.cur;
   s.unitspac = nextfloat(r);
   drawline(r, strf("Electrode spacing is %.2f.", s.unitspac));
+  // A spacing no float holds is no spacing at all, whatever its sign.
+  if (!std::isfinite(s.unitspac)) {
+    invalidnumber(r, "unit electrode spacing", valuetext(r.buf, spacingat, r.end));
+    return false;
+  }
   if (!unitspacingok(s.unitspac)) {
     readererror(r, "You cannot have a zero or\nnegative unit electrode spacing!", "File Format Error",
                 {"You cannot have a zero or negative unit electrode spacing!", "Please press any key to continue."});
     return false;
   }
 
-  const int code = nextint(r);
-  const ArrayType* type = findarraytype(code);
+  const WholeField code = nextwhole(r);
+  const ArrayType* type = code.whole ? findarraytype(code.value) : nullptr;
   if (!type) {
     r.ui.beep();
     readerbox(r,
-              strf("Sorry, array number %d is not supported./There might be a mistake in the array number", code),
+              strf("Sorry, array number %s is not supported./There might be a mistake in the array number",
+                   code.shown().c_str()),
               "Message", plat::kMbOk | plat::kMbIconInformation);
     return false;
   }
@@ -111,7 +118,12 @@ bool readheader(ReadState& r) {
     drawline(r, type->name);
   }
   if (s.earray == kGeneralArray) {
-    const int arrangement = nextint(r);
+    const WholeField field = nextwhole(r);
+    if (!field.whole) {
+      invalidnumber(r, "array arrangement", field.written);
+      return false;
+    }
+    const int arrangement = field.value;
     const int earray2 = arrangefromfile(arrangement);
     if (earray2 < 0) {
       r.ui.beep();
@@ -122,10 +134,15 @@ bool readheader(ReadState& r) {
     s.earray2 = earray2;
     drawline(r, earray2 ? findarraytype(arrangement)->arrangename : "Non specific electrode arrangement");
     nextline(r);  // "Type of measurement (0=app. resistivity,1=resistance)"
-    r.meastype = nextint(r) == 1 ? 1 : 0;
+    const WholeField meastype = nextwhole(r);
+    if (!meastype.whole) {
+      invalidnumber(r, "type of measurement", meastype.written);
+      return false;
+    }
+    r.meastype = meastype.value == 1 ? 1 : 0;
   } else if (s.earray == kCrossBorehole) {
     s.earray2 = 0;
-    if (code == 13) {
+    if (code.value == 13) {
       r.meastype = 1;
       if (!r.batch) r.ui.dialog(kOhmInvDiaBox, &OhmInvDiaProc, reinterpret_cast<plat::LParam>(&r.set));
     }
@@ -136,8 +153,10 @@ bool readheader(ReadState& r) {
 
   if (!readremoteblock(r)) return false;
 
-  s.mdata = nextint(r);
-  drawline(r, strf("Total number of datum points is %d.", s.mdata));
+  // A count that is not whole reads beyond the limits by its sign.
+  const WholeField count = nextwhole(r);
+  s.mdata = count.value;
+  drawline(r, strf("Total number of datum points is %s.", count.shown().c_str()));
   if (s.mdata > s.cap.maxdata) {
     readererror(r, strf("Too many datum points.\nMaximum number is %d.", s.cap.maxdata), "File Format Error",
                 {strf("Too many data points. Maximum number is %d.", s.cap.maxdata)});
@@ -149,7 +168,12 @@ bool readheader(ReadState& r) {
     return false;
   }
 
-  s.xloctype = nextint(r);
+  const WholeField xloctype = nextwhole(r);
+  if (!xloctype.whole) {
+    invalidnumber(r, "x-location type", xloctype.written);
+    return false;
+  }
+  s.xloctype = xloctype.value;
   if (s.earray == kGeneralArray)
     drawline(r, s.xloctype == 2 ? "X-distances are surface distances." : "X-distances are true horizontal distances.");
   else if (s.xloctype == 0)

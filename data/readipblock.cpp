@@ -97,16 +97,18 @@ bool readspectral(ReadState& r) {
   s.sipform = (r.line[0] == 'a' || r.line[0] == 'A') ? 2 : 1;
   nextline(r);
   copyline(s.ipunit, r.line);
-  s.nfreq = nextint(r);
-  drawline(r, strf("Number of frequencies is %d.", s.nfreq));
+  const WholeField nfreq = nextwhole(r);
+  s.nfreq = nfreq.value;
+  const std::string shown = nfreq.shown();
+  drawline(r, strf("Number of frequencies is %s.", shown.c_str()));
   // The frequency table holds maxfreq values; a count outside 1..maxfreq
   // would overrun it or leave nothing to invert.
   if (s.nfreq < 1 || s.nfreq > s.cap.maxfreq) {
-    const int n = s.nfreq;
     s.nfreq = 0;
-    readererror(r, strf("Number of frequencies is %d.\nThe number of frequencies must be from 1 to %d.", n,
-                        s.cap.maxfreq),
-                "Data Error", {strf("Number of frequencies is %d. It must be from 1 to %d.", n, s.cap.maxfreq)});
+    readererror(r, strf("Number of frequencies is %s.\nThe number of frequencies must be from 1 to %d.",
+                        shown.c_str(), s.cap.maxfreq),
+                "Data Error",
+                {strf("Number of frequencies is %s. It must be from 1 to %d.", shown.c_str(), s.cap.maxfreq)});
     return false;
   }
   drawline(r, "Frequency values are :-");
@@ -150,8 +152,12 @@ void readfregion(ReadState& r, int k, bool rectangle) {
 
 bool readipblock(ReadState& r) {
   SurveyData& s = r.s;
-  const int flag = nextint(r);
-  r.ipflag = (flag == 1 || flag == 2) ? flag : 0;
+  const WholeField flag = nextwhole(r);
+  if (!flag.whole) {
+    invalidnumber(r, "IP flag", flag.written);
+    return false;
+  }
+  r.ipflag = (flag.value == 1 || flag.value == 2) ? flag.value : 0;
   s.ipflag = r.ipflag;
   s.iptype = 0;
   if (r.ipflag == 1) return readipvalues(r);
@@ -166,11 +172,12 @@ bool readoptblocks(ReadState& r) {
   if (r.line[0] == 'T' || r.line[0] == 't') {
     nextline(r);  // "Time sequence data"
     nextline(r);  // "Number of time sections"
-    const int ntime = nextint(r);
+    const WholeField field = nextwhole(r);
+    const int ntime = field.value;
     // A count below 1 is no series at all; like too many, it is refused.
     if (ntime > s.cap.maxtimes || ntime < 1) {
-      databox(r, strf("Your data set has %d time series!\nYou can only have a maximum of %d time series.", ntime,
-                      s.cap.maxtimes),
+      databox(r, strf("Your data set has %s time series!\nYou can only have a maximum of %d time series.",
+                      field.shown().c_str(), s.cap.maxtimes),
               "Error Message");
       return false;
     }
@@ -197,11 +204,13 @@ bool readoptblocks(ReadState& r) {
     const int mark = r.badnumbers;
     s.fregfactor = nextfloat(r);
     nextline(r);
-    const int count = nextint(r);
+    const WholeField field = nextwhole(r);
+    const int count = field.value;
     s.nfregions = 0;
-    if (count >= 1) {
-      drawline(r, strf("Number of fixed regions is %d.", count));
-      if (count > 10) {
+    // A count that is not whole is refused as one beyond the table, whatever its sign.
+    if (count >= 1 || !field.whole) {
+      drawline(r, strf("Number of fixed regions is %s.", field.shown().c_str()));
+      if (count > 10 || !field.whole) {
         r.ui.beep();
         if (r.batch) {
           setcolour(r, kReaderRed);
@@ -250,7 +259,12 @@ bool readoptblocks(ReadState& r) {
     peekline(r, false);
     if (r.line[0] == 'N' || r.line[0] == 'n') {
       nextline(r);
-      s.ncylelec = nextint(r);
+      const WholeField count = nextwhole(r);
+      if (!count.whole) {
+        invalidnumber(r, "number of specified electrodes on the cylinder", count.written);
+        return false;
+      }
+      s.ncylelec = count.value;
       drawline(r, strf("Number of specified electrodes on cylinder is %d", s.ncylelec));
       if (s.ncylelec < 1 || s.ncylelec > 128) s.ncylelec = 0;
     }
@@ -258,7 +272,8 @@ bool readoptblocks(ReadState& r) {
     int type = 1;
     if (r.line[0] == 'T' || r.line[0] == 't') {
       nextline(r);
-      type = nextint(r);
+      // A type that is not whole reads as another type than 1 and is refused so.
+      type = nextwhole(r).value;
       drawline(r, type == 1 ? "Measurements given as resistance values."
                             : "Measurements given as apparent resistivity values.");
       if (type != 1) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/fieldlimits.h"
 #include "data/readstate.h"
 #include "data/textscan.h"
 #include "data/tracelog.h"
@@ -66,6 +67,13 @@ bool unreadable(ReadState& r, int mark, const std::string& what) {
 }
 
 int nextint(ReadState& r) { return readint(r.buf, r.cur, r.end); }
+
+WholeField nextwhole(ReadState& r) { return readwhole(r.buf, r.cur, r.end); }
+
+void invalidnumber(ReadState& r, const char* field, const std::string& written) {
+  const std::string text = invalidnumbertext(field, written);
+  readererror(r, text, "File Format Error", {text});
+}
 
 void readelectrodes(ReadState& r, size_t d, int ne) {
   SurveyData& s = r.s;

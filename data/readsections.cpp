@@ -160,9 +160,12 @@ bool readtopography(ReadState& r) {
   SurveyData& s = r.s;
   const float us = s.unitspac;
   drawline(r, "Topographic data present.");
-  const int n = nextint(r);
-  drawline(r, strf("The number of topographical datum points is %d.", n));
-  tracelogf(traceflag, "The number of topographical datum points is %d.\n", n);
+  // A count that is not whole reads beyond the limits by its sign.
+  const WholeField count = nextwhole(r);
+  const int n = count.value;
+  const std::string shown = count.shown();
+  drawline(r, strf("The number of topographical datum points is %s.", shown.c_str()));
+  tracelogf(traceflag, "The number of topographical datum points is %s.\n", shown.c_str());
   peekline(r, false);
   tracelogf(traceflag, "%s\n", r.line);
   if (r.line[0] == 'G' || r.line[0] == 'g') {
@@ -181,7 +184,7 @@ bool readtopography(ReadState& r) {
                       : std::string("You cannot have less than 2 topography datum points!"));
       setcolour(r, 0);
     } else {
-      readerbox(r, topocounttext(n, s.cap.maxtopo), "Topo Error", plat::kMbOk | plat::kMbIconWarning);
+      readerbox(r, topocounttext(count, s.cap.maxtopo), "Topo Error", plat::kMbOk | plat::kMbIconWarning);
     }
     s.tflag = s.ntopo = 0;
     return false;
@@ -281,9 +284,11 @@ bool readtopography(ReadState& r) {
 // ---- 5. fixed regions -------------------------------------------------------------------
 void readfixedregions(ReadState& r, bool silentbad) {
   SurveyData& s = r.s;
-  const int n = nextint(r);
+  // A count that is not whole reads beyond the limits by its sign.
+  const WholeField count = nextwhole(r);
+  const int n = count.value;
   s.nregions = 0;
-  if (n > 0) drawline(r, strf("Number of fixed regions is %d.", n));
+  if (n > 0) drawline(r, strf("Number of fixed regions is %s.", count.shown().c_str()));
   if (n > s.cap.maxregions || n < 0) {
     r.ui.beep();
     if (r.batch) {
@@ -331,15 +336,28 @@ bool readwater(ReadState& r) {
   SurveyData& s = r.s;
   const float us = s.unitspac;
   const bool general = s.earray == kGeneralArray;
-  const int type = nextint(r);
+  const WholeField typefield = nextwhole(r);
+  const int type = typefield.value;
   const int mark = r.badnumbers;
+  auto nowater = [&]() {
+    s.wkflag = 0;
+    s.welev = 0;
+    s.rwater = 0;
+  };
+  // A type or flag that is not whole drops the water layer with the sections
+  // after it, as a number that cannot be used does.
+  auto notwhole = [&](const char* field, const WholeField& f) {
+    if (f.whole) return false;
+    invalidnumber(r, field, f.written);
+    nowater();
+    return true;
+  };
+  if (notwhole("water layer type", typefield)) return false;
   // A water layer with a number that cannot be used is dropped with the
   // sections after it, like a bad count of water depth points.
   auto unusable = [&]() {
     if (!unreadable(r, mark, "the water layer")) return false;
-    s.wkflag = 0;
-    s.welev = 0;
-    s.rwater = 0;
+    nowater();
     return true;
   };
   if (type == 1 || type == 2) {
@@ -349,7 +367,9 @@ bool readwater(ReadState& r) {
     s.wposb = nextfloat(r) / us;
     s.welev = nextfloat(r) / us;
     if (unusable()) return false;
-    const int surface = nextint(r);
+    const WholeField flag = nextwhole(r);
+    if (notwhole("geometric factor flag of the water layer", flag)) return false;
+    const int surface = flag.value;
     s.wkflag = surface != 0 ? 1 : 2;
     drawline(r, strf(surface != 0 ? "Water layer at elevation %.1f present. Surface geometric factor used."
                                   : "Water layer at elevation %.1f present. Exact geometric factor used.",
@@ -365,22 +385,23 @@ bool readwater(ReadState& r) {
   if (type == 3) {
     tracelogf(traceflag, "floating electrodes\n");
     drawline(r, "Water survey with floating electrodes.");
-    const int n = nextint(r);
+    const WholeField count = nextwhole(r);
+    const int n = count.value;
     // The points become the topography: a count the topography table cannot
-    // hold drops the section like a bad topography count.
+    // hold (or one that is not whole) drops the section like a bad topography count.
     if (!topocountok(n, s.cap.maxtopo)) {
       r.ui.beep();
-      const std::string text = strf("Number of water depth points is %d.\nIt must be from 2 to %d.", n, s.cap.maxtopo);
+      const std::string shown = count.shown();
+      const std::string text =
+          strf("Number of water depth points is %s.\nIt must be from 2 to %d.", shown.c_str(), s.cap.maxtopo);
       if (r.batch) {
         setcolour(r, kReaderRed);
-        drawline(r, strf("Number of water depth points is %d. It must be from 2 to %d.", n, s.cap.maxtopo));
+        drawline(r, strf("Number of water depth points is %s. It must be from 2 to %d.", shown.c_str(), s.cap.maxtopo));
         setcolour(r, 0);
       } else {
         readerbox(r, text, "Topo Error", plat::kMbOk | plat::kMbIconWarning);
       }
-      s.wkflag = 0;
-      s.welev = 0;
-      s.rwater = 0;
+      nowater();
       return false;
     }
     double sum = 0;
@@ -401,9 +422,7 @@ bool readwater(ReadState& r) {
     s.wkflag = 3;
     return true;
   }
-  s.wkflag = 0;
-  s.welev = 0;
-  s.rwater = 0;
+  nowater();
   return true;
 }
 
@@ -415,12 +434,13 @@ void readboundaries(ReadState& r) {
   if (!(r.line[0] == 'S' || r.line[0] == 's')) return;
   nextline(r);
   nextline(r);
-  const int count = nextint(r);
-  if (count < 1) {
+  const WholeField field = nextwhole(r);
+  const int count = field.value;
+  if (count < 1 && field.whole) {
     s.nbounds = 1;
     return;
   }
-  drawline(r, strf("Number of sharp boundaries is %d.", count));
+  drawline(r, strf("Number of sharp boundaries is %s.", field.shown().c_str()));
   auto refuse = [&](const std::string& text, bool beep) {
     if (beep) r.ui.beep();
     setcolour(r, kReaderRed);
@@ -429,7 +449,8 @@ void readboundaries(ReadState& r) {
     s.nbounds = 1;
   };
   // The boundary tables hold maxregions boundaries and maxregions points.
-  if (count > s.cap.maxregions) {
+  // A count that is not whole is refused as one beyond the table, whatever its sign.
+  if (count > s.cap.maxregions || !field.whole) {
     refuse(strf("Too many sharp boundaries! The maximum number is %d.", s.cap.maxregions), true);
     return;
   }
@@ -447,8 +468,10 @@ void readboundaries(ReadState& r) {
     drawline(r, strf("Boundary weight is %.4f.", w));
     s.bndweight[static_cast<size_t>(b)] = w;
     nextline(r);
-    const int npts = nextint(r);
-    drawline(r, strf("Number of points on boundary %d is %d.", b + 1, npts));
+    // A count that is not whole reads beyond the limits by its sign.
+    const WholeField points = nextwhole(r);
+    const int npts = points.value;
+    drawline(r, strf("Number of points on boundary %d is %s.", b + 1, points.shown().c_str()));
     if (npts < 2) {
       refuse("The boundary must have at least 2 points.", true);
       return;
@@ -507,8 +530,16 @@ void readsections(ReadState& r) {
     if (!general) s.ntopo = 0;
     s.nregions = 0;
   } else {
-    const int flag = nextint(r);
-    tracelogf(traceflag, "Topography flag %d\n", flag);
+    const WholeField field = nextwhole(r);
+    const int flag = field.value;
+    tracelogf(traceflag, "Topography flag %s\n", field.shown().c_str());
+    // A topography type that is not whole leaves nothing after it to be
+    // read in step: the topography and the later sections are dropped.
+    if (!field.whole) {
+      invalidnumber(r, "topography type", field.written);
+      if (!general) s.tflag = s.ntopo = 0;
+      return;
+    }
     if (s.cylflag) return;
     if (!general) {
       s.tflag = flag;

@@ -87,6 +87,10 @@ void readererror(ReadState& r, const std::string& boxtext, const char* caption,
 // the error "There is a problem in reading <what>!" (interactive, the box
 // "Data Error"; batch, the line in red and the pause) and true.
 bool unreadable(ReadState& r, int mark, const std::string& what);
+// The refusal of a field whose number cannot be used, quoted as written:
+// "The <field> <written> is not a valid number." (interactive, the box
+// "File Format Error" after a beep; batch, the line in red and the pause).
+void invalidnumber(ReadState& r, const char* field, const std::string& written);
 // Red lines and the pause in batch mode (the colour stays red).
 void redlines(ReadState& r, const std::vector<std::string>& lines);
 
@@ -105,6 +109,10 @@ bool linehas(const ReadState& r, int from, int count, const char* chars);
 // reads as NaN or an infinity of its sign and is counted in r.badnumbers.
 float nextfloat(ReadState& r);
 int nextint(ReadState& r);
+// Next whole-number field (readwhole): a field written with an exponent, as
+// an infinity or NaN, or beyond the int range is not whole, and its caller
+// refuses it with the message of its field.
+WholeField nextwhole(ReadState& r);
 // True while the cursor is before the end of the buffer.
 inline bool beforeend(const ReadState& r) { return r.cur < r.end; }
 // The coordinate pairs of datum d with ne electrodes, in file order: C1,

@@ -2,6 +2,7 @@
 #include "data/textscan.h"
 #include "data/wholefilehook.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -125,39 +126,68 @@ int nonfiniteword(const unsigned char* buf, int cursor, int end, bool& nan) {
 
 }  // namespace
 
-double readvalue(const unsigned char* buf, int& cursor, int end) {
-  auto nonfinite = [](bool nan, bool negative) {
-    if (nan) return std::numeric_limits<double>::quiet_NaN();
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  };
-  bool nan = false;
+namespace {
+
+// Passes over what stands before the next field as readvalue does: bytes
+// that start no number, and label words whole. Returns the length of the
+// field when it is a non-finite word (a sign right before it counted), with
+// the cursor on its first byte and nan and negative telling which; 0 when the
+// field is a number token at the cursor, or the end was reached.
+int skiptofield(const unsigned char* buf, int& cursor, int end, bool& nan, bool& negative) {
+  negative = false;
   while (cursor < end && !isnumstart(buf[cursor])) {
     if (!isletter(buf[cursor])) {
       ++cursor;
       continue;
     }
     const bool wordstart = cursor == 0 || !isletter(buf[cursor - 1]);
-    if (const int n = wordstart ? nonfiniteword(buf, cursor, end, nan) : 0) {
-      cursor += n;
-      return nonfinite(nan, false);
-    }
+    if (const int n = wordstart ? nonfiniteword(buf, cursor, end, nan) : 0) return n;
     while (cursor < end && isletter(buf[cursor])) ++cursor;  // a label word, passed over whole
   }
   // A sign standing right before a non-finite word belongs to it.
   if (cursor + 1 < end && (buf[cursor] == '-' || buf[cursor] == '+')) {
     if (const int n = nonfiniteword(buf, cursor + 1, end, nan)) {
-      const bool negative = buf[cursor] == '-';
-      cursor += 1 + n;
-      return nonfinite(nan, negative);
+      negative = buf[cursor] == '-';
+      return n + 1;
     }
   }
-  const double v = readfloat(buf, cursor, end);
-  if (cursor < end && buf[cursor] == '#') {
-    ++cursor;
-    while (cursor < end && (isletter(buf[cursor]) || isdecdigit(buf[cursor]))) ++cursor;
-    return nonfinite(true, false);
+  return 0;
+}
+
+// Passes over the "#INF" tail of the old runtime forms ("1.#INF", "-1.#IND")
+// when one follows the number just read; true when there was one.
+bool skiphashtail(const unsigned char* buf, int& cursor, int end) {
+  if (cursor >= end || buf[cursor] != '#') return false;
+  ++cursor;
+  while (cursor < end && (isletter(buf[cursor]) || isdecdigit(buf[cursor]))) ++cursor;
+  return true;
+}
+
+}  // namespace
+
+double readvalue(const unsigned char* buf, int& cursor, int end) {
+  bool nan = false, negative = false;
+  if (const int n = skiptofield(buf, cursor, end, nan, negative)) {
+    cursor += n;
+    if (nan) return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
+  const double v = readfloat(buf, cursor, end);
+  if (skiphashtail(buf, cursor, end)) return std::numeric_limits<double>::quiet_NaN();
   return v;
+}
+
+std::string valuetext(const unsigned char* buf, int cursor, int end) {
+  bool nan = false, negative = false;
+  const int n = skiptofield(buf, cursor, end, nan, negative);
+  const int start = cursor;
+  if (n) {
+    cursor += n;
+  } else {
+    readfloat(buf, cursor, end);
+    skiphashtail(buf, cursor, end);
+  }
+  return std::string(reinterpret_cast<const char*>(buf) + start, static_cast<size_t>(std::min(cursor - start, kTokenMax)));
 }
 
 bool numberahead(const unsigned char* buf, int cursor, int end) {
@@ -186,6 +216,54 @@ int readint(const unsigned char* buf, int& cursor, int end) {
   }
   return static_cast<int>(neg ? -v : v);
 }
+
+WholeField readwhole(const unsigned char* buf, int& cursor, int end) {
+  WholeField f;
+  bool nan = false, negative = false;
+  const int word = skiptofield(buf, cursor, end, nan, negative);
+  const int start = cursor;
+  auto notwhole = [&](bool minus) {
+    f.whole = false;
+    f.value = minus ? INT_MIN : INT_MAX;
+    f.written.assign(reinterpret_cast<const char*>(buf) + start, static_cast<size_t>(std::min(cursor - start, kTokenMax)));
+    return f;
+  };
+  if (word) {
+    cursor += word;
+    return notwhole(negative);
+  }
+  if (!scantoken(buf, cursor, end)) return f;  // the end of the buffer: 0, as readint gives
+  // The token as a decimal: [sign] digits [. digits], then whatever follows.
+  int i = 0;
+  const bool minus = token[i] == '-';
+  if (token[i] == '+' || token[i] == '-') ++i;
+  int64_t v = 0;
+  const int64_t limit = minus ? -int64_t{INT_MIN} : int64_t{INT_MAX};
+  bool inrange = true;
+  while (isdecdigit(static_cast<unsigned char>(token[i]))) {
+    v = v * 10 + (token[i++] - '0');
+    if (v > limit) v = limit + 1, inrange = false;  // held just beyond the range; far from int64 overflow
+  }
+  if (token[i] == '.') {
+    ++i;
+    while (isdecdigit(static_cast<unsigned char>(token[i]))) ++i;
+  }
+  // An exponent letter followed by digits (with or without a sign) makes the
+  // field a number of another size than its digits say ("1e39" is no 1); a
+  // letter without digits after it is only a label run into the number.
+  int k = i;
+  if (token[k] == 'e' || token[k] == 'E' || token[k] == 'd' || token[k] == 'D') {
+    ++k;
+    if (token[k] == '+' || token[k] == '-') ++k;
+  }
+  const bool exponent = k > i && isdecdigit(static_cast<unsigned char>(token[k]));
+  const bool hashtail = skiphashtail(buf, cursor, end);
+  if (!inrange || exponent || hashtail) return notwhole(minus);
+  f.value = static_cast<int>(minus ? -v : v);
+  return f;
+}
+
+std::string WholeField::shown() const { return whole ? std::to_string(value) : written; }
 
 int trimlead(char* s) {
   int len = static_cast<int>(std::strlen(s));

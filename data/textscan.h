@@ -28,6 +28,11 @@ double readfloat(const unsigned char* buf, int& cursor, int end);
 // letters and digits passed over with it. Labels made of other words are
 // skipped as readfloat skips them.
 double readvalue(const unsigned char* buf, int& cursor, int end);
+// The field readvalue would read next from cursor, as it is written (its
+// number token with any "#" tail, or its non-finite word with the sign
+// before it; at most 80 characters), for messages that quote it. The
+// cursor is not moved.
+std::string valuetext(const unsigned char* buf, int cursor, int end);
 // True when v is finite and its magnitude lies within what a float holds
 // (a larger value would become an infinity when stored as a float).
 bool fitsfloat(double v);
@@ -38,6 +43,27 @@ float tofloat(double v);
 // digits up to the first other character ("2.5" gives 2). Values beyond the
 // 32-bit range saturate at INT32_MIN or INT32_MAX.
 int readint(const unsigned char* buf, int& cursor, int end);
+
+// A whole-number field as readwhole reads it.
+struct WholeField {
+  // The integer. A plain decimal reads as readint reads it ("2.5" gives 2);
+  // a field that is not whole gives INT_MAX, or INT_MIN when written with a
+  // minus sign, so that a range check refuses it as well.
+  int value = 0;
+  // Written as a plain decimal: an optional sign, digits, at most one point
+  // with digits after it, no exponent, and its integer part within the int
+  // range. False for an exponent ("1e39", "3.5e38", "2D3"), a non-finite
+  // word or form ("inf", "nan", "1.#INF") and digits beyond the int range.
+  bool whole = true;
+  std::string written;  // the field as written, kept when it is not whole
+  // How a message quotes the field: the integer, or the field as written.
+  std::string shown() const;
+};
+// Next whole-number field: found as readvalue finds a field (so "inf",
+// "nan" and the "1.#INF" forms are the field, not labels before it) and, as
+// a plain decimal, read as readint reads it, with the cursor where readint
+// leaves it. At the end of the buffer the value is 0 and the field whole.
+WholeField readwhole(const unsigned char* buf, int& cursor, int end);
 
 // The same scanners on a char buffer.
 inline int readline(const char* buf, char* out, int& cursor, int end, int max) {
@@ -51,6 +77,9 @@ inline double readvalue(const char* buf, int& cursor, int end) {
 }
 inline int readint(const char* buf, int& cursor, int end) {
   return readint(reinterpret_cast<const unsigned char*>(buf), cursor, end);
+}
+inline WholeField readwhole(const char* buf, int& cursor, int end) {
+  return readwhole(reinterpret_cast<const unsigned char*>(buf), cursor, end);
 }
 
 // True when a number token (what readfloat would read) starts at or after

@@ -74,6 +74,10 @@ int unreadable(ResultsReader& r, const std::string& what) {
   return r.refuse(1, true, problemtext(what), "File Format Error", kWarn);
 }
 int unreadablerow(ResultsReader& r, int i) { return unreadable(r, strf("datum point %d", i + 1)); }
+// The refusal of a whole-number field that is not whole and has no limits of its own.
+int invalidnumber(ResultsReader& r, const char* field, const WholeField& f) {
+  return r.refuse(1, true, invalidnumbertext(field, f.written), "File Format Error", kWarn);
+}
 
 // Title, unit spacing and array code; ends on a refusal.
 int readhead(ResultsReader& r) {
@@ -88,10 +92,10 @@ int readhead(ResultsReader& r) {
                     strf("The unit electrode spacing is %.2f\n", w.unitspac) +
                         "You cannot have a zero or\nnegative unit electrode spacing!",
                     "File Format Error", kWarn);
-  const int code = r.integer();
+  const WholeField code = r.whole();
   const CodeRow* row = nullptr;
   for (const CodeRow& a : kArrays)
-    if (a.code == code) row = &a;
+    if (code.whole && a.code == code.value) row = &a;
   if (!row) return r.refuse(1, true, unknownarraytext(code), "Message", kInfo);
   w.earray = row->earray;
   r.show(row->name);
@@ -100,7 +104,9 @@ int readhead(ResultsReader& r) {
   if (w.earray == kEquatorialDipole) w.eqdipole = r.real();
   if (r.badvalues != mark) return unreadable(r, "the dipole length");
   if (w.earray == kGeneralArray) {
-    const int arrangement = r.integer();
+    const WholeField field = r.whole();
+    if (!field.whole) return invalidnumber(r, "array arrangement", field);
+    const int arrangement = field.value;
     if (arrangement == 8)
       return r.refuse(0, true,
                       "Sorry, at present you cannot\nuse the equatorial dipole-dipole\nwith the general array.",
@@ -110,7 +116,8 @@ int readhead(ResultsReader& r) {
     for (const CodeRow& a : kArrangements)
       if (a.code == arrangement) w.array2 = a.earray, name = a.name;
     r.line(kDataLine);  // the measurement-type label
-    r.integer();
+    const WholeField meastype = r.whole();
+    if (!meastype.whole) return invalidnumber(r, "type of measurement", meastype);
     r.show(name);
   }
   return kReadGoOn;
@@ -159,19 +166,25 @@ int readremote(ResultsReader& r) {
 // Datum count, x-location kind and the IP block.
 int readcounts(ResultsReader& r) {
   DisplayWindowState& w = r.w;
-  w.mdata = r.integer();
-  r.show(strf("Total number of data points is %d.", w.mdata));
+  // A count that is not whole reads beyond the limits by its sign.
+  const WholeField count = r.whole();
+  w.mdata = count.value;
+  r.show(strf("Total number of data points is %s.", count.shown().c_str()));
   if (w.mdata > w.maxdata2)
     return r.refuse(1, true, strf("Too many data points to process at one time!\nThe maximum number allowed is %d.\n",
                                   w.maxdata2),
                     "Message", kWarn);
   if (w.mdata < 15) return r.refuse(1, true, "Too few data points. Minimum number is 15.", "File Format Error", kWarn);
-  w.xloc = r.integer();
+  const WholeField xloc = r.whole();
+  if (!xloc.whole) return invalidnumber(r, "x-location type", xloc);
+  w.xloc = xloc.value;
   if (w.earray != kGeneralArray && w.earray != kCrossBorehole)
     r.show(w.xloc == 0   ? "Position of first electrode in array is given."
            : w.xloc == 2 ? "Locations of all electrodes are given."
                          : "Position of mid-point of array is given.");
-  w.ipflag = r.integer();
+  const WholeField ipflag = r.whole();
+  if (!ipflag.whole) return invalidnumber(r, "IP flag", ipflag);
+  w.ipflag = ipflag.value;
   if (w.ipflag == 1) {
     const std::string type = r.line(kDataLine);
     std::snprintf(w.ipunit, sizeof w.ipunit, "%s", r.line(kDataLine).c_str());
@@ -202,12 +215,13 @@ int readtimes(ResultsReader& r) {
   if (l.empty() || (l[0] != 't' && l[0] != 'T')) return kReadGoOn;
   r.line(kDataLine);
   r.line(kDataLine);
-  w.ntimes = r.integer();
+  const WholeField count = r.whole();
+  w.ntimes = count.value;
   if (w.ntimes > w.cap.maxtimes || w.ntimes < 1) {
     // A count below 1 would index the series arrays backwards: refused alike.
     return r.refuse(0, true,
-                    strf("Your data set has %d time series!\nYou can only have a maximum of %d time series.",
-                         w.ntimes, w.cap.maxtimes),
+                    strf("Your data set has %s time series!\nYou can only have a maximum of %d time series.",
+                         count.shown().c_str(), w.cap.maxtimes),
                     "Error Message", kWarn);
   }
   r.show(strf("Data set has %d time series.", w.ntimes));

@@ -40,6 +40,12 @@ int ResultsScanner::integer() {
   return v;
 }
 
+WholeField ResultsScanner::whole() {
+  WholeField f = readwhole(buf, cur, end);
+  if (cur >= end) reachedend = true;
+  return f;
+}
+
 bool ResultsScanner::endsafter() const {
   int k = cur;
   while (k < end && (buf[k] <= 32 || buf[k] == 255)) ++k;  // blanks and line ends before the next line
@@ -62,8 +68,9 @@ std::string cutdatumtext(int datum) {
   return strf("Problem in reading datum point %d.\n", datum) + "This file could have been accidentally altered!\n";
 }
 
-std::string unknownarraytext(int code) {
-  return strf("Sorry, array number %d is not supported./There might be a mistake in the array number", code);
+std::string unknownarraytext(const WholeField& code) {
+  return strf("Sorry, array number %s is not supported./There might be a mistake in the array number",
+              code.shown().c_str());
 }
 
 std::string toomanytext(const char* what, int count, int limit) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/textscan.h"
 #include "platform/types.h"
 
 struct ResultsScanner {
@@ -25,6 +26,9 @@ struct ResultsScanner {
   std::string firstline(int max);
   float real();               // readvalue, as a float; a value no float holds is counted in badvalues
   int integer();              // readint
+  // readwhole: a whole-number field; one that is not whole (an exponent, an
+  // infinity or NaN, beyond the int range) is refused by its caller.
+  WholeField whole();
   bool atend() const { return cur >= end; }
   // Nothing but blanks and line ends after the cursor, or a last line that
   // the text ends inside (every line a writer writes has its line end): the
@@ -41,7 +45,8 @@ void refusalbox(plat::Window window, bool beep, const std::string& text, const c
 // The refusal of a data part the text ends inside, at datum `datum` (1-based).
 std::string cutdatumtext(int datum);
 // The refusal of an array code the data reader does not accept either, in its words.
-std::string unknownarraytext(int code);
+// A code that is not whole is quoted as written.
+std::string unknownarraytext(const WholeField& code);
 // The text of a count beyond a capacity.
 std::string toomanytext(const char* what, int count, int limit);
 

@@ -1,9 +1,10 @@
 // Fuzz target of the text scanners: any byte sequence is taken apart by
-// lines, numbers (also as values that may be written non-finite) and
-// integers without reading past the end of the buffer.
+// lines, numbers (also as values that may be written non-finite), whole
+// numbers and integers without reading past the end of the buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/textscan.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int step = 0;
   while (cur < end) {
     const int before = cur;
-    switch (step++ % 4) {
+    switch (step++ % 5) {
       case 0: readline(p, line, cur, end, sizeof line); break;
       case 1: {
         // Without a number ahead, readfloat meets the end of the buffer.
@@ -31,6 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: readvalue(p, cur, end); break;
+      case 3: {
+        // A field quoted for a message is what the value scanner reads.
+        const std::string text = valuetext(p, cur, end);
+        int at = cur;
+        readvalue(p, at, end);
+        const WholeField f = readwhole(p, cur, end);
+        if (cur != at || text.size() > 80 || (!f.whole && f.written.empty())) __builtin_trap();
+        break;
+      }
       default: readint(p, cur, end); break;
     }
     // Every call moves forward (or ends at end) and never past end.

@@ -120,6 +120,8 @@ struct DriverArrays {
   plat::WorkBuffer<float> ipresid;       // m: observed - calculated apparent chargeability
   plat::WorkBuffer<float> ipobsshown;    // m: observed chargeabilities x 1000 for the sections
   plat::WorkBuffer<float> ipcalcshown;   // m: calculated ones x 1000
+  plat::WorkBuffer<float> ipinvgeofac;   // m: reciprocal geometric factor 1 / K of each datum (standard
+                                         // arrays; the apparent chargeability, a ratio, does not use it)
 
   // deconsip's cylinder data (S = 2E sectors, R rings): the data factors and
   // the mesh of its modelling, and the block outlines of its sections

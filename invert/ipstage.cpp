@@ -14,6 +14,7 @@
 #include "data/resultcodes.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
+#include "forward/calgeofac.h"
 #include "forward/calresis.h"
 #include "invert/iterstep.h"
 #include "invert/runmodelling.h"
@@ -74,7 +75,7 @@ bool allocatestage(DriverRun& run) {
                                      &a.ipeffres, &a.ipmodelshown})
     if (!commit(run, *b, n)) return arraysmissing(run), false;
   for (plat::WorkBuffer<float>* b : {&a.ipcalc, &a.ipcalcsaved, &a.ipeffapp, &a.ipresid, &a.ipobsshown,
-                                     &a.ipcalcshown})
+                                     &a.ipcalcshown, &a.ipinvgeofac})
     if (!commit(run, *b, m)) return arraysmissing(run), false;
   return true;
 }
@@ -141,6 +142,11 @@ int beginstage(DriverRun& run, IpState& st) {
   if (!allocatestage(run)) return 1;
 
   green(run, "IP 3");
+  // The reciprocal geometric factors of the standard arrays; a general-array
+  // datum has its own factor with its electrode positions.
+  if (s.earray != kGeneralArray)
+    calinvgeofac(a.ipinvgeofac.data(), run.mdata, s.firstelec.data(), s.spacunits.data(), s.nfac.data(), s.earray,
+                 s.dipolelen / s.unitspac);
   green(run, "IP 3.1");
   std::fill(a.ipmodel.data(), a.ipmodel.data() + run.nblocks, start);
   green(run, "IP 3.2");

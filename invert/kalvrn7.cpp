@@ -10,6 +10,9 @@ int kalvrn7(InversionRun call) {
   timelapsebegin(run, series);
   driverentry(run);
   if (driversetup(run) == kOk && startstage(run) == kOk) {
+    setuptrace(run, "kalvrn7 1.7\n");
+    setuptrace(run, "kalvrn7 1.7c\n");
+    setuptrace(run, "kalvrn7 1.7d\n");
     iterate(run);
     // The later series of a sequential time-lapse set, then the IP stage,
     // before the end of the run.

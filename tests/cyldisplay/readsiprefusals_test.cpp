@@ -181,3 +181,77 @@ TEST_F(CylReaderFixture, ReadOnlyFileIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header fields of the data part, written with "@" for a value that is
+// no whole number: each refused with its field's message, counts with the
+// message of the side of their limits the value lies on.
+TEST_F(CylReaderFixture, WholeNumberFieldsThatAreNoWholeNumberAreRefused) {
+  auto file = [](const std::string& code, const std::string& count, const std::string& xloc, const std::string& ip,
+                 const std::string& blocks = "") {
+    return "Cylinder window test\n1.0000\n" + code + "\n" + count + "\n" + xloc + "\n" + ip + "\n" + blocks +
+           rows(21, 0, 1, 1);
+  };
+  const std::string general = "11\n0\nType of measurement (0=app. resistivity,1=resistance)\n";
+  const std::string cylinder = "Cylinder radius\n5.0\n";
+  struct Field {
+    const char* id;
+    std::string text;
+    std::string message;  // "@" for the value as written
+    const char* caption;
+    std::string below;  // message of a value below the limits, when it differs
+    const char* belowcaption;
+  };
+  const Field fields[] = {
+      {"array type", file("@", "21", "0", "0"),
+       "Sorry, array number @ is not supported./There might be a mistake in the array number", "Message", "", ""},
+      {"arrangement", file("11\n@\nType of measurement\n0", "21", "0", "0"),
+       "The array arrangement @ is not a valid number.", "File Format Error", "", ""},
+      {"measurement type", file(general + "@", "21", "0", "0"), "The type of measurement @ is not a valid number.",
+       "File Format Error", "", ""},
+      {"datum count", file("1", "@", "0", "0"),
+       "Too many datum points to process at one time!\nThe maximum number allowed is 200.\n", "Message",
+       "Too few datum points. Minimum number is 21.", "File Format Error"},
+      {"x-location type", file("1", "21", "@", "0"), "The x-location type @ is not a valid number.",
+       "File Format Error", "", ""},
+      {"IP flag", file("1", "21", "0", "@"), "The IP flag @ is not a valid number.", "File Format Error", "", ""},
+      {"frequency count", file("1", "21", "0", "2\nAmplitude\nNumber of frequencies\n@\nFrequencies\n1\n"),
+       "Number of frequencies is @.\nIt must be at least 1 and at most 8.", "File Format Error", "", ""},
+      {"time series count", file("1", "21", "0", "0", "Time sequence data\nNumber of time sections\n@\n"),
+       "Your data set has @ time series!\nYou can only have a maximum of 12 time series.", "Error Message", "", ""},
+      {"cylinder electrodes", file("1", "21", "0", "0", cylinder + "Number of electrodes\n@\n"),
+       "The number of specified electrodes on the cylinder @ is not a valid number.", "File Format Error", "", ""},
+      {"cylinder measurement type", file("1", "21", "0", "0", cylinder + "Type of measurements\n@\n"),
+       "The type of measurement @ is not a valid number.", "File Format Error", "", ""},
+  };
+  const struct {
+    const char* text;
+    bool below;
+  } values[] = {{"1e39", false}, {"1.#INF", false}, {"3.5e38", false}, {"-1e39", true}, {"nan", false},
+                {"2147483648", false}};
+  auto quoting = [](std::string message, const std::string& value) {
+    const size_t at = message.find('@');
+    return at == std::string::npos ? message : message.replace(at, 1, value);
+  };
+  for (const Field& f : fields)
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(f.id) + " " + v.text);
+      std::string text = f.text;
+      text.replace(text.find('@'), 1, v.text);
+      readtext(text);
+      ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+      const bool below = v.below && !f.below.empty();
+      EXPECT_EQ(boxes()[0].text, quoting(below ? f.below : f.message, v.text));
+      EXPECT_EQ(boxes()[0].caption, below ? f.belowcaption : f.caption);
+      EXPECT_EQ(w.mdata, 0);
+    }
+  // Plain decimals read as their integers, as they always did.
+  EXPECT_EQ(readtext(file("1.0", "21.5", "0.0", "0.9", cylinder + "Number of electrodes\n12.0\n")), 0)
+      << hl::transcripttext();
+  EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
+  EXPECT_EQ(w.mdata, 21);
+  EXPECT_EQ(w.cylelec, 12);
+}
+
+}  // namespace

@@ -182,6 +182,79 @@ TEST(TextScanReadint, Cases) {
   }
 }
 
+TEST(TextScanReadwhole, FieldsThatAreNoWholeNumberAreToldApart) {
+  struct WholeCase {
+    const char* id;
+    std::string text;
+    bool whole;
+    int value;
+    std::string written;  // what a message quotes when not whole
+    int cursorafter;
+  };
+  const WholeCase cases[] = {
+      {"exponent", "1e39 7", false, INT_MAX, "1e39", 4},
+      {"exponent within the float range", "3.5e38", false, INT_MAX, "3.5e38", 6},
+      {"negative exponent", " -1e39", false, INT_MIN, "-1e39", 6},
+      {"small exponent", "1E3", false, INT_MAX, "1E3", 3},
+      {"d exponent", "2D3", false, INT_MAX, "2D3", 3},
+      {"old runtime infinity", "1.#INF\n", false, INT_MAX, "1.#INF", 6},
+      {"old runtime indefinite", "-1.#IND00", false, INT_MIN, "-1.#IND00", 9},
+      {"nan word after a label", "IP flag: nan", false, INT_MAX, "nan", 12},
+      {"infinity word with sign", "-Infinity", false, INT_MIN, "-Infinity", 9},
+      {"beyond the int range", "2147483648", false, INT_MAX, "2147483648", 10},
+      {"below the int range", "-2147483649", false, INT_MIN, "-2147483649", 11},
+      {"eighty digits", std::string(80, '9'), false, INT_MAX, std::string(80, '9'), 80},
+  };
+  for (const WholeCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    int cur = 0;
+    const WholeField f = readwhole(c.text.data(), cur, len(c.text));
+    EXPECT_EQ(f.whole, c.whole);
+    EXPECT_EQ(f.value, c.value);
+    EXPECT_EQ(f.written, c.written);
+    EXPECT_EQ(f.shown(), c.written);
+    EXPECT_EQ(cur, c.cursorafter);
+  }
+  // The next field after one that is not whole is read as usual.
+  int cur = 0;
+  const std::string text = "1e39 7";
+  readwhole(text.data(), cur, len(text));
+  EXPECT_EQ(readwhole(text.data(), cur, len(text)).value, 7);
+}
+
+TEST(TextScanReadwhole, PlainDecimalsReadAsReadintReadsThem) {
+  // Every field readint has always read correctly keeps its value and
+  // cursor: fractions cut, labels and separators passed over, letters run
+  // into a number without digits after them left as labels.
+  const std::string texts[] = {"12.7 3",     "-5 +6",        "n=3\r\n\r\nm:\t-44", "- .",       "",
+                               "1.0",        "2.5",          "2147483647 -2147483648", "0000000000000000000001",
+                               "3electrodes 4", "20e 5",     "Info: 1 inflow 2",       "x-pos 5",   "   "};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    int a = 0, b = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int want = readint(t.data(), a, len(t));
+      const WholeField got = readwhole(t.data(), b, len(t));
+      EXPECT_TRUE(got.whole);
+      EXPECT_EQ(got.value, want);
+      EXPECT_EQ(got.shown(), std::to_string(want));
+      EXPECT_EQ(b, a);
+    }
+  }
+}
+
+TEST(TextScanReadwhole, ValueTextQuotesTheFieldReadvalueReads) {
+  const struct {
+    std::string text;
+    std::string field;
+  } cases[] = {{"Spacing 1e39\n", "1e39"}, {"  inf,", "inf"}, {"x -nan", "-nan"}, {"1.#INF 2", "1.#INF"},
+               {"1.5D3", "1.5D3"},         {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(valuetext(reinterpret_cast<const unsigned char*>(c.text.data()), 0, len(c.text)), c.field);
+  }
+}
+
 struct TidyCase {
   const char* id;
   int (*op)(char*);

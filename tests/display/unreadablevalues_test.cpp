@@ -32,6 +32,12 @@ std::string replaced(std::string text, const std::string& what, const std::strin
   return text.replace(at, what.size(), with);
 }
 
+// The message with "@" standing for the value as written.
+std::string quoting(std::string message, const std::string& value) {
+  const size_t at = message.find('@');
+  return at == std::string::npos ? message : message.replace(at, 1, value);
+}
+
 // 24 Wenner data a = 1 at x = 0 .. 23 (datum 5 is "4.000,1.000,104.00") and the closing zeros.
 std::string wenner24(const std::string& tail = "0\n0\n0\n0\n0\n") {
   return head("1\n", 24) + rows(24, 0.0f, 1.0f, 1.0f) + tail;
@@ -59,8 +65,7 @@ TEST_F(UnreadableValues, TheSurveyDataFileReaderRefusesThemWithTheFieldsMessage)
        0},
       {"general-array electrode", replaced(general24(), "2 4.0000", "2 @"), "There is a problem in reading datum point 5!",
        0},
-      {"unit spacing", replaced(wenner24(), "1.0000", "@"), "You cannot have a zero or\nnegative unit electrode spacing!",
-       0},
+      {"unit spacing", replaced(wenner24(), "1.0000", "@"), "The unit electrode spacing @ is not a valid number.", 0},
       // A topography point that cannot be read drops the topography; the data stay.
       {"topography point", wenner24(topography), "There is a problem in reading topography datum point 2!", 1},
   };
@@ -71,7 +76,7 @@ TEST_F(UnreadableValues, TheSurveyDataFileReaderRefusesThemWithTheFieldsMessage)
       EXPECT_EQ(r.text(replaced(f.text, "@", b.text)), f.result);
       const std::vector<std::string> boxes = r.ui.boxes();
       ASSERT_FALSE(boxes.empty()) << r.ui.dump();
-      EXPECT_EQ(boxes[0], f.message);
+      EXPECT_EQ(boxes[0], quoting(f.message, b.text));
       if (f.result == 0) EXPECT_EQ(boxes.size(), 1u) << r.ui.dump();
       EXPECT_EQ(r.s.mdata, f.result == 1 ? 24 : 0);
       EXPECT_EQ(r.s.ntopo, 0);
@@ -120,6 +125,64 @@ TEST_F(UnreadableValues, TheResultsReaderRefusesThemWithTheFieldsMessage) {
       EXPECT_EQ(w.geom.nblocks, 0);
     }
   }
+}
+
+TEST_F(UnreadableValues, TheResultsReaderRefusesWholeNumberFieldsThatAreNoWholeNumber) {
+  // The header fields of the data part with "@" for the value; the message
+  // of a count depends on the side of its limits the value lies.
+  auto file = [](const std::string& code, const std::string& count, const std::string& xloc, const std::string& ip) {
+    return "Reader test\n1.0000\n" + code + "\n" + count + "\n" + xloc + "\n" + ip + "\n" + rows(24, 0.0f, 1.0f, 1.0f) +
+           "0\n0\n0\n0\n0\n";
+  };
+  const std::string general = "11\n0\nType of measurement (0=app. resistivity,1=resistance)\n";
+  struct Field {
+    const char* id;
+    std::string text;
+    std::string message;  // "@" for the value as written
+    const char* caption;
+    std::string below;  // message of a value below the limits, when it differs
+    const char* belowcaption;
+  };
+  const Field fields[] = {
+      {"array type", file("@", "24", "0", "0"),
+       "Sorry, array number @ is not supported./There might be a mistake in the array number", "Message", "", ""},
+      {"arrangement", file("11\n@\nType of measurement\n0", "24", "0", "0"),
+       "The array arrangement @ is not a valid number.", "File Format Error", "", ""},
+      {"measurement type", file(general + "@", "24", "0", "0"), "The type of measurement @ is not a valid number.",
+       "File Format Error", "", ""},
+      {"datum count", file("1", "@", "0", "0"),
+       strf("Too many data points to process at one time!\nThe maximum number allowed is %d.\n", w.maxdata2), "Message",
+       "Too few data points. Minimum number is 15.", "File Format Error"},
+      {"x-location type", file("1", "24", "@", "0"), "The x-location type @ is not a valid number.",
+       "File Format Error", "", ""},
+      {"IP flag", file("1", "24", "0", "@"), "The IP flag @ is not a valid number.", "File Format Error", "", ""},
+      {"time series count", file("1", "24", "0", "0\nTime sequence data\nNumber of time sections\n@"),
+       strf("Your data set has @ time series!\nYou can only have a maximum of %d time series.", w.cap.maxtimes),
+       "Error Message", "", ""},
+  };
+  const struct {
+    const char* text;
+    bool below;
+  } values[] = {{"1e39", false}, {"1.#INF", false}, {"3.5e38", false}, {"-1e39", true}, {"nan", false},
+                {"2147483648", false}};
+  for (const Field& f : fields)
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(f.id) + " " + v.text);
+      hl::cleartranscript();
+      readtext(replaced(f.text, "@", v.text));
+      ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+      const bool below = v.below && !f.below.empty();
+      EXPECT_EQ(boxes()[0].text, quoting(below ? f.below : f.message, v.text));
+      EXPECT_EQ(boxes()[0].caption, below ? f.belowcaption : f.caption);
+      EXPECT_EQ(w.mdata, 0);
+    }
+  // Plain decimals read as their integers, as they always did.
+  hl::cleartranscript();
+  EXPECT_EQ(readtext(file("1.0", "24.9", "0.0", "0.7")), 0);
+  EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
+  EXPECT_EQ(w.mdata, 24);
+  EXPECT_EQ(w.earray, kWenner);
+  EXPECT_EQ(w.ipflag, 0);
 }
 
 TEST_F(UnreadableValues, AnNFactorBeyondTheIntRangeIsRefusedLikeAnyNegativeOne) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "invert/ipstage.h"
 #include "invert/iterstep.h"
 #include "invert/runmodelling.h"
+#include "invert/stages.h"
 #include "invert/startmodel.h"
 #include "invert/kalvrn7runfixture.h"
 #include "invert/resultstestutil.h"
@@ -132,6 +134,46 @@ TEST_F(IpStageJacobian, FollowsTheFiniteDifferenceOfTheApparentChargeabilityToFi
   std::vector<float> ones(sm, 1.0f);
   ipjacobian(1, m, ones.data(), appres.data(), scaled.data());
   for (size_t i = 0; i < sm; ++i) EXPECT_NEAR(ones[i], (1.0f - c8) * (1.0f - c8), 2e-5f) << "datum " << i;
+  driverexit(run);
+}
+
+// ---- the reciprocal geometric factors of the start ---------------------------------------------
+class IpStageStart : public drivertest::DriverTest {};
+
+TEST_F(IpStageStart, LeavesTheReciprocalGeometricFactorsOfTheDipoleDipoleData) {
+  // Dipole-dipole data of spacings 1 and 2 and n 1 to 4 with chargeabilities.
+  line.head("Dipole-dipole IP line", kDipoleDipole, 2.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 2; ++a)
+    for (int n = 1; n <= 4; ++n)
+      for (int first = 1; first + (n + 2) * a <= 14 && first <= 3; ++first)
+        data.push_back({first, a, static_cast<float>(n), {60.0f + static_cast<float>(first + a + n)}});
+  line.standard(data);
+  line.s.iptype = 1;
+  line.s.ipflag = 1;
+  for (size_t i = 0; i < data.size(); ++i) line.s.ipdata[i] = 0.01f + 0.002f * static_cast<float>(i % 5);
+  invset.niter = 0;  // the start of the stage only
+  invset.incrm = 2;  // the line's own layers: the first Jacobian is modelled
+  invset.checkres = 0;
+  InversionRun c = call();
+  c.batchjobs = 2;
+  resultfile = out.file("ipstart.inv");
+  DriverRun run(DriverKind::resistivity, c);
+  driverentry(run);
+  ASSERT_EQ(driversetup(run), kOk) << plat::headless::transcripttext();
+  ASSERT_EQ(startstage(run), kOk) << plat::headless::transcripttext();
+  ipstage(run);
+  EXPECT_EQ(run.road, kRoadEnd) << plat::headless::transcripttext();
+  const size_t m = data.size();
+  ASSERT_GE(run.a.ipinvgeofac.size(), m + 1);
+  for (size_t i = 0; i < m; ++i) {
+    // C2, C1, P1, P2 at E, E + a, E + (n + 1) a, E + (n + 2) a (unit
+    // spacings): K = 2 pi / (1/C1P1 - 1/C1P2 - 1/C2P1 + 1/C2P2).
+    const double e = data[i].first, a = data[i].spacing, n = data[i].n;
+    const double c2 = e, c1 = e + a, p1 = e + (n + 1) * a, p2 = e + (n + 2) * a;
+    const double k = 2.0 * std::numbers::pi / (1 / (p1 - c1) - 1 / (p2 - c1) - 1 / (p1 - c2) + 1 / (p2 - c2));
+    EXPECT_NEAR(run.a.ipinvgeofac[i], 1.0 / k, 1e-6 / k) << "datum " << i << " a " << a << " n " << n;
+  }
   driverexit(run);
 }
 

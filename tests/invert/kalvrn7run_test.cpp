@@ -5,8 +5,13 @@
 // leaving a results file that the results-file scanner reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "data/tracelog.h"
 
 #include "invert/kalvrn7runfixture.h"
 #include "invert/resultstestutil.h"
@@ -57,6 +62,31 @@ TEST_F(Kalvrn7Run, EightIterationsWithTheDefaultQuasiNewtonUpdates) {
   EXPECT_NE(text.find("Jacobian matrix is recalculated for first 2 iterations only."), std::string::npos);
   // The status line shows the update of the Jacobian from iteration 3 on.
   EXPECT_NE(hl::transcripttext().find("Updating Jacobian matrix."), std::string::npos);
+}
+
+TEST_F(Kalvrn7Run, TheTraceMarksTheStartOfTheIterations) {
+  invset.niter = 1;
+  answernomoreiterations();
+  traceflag = 1;
+  settracefile();
+  const resultsscan::Scan s = invert(home.file("traced.inv"));
+  traceflag = 0;
+  ASSERT_TRUE(s.ok) << s.error << "\n" << hl::transcripttext();
+  std::ifstream f(tracefile);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  // Each mark once: after the first Jacobian, before the first iteration's step.
+  auto at = [&](const std::string& mark) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), mark), 1) << mark;
+    return std::find(lines.begin(), lines.end(), mark) - lines.begin();
+  };
+  const auto jacobian = at("kalvrn7 1.6"), start = at("kalvrn7 1.7"), c = at("kalvrn7 1.7c"), d = at("kalvrn7 1.7d");
+  const auto step = std::find(lines.begin(), lines.end(), "kalvrn7 1.8a") - lines.begin();
+  ASSERT_LT(step, static_cast<long>(lines.size())) << "no iteration traced";
+  EXPECT_LT(jacobian, start);
+  EXPECT_LT(start, c);
+  EXPECT_LT(c, d);
+  EXPECT_LT(d, step);
 }
 
 }  // namespace
