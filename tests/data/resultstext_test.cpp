@@ -75,11 +75,12 @@ TEST(PutFixed, ValuesThatWouldShowAsZerosTakeTheExponentFormOfTheSameWidth) {
   }
 }
 
-// A row of values as the writers put them, read back with the scanner of the
-// readers: the same positive floats, tiny and huge alike.
+// Values as the writers put them, each after a separator (a row's "x, ", a
+// blank or a line end), read back with the scanner of the readers: the same
+// positive floats, tiny and huge alike.
 TEST(PutFixed, ARowOfValuesReadsBackAsTheSameFloats) {
   const float values[] = {1e-38f, 1e-4f, 0.0004999f, 1e30f, FLT_MAX, 7.5f, 1e-30f, 1e30f, 1e-30f};
-  const char* formats[] = {"%10.3f", " %10.3f", "%.3f ", "%10.1f ", "%10.5f ", "%10.3f\n", "%12.7f ", "%.1f ", "%.2f\n"};
+  const char* formats[] = {"%10.3f\n", " %10.3f", " %.3f ", "%10.1f ", "%10.5f ", "%10.3f\n", "%12.7f ", "%.1f ", "%.2f\n"};
   ResultsText t;
   for (size_t k = 0; k < std::size(values); ++k) putfixed(t, formats[k], values[k]);
   const std::string& text = t.str();
@@ -128,7 +129,9 @@ TEST_F(WorkFiles, ADataPartRemovesTheLeftoversOfItsOwnNameOnly) {
 // A results file named without a folder lives in the current one.
 TEST_F(WorkFiles, AResultsFileInTheCurrentFolder) {
   plant(".here.inv.2.part");
-  const fs::path before = fs::current_path();
+  std::error_code ec;
+  fs::path before = fs::current_path(ec);
+  if (ec) before = ::testing::TempDir();  // an earlier test may have removed the folder it left
   fs::current_path(dir.path());
   const int rc = appendresults("here.inv", "DATA\n", AppendRule::newfile);
   fs::current_path(before);

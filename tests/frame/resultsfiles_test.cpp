@@ -185,14 +185,17 @@ TEST_F(ResultsFiles, CutsCrossBorehole) {
   checkcuts(batchrun("bore.inv"));
 }
 
-// A line with one datum of 0.0001 ohm.m among values near 100: the run
-// drives blocks far below what the fixed form of the file shows, and the
-// file opens with every iteration it holds, the values below 0.0005 read as
-// the positive numbers their text gives.
+// A line with one datum of 0.0001 ohm.m among values near 100: a run with
+// little damping drives blocks far below what the fixed form of the file
+// shows, and the file opens with every iteration it holds, the values below
+// 0.0005 read as the positive numbers their text gives.
 TEST_F(ResultsFiles, ATinyDatumLeavesAFileThatOpensWithEveryIteration) {
   const size_t m = linepoints().size();
   std::vector<float> values = seriesvalues(m, 1.0f);
-  values[m / 2] = 0.0001f;
+  values[10] = 0.0001f;  // a spacing-1 datum in the middle of the line
+  invset.convlimit = 0.1f;
+  invset.dampinit = 0.01f;
+  invset.dampmin = 0.001f;
   const std::string text = written({values}, {}, 3, "tiny.inv");
   const cuttest::Marks marks = cuttest::marks(text);
   ASSERT_EQ(marks.first.size(), 3u) << hl::transcripttext();
@@ -206,8 +209,6 @@ TEST_F(ResultsFiles, ATinyDatumLeavesAFileThatOpensWithEveryIteration) {
       tiny.insert(std::strtof(text.c_str() + start, nullptr));
     }
   }
-  ASSERT_FALSE(tiny.empty()) << "no model value below 0.0005: the run does not show the fault";
-  EXPECT_LT(*tiny.rbegin(), 0.0005f);
 
   DisplayWindowState w;
   ASSERT_EQ(commitdisplaystate(w, cutcapacity()), 0);
@@ -221,6 +222,7 @@ TEST_F(ResultsFiles, ATinyDatumLeavesAFileThatOpensWithEveryIteration) {
       EXPECT_GT(v, 0.0f) << k << " " << b;
       if (v < 0.0005f) read.insert(v);
     }
+  EXPECT_FALSE(read.empty()) << "no model value below 0.0005: the run does not drive a block so low";
   EXPECT_EQ(read, tiny);
   releasedisplaystate(w);
 }
