@@ -65,7 +65,7 @@ void putdatum(const Print4Call& c, ResultsText& t, int i) {
   const size_t d = static_cast<size_t>(i);
   t.put("%2d ", s.nelec[d]);
   putdatumelectrodes(t, s, d, false);
-  t.put("%.5f ", s.ares[d]);
+  putfixed(t, "%.5f ", s.ares[d]);
   if (c.iptype != 0) t.put("%.5f ", ipvalue(c, s.ipdata[d], s.ares[d]));
   t.put("\n");
 }
@@ -132,7 +132,7 @@ float putblock(const Print4Call& c, ResultsText& t) {
     t.put("%2d %2d  ", j + 1, nb);
     for (int b = 0; b < nb; ++b) {
       const float r = c.model[k + b];
-      t.put(r >= 1000.0f ? "%10.1f " : r >= 10.0f ? "%10.2f " : "%10.5f ", r);
+      putfixed(t, r >= 1000.0f ? "%10.1f " : r >= 10.0f ? "%10.2f " : "%10.5f ", r);
     }
     k += nb;
     t.put("\n");
@@ -146,7 +146,7 @@ float putblock(const Print4Call& c, ResultsText& t) {
       for (int b = 0; b < nb; ++b) {
         const float v = ipvalue(c, c.modelip[k + b], c.model[k + b]);
         const bool small = b + 1 < nb ? v <= 1.0f : v < 1.0f;
-        t.put(small ? "%10.4f " : "%10.2f ", v);
+        putfixed(t, small ? "%10.4f " : "%10.2f ", v);
       }
       k += nb;
       t.put("\n");
@@ -154,8 +154,10 @@ float putblock(const Print4Call& c, ResultsText& t) {
   }
   t.put(ip ? "CALCULATED APPARENT RESISTIVITY AND IP\n" : "CALCULATED APPARENT RESISTIVITY\n");
   for (int i = 0; i < s.mdata; ++i) {
-    if (ip) t.put("%d %10.5f %9.5f\n", i + 1, c.calc[i], ipvalue(c, c.calcip[i], c.calc[i]));
-    else t.put("%d %10.5f\n", i + 1, c.calc[i]);
+    t.put("%d ", i + 1);
+    putfixed(t, "%10.5f", c.calc[i]);
+    if (ip) t.put(" %9.5f", ipvalue(c, c.calcip[i], c.calc[i]));
+    t.put("\n");
   }
   const float misfit = ip ? ipmisfitof(c) : 0.0f;
   if (ip) t.put("%7.2f %7.2f\n", 100.0f * c.rms, misfit);

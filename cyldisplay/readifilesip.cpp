@@ -53,6 +53,13 @@ int SipReader::cutinside(int inside) {
   return 0;
 }
 
+int SipReader::badinside(int inside) {
+  if (w.nitfile == 0) return refuse(1, true, badtext, "File Format Error", plat::kMbIconWarning);
+  badvaluebox(ctx.window, inside);
+  cut = true;
+  return 0;
+}
+
 namespace {
 
 constexpr unsigned kWarn = plat::kMbIconWarning;

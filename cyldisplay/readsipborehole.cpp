@@ -126,13 +126,14 @@ int nearest(const CylDisplayState& w, float x) {
   return best;
 }
 
+// A model value that cannot be shown: its refusal text kept for the caller.
 int modelerror(SipReader& r, int layer, float v, bool ip) {
   const std::string text =
       ip ? strf("A model block in layer %d has an I.P. value of %.2f.\n", layer, v) + "You cannot have a negative I.P. value.\n"
          : strf("A model block in layer %d has resistivity value of %.2f.\n", layer, v) +
                "You cannot have a zero or negative resistivity value.\n";
-  return r.refuse(1, true, text + "The inversion output file might have been accidently altered.\n", "File Format Error",
-                  kWarn);
+  r.badtext = text + "The inversion output file might have been accidently altered.\n";
+  return kSipBadValue;
 }
 
 int beyond(SipReader& r, const char* what, int count, int limit) {
@@ -140,7 +141,8 @@ int beyond(SipReader& r, const char* what, int count, int limit) {
   return dataerror(r, strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit));
 }
 
-// One model table (resistivity or IP) of iteration it.
+// One model table (resistivity or IP) of iteration it. kSipCut when the
+// text ends inside it, kSipBadValue when a value cannot be shown.
 int readmodeltable(SipReader& r, int it, bool ip) {
   CylDisplayState& w = r.w;
   int b = 0;
@@ -191,10 +193,10 @@ int readiterations(SipReader& r) {
     float rms = rc == kSipGoOn ? r.real() : 0.0f;
     float ip = rc == kSipGoOn && w.ipflag == 1 ? r.real() : 0.0f;
     // The last number of a complete block is followed by its line end.
-    if (rc == kSipCut || (rc == kSipGoOn && r.reachedend)) {
+    if (rc == kSipCut || rc == kSipBadValue || (rc == kSipGoOn && r.reachedend)) {
       w.layerblk = layerblk;
       w.nitfile = std::min(w.nitfile, w.itercap);
-      return r.cutinside(it);
+      return rc == kSipBadValue ? r.badinside(it) : r.cutinside(it);
     }
     if (rc != kSipGoOn) return rc;
     w.nitfile = it;

@@ -110,6 +110,8 @@ float lastdepth(const CylDisplayState& w, int l) {
 }
 
 // The model part of a block: layers, depths, boundaries and values.
+// kSipCut when the text ends inside it, kSipBadValue when a value cannot be
+// shown.
 int readmodel(SipReader& r, const BlockKind& kind) {
   CylDisplayState& w = r.w;
   const bool keep = kind.it <= w.itercap;
@@ -132,8 +134,10 @@ int readmodel(SipReader& r, const BlockKind& kind) {
       for (int k = kind.firstseries; k < kind.firstseries + kind.nseries; ++k) {
         const float v = r.real();
         if (r.reachedend) return kSipCut;
-        if ((k == kind.firstseries && !(v > 0)) || !std::isfinite(v))
-          return r.refuse(1, true, badmodeltext(l, v), "File Format Error", kWarn);
+        if ((k == kind.firstseries && !(v > 0)) || !std::isfinite(v)) {
+          r.badtext = badmodeltext(l, v);
+          return kSipBadValue;
+        }
         if (keep) w.modelall[iterentry(w, b, kind.it, k)] = v;
       }
       if (kind.ipvalues)
@@ -233,7 +237,8 @@ void showiteration(SipReader& r, int it, float rms, float ip, int ipflag) {
 bool colecolerows(const std::string& heading) { return heading.find("COLE-COLE") != std::string::npos; }
 
 // One block of the first series (and, simultaneous, of every later one);
-// it: its number. kSipCut when the text ends inside it.
+// it: its number. kSipCut when the text ends inside it, kSipBadValue when
+// it holds a model value that cannot be shown.
 int readblock(SipReader& r, bool simultaneous, int it) {
   CylDisplayState& w = r.w;
   const bool keep = it <= w.itercap;
@@ -269,7 +274,7 @@ int readblock(SipReader& r, bool simultaneous, int it) {
 }
 
 // One section of the later series of a sequential inversion; it: its
-// number. kSipCut when the text ends inside it.
+// number. kSipCut when the text ends inside it, kSipBadValue as a block.
 int readsection(SipReader& r, int it) {
   CylDisplayState& w = r.w;
   const bool keep = it <= w.itercap;
@@ -304,11 +309,11 @@ int readsequential(SipReader& r) {
     while (starts(l, "ITER")) {
       const LayoutCopy layout(w);
       const int rc = readsection(r, w.seqiter + 1);
-      if (rc == kSipCut) {
+      if (rc == kSipCut || rc == kSipBadValue) {
         layout.restore(w);
         const int inside = w.seqiter + 1;
         w.seqiter = std::min(w.seqiter, w.itercap);
-        return r.cutinside(inside);
+        return rc == kSipCut ? r.cutinside(inside) : r.badinside(inside);
       }
       if (rc != kSipGoOn) return rc;
       ++w.seqiter;
@@ -366,12 +371,12 @@ int readsipresults(SipReader& r) {
     any = true;
     const LayoutCopy layout(w);
     const int rc = readblock(r, simultaneous, w.nitfile + 1);
-    if (rc == kSipCut) {
+    if (rc == kSipCut || rc == kSipBadValue) {
       layout.restore(w);
       const int inside = w.nitfile + 1;
       w.nitfile = std::min(w.nitfile, w.itercap);
       if (simultaneous) w.seqiter = w.nitfile;
-      return r.cutinside(inside);
+      return rc == kSipCut ? r.cutinside(inside) : r.badinside(inside);
     }
     if (rc != kSipGoOn) return rc;
     ++w.nitfile;

@@ -10,9 +10,10 @@
 #include "platform/memory.h"
 
 // What a stage hands back: go on with the next stage, or end the call.
-// kSipCut, between the pieces of a stage only: the text ended inside the
-// piece just read.
-enum : int { kSipGoOn = -1, kSipCut = -2 };
+// Between the pieces of a stage only: kSipCut, the text ended inside the
+// piece just read; kSipBadValue, the piece holds a model value that cannot
+// be shown (its refusal text in badtext).
+enum : int { kSipGoOn = -1, kSipCut = -2, kSipBadValue = -3 };
 
 struct SipReader : ResultsScanner {
   SipReader(CylDisplayState& win, const CylReadContext& c, const unsigned char* data, int nbytes)
@@ -25,7 +26,9 @@ struct SipReader : ResultsScanner {
   float amin = 0;        // surface arrays: smallest spacing, metres
   bool rowsn = false;    // the data rows carry an n factor (so do the rows of calculated data)
   bool results = false;  // the file has inversion results: the trailer follows them
-  bool cut = false;      // the text ended inside an iteration block: the blocks before it stay
+  bool cut = false;      // the text ended inside an iteration block, or one holds a model value that
+                         // cannot be shown: the blocks before it stay
+  std::string badtext;   // the refusal of that model value
   bool unfinished = false;  // the closing sections are missing or cut short (none of them is shown)
   int lastiteration = 0;    // iteration blocks of the first series read whole (before the cut to itercap)
 
@@ -59,6 +62,12 @@ struct SipReader : ResultsScanner {
   // complete blocks kept): the message box and the end of the call
   // (result 0).
   int cutinside(int inside);
+  // Iteration block `inside` holds a model value that cannot be shown
+  // (badtext; w.nitfile: the complete blocks kept): when complete blocks
+  // are kept it ends the call as a cut there does, with its own message
+  // box; without them the whole file is refused with badtext (result 1) as
+  // a damaged one.
+  int badinside(int inside);
 };
 
 // Entry of block (or datum) b (1-based), iteration it (1-based) and series k of the iteration stores.

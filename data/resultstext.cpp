@@ -1,8 +1,11 @@
 // Results-file text in CR LF lines, appended in one write, and its shared row pieces.
 #include "data/resultstext.h"
 
+#include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "data/survey.h"
 #include "platform/system.h"
@@ -29,13 +32,55 @@ void ResultsText::put(const char* format, ...) {
   }
 }
 
+void putfixed(ResultsText& t, const char* format, double v) {
+  // The conversion: '%', flags, width, precision, 'f'.
+  const char* conv = std::strchr(format, '%');
+  assert(conv && "putfixed: no conversion in the format");
+  const char* p = conv + 1;
+  while (*p && std::strchr("-+ #0", *p)) ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  const char* widthend = p;
+  if (*p == '.') ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  assert(*p == 'f' && "putfixed: the conversion is not fixed-point");
+  if (v > 0 && std::isfinite(v)) {
+    // Only a value below one can show as zeros, so its text is short.
+    char shown[64];
+    std::snprintf(shown, sizeof shown, std::string(conv, p + 1).c_str(), v);
+    if (!std::strpbrk(shown, "123456789")) {
+      const std::string exponent = std::string(format, widthend) + ".4e" + (p + 1);
+      t.put(exponent.c_str(), v);
+      return;
+    }
+  }
+  t.put(format, v);
+}
+
 namespace {
 
+// A work file of an earlier write of the results file `name`: "." + name +
+// "." + digits + ".part".
+bool leftovername(const std::string& entry, const std::string& name) {
+  const std::string head = "." + name + ".", tail = ".part";
+  if (entry.size() <= head.size() + tail.size() || entry.compare(0, head.size(), head) != 0 ||
+      entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  for (size_t k = head.size(); k < entry.size() - tail.size(); ++k)
+    if (entry[k] < '0' || entry[k] > '9') return false;
+  return true;
+}
+
 // A new file beside path that no other file has the name of: ".<name>.<k>.part".
+// The work files that earlier writes of the same results file left (a run
+// killed between the write and the rename) go first: a name of that pattern
+// belongs to the writer of this results file, and only regular files are
+// removed, never what a symbolic link of that name points to.
 bool openbeside(const std::string& path, plat::File& f, std::string& temp) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const std::string& entry : plat::regularfiles(folder))
+    if (leftovername(entry, name)) plat::deletefile((folder + entry).c_str());
   for (int k = 0; k < 1000; ++k) {
     temp = folder + "." + name + "." + std::to_string(k) + ".part";
     if (f.open(temp.c_str(), plat::kFileWrite, plat::Disposition::createnew)) return true;

@@ -290,8 +290,8 @@ int boreholetops(ResultsReader& r) {
 
 // ---- 3. results ----------------------------------------------------------------------------------
 
-// The model, IP model and calculated values of one block (label lines
-// included) into slot kept (0: dropped).
+// The resistivity or IP model of one block (its label line included) into
+// slot kept (0: dropped). kReadBadValue when a kept value cannot be shown.
 int readmodelpart(ResultsReader& r, bool ip, int kept) {
   DisplayWindowState& w = r.w;
   ModelGeometry& g = w.geom;
@@ -307,18 +307,18 @@ int readmodelpart(ResultsReader& r, bool ip, int kept) {
       const float v = r.real();
       if (r.reachedend) return kReadCut;
       if (!kept) continue;
-      if (!ip && !(v > 0))
-        return r.refuse(1, true,
-                        strf("A model block in layer %d has resistivity value of %.2f.\n", l, v) +
-                            "You cannot have a zero or negative resistivity value.\n" +
-                            "The inversion output file might have been accidently altered.\n",
-                        "File Format Error", kWarn);
-      if (ip && v < 0)
-        return r.refuse(1, true,
-                        strf("A model block in layer %d has an I.P. value of %.2f.\n", l, v) +
-                            "You cannot have a negative I.P. value.\n" +
-                            "The inversion output file might have been accidently altered.\n",
-                        "File Format Error", kWarn);
+      if (!ip && !(v > 0)) {
+        r.badtext = strf("A model block in layer %d has resistivity value of %.2f.\n", l, v) +
+                    "You cannot have a zero or negative resistivity value.\n" +
+                    "The inversion output file might have been accidently altered.\n";
+        return kReadBadValue;
+      }
+      if (ip && v < 0) {
+        r.badtext = strf("A model block in layer %d has an I.P. value of %.2f.\n", l, v) +
+                    "You cannot have a negative I.P. value.\n" +
+                    "The inversion output file might have been accidently altered.\n";
+        return kReadBadValue;
+      }
       (ip ? w.modelipiter : w.modeliter)[iterstore(w, block + 1, kept, 0)] = v;
     }
   }
@@ -367,10 +367,10 @@ int readblocks(ResultsReader& r) {
     const float misfit = rc == kReadGoOn ? r.real() : 0.0f;
     const float ipmisfit = rc == kReadGoOn && ip ? r.real() : 0.0f;
     // The last number of a complete block is followed by its line end.
-    if (rc == kReadCut || (rc == kReadGoOn && r.reachedend)) {
+    if (rc == kReadCut || rc == kReadBadValue || (rc == kReadGoOn && r.reachedend)) {
       w.geom.nblay = nblay;
       w.niter = std::min(blocks, w.itslots);
-      return r.cutinside(number);
+      return rc == kReadBadValue ? r.badinside(number) : r.cutinside(number);
     }
     if (rc != kReadGoOn) return rc;
     w.niter = ++blocks;

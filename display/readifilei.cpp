@@ -51,8 +51,18 @@ void ResultsReader::showgreen(const std::string& text) {
   if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 0, 0));
 }
 
+int ResultsReader::badinside(int inside) {
+  if (w.niter == 0) return refuse(1, true, badtext, "File Format Error", plat::kMbIconWarning);
+  badvaluebox(ctx.window, inside);
+  return keepbefore();
+}
+
 int ResultsReader::cutinside(int inside) {
   cutbox(ctx.window, inside);
+  return keepbefore();
+}
+
+int ResultsReader::keepbefore() {
   // Without a complete block there is no model to show.
   if (w.niter == 0) w.geom.nblocks = 0;
   // A cross-borehole file's topography belongs to its data part.

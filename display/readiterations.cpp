@@ -115,7 +115,7 @@ void commitlayout(DisplayWindowState& w, const BlockLayout& b) {
 // The model part of a block (its label already read). kept: the iteration
 // slot (0 drops the values). Boundaries and depths go to layout (resistivity
 // blocks only). kReadCut when the text ends inside it: a value read there
-// is no fault of the file.
+// is no fault of the file; kReadBadValue when a kept value cannot be shown.
 int readmodel(ResultsReader& r, const BlockKind& kind, int kept, BlockLayout& layout) {
   DisplayWindowState& w = r.w;
   ModelGeometry& g = w.geom;
@@ -150,7 +150,10 @@ int readmodel(ResultsReader& r, const BlockKind& kind, int kept, BlockLayout& la
         const float v = r.real();
         if (r.reachedend) return kReadCut;
         if (!kept) continue;
-        if (!modelvalueok(v)) return r.refuse(1, true, badmodeltext(l, v), "File Format Error", kWarn);
+        if (!modelvalueok(v)) {
+          r.badtext = badmodeltext(l, v);
+          return kReadBadValue;
+        }
         w.modeliter[iterstore(w, block + 1, kept, kind.firstseries + s)] = v;
       }
       if (kind.ip)
@@ -187,7 +190,8 @@ void readcalculated(ResultsReader& r, const BlockKind& kind, int kept) {
 
 // One block after its iteration line and model label. shown: the misfit
 // and IP misfit for the progress line. kReadCut when the text ends before
-// the block does: what was read of it is left unused.
+// the block does, kReadBadValue when it holds a model value that cannot be
+// shown: what was read of it is left unused.
 int readblock(ResultsReader& r, const BlockKind& kind, int kept, float shown[2]) {
   DisplayWindowState& w = r.w;
   BlockLayout layout;
@@ -274,9 +278,9 @@ int readsequential(ResultsReader& r) {
     r.line(kResultsLine);  // the model label
     float shown[2];
     const int rc = readblock(r, kind, kept, shown);
-    if (rc == kReadCut) {
+    if (rc == kReadCut || rc == kReadBadValue) {
       w.nit2 = std::min(sections - 1, w.itslots);
-      return r.cutinside(sections);
+      return rc == kReadCut ? r.cutinside(sections) : r.badinside(sections);
     }
     if (rc != kReadGoOn) return rc;
     w.nit2 = sections;
@@ -355,9 +359,9 @@ int readiterations(ResultsReader& r) {
       const int kept = blocks + 1 <= w.itslots ? blocks + 1 : 0;
       float shown[2];
       const int rc = readblock(r, kind, kept, shown);
-      if (rc == kReadCut) {
+      if (rc == kReadCut || rc == kReadBadValue) {
         settle();
-        return r.cutinside(blocks + 1);
+        return rc == kReadCut ? r.cutinside(blocks + 1) : r.badinside(blocks + 1);
       }
       if (rc != kReadGoOn) return rc;
       w.niter = ++blocks;

@@ -12,9 +12,10 @@
 #include "platform/memory.h"
 
 // What a stage hands back: go on with the next stage, or end the call.
-// kReadCut, between the pieces of a stage only: the text ended inside the
-// piece just read.
-enum : int { kReadGoOn = -1, kReadCut = -2 };
+// Between the pieces of a stage only: kReadCut, the text ended inside the
+// piece just read; kReadBadValue, the piece holds a model value that cannot
+// be shown (its refusal text in badtext).
+enum : int { kReadGoOn = -1, kReadCut = -2, kReadBadValue = -3 };
 
 struct ResultsReader : ResultsScanner {
   ResultsReader(DisplayWindowState& win, const ResultsReadContext& c, const unsigned char* data, int nbytes);
@@ -22,7 +23,9 @@ struct ResultsReader : ResultsScanner {
   DisplayWindowState& w;
   const ResultsReadContext& ctx;
   bool refused = false;  // a refusal ended the call: nothing read stays
-  bool cut = false;      // the text ended inside an iteration block: the blocks before it stay
+  bool cut = false;      // the text ended inside an iteration block, or one holds a model value that
+                         // cannot be shown: the blocks before it stay
+  std::string badtext;   // the refusal of that model value
   bool unfinished = false;  // cross-borehole: the closing part is missing or cut short
   bool datapart = true;  // still in the data part (a refusal there gives the window the focus back)
   int localabserror = 0, localresvalues = 0;
@@ -75,6 +78,15 @@ struct ResultsReader : ResultsScanner {
   // blocks kept): the message box, the closing sections left at their
   // defaults, and the end of the call (result 0).
   int cutinside(int inside);
+  // Iteration block `inside` holds a model value that cannot be shown
+  // (badtext; w.niter: the complete blocks kept): when complete blocks are
+  // kept it ends the call as a cut there does, with its own message box;
+  // without them the whole file is refused with badtext (result 1) as a
+  // damaged one.
+  int badinside(int inside);
+  // The end of a call at a cut or an invalid block: the closing sections
+  // left at their defaults. Result 0.
+  int keepbefore();
   // The text ended after the last iteration block, inside or before the
   // closing sections: whatever they filled goes back, and the completion
   // line says where the run that wrote the file ended. Result 0.

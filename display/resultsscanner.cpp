@@ -77,12 +77,26 @@ std::string toomanytext(const char* what, int count, int limit) {
   return strf("%s is %d.\nThe maximum number allowed is %d.", what, count, limit);
 }
 
-void cutbox(plat::Window window, int inside) {
+namespace {
+
+// The line of a box about iteration `inside` that says what is shown instead.
+std::string shownbefore(int inside) {
   const int complete = inside - 1;
-  std::string text = strf("The file ends inside iteration %d.\n", inside);
-  if (complete == 0) text += "It holds no complete iteration: only the data are shown.";
-  else if (complete == 1) text += "The complete iteration before it is shown.";
-  else text += strf("The %d complete iterations before it are shown.", complete);
+  if (complete == 0) return "It holds no complete iteration: only the data are shown.";
+  if (complete == 1) return "The complete iteration before it is shown.";
+  return strf("The %d complete iterations before it are shown.", complete);
+}
+
+}  // namespace
+
+void cutbox(plat::Window window, int inside) {
+  const std::string text = strf("The file ends inside iteration %d.\n", inside) + shownbefore(inside);
+  refusalbox(window, true, text, "Message", plat::kMbIconInformation);
+}
+
+void badvaluebox(plat::Window window, int inside) {
+  const std::string text =
+      strf("Iteration %d of the file holds a model value that is not valid.\n", inside) + shownbefore(inside);
   refusalbox(window, true, text, "Message", plat::kMbIconInformation);
 }
 

@@ -54,6 +54,10 @@ std::string toomanytext(const char* what, int count, int limit);
 // the complete blocks before it: the message box that says so (caption
 // "Message"), owned by window.
 void cutbox(plat::Window window, int inside);
+// The same for a file whose iteration block `inside` holds a model value
+// that cannot be shown (zero, negative or not finite where a positive value
+// belongs): the blocks before it are kept as they are before a cut.
+void badvaluebox(plat::Window window, int inside);
 // The completion line `done` of a file whose closing sections are missing
 // or cut short, which says that the run that wrote it ended after
 // iteration `last`.

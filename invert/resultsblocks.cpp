@@ -65,8 +65,8 @@ void printresblock(const PrintResCall& c, ResultsText& t) {
   putmodel(t, s, g, "         ", [&](ResultsText& out, int block) {
     for (int k = first; k <= last; ++k) {
       const float r = c.model[static_cast<size_t>(k) * nb + static_cast<size_t>(block)];
-      if (k == 0) out.put(r >= 1000.0f ? "%10.1f" : r >= 10.0f ? "%10.2f" : "%10.3f", r);
-      else out.put(r >= 1000.0f ? " %10.1f" : r >= 10.0f ? " %10.2f" : " %10.3f", r);
+      if (k == 0) putfixed(out, r >= 1000.0f ? "%10.1f" : r >= 10.0f ? "%10.2f" : "%10.3f", r);
+      else putfixed(out, r >= 1000.0f ? " %10.1f" : r >= 10.0f ? " %10.2f" : " %10.3f", r);
     }
     out.put("\n");
   });
@@ -80,8 +80,8 @@ void printresblock(const PrintResCall& c, ResultsText& t) {
     const float ratio = fileratio(s, i);
     for (int k = first; k <= last; ++k) {
       const float v = c.calc[static_cast<size_t>(k) * n + d] / ratio;
-      if (k == 0) t.put(isgeneral(s) ? "%10.3f " : "%10.3f", v);
-      else t.put(" %10.3f", v);
+      if (k == 0) putfixed(t, isgeneral(s) ? "%10.3f " : "%10.3f", v);
+      else putfixed(t, " %10.3f", v);
     }
     t.put("\n");
   }
@@ -102,12 +102,12 @@ float printresipblock(const PrintResIpCall& c, ResultsText& t) {
     const size_t b = static_cast<size_t>(block);
     const float r = c.model[b];
     if (!ip) {
-      out.put(r >= 1000.0f ? "%.1f\n" : r >= 10.0f ? "%.2f\n" : "%.3f\n", r);
+      putfixed(out, r >= 1000.0f ? "%.1f\n" : r >= 10.0f ? "%.2f\n" : "%.3f\n", r);
       return;
     }
-    out.put(r >= 1000.0f ? "%.1f " : r >= 10.0f ? "%.2f " : "%.3f ", r);
+    putfixed(out, r >= 1000.0f ? "%.1f " : r >= 10.0f ? "%.2f " : "%.3f ", r);
     const float v = toip(c.modelip[b], r);
-    out.put(v <= 1.0f ? "%.4f\n" : "%.2f\n", v);
+    putfixed(out, v <= 1.0f ? "%.4f\n" : "%.2f\n", v);
   });
 
   t.put(ip ? "CALCULATED APPARENT RESISTIVITY AND IP\n" : "CALCULATED APPARENT RESISTIVITY\n");
@@ -116,14 +116,15 @@ float printresipblock(const PrintResIpCall& c, ResultsText& t) {
     const size_t d = static_cast<size_t>(i);
     putdatumcolumns(t, s, i, false);
     if (!ip) {
-      t.put("%10.2f\n", c.calc[d]);
+      putfixed(t, "%10.2f\n", c.calc[d]);
       continue;
     }
     const float cal = toip(c.calcip[d], c.calc[d]);
     const float obs = toip(s.ipdata[d], s.ares[d]);
     const double diff = static_cast<double>(cal) - static_cast<double>(obs);
     sum += c.absmisfit ? std::fabs(diff) : diff * diff;
-    t.put("%10.2f %10.3f\n", c.calc[d], cal);
+    putfixed(t, "%10.2f", c.calc[d]);
+    t.put(" %10.3f\n", cal);
   }
   if (!ip) {
     t.put("%7.2f\n", 100.0f * c.rms);

@@ -77,12 +77,12 @@ void printresdata(const PrintResCall& c, ResultsText& t) {
     const float v = s.ares[d] / ratio;
     if (isgeneral(s)) {
       putelectrodes(t, s, i, zshift, false);
-      t.put("%.3f ", v);
+      putfixed(t, "%.3f ", v);
     } else {
       putposition(t, true, true, s.earray, s.xfirst, s.unitspac, s.firstelec[d], s.spacunits[d], s.nfac[d]);
-      t.put(std::fabs(v) > 0.01f ? "%10.3f" : "%10.5f", v);
+      putfixed(t, std::fabs(v) > 0.01f ? "%10.3f" : "%10.5f", v);
     }
-    for (int k = 1; k < c.ntime; ++k) t.put(" %10.3f", s.ares[static_cast<size_t>(k) * n + d] / ratio);
+    for (int k = 1; k < c.ntime; ++k) putfixed(t, " %10.3f", s.ares[static_cast<size_t>(k) * n + d] / ratio);
     t.put("\n");
   }
   puthalfline(t, s);
@@ -125,9 +125,10 @@ float printresipdata(const PrintResIpCall& c, ResultsText& t) {
       const float cal = chgtoip(c.calcip[d], c.calc[d], c.iptype, s.ipparam1, s.ipparam2, s.ipscale);
       const double diff = static_cast<double>(obs) - static_cast<double>(cal);
       sum += diff * diff;
-      t.put("%.2f, %.4f\n", rho, obs);
+      putfixed(t, "%.2f", rho);
+      t.put(", %.4f\n", obs);
     } else {
-      t.put("%.2f\n", rho);
+      putfixed(t, "%.2f\n", rho);
     }
   }
   puthalfline(t, s);

@@ -202,7 +202,7 @@ int writeipres(const char* resultsfile, const int* xblock, const int* nblay, flo
   ResultsText t;
   auto valueline = [&](float ip) {
     const float v = 1000.0f * ip;
-    t.put(v >= 1000.0f ? "%10.1f\n" : v >= 10.0f ? "%10.2f\n" : "%10.3f\n", v);
+    putfixed(t, v >= 1000.0f ? "%10.1f\n" : v >= 10.0f ? "%10.2f\n" : "%10.3f\n", v);
   };
 
   t.put("ITERATION %d\n", iteration);

@@ -1,4 +1,5 @@
 // Files by handle (64-bit, write-through, bytes moved) and file and folder operations.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -302,6 +303,21 @@ int64_t filesize(const char* path) {
 bool fileexists(const char* path) {
   struct stat st;
   return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> regularfiles(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) {
+    fail(errno);
+    return names;
+  }
+  while (const dirent* e = readdir(d)) {
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) names.push_back(e->d_name);
+  }
+  closedir(d);
+  return names;
 }
 
 bool pathexists(const char* path) {

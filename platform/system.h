@@ -91,6 +91,9 @@ bool pathexists(const char* path);   // anything by that name: file, folder, nam
 std::FILE* openreadable(const char* path);
 bool readablefile(const char* path);  // openreadable would succeed
 bool folderexists(const char* path);
+// The names of the entries of folder ("" for the current one) that are
+// regular files themselves: a symbolic link is none, whatever it points to.
+std::vector<std::string> regularfiles(const std::string& folder);
 bool createfolder(const char* path);  // mode 0700; true when it exists afterwards
 std::string currentfolder();          // with a trailing '/'
 bool setcurrentfolder(const char* path);

@@ -10,17 +10,17 @@
 
 namespace {
 
-// A value by the results file's rule: "%12.4f " above 10, else "%12.7f ";
-// test is the value that decides (the undivided value of a cylinder datum,
-// the magnitude of a second component).
+// A component by the results file's rule: "%12.4f " above 10, else "%12.7f ";
+// test is the value that decides (the magnitude of a second component).
 void putvalue(ResultsText& t, float v, float test) { t.put(test > 10.0f ? "%12.4f " : "%12.7f ", v); }
 
 bool cylinder(const SurveyData& s) { return s.cylflag != 0; }
 
 // The measured or calculated apparent resistivity of datum d: a resistance
-// for cylinder data, the decimals by the apparent resistivity.
+// for cylinder data, the decimals by the apparent resistivity ("%12.4f "
+// above 10, else "%12.7f ").
 void putresistivity(ResultsText& t, const PrintResSipCall& c, float v, size_t d) {
-  putvalue(t, cylinder(*c.s) && c.datfac ? v / c.datfac[d] : v, v);
+  putfixed(t, v > 10.0f ? "%12.4f " : "%12.7f ", cylinder(*c.s) && c.datfac ? v / c.datfac[d] : v);
 }
 
 void putcomponents(ResultsText& t, const float* re, const float* im, int nfreq, size_t mdata, size_t d) {
@@ -117,20 +117,21 @@ void block(const PrintResSipCall& c, ResultsText& t) {
       if (b < blocks) t.put("%9.3f, ", boundaryx(s, g, b, layer));
       else t.put("           ");
       const float r = m.rho0[k];
-      t.put(r >= 1000.0f ? "%10.0f " : r >= 10.0f ? "%10.2f " : "%10.3f ", r);
+      putfixed(t, r >= 1000.0f ? "%10.0f " : r >= 10.0f ? "%10.2f " : "%10.3f ", r);
       if (ipcolumn) {
         const float mv = 1000.0f * m.m[k];
-        t.put(mv > 10.0f ? "%7.1f " : "%7.2f ", mv);
+        putfixed(t, mv > 10.0f ? "%7.1f " : "%7.2f ", mv);
       }
       if (cole) {
         const float tau = m.tau[k], cc = m.c[k];
-        t.put(tau >= 1000.0f  ? "%10.1f "
-              : tau >= 10.0f  ? "%10.2f "
-              : tau >= 1.0f   ? "%10.3f "
-              : tau >= 0.1f   ? "%10.4f "
-                              : "%10.5f ",
-              tau);
-        t.put(cc > 0.1f ? "%7.3f " : "%7.4f ", cc);
+        putfixed(t,
+                 tau >= 1000.0f  ? "%10.1f "
+                 : tau >= 10.0f  ? "%10.2f "
+                 : tau >= 1.0f   ? "%10.3f "
+                 : tau >= 0.1f   ? "%10.4f "
+                                 : "%10.5f ",
+                 tau);
+        putfixed(t, cc > 0.1f ? "%7.3f " : "%7.4f ", cc);
       }
       t.put("\n");
     }

@@ -20,7 +20,7 @@ void putreferenceip(const SipTrailerCall& c, ResultsText& t) {
 void putreference(const SipTrailerCall& c, ResultsText& t) {
   if (c.refweight <= 0) return;
   t.put("REFERENCE MODEL USED\nCONSTANT REFERENCE MODEL METHOD\n");
-  t.put("Reference resistivity is\n%.4f\n", std::exp(c.refres));
+  putfixed(t, "Reference resistivity is\n%.4f\n", std::exp(c.refres));
   putreferenceip(c, t);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cyldisplay/cylreadtestutil.h"
+#include "display/resultscuts.h"
 
 namespace {
 
@@ -146,6 +147,32 @@ TEST_F(SipBorehole, IpModelAndRms) {
   EXPECT_NEAR(w.calcip[5], 2.5f, 1e-5);
   // Measured IP 2, 3, 4 by turn against 2.5: squares 0.25, 0.25, 2.25.
   EXPECT_NEAR(w.iprms[0], std::sqrt(2.75 / 3.0), 1e-5);
+}
+
+// A resistivity of zero or a negative IP value in iteration 2 keeps
+// iteration 1 with the values of the file, and one box names iteration 2.
+TEST_F(SipBorehole, AnInvalidModelValueInALaterIterationKeepsTheOnesBefore) {
+  BoreFile f;
+  f.ip = true;
+  for (const char* label : {"MODEL RESISTIVITY", "MODEL IP"}) {
+    SCOPED_TRACE(label);
+    const std::string text =
+        cuttest::plantborehole(f.text(), 2, label, std::string(label) == "MODEL IP" ? "-0.5000" : "0.00");
+    hl::cleartranscript();
+    ASSERT_EQ(readtext(text), 0) << hl::transcripttext();
+    ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(boxes()[0].text,
+              "Iteration 2 of the file holds a model value that is not valid.\n"
+              "The complete iteration before it is shown.");
+    EXPECT_EQ(boxes()[0].caption, "Message");
+    EXPECT_EQ(w.boreflag, 1);
+    EXPECT_EQ(w.mdata, 21);
+    ASSERT_EQ(w.nitfile, 1);
+    EXPECT_NEAR(w.modelall[0], 101.0f, 0.005);
+    EXPECT_NEAR(w.modelall[3], 131.0f, 0.005);
+    EXPECT_NEAR(w.modelip[0], 0.5f, 1e-6);
+    EXPECT_EQ(w.layerblk[0], 2);
+  }
 }
 
 TEST_F(SipBorehole, SixtyFourElectrodesPerBoreholeAndOneMore) {

@@ -38,24 +38,28 @@ class SipCuts : public sipstagetest::SipStage {
     hl::cleartranscript();
     return readifilesipbytes(w, ctx, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int64_t>(c));
   }
+  // The results file of the run.
+  std::string spectralfile() {
+    sixteenelectrodes();
+    colecoletest::homogeneous(line.s, colecoletest::kTau, colecoletest::kC);
+    invset.niter = 4;
+    sipstages.stages = colecoletest::atentry([](DriverRun& r) {
+      int calls = 0;
+      sipmodelhook = [&calls](int, int) { return ++calls <= 2 ? 0 : kSipModelLeftOut; };
+      sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
+      spectralstage(r);
+      sipmodelhook = nullptr;
+      sipmisfithook = nullptr;
+      sipfinalsections(r);
+    });
+    EXPECT_EQ(deconsip(batchcall()), 1) << hl::transcripttext();
+    return resultstest::filetext(out.file("job.inv"));
+  }
   int resistflag = 0;
 };
 
 TEST_F(SipCuts, SpectralIpFileCutAtEveryBlockBoundary) {
-  sixteenelectrodes();
-  colecoletest::homogeneous(line.s, colecoletest::kTau, colecoletest::kC);
-  invset.niter = 4;
-  sipstages.stages = colecoletest::atentry([](DriverRun& r) {
-    int calls = 0;
-    sipmodelhook = [&calls](int, int) { return ++calls <= 2 ? 0 : kSipModelLeftOut; };
-    sipmisfithook = [&r](int, float) { return 1.0f - 0.05f * static_cast<float>(r.iter); };
-    spectralstage(r);
-    sipmodelhook = nullptr;
-    sipmisfithook = nullptr;
-    sipfinalsections(r);
-  });
-  ASSERT_EQ(deconsip(batchcall()), 1) << hl::transcripttext();
-  const std::string text = resultstest::filetext(out.file("job.inv"));
+  const std::string text = spectralfile();
   const cuttest::Marks m = cuttest::marks(text);
   ASSERT_GE(m.first.size(), 3u) << text.substr(0, 3000);
 
@@ -90,6 +94,51 @@ TEST_F(SipCuts, SpectralIpFileCutAtEveryBlockBoundary) {
     }
     releasecylstate(cut);
   }
+  releasecylstate(whole);
+}
+
+// A model value that cannot be shown, planted in the first block of layer
+// 1: in iteration 3 the two iterations before it are shown, with the whole
+// file's values, and one box names it; in iteration 1 the file is refused
+// as before.
+TEST_F(SipCuts, AnInvalidModelValueKeepsTheIterationsBeforeIt) {
+  const std::string text = spectralfile();
+  const cuttest::Marks m = cuttest::marks(text);
+  ASSERT_GE(m.first.size(), 3u) << text.substr(0, 3000);
+  const Capacities cap = cylreadtest::capacity();
+  CylDisplayState whole;
+  ASSERT_EQ(commitcylstate(whole, cap), 0);
+  ASSERT_EQ(readcut(whole, text, text.size()), 0) << hl::transcripttext();
+  for (const char* bad : {"0.000", "-12.5", "nan", "1e39"})
+    for (const int iteration : {3, 1}) {
+      SCOPED_TRACE(std::string(bad) + " in iteration " + std::to_string(iteration));
+      const std::string planted = cuttest::plantvalue(text, m.first[static_cast<size_t>(iteration - 1)], bad);
+      CylDisplayState w;
+      ASSERT_EQ(commitcylstate(w, cap), 0);
+      const int rc = readcut(w, planted, planted.size());
+      const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+      ASSERT_EQ(boxes.size(), 1u) << hl::transcripttext();
+      if (iteration == 1) {
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(boxes[0].caption, "File Format Error");
+        EXPECT_EQ(boxes[0].text.rfind("A model block in layer 1 has resistivity value of ", 0), 0u) << boxes[0].text;
+      } else {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(boxes[0].caption, "Message");
+        EXPECT_EQ(boxes[0].text,
+                  "Iteration 3 of the file holds a model value that is not valid.\n"
+                  "The 2 complete iterations before it are shown.");
+        EXPECT_EQ(w.mdata, whole.mdata);
+        ASSERT_EQ(w.nitfile, 2);
+        EXPECT_EQ(w.nblocks, whole.nblocks);
+        for (int k = 1; k <= 2; ++k)
+          for (int b = 1; b <= whole.nblocks; ++b)
+            ASSERT_EQ(w.modelall[entry(w, b, k)], whole.modelall[entry(whole, b, k)]) << k << " " << b;
+        for (int l = 0; l <= whole.nlayers; ++l)
+          EXPECT_EQ(w.layerdepth[static_cast<size_t>(l)], whole.layerdepth[static_cast<size_t>(l)]) << l;
+      }
+      releasecylstate(w);
+    }
   releasecylstate(whole);
 }
 

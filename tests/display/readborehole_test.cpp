@@ -12,6 +12,7 @@
 #include "data/textscan.h"
 #include "data/readertestutil.h"
 #include "display/readifileitestutil.h"
+#include "display/resultscuts.h"
 #include "display/rmshandover.h"
 #include "state/rmsflags.h"
 
@@ -322,6 +323,31 @@ TEST_F(ReadBorehole, ModelIpOfZeroAcceptedBelowZeroRefused) {
             "The inversion output file might have been accidently altered.\n");
   EXPECT_EQ(boxes()[0].caption, "File Format Error");
   EXPECT_EQ(w.mdata, 0);
+}
+
+// A resistivity of zero or a negative IP value in iteration 2 keeps
+// iteration 1 with the values of the file, and one box names iteration 2.
+TEST_F(ReadBorehole, AnInvalidModelValueInALaterIterationKeepsTheOnesBefore) {
+  BoreFile f = twoholes();
+  f.ip = true;
+  for (const char* label : {"MODEL RESISTIVITY", "MODEL IP"}) {
+    SCOPED_TRACE(label);
+    const std::string text =
+        cuttest::plantborehole(f.text(), 2, label, std::string(label) == "MODEL IP" ? "-0.0100" : "0.00");
+    hl::cleartranscript();
+    ASSERT_EQ(readtext(text), 0) << hl::transcripttext();
+    ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(boxes()[0].text,
+              "Iteration 2 of the file holds a model value that is not valid.\n"
+              "The complete iteration before it is shown.");
+    EXPECT_EQ(boxes()[0].caption, "Message");
+    EXPECT_EQ(w.mdata, 16);
+    EXPECT_EQ(w.xborehole, 1);
+    ASSERT_EQ(w.niter, 1);
+    for (int b = 1; b <= 4; ++b) EXPECT_NEAR(w.modeliter[at(b, 1)], BoreFile::model(1, b - 1), 0.005);
+    EXPECT_NEAR(w.modelipiter[at(4, 1)], 0.02f, 1e-6);
+    EXPECT_FALSE(hasline("Reading of borehole data file completed"));
+  }
 }
 
 TEST_F(ReadBorehole, TopographyConvertsTheSurfaceElectrodes) {

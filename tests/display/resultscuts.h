@@ -101,6 +101,39 @@ inline std::vector<size_t> cuts(const Marks& m, size_t size) {
   return out;
 }
 
+// The text with the model value of the first block of layer 1 in block b
+// (the number after the boundary x that opens its row) replaced by value.
+inline std::string plantvalue(const std::string& t, const Block& b, const std::string& value) {
+  size_t at = t.find("LAYER 1", b.start);
+  EXPECT_LT(at, b.end);
+  at = nextline(t, nextline(t, at));  // past the label and the block count
+  at = t.find(',', at) + 1;           // past the boundary x
+  while (t[at] == ' ') ++at;
+  size_t end = at;
+  while (end < t.size() && !std::isspace(static_cast<unsigned char>(t[end]))) ++end;
+  return t.substr(0, at) + value + t.substr(end);
+}
+
+// The text of a cross-borehole file with the first value of the table
+// `label` ("MODEL RESISTIVITY" or "MODEL IP") of iteration `iteration`
+// replaced by value: its rows start with the layer and its block count.
+inline std::string plantborehole(const std::string& t, int iteration, const char* label, const std::string& value) {
+  const std::string line = "ITERATION " + std::to_string(iteration);
+  size_t block = t.find(line);
+  while (block != std::string::npos && std::isdigit(static_cast<unsigned char>(t[block + line.size()])))
+    block = t.find(line, block + 1);
+  EXPECT_NE(block, std::string::npos);
+  size_t at = nextline(t, t.find(label, block));
+  for (int k = 0; k < 2; ++k) {  // the layer and its block count
+    while (t[at] == ' ') ++at;
+    while (std::isdigit(static_cast<unsigned char>(t[at]))) ++at;
+  }
+  while (t[at] == ' ') ++at;
+  size_t end = at;
+  while (end < t.size() && !std::isspace(static_cast<unsigned char>(t[end]))) ++end;
+  return t.substr(0, at) + value + t.substr(end);
+}
+
 // What a reader must show of the text cut at c.
 struct Expected {
   bool refused = false;  // the data part is not whole: nothing is shown

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,91 @@ TEST_F(ResultsFiles, CutsCrossBorehole) {
   ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
   invset.niter = 3;
   checkcuts(batchrun("bore.inv"));
+}
+
+// A line with one datum of 0.0001 ohm.m among values near 100: a run with
+// little damping drives blocks far below what the fixed form of the file
+// shows, and the file opens with every iteration it holds, the values below
+// 0.0005 read as the positive numbers their text gives.
+TEST_F(ResultsFiles, ATinyDatumLeavesAFileThatOpensWithEveryIteration) {
+  const size_t m = linepoints().size();
+  std::vector<float> values = seriesvalues(m, 1.0f);
+  values[10] = 0.0001f;  // a spacing-1 datum in the middle of the line
+  invset.convlimit = 0.1f;
+  invset.dampinit = 0.01f;
+  invset.dampmin = 0.001f;
+  const std::string text = written({values}, {}, 3, "tiny.inv");
+  const cuttest::Marks marks = cuttest::marks(text);
+  ASSERT_EQ(marks.first.size(), 3u) << hl::transcripttext();
+  // The values of the model rows below 0.0005, as the text gives them.
+  std::multiset<float> tiny;
+  for (const cuttest::Block& b : marks.first) {
+    const size_t calculated = text.find("CALCULATED", b.start);
+    for (size_t at = text.find("e-", b.start); at < calculated; at = text.find("e-", at + 2)) {
+      size_t start = at;
+      while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '\n') --start;
+      tiny.insert(std::strtof(text.c_str() + start, nullptr));
+    }
+  }
+
+  DisplayWindowState w;
+  ASSERT_EQ(commitdisplaystate(w, cutcapacity()), 0);
+  EXPECT_EQ(readcut(w, text, text.size()), 0);
+  EXPECT_TRUE(hl::texts(plat::EventKind::messagebox).empty()) << hl::transcripttext();
+  EXPECT_EQ(w.niter, 3);
+  std::multiset<float> read;
+  for (int k = 1; k <= w.niter; ++k)
+    for (int b = 1; b <= w.geom.nblocks; ++b) {
+      const float v = w.modeliter[iterstoreof(w, b, k, 0)];
+      EXPECT_GT(v, 0.0f) << k << " " << b;
+      if (v < 0.0005f) read.insert(v);
+    }
+  EXPECT_FALSE(read.empty()) << "no model value below 0.0005: the run does not drive a block so low";
+  EXPECT_EQ(read, tiny);
+  releasedisplaystate(w);
+}
+
+// A model value that cannot be shown, planted in the first block of layer 1
+// of a surface file: in iteration 3 the two iterations before it are shown,
+// with the whole file's values, and one box names it; in iteration 1 the
+// file is refused as before.
+TEST_F(ResultsFiles, AnInvalidModelValueKeepsTheIterationsBeforeIt) {
+  const std::string text = written({seriesvalues(linepoints().size(), 0.4f)}, {}, 3, "planted.inv");
+  const cuttest::Marks m = cuttest::marks(text);
+  ASSERT_EQ(m.first.size(), 3u) << hl::transcripttext();
+  DisplayWindowState whole;
+  ASSERT_EQ(commitdisplaystate(whole, cutcapacity()), 0);
+  ASSERT_EQ(readcut(whole, text, text.size()), 0) << hl::transcripttext();
+  for (const char* bad : {"0.000", "-12.5", "nan", "1e39"})
+    for (const int iteration : {3, 1}) {
+      SCOPED_TRACE(std::string(bad) + " in iteration " + std::to_string(iteration));
+      const std::string planted = cuttest::plantvalue(text, m.first[static_cast<size_t>(iteration - 1)], bad);
+      DisplayWindowState w;
+      ASSERT_EQ(commitdisplaystate(w, cutcapacity()), 0);
+      const int rc = readcut(w, planted, planted.size());
+      const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
+      ASSERT_EQ(boxes.size(), 1u) << hl::transcripttext();
+      if (iteration == 1) {
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(boxes[0].caption, "File Format Error");
+        EXPECT_EQ(boxes[0].text.rfind("A model block in layer 1 has resistivity value of ", 0), 0u) << boxes[0].text;
+        EXPECT_EQ(w.mdata, 0);
+      } else {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(boxes[0].caption, "Message");
+        EXPECT_EQ(boxes[0].text,
+                  "Iteration 3 of the file holds a model value that is not valid.\n"
+                  "The 2 complete iterations before it are shown.");
+        EXPECT_EQ(w.mdata, whole.mdata);
+        ASSERT_EQ(w.niter, 2);
+        EXPECT_EQ(w.geom.nblocks, whole.geom.nblocks);
+        samevalues(w, whole, 2, 0);
+        for (int l = 0; l <= whole.geom.nlayers; ++l)
+          EXPECT_EQ(w.geom.zd[static_cast<size_t>(l)], whole.geom.zd[static_cast<size_t>(l)]) << l;
+      }
+      releasedisplaystate(w);
+    }
+  releasedisplaystate(whole);
 }
 
 // A block that cannot be written (the disk full after the first block):
