@@ -192,6 +192,25 @@ bool registerprogressclasses() {
   return true;
 }
 
+namespace {
+
+// The places of the three windows along the bottom edge of a client area:
+// Status at the left end, Quit at the right end, Next left of Quit with one
+// pixel between them; all three with their bottom edges on the client's.
+struct BottomPlaces {
+  int statusx = 0, nextx = 0, quitx = 0, y = 0;
+};
+
+BottomPlaces bottomplaces(const plat::Rect& client, int nextwidth, int quitwidth, int height) {
+  BottomPlaces p;
+  p.y = client.bottom - height;
+  p.quitx = client.right - quitwidth;
+  p.nextx = p.quitx - 1 - nextwidth;
+  return p;
+}
+
+}  // namespace
+
 bool createprogresswindows(plat::Window mainwnd) {
   destroyprogresswindows();
   plat::Dc dc = plat::getdc(mainwnd);
@@ -204,7 +223,7 @@ bool createprogresswindows(plat::Window mainwnd) {
   plat::releasedc(mainwnd, dc);
   plat::Rect client;
   plat::getclientrect(mainwnd, &client);
-  const int y = client.bottom - height;
+  const BottomPlaces at = bottomplaces(client, nextwidth, quitwidth, height);
 
   statuswnd.brush = plat::createsolidbrush(kStatusGreen);
   quitwnd.brush = plat::createsolidbrush(kQuitRed);
@@ -212,17 +231,30 @@ bool createprogresswindows(plat::Window mainwnd) {
   g_statuspen = plat::createpen(plat::PenStyle::insideframe, 1, kStatusGreen);
 
   const unsigned style = plat::kStyleChild | plat::kStyleBorder;
-  const int quitx = client.right - quitwidth;
-  const int nextx = quitx - 1 - nextwidth;
-  quitwnd.wnd = plat::createwindow("Quit Window", "", style, quitx, y, quitwidth, height, mainwnd);
-  nextwnd.wnd = plat::createwindow("Next Window", "", style, nextx, y, nextwidth, height, mainwnd);
-  statuswnd.wnd = plat::createwindow("Status Windows", "", style, 0, y, statuswidth, height, mainwnd);
+  quitwnd.wnd = plat::createwindow("Quit Window", "", style, at.quitx, at.y, quitwidth, height, mainwnd);
+  nextwnd.wnd = plat::createwindow("Next Window", "", style, at.nextx, at.y, nextwidth, height, mainwnd);
+  statuswnd.wnd = plat::createwindow("Status Windows", "", style, at.statusx, at.y, statuswidth, height, mainwnd);
   quitwnd.width = quitwidth;
   nextwnd.width = nextwidth;
   statuswnd.width = statuswidth;
   quitwnd.height = nextwnd.height = statuswnd.height = height;
   setstatustext(kIdleStatus);
   return statuswnd.wnd && quitwnd.wnd && nextwnd.wnd;
+}
+
+void moveprogresswindows(plat::Window mainwnd) {
+  plat::Rect client;
+  if (!plat::getclientrect(mainwnd, &client)) return;
+  const BottomPlaces at = bottomplaces(client, nextwnd.width, quitwnd.width, quitwnd.height);
+  // Their sizes stay: only the places change, so nothing they show is lost,
+  // and the main window shows its own pixels where they were.
+  const struct {
+    const ProgressWindow* p;
+    int x;
+  } moves[] = {{&quitwnd, at.quitx}, {&nextwnd, at.nextx}, {&statuswnd, at.statusx}};
+  for (const auto& m : moves)
+    if (m.p->wnd && plat::getparent(m.p->wnd) == mainwnd)
+      plat::movewindow(m.p->wnd, m.x, at.y, m.p->width, m.p->height, true);
 }
 
 void showprogresswindows(bool buttons) {

@@ -71,6 +71,11 @@ bool registerprogressclasses();
 // window". False when a window cannot be created. Called again, it replaces
 // the windows it made before.
 bool createprogresswindows(plat::Window mainwnd);
+// Puts the three windows back along the bottom of the main window's client
+// area as it is now, in the order and with the sizes they were created with;
+// the main window's size message calls it after every size change. Does
+// nothing for windows not yet created (or made for another main window).
+void moveprogresswindows(plat::Window mainwnd);
 // Shows the Status window, and with buttons the Quit and Next windows too.
 void showprogresswindows(bool buttons);
 // Hides the three windows.

@@ -140,6 +140,10 @@ extern Importer frameimporter;
 // each direction in which w still has the size measured at the first paint,
 // so that the pop-up stays on the screen. nullptr when it cannot be created.
 plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string& title);
+// After a size change of w: the pop-ups that have taken it over (display,
+// cylinder display, edit and splice windows) take the place and size that
+// openpopupwindow would give them now, each with its own size message.
+void fitpopupwindows(plat::Window w);
 
 // The display windows 519 and 2519 opened last (nullptr before the first,
 // or when one could not be created); a handle may name a window since closed.

@@ -1,4 +1,4 @@
-// The display commands: the Display Sections Window (519) or, for cylinder and spectral-IP data, the cylindrical one, and the cylindrical window for any data set (2519).
+// The display commands: the Display Sections Window (519) or, for cylinder and spectral-IP data, the cylindrical one, and the cylindrical window for any data set (2519); the place of the pop-ups that take over the main window.
 #include <algorithm>
 #include <string>
 
@@ -14,17 +14,45 @@ namespace {
 plat::Window g_displaywnd = nullptr;  // the last Display Sections Window opened
 plat::Window g_cylinderwnd = nullptr;  // the last Display Cylindrical Sections Window opened
 
-}  // namespace
-
-plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string& title) {
+// The place and size of a pop-up that takes over w: w's window rectangle,
+// 8 pixels narrower (lower) while w has the width (height) measured at the
+// first paint.
+plat::Rect popuprect(plat::Window w) {
   const MainFrame& mf = mainframe;
   plat::Rect r;
   plat::getwindowrect(w, &r);
   int width = r.width(), height = r.height();
   if (width == mf.windowwidth) width -= 8;
   if (height == mf.windowheight) height -= 8;
+  return plat::Rect{r.left, r.top, r.left + width, r.top + height};
+}
+
+}  // namespace
+
+plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string& title) {
+  const plat::Rect r = popuprect(w);
   const unsigned style = plat::kStylePopup | plat::kStyleVisible | plat::kStyleOverlappedWindow;
-  return plat::createwindow(cls, title.c_str(), style, r.left, r.top, width, height, w);
+  return plat::createwindow(cls, title.c_str(), style, r.left, r.top, r.width(), r.height(), w);
+}
+
+void fitpopupwindows(plat::Window w) {
+  const struct {
+    plat::Window wnd;
+    const char* cls;
+  } popups[] = {{g_displaywnd, "DisplayWindow"},
+                {g_cylinderwnd, "ChildWind2"},
+                {editwindow(), "EditWindow"},
+                {splicewindow(), "SpliceWindow"}};
+  for (const auto& p : popups) {
+    // A handle kept from a window since closed may name a newer window of
+    // another kind: only an open pop-up of its own class, owned by w, moves.
+    if (!p.wnd || !plat::iswindow(p.wnd) || plat::getparent(p.wnd) != w || plat::classname(p.wnd) != p.cls) continue;
+    const plat::Rect r = popuprect(w);
+    plat::Rect now;
+    plat::getwindowrect(p.wnd, &now);
+    if (now.left == r.left && now.top == r.top && now.width() == r.width() && now.height() == r.height()) continue;
+    plat::movewindow(p.wnd, r.left, r.top, r.width(), r.height(), true);
+  }
 }
 
 namespace {

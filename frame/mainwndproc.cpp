@@ -1,4 +1,5 @@
 // The main window's procedure: which handler each message reaches, and the size and character messages.
+#include "data/progress.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
@@ -6,8 +7,13 @@
 namespace {
 
 // The screen may have changed size with the window; the first paint reads
-// it itself.
-void mainsize() {
+// it itself. Whatever lies along the client area's edges follows it at once,
+// also when the size comes through the pump of a running computation: the
+// progress windows go to the new bottom edge (so Quit stays where it can be
+// clicked), and a pop-up that has taken over the window takes its new size.
+void mainsize(plat::Window w) {
+  moveprogresswindows(w);
+  fitpopupwindows(w);
   if (mainframe.lastcmd == -1) return;
   mainframe.screenwidth = plat::screenwidth();
   mainframe.screenheight = plat::screenheight();
@@ -38,7 +44,7 @@ plat::LResult MainWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::L
       return mainpaint(w, wp, lp);
 
     case plat::kMsgSize:
-      mainsize();
+      mainsize(w);
       return 0;
 
     case plat::kMsgChar:

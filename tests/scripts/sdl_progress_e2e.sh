@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# End-to-end test of the progress windows in the real SDL2 window under Xvfb,
+# with kalvorin's own main window (tests/programs/progress_e2e.cpp). While a
+# long computation shows its progress, xdotool makes the X window smaller:
+# the size reaches the main window through the computation's own pump, and
+# a screenshot shows the Quit (red), Next (yellow) and Status (green) windows
+# on the new bottom edge; a click on Quit there stops the computation. Then,
+# with the Display Sections Window open over the main window, a smaller size
+# is kept (the pop-up follows it at once, and nothing grows the X window back
+# to the pop-up's old size).
+#
+# Usage: sdl_progress_e2e.sh <build folder> <source folder>
+# Fails (never skips) when the window cannot be driven.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$2
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "${3:-}" != inner ]; then
+  for tool in xvfb-run xdotool import convert timeout; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+  done
+  [ -x "$build/progress_e2e" ] || fail "$build/progress_e2e was not built (is libsdl2-dev installed?)"
+  exec timeout -k 10 240 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$build" "$src" inner
+fi
+
+work=$(mktemp -d)
+pid=
+. "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
+cleanup() {
+  local status=$?
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  [ "$status" -eq 0 ] || kal_report
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program's output is read line by line: waitfor waits for the next line
+# (after those read before) that starts with $1 and leaves it in $line.
+pos=0
+waitfor() {
+  for _ in $(seq 1 300); do
+    local n found
+    n=$(wc -l <"$work/out.txt")  # complete lines only
+    if [ "$n" -gt "$pos" ] && found=$(sed -n "$((pos + 1)),${n}p" "$work/out.txt" | grep -n -m1 "^$1"); then
+      pos=$((pos + ${found%%:*}))
+      line=${found#*:}
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      cat "$work/err.txt" >&2 || true
+      fail "the program ended before printing '$1'"
+    fi
+    sleep 0.1
+  done
+  cat "$work/out.txt" >&2 || true
+  fail "no '$1' from the program"
+}
+
+# X Y WIDTH HEIGHT of the X window.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
+
+# Waits until the X window is $1 x $2 pixels.
+waitsize() {
+  for _ in $(seq 1 300); do
+    geometry
+    [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the X window is ${WIDTH}x${HEIGHT}, not $1x$2 ($3)"
+}
+
+# A screenshot of the X window in $work/shot.png.
+shoot() {
+  geometry
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
+}
+
+# The colour "r,g,b" of the screenshot's pixel ($1, $2).
+pixel() {
+  local p="p{$1,$2}"
+  convert "$work/shot.png" -format "%[fx:int(255*$p.r+0.5)],%[fx:int(255*$p.g+0.5)],%[fx:int(255*$p.b+0.5)]" info:
+}
+
+# Takes screenshots until pixel ($1, $2) is colour $3 (the layer presents
+# within milliseconds; a few seconds are ample); fails with $4.
+waitpixel() {
+  for _ in $(seq 1 30); do
+    shoot
+    [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+    sleep 0.2
+  done
+  mkdir -p "$build/e2e-failure" && cp "$work/shot.png" "$build/e2e-failure/progress-shot.png"
+  fail "$4: pixel ($1, $2) is $(pixel "$1" "$2"), not $3 (screenshot kept in $build/e2e-failure)"
+}
+
+# Where the last run of colour $2 begins in row $1 of the screenshot, among
+# the columns left of $3.
+runleft() {
+  convert "$work/shot.png" -crop "${3}x1+0+$1" +repage -depth 8 txt:- |
+    awk -v want="$2" -F'[ ,:()]+' 'NR > 1 {c = $3 "," $4 "," $5; x = $1 + 0; if (c == want) { if (!inrun || x != last + 1) start = x; inrun = 1; last = x } else inrun = 0} END {print start + 0}'
+}
+
+red=255,0,0
+yellow=255,255,0
+green=0,255,63
+frame=64,64,64  # the border the layer draws around a bordered child window
+
+mkdir -p "$work/home"
+# A support file that can be opened: the first paint then has no warning of missing ones.
+: >"$work/home/gradpdi.10"
+# SDL opens libdbus at run time and closes it again at exit, so the buffers
+# libdbus keeps cannot be told apart by name: leak checking is off here.
+(cd "$work" && exec env -u KALVORIN_BACKEND KALVORIN_HOME="$work/home" TMPDIR="$work" ASAN_OPTIONS="detect_leaks=0" \
+  "$build/progress_e2e" >"$work/out.txt" 2>"$work/err.txt") &
+pid=$!
+for _ in $(seq 1 300); do
+  wid=$(xdotool search --onlyvisible --name '^KALVORIN' 2>/dev/null | head -n1) || true
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended before its window showed"; }
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window of the program"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+# The start notices of the first paint (how many depends on this machine's
+# memory and disk) each wait for Return.
+for _ in $(seq 1 100); do
+  grep -q '^ready' "$work/out.txt" && break
+  kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended during its start notices"; }
+  xdotool key Return
+  sleep 0.3
+done
+waitfor ready
+read -r _ backend mainw mainh <<<"$line"
+[ "$backend" = sdl ] || fail "expected the SDL2 backend, got '$line'"
+[ "$mainw $mainh" = "1024 768" ] || fail "the maximised main window is $mainw x $mainh, not 1024 x 768"
+
+# ---- a computation runs: the Quit window at the bottom right corner ----
+waitfor running
+waitpixel 1019 763 "$red" "Quit at the bottom right corner of the maximised window"
+
+# ---- the X window made smaller during the computation ----
+xdotool windowsize "$wid" 800 600
+waitfor size
+[ "$line" = "size 800 580" ] || fail "after resizing the X window to 800x600 the program got '$line'"
+waitsize 800 600 "the size given to the X window during the computation"
+waitpixel 795 595 "$red" "Quit at the new bottom right corner"
+# On the bottom row of the X window: Quit's border from its left edge to the
+# right edge, one pixel of the main window, then Next's border; above them
+# the colours of Next and of Status (at the left end).
+quitleft=$(runleft 599 "$frame" 800)
+[ "$quitleft" -gt 600 ] || fail "Quit's border on the bottom row starts at $quitleft"
+if [ "$(pixel $((quitleft - 1)) 599)" != "255,255,255" ] || [ "$(pixel $((quitleft - 2)) 599)" != "$frame" ]; then
+  fail "Next is not one pixel left of Quit (row 599 at $((quitleft - 2)): $(pixel $((quitleft - 2)) 599), $(pixel $((quitleft - 1)) 599))"
+fi
+[ "$(pixel $((quitleft - 6)) 595)" = "$yellow" ] || fail "no Next window left of Quit (pixel $(pixel $((quitleft - 6)) 595))"
+[ "$(pixel 250 595)" = "$green" ] || fail "no Status window at the bottom left (pixel 250, 595 is $(pixel 250 595))"
+# The click on Quit at its new place stops the computation.
+geometry
+xdotool mousemove --sync $((X + 790)) $((Y + 592)) click 1
+waitfor 'stopped\|finished'
+[ "${line%% *}" = stopped ] || fail "the click on Quit did not stop the computation: '$line'"
+
+# ---- the Display Sections Window over the main window follows a smaller size ----
+waitfor display
+# Its welcome box waits for Return; the pop-up's caption is active once it closed.
+for _ in $(seq 1 30); do
+  shoot
+  [ "$(pixel 780 3)" = "0,0,128" ] && break
+  xdotool key Return
+  sleep 0.3
+done
+[ "$(pixel 780 3)" = "0,0,128" ] || fail "the display window's caption does not show (pixel 780, 3 is $(pixel 780 3))"
+xdotool windowsize "$wid" 700 500
+waitfor size
+[ "$line" = "size 700 480" ] || fail "after resizing the X window to 700x500 the program got '$line'"
+waitsize 700 500 "the size given to the X window with the display window open"
+sleep 1
+geometry
+[ "$WIDTH $HEIGHT" = "700 500" ] || fail "with the display window open the X window went back to ${WIDTH}x${HEIGHT}"
+# The pop-up's caption reaches the new right edge.
+waitpixel 697 3 "0,0,128" "the display window's caption at the new right edge"
+
+kill -INT "$pid"
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ "$rc" -eq 130 ] || { cat "$work/err.txt" >&2; fail "SIGINT ended the program with code $rc, not 130"; }
+[ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "the program wrote errors"; }
+echo "sdl progress end-to-end: ok"
