@@ -12,7 +12,8 @@ int readitersip(CylWindowState& w, plat::Window hwnd, int misfitkind, int iterat
   if (r.ntime > 1) return it;
   for (int b = 1; b <= r.nblocks; ++b) {
     const size_t at = static_cast<size_t>(cmidx(b, it, r.maxdata)), to = static_cast<size_t>(b - 1);
-    w.modelipval[to] = r.modelip[at];
+    // The file holds the chargeabilities in mV/V; the sections take V/V.
+    w.modelipval[to] = r.modelip[at] / 1000.0f;
     if (r.sipform > 0) {
       w.tauval[to] = r.ccmodel1[at];
       w.cval[to] = r.ccmodel2[at];

@@ -9,6 +9,7 @@
 // of the window as cylreaditer does, the misfits of misfitkind (0 ratios,
 // non-zero differences); rmsshown and rmsshown2 take the iteration's RMS
 // error. A file of one series also gives the block chargeabilities
-// (modelipval), the IP RMS error (rmsipshown) and, when it holds Cole-Cole
-// parameters (sipform above 0), tauval and cval. Returns the iteration shown.
+// (modelipval, in V/V: the file's mV/V values over 1000), the IP RMS error
+// (rmsipshown) and, when it holds Cole-Cole parameters (sipform above 0),
+// tauval and cval. Returns the iteration shown.
 int readitersip(CylWindowState& w, plat::Window hwnd, int misfitkind, int iteration);

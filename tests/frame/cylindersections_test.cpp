@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "data/numeric.h"
 #include "data/textscan.h"
 #include "frame/cylwindowfixture.h"
+#include "invert/resultsscan.h"
 #include "settings/displaysettings.h"
 #include "state/rmsflags.h"
 
@@ -122,10 +124,11 @@ TEST_F(CylinderSections, ChargeabilitySectionShowsMilliVoltsPerVoltWithItsOwnLev
   chooseiteration(3);
   display(d);
   ASSERT_EQ(cylwin.itershown, 3);
-  // The file holds the chargeabilities in mV/V; the section shows 1000 x those.
+  // The section shows the model chargeabilities (V/V) times 1000: the mV/V
+  // values the file holds.
   float lo = 1e30f, hi = -1e30f;
   for (int b = 0; b < 48; ++b) {
-    const float shown = 1000.0f * 1000.0f * SipValues::charge(3, b);
+    const float shown = 1000.0f * SipValues::charge(3, b);
     EXPECT_NEAR(cylwin.modelip1[static_cast<size_t>(b)], shown, 0.01f * shown) << b;
     lo = std::min(lo, shown), hi = std::max(hi, shown);
   }
@@ -176,16 +179,58 @@ TEST_F(CylinderSections, ColeColeSectionsShowTheIterationsOwnValues) {
     const size_t i = static_cast<size_t>(b);
     EXPECT_NEAR(cylwin.tauval[i], SipValues::tau(2, b), 0.001f) << b;
     EXPECT_NEAR(cylwin.cval[i], SipValues::exponent(2, b), 0.001f) << b;
-    EXPECT_NEAR(cylwin.modelipval[i], 1000.0f * SipValues::charge(2, b), 0.01f) << b;
+    EXPECT_NEAR(cylwin.modelipval[i], SipValues::charge(2, b), 1e-5f) << b;
   }
   // The chargeability levels were chosen last, from those values.
   EXPECT_EQ(dispset.contourtype, 1);
-  EXPECT_NEAR(dispset.contmin, 1000.0f * SipValues::charge(2, 0), 0.01f);
-  EXPECT_NEAR(dispset.contmax, 1000.0f * SipValues::charge(2, cylwin.res.nblocks - 1), 0.01f);
+  EXPECT_NEAR(dispset.contmin, SipValues::charge(2, 0), 1e-5f);
+  EXPECT_NEAR(dispset.contmax, SipValues::charge(2, cylwin.res.nblocks - 1), 1e-5f);
   // Only the last section carries the iteration line.
   const std::vector<std::string> lines = starting(textson(d), "Iteration 2 ");
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_GT(ytext(d, "Iteration 2 "), ytext(d, "C exponent model section"));
+}
+
+// The chargeability section of a spectral-IP line is labelled in V/V and
+// draws V/V: the block values, the range its contour levels are chosen
+// from and the numbers of its legend are the file's mV/V values over 1000,
+// read here from the file by the tests' own results scanner.
+TEST_F(CylinderSections, SpectralChargeabilitySectionDrawsVoltsPerVolt) {
+  const std::string path = home.file("volts.inv");
+  writesipfile(path, {0, 2, 2});
+  const resultsscan::Scan scan = resultsscan::scanfile(path);
+  ASSERT_TRUE(scan.ok) << scan.error;
+  ASSERT_EQ(scan.iterations.size(), 2u);
+  std::vector<float> volts;
+  for (const float millivolts : scan.iterations[1].modelip[0]) volts.push_back(millivolts / 1000.0f);
+  const auto [lo, hi] = std::minmax_element(volts.begin(), volts.end());
+
+  const plat::Window d = openon(path);
+  hl::cleartranscript();
+  chooseiteration(2);
+  display(d);
+  ASSERT_EQ(cylwin.itershown, 2);
+  ASSERT_EQ(static_cast<size_t>(cylwin.res.nblocks), volts.size());
+  for (size_t b = 0; b < volts.size(); ++b) EXPECT_FLOAT_EQ(cylwin.modelipval[b], volts[b]) << b;
+  EXPECT_EQ(dispset.contourtype, 1);
+  EXPECT_FLOAT_EQ(dispset.contmin, *lo);
+  EXPECT_FLOAT_EQ(dispset.contmax, *hi);
+
+  // The legend labels stand one text line above the unit text.
+  const int unity = ytext(d, "Chargeability in V/V");
+  std::vector<double> labels;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text)) {
+    if (e.window != d || e.y != unity - cylwin.lineh) continue;
+    char* end = nullptr;
+    const double v = std::strtod(e.text.c_str(), &end);
+    if (end != e.text.c_str() && *end == '\0') labels.push_back(v);
+  }
+  ASSERT_GE(labels.size(), 2u) << hl::transcripttext();
+  for (const double v : labels) {
+    EXPECT_GE(v, *lo - 1e-4) << v;
+    EXPECT_LE(v, *hi + 1e-4) << v;
+  }
+  EXPECT_GT(*std::max_element(labels.begin(), labels.end()), *lo + 0.5 * (*hi - *lo));
 }
 
 // A resistive block next to electrode 1 is drawn at electrode 1's angle, and
@@ -296,7 +341,7 @@ TEST_F(ReadIterSip, OneSeriesAsksForTheIterationAndCopiesEveryTable) {
     for (int b = 1; b <= kBlocks; ++b) {
       const size_t i = static_cast<size_t>(b - 1);
       EXPECT_EQ(cylwin.modelval[i], code(0, c.iteration, b));
-      EXPECT_EQ(cylwin.modelipval[i], -code(0, c.iteration, b));
+      EXPECT_FLOAT_EQ(cylwin.modelipval[i], -code(0, c.iteration, b) / 1000.0f);  // mV/V stored, V/V shown
       EXPECT_EQ(cylwin.tauval[i], 0.5f * code(0, c.iteration, b));
       EXPECT_EQ(cylwin.cval[i], 0.25f * code(0, c.iteration, b));
     }
