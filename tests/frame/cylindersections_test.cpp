@@ -14,6 +14,7 @@
 #include "data/textscan.h"
 #include "frame/cylwindowfixture.h"
 #include "invert/resultsscan.h"
+#include "settings/dialogs.h"
 #include "settings/displaysettings.h"
 #include "state/rmsflags.h"
 
@@ -281,6 +282,93 @@ TEST_F(CylinderSections, ColeColeSectionsOfADeepModelKeepTheirLegendsInTheWindow
     if (e.window == d) lowest = std::max(lowest, e.y + cylwin.lineh);
   EXPECT_EQ(ytext(d, "Chargeability in V/V") + cylwin.lineh, lowest);
   EXPECT_LE(lowest, cylwin.clienth);
+}
+
+// A sequential time-lapse file of two series over a cylinder of two rings
+// of 24 blocks (two per interval of its 12 electrodes): nfirst iterations of
+// the first series, then nlater sections of the second. The writer of
+// time-lapse results has no cylinder block; it goes in after the time
+// block, where the data part of a cylinder file has it.
+void writecylinderseries(const std::string& path, int nfirst, int nlater) {
+  resultstest::SmallRun run;
+  run.head("Core series", kWenner, 1.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 1; e <= 8; ++e) {
+      const float v = 20.0f + static_cast<float>(a + e);
+      data.push_back({e, a, 1, {v, 1.25f * v}});
+    }
+  run.standard(data);
+  run.timeseries("Hours", {5.0f});
+  ModelGeometry& g = run.g;
+  g.nlayers = 2;
+  g.nblocks = 48;
+  g.stride = 25;
+  g.zd[0] = 1.0f, g.zd[1] = 0.6f, g.zd[2] = 0.4f;
+  for (int l = 1; l <= 2; ++l) {
+    g.nblay[static_cast<size_t>(l - 1)] = 24;
+    for (int j = 1; j <= 24; ++j) g.xblock[static_cast<size_t>(cmidx(j, l, g.stride))] = j;
+  }
+  resultstest::createempty(path);
+  PrintResCall c = run.res(path, 0);
+  c.tsmode = kTimeSequential;
+  c.rms = 0.05f;
+  ASSERT_EQ(printres(c), 0);
+  const size_t m = data.size();
+  const std::vector<float> later{0.03f};
+  for (int pass = 0; pass < 2; ++pass)
+    for (int it = 1; it <= (pass == 0 ? nfirst : nlater); ++it) {
+      std::vector<float> model(2 * 48), calc(2 * m);
+      for (size_t b = 0; b < 48; ++b) model[b] = model[48 + b] = SipValues::rho(it, static_cast<int>(b));
+      for (size_t i = 0; i < 2 * m; ++i) calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+      PrintResCall b = run.res(path, it);
+      b.tsmode = pass == 0 ? kTimeSequential : kTimeSection;
+      b.rms = 0.04f / static_cast<float>(it);
+      b.rmslater = later.data();
+      b.model = model.data();
+      b.calc = calc.data();
+      ASSERT_EQ(printres(b), 0);
+    }
+  std::string text = resultstest::filetext(path);
+  const size_t interval = text.find("time section interval\r\n");
+  ASSERT_NE(interval, std::string::npos);
+  const size_t rows = text.find('\n', text.find('\n', interval) + 1) + 1;
+  text.insert(rows,
+              "Cylinder radius\r\n2.5000\r\nNumber of electrodes\r\n12\r\n"
+              "Type of measurement (Resistance=1,Resistivity=0)\r\n0\r\n");
+  resultstest::spitfile(path, text);
+}
+
+// With two time series the iteration dialog proposes the file's iteration
+// count, that of the first series; a later series holds the iteration
+// accepted to its own count.
+TEST_F(CylinderSections, SeveralSeriesProposeTheFilesIterationCount) {
+  const std::string path = home.file("series.inv");
+  writecylinderseries(path, 3, 2);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.ntime, 2) << hl::transcripttext();
+  ASSERT_EQ(cylwin.res.nitfile, 3);
+  ASSERT_EQ(cylwin.res.seqiter, 2);
+  ASSERT_EQ(cylwin.res.cylflag, 1) << hl::transcripttext();
+  struct Case {
+    const char* series;  // typed; the iteration is left as proposed
+    int shown, index;
+  };
+  for (const Case c : {Case{"1", 3, 0}, Case{"2", 2, 1}}) {
+    SCOPED_TRACE(c.series);
+    hl::cleartranscript();
+    plat::DialogAnswer a;
+    a.texts = {{862, c.series}};
+    hl::answerdialog("ChooseIterTimeBox", a);
+    display(d);
+    EXPECT_TRUE(asked("ChooseIterTimeBox"));
+    EXPECT_EQ(msgline3, "3");
+    EXPECT_EQ(cylwin.itershown, c.shown);
+    EXPECT_EQ(cylwin.tsindex, c.index);
+    EXPECT_EQ(starting(textson(d), "Iteration ").size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(starting(textson(d), "Iteration " + std::to_string(c.shown) + " ").size(), 1u);
+    EXPECT_EQ(hl::pendinganswers(), 0);
+  }
 }
 
 // ---- readitersip on encoded tables --------------------------------------------------------
