@@ -163,6 +163,7 @@ void cylindermodel(CylWindowState& w, plat::Window hwnd) {
   if (w.cyldispmode == 0) {
     chooselevels(w, hwnd, kQtyResistivity, w.modelval.data(), w.contsec);
     if (ip) {
+      // The chargeabilities shown are in V/V; this section is in mV/V.
       for (int b = 0; b < r.nblocks; ++b) w.modelip1[b] = 1000.0f * w.modelipval[b];
       chooselevels(w, hwnd, kQtyChargeability, w.modelip1.data(), w.contchg);
     } else {

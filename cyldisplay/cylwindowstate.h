@@ -88,7 +88,10 @@ struct CylWindowState {
   plat::WorkBuffer<float> blkcornx, blkcornz;               // 4 x maxelec x nlayersmax: display cells
   plat::WorkBuffer<float> blkedgex, blkedgez;               // 2 x maxdata: block rectangles
   plat::WorkBuffer<float> modelval, calcval, misfit;        // maxtime x maxdata: the iteration shown
-  plat::WorkBuffer<float> calcipval, modelipval;            // maxtime x maxdata: its IP values
+  // maxtime x maxdata: its IP values, in the file's unit as the IP
+  // displays and exports extract them; the model chargeabilities in V/V as
+  // the cylinder and Cole-Cole sections (readitersip) extract them.
+  plat::WorkBuffer<float> calcipval, modelipval;
   plat::WorkBuffer<float> tlpctchange, tlratio, tlrate;     // maxtime x maxdata: time-lapse changes
   plat::WorkBuffer<float> measip1, calcip1, modelip1;       // maxdata: IP values of the series shown
   plat::WorkBuffer<float> tauval, cval;                     // maxdata: Cole-Cole time constant, exponent shown

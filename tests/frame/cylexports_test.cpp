@@ -158,6 +158,34 @@ TEST_F(CylExportsTest, CylinderXyzCentresAreTheMeansOfTheBlockPolygons) {
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
+// The cylinder sections take the chargeabilities in V/V; an XYZ file saved
+// after them still holds the IP values in the unit the file names, mV/V.
+TEST_F(CylExportsTest, XyzAfterTheCylinderSectionsKeepsTheFilesIpUnit) {
+  const std::string inv = home.file("charged.inv");
+  writesipfile(inv, {2, 1, 2});
+  const plat::Window d = openon(inv);
+  ASSERT_EQ(cylwin.res.nblocks, 48);
+  chooseiteration(2);
+  run(d, 1538);
+  ASSERT_EQ(cylwin.itershown, 2);
+  hl::cleartranscript();
+  const std::string path = home.file("charged.xyz");
+  chooseiteration(2);
+  chooseiteration(2);
+  hl::answerfiledialog(path);
+  hl::answermessagebox(plat::kIdNo);
+  run(d, kCmdCylSaveXyz);
+  const std::string text = slurp(path);
+  EXPECT_NE(text.find("/The I.P. is given in terms of Chargeability with units in mV/V"), std::string::npos) << text;
+  const auto rows = rowsafter(text, "/        X           Depth    Resistivity  Conductivity       I.P.", 48);
+  ASSERT_EQ(rows.size(), 48u) << text;
+  for (int b = 0; b < 48; ++b) {
+    const auto& row = rows[static_cast<size_t>(b)];
+    ASSERT_GE(row.size(), 5u) << text;
+    EXPECT_NEAR(row[4], 1000.0 * SipValues::charge(2, b), 0.01) << b;
+  }
+}
+
 // A file whose run modelled its topography, its section with topography
 // drawn: the drawing's tables (block centres and cell corners in true x and
 // elevation, filled here with values of their own) give the file's blocks

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "data/numeric.h"
 #include "data/textscan.h"
 #include "frame/cylwindowfixture.h"
+#include "invert/resultsscan.h"
+#include "settings/dialogs.h"
 #include "settings/displaysettings.h"
 #include "state/rmsflags.h"
 
@@ -122,10 +125,11 @@ TEST_F(CylinderSections, ChargeabilitySectionShowsMilliVoltsPerVoltWithItsOwnLev
   chooseiteration(3);
   display(d);
   ASSERT_EQ(cylwin.itershown, 3);
-  // The file holds the chargeabilities in mV/V; the section shows 1000 x those.
+  // The section shows the model chargeabilities (V/V) times 1000: the mV/V
+  // values the file holds.
   float lo = 1e30f, hi = -1e30f;
   for (int b = 0; b < 48; ++b) {
-    const float shown = 1000.0f * 1000.0f * SipValues::charge(3, b);
+    const float shown = 1000.0f * SipValues::charge(3, b);
     EXPECT_NEAR(cylwin.modelip1[static_cast<size_t>(b)], shown, 0.01f * shown) << b;
     lo = std::min(lo, shown), hi = std::max(hi, shown);
   }
@@ -176,16 +180,58 @@ TEST_F(CylinderSections, ColeColeSectionsShowTheIterationsOwnValues) {
     const size_t i = static_cast<size_t>(b);
     EXPECT_NEAR(cylwin.tauval[i], SipValues::tau(2, b), 0.001f) << b;
     EXPECT_NEAR(cylwin.cval[i], SipValues::exponent(2, b), 0.001f) << b;
-    EXPECT_NEAR(cylwin.modelipval[i], 1000.0f * SipValues::charge(2, b), 0.01f) << b;
+    EXPECT_NEAR(cylwin.modelipval[i], SipValues::charge(2, b), 1e-5f) << b;
   }
   // The chargeability levels were chosen last, from those values.
   EXPECT_EQ(dispset.contourtype, 1);
-  EXPECT_NEAR(dispset.contmin, 1000.0f * SipValues::charge(2, 0), 0.01f);
-  EXPECT_NEAR(dispset.contmax, 1000.0f * SipValues::charge(2, cylwin.res.nblocks - 1), 0.01f);
+  EXPECT_NEAR(dispset.contmin, SipValues::charge(2, 0), 1e-5f);
+  EXPECT_NEAR(dispset.contmax, SipValues::charge(2, cylwin.res.nblocks - 1), 1e-5f);
   // Only the last section carries the iteration line.
   const std::vector<std::string> lines = starting(textson(d), "Iteration 2 ");
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_GT(ytext(d, "Iteration 2 "), ytext(d, "C exponent model section"));
+}
+
+// The chargeability section of a spectral-IP line is labelled in V/V and
+// draws V/V: the block values, the range its contour levels are chosen
+// from and the numbers of its legend are the file's mV/V values over 1000,
+// read here from the file by the tests' own results scanner.
+TEST_F(CylinderSections, SpectralChargeabilitySectionDrawsVoltsPerVolt) {
+  const std::string path = home.file("volts.inv");
+  writesipfile(path, {0, 2, 2});
+  const resultsscan::Scan scan = resultsscan::scanfile(path);
+  ASSERT_TRUE(scan.ok) << scan.error;
+  ASSERT_EQ(scan.iterations.size(), 2u);
+  std::vector<float> volts;
+  for (const float millivolts : scan.iterations[1].modelip[0]) volts.push_back(millivolts / 1000.0f);
+  const auto [lo, hi] = std::minmax_element(volts.begin(), volts.end());
+
+  const plat::Window d = openon(path);
+  hl::cleartranscript();
+  chooseiteration(2);
+  display(d);
+  ASSERT_EQ(cylwin.itershown, 2);
+  ASSERT_EQ(static_cast<size_t>(cylwin.res.nblocks), volts.size());
+  for (size_t b = 0; b < volts.size(); ++b) EXPECT_FLOAT_EQ(cylwin.modelipval[b], volts[b]) << b;
+  EXPECT_EQ(dispset.contourtype, 1);
+  EXPECT_FLOAT_EQ(dispset.contmin, *lo);
+  EXPECT_FLOAT_EQ(dispset.contmax, *hi);
+
+  // The legend labels stand one text line above the unit text.
+  const int unity = ytext(d, "Chargeability in V/V");
+  std::vector<double> labels;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text)) {
+    if (e.window != d || e.y != unity - cylwin.lineh) continue;
+    char* end = nullptr;
+    const double v = std::strtod(e.text.c_str(), &end);
+    if (end != e.text.c_str() && *end == '\0') labels.push_back(v);
+  }
+  ASSERT_GE(labels.size(), 2u) << hl::transcripttext();
+  for (const double v : labels) {
+    EXPECT_GE(v, *lo - 1e-4) << v;
+    EXPECT_LE(v, *hi + 1e-4) << v;
+  }
+  EXPECT_GT(*std::max_element(labels.begin(), labels.end()), *lo + 0.5 * (*hi - *lo));
 }
 
 // A resistive block next to electrode 1 is drawn at electrode 1's angle, and
@@ -236,6 +282,93 @@ TEST_F(CylinderSections, ColeColeSectionsOfADeepModelKeepTheirLegendsInTheWindow
     if (e.window == d) lowest = std::max(lowest, e.y + cylwin.lineh);
   EXPECT_EQ(ytext(d, "Chargeability in V/V") + cylwin.lineh, lowest);
   EXPECT_LE(lowest, cylwin.clienth);
+}
+
+// A sequential time-lapse file of two series over a cylinder of two rings
+// of 24 blocks (two per interval of its 12 electrodes): nfirst iterations of
+// the first series, then nlater sections of the second. The writer of
+// time-lapse results has no cylinder block; it goes in after the time
+// block, where the data part of a cylinder file has it.
+void writecylinderseries(const std::string& path, int nfirst, int nlater) {
+  resultstest::SmallRun run;
+  run.head("Core series", kWenner, 1.0f, 0.0f);
+  std::vector<resultstest::StdDatum> data;
+  for (int a = 1; a <= 3; ++a)
+    for (int e = 1; e <= 8; ++e) {
+      const float v = 20.0f + static_cast<float>(a + e);
+      data.push_back({e, a, 1, {v, 1.25f * v}});
+    }
+  run.standard(data);
+  run.timeseries("Hours", {5.0f});
+  ModelGeometry& g = run.g;
+  g.nlayers = 2;
+  g.nblocks = 48;
+  g.stride = 25;
+  g.zd[0] = 1.0f, g.zd[1] = 0.6f, g.zd[2] = 0.4f;
+  for (int l = 1; l <= 2; ++l) {
+    g.nblay[static_cast<size_t>(l - 1)] = 24;
+    for (int j = 1; j <= 24; ++j) g.xblock[static_cast<size_t>(cmidx(j, l, g.stride))] = j;
+  }
+  resultstest::createempty(path);
+  PrintResCall c = run.res(path, 0);
+  c.tsmode = kTimeSequential;
+  c.rms = 0.05f;
+  ASSERT_EQ(printres(c), 0);
+  const size_t m = data.size();
+  const std::vector<float> later{0.03f};
+  for (int pass = 0; pass < 2; ++pass)
+    for (int it = 1; it <= (pass == 0 ? nfirst : nlater); ++it) {
+      std::vector<float> model(2 * 48), calc(2 * m);
+      for (size_t b = 0; b < 48; ++b) model[b] = model[48 + b] = SipValues::rho(it, static_cast<int>(b));
+      for (size_t i = 0; i < 2 * m; ++i) calc[i] = run.s.ares[i] * (1.0f + 0.01f * static_cast<float>(it));
+      PrintResCall b = run.res(path, it);
+      b.tsmode = pass == 0 ? kTimeSequential : kTimeSection;
+      b.rms = 0.04f / static_cast<float>(it);
+      b.rmslater = later.data();
+      b.model = model.data();
+      b.calc = calc.data();
+      ASSERT_EQ(printres(b), 0);
+    }
+  std::string text = resultstest::filetext(path);
+  const size_t interval = text.find("time section interval\r\n");
+  ASSERT_NE(interval, std::string::npos);
+  const size_t rows = text.find('\n', text.find('\n', interval) + 1) + 1;
+  text.insert(rows,
+              "Cylinder radius\r\n2.5000\r\nNumber of electrodes\r\n12\r\n"
+              "Type of measurement (Resistance=1,Resistivity=0)\r\n0\r\n");
+  resultstest::spitfile(path, text);
+}
+
+// With two time series the iteration dialog proposes the file's iteration
+// count, that of the first series; a later series holds the iteration
+// accepted to its own count.
+TEST_F(CylinderSections, SeveralSeriesProposeTheFilesIterationCount) {
+  const std::string path = home.file("series.inv");
+  writecylinderseries(path, 3, 2);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.ntime, 2) << hl::transcripttext();
+  ASSERT_EQ(cylwin.res.nitfile, 3);
+  ASSERT_EQ(cylwin.res.seqiter, 2);
+  ASSERT_EQ(cylwin.res.cylflag, 1) << hl::transcripttext();
+  struct Case {
+    const char* series;  // typed; the iteration is left as proposed
+    int shown, index;
+  };
+  for (const Case c : {Case{"1", 3, 0}, Case{"2", 2, 1}}) {
+    SCOPED_TRACE(c.series);
+    hl::cleartranscript();
+    plat::DialogAnswer a;
+    a.texts = {{862, c.series}};
+    hl::answerdialog("ChooseIterTimeBox", a);
+    display(d);
+    EXPECT_TRUE(asked("ChooseIterTimeBox"));
+    EXPECT_EQ(msgline3, "3");
+    EXPECT_EQ(cylwin.itershown, c.shown);
+    EXPECT_EQ(cylwin.tsindex, c.index);
+    EXPECT_EQ(starting(textson(d), "Iteration ").size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(starting(textson(d), "Iteration " + std::to_string(c.shown) + " ").size(), 1u);
+    EXPECT_EQ(hl::pendinganswers(), 0);
+  }
 }
 
 // ---- readitersip on encoded tables --------------------------------------------------------
@@ -296,7 +429,7 @@ TEST_F(ReadIterSip, OneSeriesAsksForTheIterationAndCopiesEveryTable) {
     for (int b = 1; b <= kBlocks; ++b) {
       const size_t i = static_cast<size_t>(b - 1);
       EXPECT_EQ(cylwin.modelval[i], code(0, c.iteration, b));
-      EXPECT_EQ(cylwin.modelipval[i], -code(0, c.iteration, b));
+      EXPECT_FLOAT_EQ(cylwin.modelipval[i], -code(0, c.iteration, b) / 1000.0f);  // mV/V stored, V/V shown
       EXPECT_EQ(cylwin.tauval[i], 0.5f * code(0, c.iteration, b));
       EXPECT_EQ(cylwin.cval[i], 0.25f * code(0, c.iteration, b));
     }
