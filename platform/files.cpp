@@ -306,7 +306,12 @@ bool fileexists(const char* path) {
 
 bool pathexists(const char* path) {
   struct stat st;
-  return path && stat(path, &st) == 0;
+  if (!path) return false;
+  if (stat(path, &st) == 0) return true;
+  // Only a name that is missing is not there: one that cannot be followed
+  // (a loop of symbolic links, a folder on the way that may not be
+  // searched, a name too long) is something all the same.
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 std::FILE* openreadable(const char* path) {
