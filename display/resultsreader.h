@@ -71,9 +71,10 @@ struct ResultsReader : ResultsScanner {
   int toomany(const char* what, int count, int limit);
   // The green completion line, the text colour set back to black after it.
   void showgreen(const std::string& text);
-  // The text ended inside iteration block `inside` (w.niter: the complete
-  // blocks kept): the message box, the closing sections left at their
-  // defaults, and the end of the call (result 0).
+  // The text ended inside iteration block `inside` (0: in the header of the
+  // results, before the first block; w.niter: the complete blocks kept):
+  // the message box, the closing sections left at their defaults, and the
+  // end of the call (result 0).
   int cutinside(int inside);
   // The text ended after the last iteration block, inside or before the
   // closing sections: whatever they filled goes back, and the completion

@@ -73,7 +73,8 @@ std::string toomanytext(const char* what, int count, int limit) {
 void cutbox(plat::Window window, int inside) {
   const int complete = inside - 1;
   std::string text = strf("The file ends inside iteration %d.\n", inside);
-  if (complete == 0) text += "It holds no complete iteration: only the data are shown.";
+  if (inside < 1) text = "The file ends before its first iteration.\nOnly the data are shown.";
+  else if (complete == 0) text += "It holds no complete iteration: only the data are shown.";
   else if (complete == 1) text += "The complete iteration before it is shown.";
   else text += strf("The %d complete iterations before it are shown.", complete);
   refusalbox(window, true, text, "Message", plat::kMbIconInformation);

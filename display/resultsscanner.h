@@ -47,7 +47,8 @@ std::string toomanytext(const char* what, int count, int limit);
 
 // A results file that ends inside iteration block `inside` (1-based) keeps
 // the complete blocks before it: the message box that says so (caption
-// "Message"), owned by window.
+// "Message"), owned by window. inside 0: the file ends in the header of the
+// results, before the first block.
 void cutbox(plat::Window window, int inside);
 // The completion line `done` of a file whose closing sections are missing
 // or cut short, which says that the run that wrote it ended after
