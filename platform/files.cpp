@@ -308,10 +308,8 @@ bool pathexists(const char* path) {
   struct stat st;
   if (!path) return false;
   if (stat(path, &st) == 0) return true;
-  // Only a name that is missing is not there: one that cannot be followed
-  // (a loop of symbolic links, a folder on the way that may not be
-  // searched, a name too long) is something all the same.
-  return errno != ENOENT && errno != ENOTDIR;
+  // A loop of symbolic links cannot be followed, but the name is there.
+  return errno == ELOOP;
 }
 
 std::FILE* openreadable(const char* path) {
