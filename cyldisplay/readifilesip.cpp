@@ -92,7 +92,7 @@ void startvalues(CylDisplayState& w, const CylReadContext& ctx) {
 int sizerefusal(CylDisplayState& w, const CylReadContext& ctx, int64_t size, bool nobuffer) {
   msgbeep();
   std::string text = strf("Size of file is %d.\nPlease check the format of this file with\n a text editor!. It does "
-                          "follow the format this\nprogram requires.",
+                          "not follow the format this\nprogram requires.",
                           static_cast<int>(std::min<int64_t>(size, INT32_MAX)));
   if (nobuffer) text += "\nError in allocating memory.";
   plat::messagebox(ctx.window, text.c_str(), "File Format Error", plat::kMbOk | kWarn);

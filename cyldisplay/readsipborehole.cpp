@@ -239,7 +239,7 @@ int readresults(SipReader& r) {
   r.line(kLine);
   w.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", nlayers, w.nblocks));
-  if (r.reachedend) return r.cutinside(1);
+  if (r.reachedend) return r.cutinside(0);
   if (w.nblocks > w.maxdata || w.nblocks < 0) return beyond(r, "Number of blocks in model", w.nblocks, w.maxdata);
   if (nlayers > w.cap.nlayersmax) return beyond(r, "Number of layers in model", nlayers, w.cap.nlayersmax);
   w.nlayers = std::max(nlayers, 0);
@@ -254,7 +254,7 @@ int readresults(SipReader& r) {
     }
   }
   // Corners read past the end would draw blocks of nothing.
-  if (r.reachedend) return r.cutinside(1);
+  if (r.reachedend) return r.cutinside(0);
   int rc = readiterations(r);
   if (rc != kSipGoOn) return rc;
   // A run that ended without it (an error, a kill) leaves no closing part.

@@ -349,7 +349,7 @@ int readsipresults(SipReader& r) {
   r.line(kLine);
   w.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", nlayers, w.nblocks));
-  if (r.reachedend) return r.cutinside(1);
+  if (r.reachedend) return r.cutinside(0);
   // Counts beyond the window's tables are refused before anything is stored.
   if (nlayers > w.cap.nlayersmax) return beyondtables(r, "Number of layers in model", nlayers, w.cap.nlayersmax);
   if (w.nblocks > w.maxdata) return beyondtables(r, "Number of blocks in model", w.nblocks, w.maxdata);
@@ -360,7 +360,7 @@ int readsipresults(SipReader& r) {
     r.show(w.timeinv != 0 ? "Sequential inversion of time series." : "Simultaneous inversion of time series.");
     r.line(kLine);
     w.timeconst = r.integer();
-    if (r.reachedend) return r.cutinside(1);
+    if (r.reachedend) return r.cutinside(0);
   }
   w.layerdepth[0] = 0;
   const bool simultaneous = w.ntime >= 2 && w.timeinv == 0;

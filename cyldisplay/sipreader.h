@@ -58,9 +58,9 @@ struct SipReader : ResultsScanner {
   int refuse(int result, bool beep, const std::string& text, const char* caption, unsigned icon);
   // The refusal of a count beyond a capacity: "File Format Error", result 1.
   int toomany(const char* what, int count, int limit);
-  // The text ended inside iteration block `inside` (w.nitfile: the
-  // complete blocks kept): the message box and the end of the call
-  // (result 0).
+  // The text ended inside iteration block `inside` (0: in the header of
+  // the results, before the first block; w.nitfile: the complete blocks
+  // kept): the message box and the end of the call (result 0).
   int cutinside(int inside);
   // Iteration block `inside` holds a model value that cannot be shown
   // (badtext; w.nitfile: the complete blocks kept): when complete blocks

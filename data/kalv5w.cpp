@@ -107,11 +107,11 @@ int readbuffer(ReadState& r, const unsigned char* data, int64_t size, const char
     r.ui.beep();
     if (r.batch)
       redlines(r, {"Please check the format of this file with a text editor!",
-                   "It does follow the format this program requires."});
+                   "It does not follow the format this program requires."});
     else
       readerbox(r,
                 strf("Error in checking size of file %s.\nSize of file is %lld!\nPlease check the format of this "
-                     "file with\n a text editor!. It does follow the format this\nprogram requires.",
+                     "file with\n a text editor!. It does not follow the format this\nprogram requires.",
                      name, static_cast<long long>(size)),
                 "File Format Error", plat::kMbOk | plat::kMbIconWarning);
     r.s.mdata = 0;

@@ -66,7 +66,7 @@ int addelec(float tolerance, float position, float z, std::vector<float>& positi
 Conversion convbgstext(const unsigned char* data, int size, const std::string& path, int array) {
   Conversion conv;
   if (size < kMinImportSize) {
-    addsizebox(conv, "Error in reading file\n%s.File size is %d bytes.", path, size, "File Error", false);
+    addsizebox(conv, "Error in reading file\n%s.\nFile size is %d bytes.", path, size, "File Error", false);
     return conv;
   }
   plat::WorkBuffer<BgsRecord> kept(kBgsCapacity);

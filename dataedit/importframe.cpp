@@ -178,8 +178,7 @@ int finishconversion(const ImportCall& call, const Conversion& conv, const std::
   const SaveResult saved = saveconversion(call, conv.text, proposed, "Output file in KALVORIN format", out);
   if (saved == SaveResult::cancelled) return 1;
   if (saved == SaveResult::written)
-    showbox(call, completiontext(out, conv.count, conv.note), "Error Message", plat::kMbOk | plat::kMbIconWarning,
-            true);
+    showbox(call, completiontext(out, conv.count, conv.note), "Message", plat::kMbOk | plat::kMbIconWarning, true);
   return 0;
 }
 

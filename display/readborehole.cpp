@@ -417,7 +417,7 @@ int readresults(ResultsReader& r) {
   r.line(kResultsLine);
   g.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", g.nlayers, g.nblocks));
-  if (r.reachedend) return r.cutinside(1);
+  if (r.reachedend) return r.cutinside(0);
   if (g.nlayers < 1 || g.nlayers > g.nlayersmax) return r.toomany("Number of layers", g.nlayers, g.nlayersmax);
   if (g.nblocks < 1 || g.nblocks > w.maxdata) return r.toomany("Number of blocks", g.nblocks, w.maxdata);
   r.line(kResultsLine);
@@ -431,7 +431,7 @@ int readresults(ResultsReader& r) {
     }
   }
   // Corners read past the end would draw blocks of nothing.
-  if (r.reachedend) return r.cutinside(1);
+  if (r.reachedend) return r.cutinside(0);
   int rc = readblocks(r);
   if (rc != kReadGoOn) return rc;
   // A run that ended without it (an error, a kill) leaves no closing part.

@@ -134,7 +134,7 @@ int readifileibytes(DisplayWindowState& w, const ResultsReadContext& ctx, const 
   if (size < kMinResultsFileSize || size > INT32_MAX - 8) {
     plat::messagebox(ctx.window,
                      strf("Error in checking size of file\n%s.\nSize of file is %d!\nPlease check the format of "
-                          "this file with\n a text editor!. It does follow the format this\nprogram requires.",
+                          "this file with\n a text editor!. It does not follow the format this\nprogram requires.",
                           w.resultsname, static_cast<int>(std::min<int64_t>(size, INT32_MAX)))
                          .c_str(),
                      "File Format Error", plat::kMbOk | kWarn);

@@ -319,7 +319,7 @@ int readiterations(ResultsReader& r) {
   r.line(kResultsLine);
   g.nblocks = r.integer();
   r.show(strf("The model has %d layers and %d blocks.", g.nlayers, g.nblocks));
-  if (r.reachedend) return r.cutinside(1);
+  if (r.reachedend) return r.cutinside(0);
   if (g.nlayers < 1 || g.nlayers > g.nlayersmax) return r.toomany("Number of layers", g.nlayers, g.nlayersmax);
   if (g.nblocks < 1 || g.nblocks > w.maxdata) return r.toomany("Number of blocks", g.nblocks, w.maxdata);
   if (w.ntimes >= 2) {
@@ -328,7 +328,7 @@ int readiterations(ResultsReader& r) {
     r.show(w.seqinv != 0 ? "Sequential inversion of time series." : "Simultaneous inversion of time series.");
     r.line(kResultsLine);
     w.timecon = r.integer();
-    if (r.reachedend) return r.cutinside(1);
+    if (r.reachedend) return r.cutinside(0);
   }
   g.zd[0] = 0;
 

@@ -74,9 +74,10 @@ struct ResultsReader : ResultsScanner {
   int toomany(const char* what, int count, int limit);
   // The green completion line, the text colour set back to black after it.
   void showgreen(const std::string& text);
-  // The text ended inside iteration block `inside` (w.niter: the complete
-  // blocks kept): the message box, the closing sections left at their
-  // defaults, and the end of the call (result 0).
+  // The text ended inside iteration block `inside` (0: in the header of the
+  // results, before the first block; w.niter: the complete blocks kept):
+  // the message box, the closing sections left at their defaults, and the
+  // end of the call (result 0).
   int cutinside(int inside);
   // Iteration block `inside` holds a model value that cannot be shown
   // (badtext; w.niter: the complete blocks kept): when complete blocks are

@@ -90,7 +90,8 @@ std::string shownbefore(int inside) {
 }  // namespace
 
 void cutbox(plat::Window window, int inside) {
-  const std::string text = strf("The file ends inside iteration %d.\n", inside) + shownbefore(inside);
+  const std::string text = inside < 1 ? "The file ends before its first iteration.\nOnly the data are shown."
+                                      : strf("The file ends inside iteration %d.\n", inside) + shownbefore(inside);
   refusalbox(window, true, text, "Message", plat::kMbIconInformation);
 }
 

@@ -52,7 +52,8 @@ std::string toomanytext(const char* what, int count, int limit);
 
 // A results file that ends inside iteration block `inside` (1-based) keeps
 // the complete blocks before it: the message box that says so (caption
-// "Message"), owned by window.
+// "Message"), owned by window. inside 0: the file ends in the header of the
+// results, before the first block.
 void cutbox(plat::Window window, int inside);
 // The same for a file whose iteration block `inside` holds a model value
 // that cannot be shown (zero, negative or not finite where a positive value

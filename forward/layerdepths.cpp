@@ -152,11 +152,14 @@ int modeldepths(int& incrm, int earray, const char* progdir, char* pdfilename, s
     return kOk;
   }
 
+  // The support files are looked for in the folder given (the data folder,
+  // where vorandel writes them): the box names it.
+  const std::string folder = progdir ? progdir : "";
   if (!f) {
     reportmodelfailure(batch, mainwin,
                   std::string("Disc error in reading partial derivative file\n") + pdfilename + ".\n" +
-                      "Please ensure that this file is located in the\n" +
-                      "same subdirectory as the KALVORIN.EXE program.\n",
+                      "Please ensure that this file is located in the\n" + "data folder " + folder + ":\n" +
+                      "run vorandel from the File menu to\n" + "generate the support files there.\n",
                   std::string("Disc error in reading partial derivative file ") + pdfilename + ".");
     return 2;
   }
@@ -171,8 +174,9 @@ int modeldepths(int& incrm, int earray, const char* progdir, char* pdfilename, s
   std::snprintf(code, sizeof code, "%d", rc);
   reportmodelfailure(batch, mainwin,
                 std::string("Disc error ") + code + " in reading partial derivative\nfile " + pdfilename + ".\n" +
-                    "Please ensure that this file is located in the\n" +
-                    "same subdirectory as the KALVORIN.EXE program\n" + "and it is not corrupted.",
+                    "Please ensure that this file is located in the\n" + "data folder " + folder + "\n" +
+                    "and it is not corrupted: run vorandel from the\n" +
+                    "File menu to generate the support files again.",
                 std::string("Disc error ") + code + " in reading partial derivative file " + pdfilename + ".");
   return 2;
 }

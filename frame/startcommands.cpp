@@ -15,57 +15,56 @@ namespace {
 
 bool started(int result) { return result > 31; }
 
-void errorbox(plat::Window w, const char* text) {
-  plat::messagebox(w, text, "Error Message", plat::kMbOk | plat::kMbIconWarning);
+void errorbox(plat::Window w, const std::string& text) {
+  plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
 }
 
-// A companion program of the program folder, started on its own; the box
-// when it cannot be started.
-void startcompanion(plat::Window w, const char* name, const char* missing) {
-  if (!started(framestartprogram({joinpath(mainframe.progdir, name)}))) errorbox(w, missing);
-}
+// A companion program of the program folder, started on its own; false when
+// it cannot be started. Named by its path there, it is that file only, never
+// one of the search path, where a program of the same name may be another
+// one (ImageMagick's "convert"): the boxes name that file and that folder.
+bool startcompanion(const char* name) { return started(framestartprogram({joinpath(mainframe.progdir, name)})); }
 
 void runvorandel(plat::Window w) {
-  startcompanion(w, "vorandel.exe",
-                 "Hello, I cannot find the VORANDEL.EXE file.\nPlease make sure it is in the same\n"
-                 "subdirectory as the KALVORIN.EXE file.");
+  if (!startcompanion("vorandel"))
+    errorbox(w, "Hello, I cannot find the program vorandel\nin the folder " + mainframe.progdir +
+                    "\nPlease make sure it is in the same\nfolder as the kalvorin program.");
 }
 
 void importagi(plat::Window w) {
-  startcompanion(w, "zeltracv.exe",
-                 "Hello, I cannot find the ZELTRACV.EXE file.\nPlease copy it to the same subdirectory\n"
-                 "as the KALVORIN.EXE file.");
+  if (!startcompanion("zeltracv"))
+    errorbox(w, "Hello, I cannot find the program zeltracv\nin the folder " + mainframe.progdir +
+                    "\nPlease copy it to the same folder\nas the kalvorin program.");
 }
 
 void importother(plat::Window w) {
-  startcompanion(w, "convert.exe",
-                 "Hello, I cannot find the CONVERT.EXE file.\nPlease copy the program to convert data\n"
-                 "from the resistivity instrument format to\nthe KALVORIN.EXE format into the same\n"
-                 "subdirectory as the KALVORIN.EXE file,\nand then rename the conversion program\n"
-                 "to CONVERT.EXE.");
+  if (!startcompanion("convert"))
+    errorbox(w, "Hello, I cannot find the program convert\nin the folder " + mainframe.progdir +
+                    "\nPlease copy the program to convert data\nfrom the resistivity instrument format to\n"
+                    "the KALVORIN format into the same\nfolder as the kalvorin program,\n"
+                    "and then rename the conversion program\nto convert.");
 }
 
 // The LUND converter gets the chosen file as its one argument, made
 // absolute, so that no name (one beginning with "-" included) can be read
 // as an option, and nothing in it is interpreted. It runs in the program
 // folder; the program's own current folder is given back at once, so that
-// the next dialogs start where they did.
+// the next dialogs start where they did. It is looked up by name: in the
+// folder of the running program, then on the search path.
 void importlund(plat::Window w) {
   std::string file = "*.dat", title = "Input LUND data file";
   if (!openfiledlg(w, file, title, 0)) return;
   const std::string path = file.front() == '/' ? file : joinpath(plat::currentfolder(), file);
   const std::string here = plat::currentfolder();
   plat::setcurrentfolder(mainframe.progdir.c_str());
-  const int result = framestartprogram({"dat2varn.exe", path});
+  const int result = framestartprogram({"dat2varn", path});
   plat::setcurrentfolder(here.c_str());
   // The converter is not waited for: the notice follows its start at once.
   if (started(result))
-    plat::messagebox(w, "DAT2VARN.EXE program has completed execution.", "Message",
-                     plat::kMbOk | plat::kMbIconWarning);
+    plat::messagebox(w, "dat2varn program has completed execution.", "Message", plat::kMbOk | plat::kMbIconWarning);
   else
-    errorbox(w,
-             "Hello, I cannot find the DAT2VARN.EXE file.\nPlease copy it to the same subdirectory\n"
-             "as the KALVORIN.EXE file.");
+    errorbox(w, "Hello, I cannot find the program dat2varn\nin the folder " + plat::programfolder() +
+                    "\nnor on the search path.\nPlease copy it to the same folder\nas the kalvorin program.");
 }
 
 // The paint program of kalvorin.ini, then the default one, each with the
@@ -93,7 +92,7 @@ void runpaintprogram(plat::Window w, const std::vector<std::string>& args) {
     case 11: text = "Bad format"; break;
     default: break;
   }
-  errorbox(w, text.c_str());
+  errorbox(w, text);
 }
 
 void printorpaint(plat::Window w) {

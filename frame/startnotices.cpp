@@ -85,13 +85,20 @@ std::vector<StartNotice> startnotices(const StartFigures& f) {
                       "sections might look a bit odd!",
                       plat::kMbIconWarning));
   if (!f.supportfound) {
+    // The file is looked for in the data folder, where vorandel writes the
+    // support files: the notice names that folder.
+    const size_t slash = f.supportfile.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : f.supportfile.substr(0, slash + 1);
+    const std::string name = f.supportfile.substr(slash == std::string::npos ? 0 : slash + 1);
     if (!f.commandline)
       out.push_back(box("Warning",
                         "Hello, I cannot find the file\n" + f.supportfile +
-                            "!\nPlease run the VORANDEL.EXE\nprogram from the File menu to\ngenerate the support files.",
+                            "!\nPlease run vorandel from the File menu\nto generate the support files in the\n"
+                            "data folder " + folder,
                         plat::kMbIconWarning));
     else
-      out.push_back(lines("Cannot find the file GRADPDI.10!", "Please run VORANDEL to create", "the support files."));
+      out.push_back(lines("Cannot find the file " + name + " in", folder,
+                          "Please run vorandel to create the support files."));
   }
   return out;
 }

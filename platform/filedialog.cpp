@@ -319,8 +319,11 @@ bool confirmfilechoice(const FileDialog& d, bool save, const std::string& path, 
   // A named pipe would hold the caller's open for ever, and a device is no
   // file to read or replace: neither is handed back. A folder is no file to
   // read either; saved over, it makes the caller's write fail with its own
-  // message.
-  if (!exists && pathexists(path.c_str()) && !(save && folderexists(path.c_str()))) {
+  // message. A name that cannot be followed (a symbolic-link loop) is no
+  // file either, not a missing one to create, and a file that may not be
+  // read is no file to open.
+  const bool unreadable = exists && !save && !readablefile(path.c_str());
+  if (unreadable || (!exists && pathexists(path.c_str()) && !(save && folderexists(path.c_str())))) {
     messagebox(owner, (path + (save ? " is not a file that can be written." : " is not a file that can be read.")).c_str(),
                title.c_str(), kMbOk | kMbIconWarning);
     return false;

@@ -322,7 +322,10 @@ std::vector<std::string> regularfiles(const std::string& folder) {
 
 bool pathexists(const char* path) {
   struct stat st;
-  return path && stat(path, &st) == 0;
+  if (!path) return false;
+  if (stat(path, &st) == 0) return true;
+  // A loop of symbolic links cannot be followed, but the name is there.
+  return errno == ELOOP;
 }
 
 std::FILE* openreadable(const char* path) {

@@ -31,7 +31,7 @@ const MenuItemTemplate fileitems[] = {
     {"Import data in &SCINTREX SGD format", kCmdImportSgd},
     {"Import data in &OTHER format", kCmdImportOther},
     {"Collate data into TAMBRELO format", 2000},
-    {"Run &VORANDEL.EXE", kCmdVorandel},
+    {"Run &vorandel", kCmdVorandel},
     {"Change &buffer drive", kCmdBufferDrive},
     {"&Set program priority", kCmdPriority},
     {"&Exit program", kCmdExit},

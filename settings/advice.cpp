@@ -45,7 +45,8 @@ intptr_t RprogDiaProc(plat::Window dlg, unsigned msg, plat::WParam wp, plat::LPa
   switch (static_cast<int>(plat::loword(wp))) {
     case kRprogBrowse: {
       msgbeep();
-      msgline1 = "*.exe";
+      // Every file of the folder: programs here carry no ".exe" ending.
+      msgline1 = "*";
       msgline2 = "Program File Name";
       std::string file = msgline1, title = msgline2;
       // Programs here have no extension: the shared record's default one

@@ -207,7 +207,7 @@ bool readpair(int k, const unsigned char* buf, int& cursor, int end, int tflag, 
 void formaterror(plat::Window wnd) {
   msgbeep();
   plat::messagebox(wnd,
-                   "Please check the format of this file with\n a text editor!. It does follow the format this\n"
+                   "Please check the format of this file with\n a text editor!. It does not follow the format this\n"
                    "program requires.",
                    "File Format Error", plat::kMbOk | plat::kMbIconWarning);
 }

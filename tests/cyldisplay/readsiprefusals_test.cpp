@@ -60,7 +60,7 @@ std::vector<Refusal> refusals() {
   std::string dipolesamex = head(generalblock(3), 21) + "4 1 0 0 0 2 0 2.2 0 50\n" + fourrows(20, 1);
   return {
       {"Size499", size499,
-       "Size of file is 499.\nPlease check the format of this file with\n a text editor!. It does follow the format "
+       "Size of file is 499.\nPlease check the format of this file with\n a text editor!. It does not follow the format "
        "this\nprogram requires.",
        "File Format Error", kWarn, 1, 0},
       {"UnitSpacingZero", head("1\n", 21, 0, "0\n", 0.0f) + rows(21, 0, 1, 1),

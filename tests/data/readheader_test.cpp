@@ -42,12 +42,13 @@ TEST(ReaderHeader, FileOf500BytesIsReadAnd499Refused) {
   const UiEvent* box = small.ui.findbox("Error in checking size of file");
   ASSERT_NE(box, nullptr) << small.ui.dump();
   EXPECT_NE(box->text.find("Size of file is 499!"), std::string::npos);
+  EXPECT_NE(box->text.find("It does not follow the format this\nprogram requires."), std::string::npos) << box->text;
   EXPECT_EQ(box->caption, "File Format Error");
 
   Reader batch(testcapacity(), 1);
   EXPECT_EQ(batch.fixture("size_499.dat"), 0);
   EXPECT_EQ(batch.ui.redlines(), (std::vector<std::string>{"Please check the format of this file with a text editor!",
-                                                            "It does follow the format this program requires."}));
+                                                            "It does not follow the format this program requires."}));
   EXPECT_EQ(batch.ui.pausedms(), 5000);
   EXPECT_TRUE(batch.ui.boxes().empty());
 }

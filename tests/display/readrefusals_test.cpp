@@ -144,7 +144,7 @@ TEST_F(ReadRefusals, FileSizes) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text,
             "Error in checking size of file\nmemory.inv.\nSize of file is 499!\nPlease check the format of this file "
-            "with\n a text editor!. It does follow the format this\nprogram requires.");
+            "with\n a text editor!. It does not follow the format this\nprogram requires.");
   EXPECT_EQ(boxes()[0].caption, "File Format Error");
   EXPECT_TRUE(lines().empty());  // refused before any scan
   nothingleft("499");

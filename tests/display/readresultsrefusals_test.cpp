@@ -99,7 +99,13 @@ TEST_F(ReadResultsRefusals, TextEndingInABlockOrTheClosingSectionsKeepsTheWholeB
     std::string last;  // the last line drawn, when there is no box
   };
   const std::string one = resultshead(1, 2) + block(100, 120);
+  // Cut before the number of blocks; blanks on its label line give the
+  // file the size the reader takes.
+  std::string header = resultshead(1, 2);
+  header = header.substr(0, header.size() - 3) + std::string(120, ' ') + "\n";
   const Case cases[] = {
+      {"in the header of the results", header, 0,
+       "The file ends before its first iteration.\nOnly the data are shown.", ""},
       {"inside the first block", resultshead(1, 2) + block(100, 120, false), 0,
        "The file ends inside iteration 1.\nIt holds no complete iteration: only the data are shown.", ""},
       {"inside the second block", one + block(110, 130, false, 2), 1,

@@ -140,6 +140,7 @@ struct Expected {
   int complete = 0;      // first-series blocks shown
   int sections = 0;      // sequential sections shown
   int inside = 0;        // the block the message box names (0: no box)
+  bool header = false;   // the text ends in the header of the results: the box says it ends before block 1
 };
 
 inline int wholeblocks(const std::vector<Block>& blocks, size_t c) {
@@ -167,7 +168,7 @@ inline Expected expected(const Marks& m, size_t c) {
   e.sections = wholeblocks(m.sections, c);
   e.inside = cutinside(m.first, c);
   if (e.inside == 0) e.inside = cutinside(m.sections, c);
-  if (m.header + 4 <= c && c <= m.headerend) e.inside = 1;
+  e.header = m.header + 4 <= c && c <= m.headerend;
   return e;
 }
 
@@ -179,11 +180,13 @@ inline std::string boxstart(int k) {
 }
 
 // The message boxes of a read of the text cut as e says: the refusal of a
-// cut data part, the box that names the block the text ends inside, or none.
+// cut data part, the box that names the block the text ends inside or says
+// that it ends before the first, or none.
 inline void checkboxes(const Expected& e, const std::vector<std::string>& boxes) {
-  if (e.refused || e.inside > 0) {
+  if (e.refused || e.inside > 0 || e.header) {
     ASSERT_EQ(boxes.size(), 1u);
     if (e.inside > 0) EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0];
+    if (e.header) EXPECT_EQ(boxes[0], "The file ends before its first iteration.\nOnly the data are shown.");
   } else {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
   }

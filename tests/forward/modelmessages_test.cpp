@@ -50,8 +50,8 @@ TEST_F(ModelMessages, MissingSupportFile) {
   const std::string file = dir + "graddip.10";
   ASSERT_EQ(depths(dir, 0), 2);
   EXPECT_EQ(onebox().text, "Disc error in reading partial derivative file\n" + file +
-                               ".\nPlease ensure that this file is located in the\n"
-                               "same subdirectory as the KALVORIN.EXE program.\n");
+                               ".\nPlease ensure that this file is located in the\ndata folder " + dir +
+                               ":\nrun vorandel from the File menu to\ngenerate the support files there.\n");
 
   hl::reset();
   hl::usefakeclock(1000);
@@ -67,8 +67,9 @@ TEST_F(ModelMessages, DamagedSupportFile) {
   modeltest::writesupportfile(file, 0, 150, 180, 72, {0.0f, 0.35f});
   ASSERT_EQ(depths(folder.dir(), 0), 2);
   EXPECT_EQ(onebox().text, "Disc error 1 in reading partial derivative\nfile " + file +
-                               ".\nPlease ensure that this file is located in the\n"
-                               "same subdirectory as the KALVORIN.EXE program\nand it is not corrupted.");
+                               ".\nPlease ensure that this file is located in the\ndata folder " + folder.dir() +
+                               "\nand it is not corrupted: run vorandel from the\n"
+                               "File menu to generate the support files again.");
   hl::reset();
   hl::usefakeclock(0);
   ASSERT_EQ(depths(folder.dir(), 1), 2);

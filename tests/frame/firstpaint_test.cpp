@@ -163,8 +163,10 @@ TEST_F(FirstPaint, StartNoticesCarryThisMachinesFigures) {
                   "The amount of free hard disk space is\nonly 15.9 megabytes. This is not sufficient!\n"
                   "Please quit and clear some hard disk space.");
       } else if (b.caption == "Warning") {
+        // The data folder is KALVORIN_HOME.
         EXPECT_EQ(b.text, "Hello, I cannot find the file\n" + support +
-                              "!\nPlease run the VORANDEL.EXE\nprogram from the File menu to\ngenerate the support files.");
+                              "!\nPlease run vorandel from the File menu\nto generate the support files in the\n"
+                              "data folder " + home.path() + "/");
       }
     }
     // The settings file was read after the notices; nothing waited.
@@ -226,8 +228,8 @@ TEST_F(FirstPaint, WithACommandLineTheNoticesCloseThemselves) {
         "can process at a single time is " + std::to_string(capacities.maxdatamem) + ".",
         std::string("Free disk space is only 15.9 MB!"), std::string("Free disk space is less than memory."),
         std::string("You might run out of disk space."), std::string("Please clear some disk space."),
-        std::string("Cannot find the file GRADPDI.10!"), std::string("Please run VORANDEL to create"),
-        std::string("the support files.")})
+        std::string("Cannot find the file gradpdi.10 in"), home.path() + "/",
+        std::string("Please run vorandel to create the support files.")})
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), line), drawn.end()) << line;
   // Then the batch run starts.
   EXPECT_EQ(batchrecord().batchline, std::vector<int>{1});

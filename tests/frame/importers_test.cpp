@@ -47,9 +47,9 @@ std::vector<Format> formats() {
   return {
       {"Imager", kCmdImportImager,
        [](size_t n) { return imagerfile({{5, 6, 2, 1, 0.25}, {6, 7, 3, 2, 0.5}}, -1, n); }, "ImagerDiaBox", imager,
-       completed, "Error Message", "Error in reading file\n%s.\nSize is %d bytes.", missingimager},
+       completed, "Message", "Error in reading file\n%s.\nSize is %d bytes.", missingimager},
       {"RESISTAR", kCmdImportResistar, [](size_t n) { return rstfile("", {{1, 4, 2, 3, 1.0}, {2, 5, 3, 4, 2.0}}, n); },
-       "RstarDiaBox", rstar, completed, "Error Message", "Error in reading file\n%s.\nSize is %d bytes.", missingimager},
+       "RstarDiaBox", rstar, completed, "Message", "Error in reading file\n%s.\nSize is %d bytes.", missingimager},
       {"PASI", kCmdImportPasi, [](size_t n) { return pasifile("Dipole", 1, {{1, 2, 3, 4, 1}, {2, 3, 4, 5, 1}}, n); },
        nullptr, {}, "Please enter the name of the file to\nthe data in KALVORIN format in the\nfollowing dialog box.",
        "Message", "Error in reading file\n%s.\nFile size is %d bytes.",

@@ -170,6 +170,22 @@ TEST_F(ImportRefusals, DamagedAndForeignFilesConvertNothingAndSayWhy) {
   }
 }
 
+// A BGS file under 500 bytes: the path and the size on lines of their own.
+TEST_F(ImportRefusals, ShortBgsFilesSayTheirSizeOnALineOfItsOwn) {
+  for (const size_t size : {size_t{0}, size_t{499}}) {
+    SCOPED_TRACE(size);
+    const std::string in = folder.file("empty.bin");
+    spit(in, std::string(size, ' '));
+    hl::cleartranscript();
+    runimporter(ImportCall{kCmdImportBgs, in, w, nullptr, 16});
+    const std::vector<plat::TranscriptEntry> b = hl::entries(plat::EventKind::messagebox);
+    ASSERT_EQ(b.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(b[0].text, "Error in reading file\n" + in + ".\nFile size is " + std::to_string(size) + " bytes.");
+    EXPECT_EQ(b[0].caption, "File Error");
+    EXPECT_TRUE(hl::entries(plat::EventKind::filedialog).empty());
+  }
+}
+
 TEST_F(ImportRefusals, MeasurementsThatNoneFitTheSettingsAreSaid) {
   // Dipole-dipole data converted as Wenner: every datum fails the Wenner geometry.
   const std::string in = folder.file("survey.in");

@@ -123,7 +123,7 @@ TEST_F(MainMenu, TextsStandAsTheProgramHasThem) {
       {710, "Import  data in &AGI format"},  // two blanks
       {405, "&Precentage change for line search"},
       {716, "Import data in OYO &McOhm format"},
-      {207, "Run &VORANDEL.EXE"},
+      {207, "Run &vorandel"},
       {1910, "RMS Convergence limit"},
       {1300, "Use Assembl&y Language Subroutines"},
   };

@@ -1,7 +1,8 @@
-// A named pipe, a folder or a device (through a link) chosen in the open dialogs of reading a data file (201), reading a results file (520) and converting an AMP file (714): refused with one message, nothing waits, nothing is read or written.
+// A named pipe, a folder, a device (through a link), a loop of symbolic links or a file that may not be read, chosen in the open dialogs of reading a data file (201), reading a results file (520) and converting an AMP file (714): refused with one message, nothing waits, nothing is read or written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -24,6 +25,9 @@ class NotAFile : public DisplayWindowFixture {
     spit(folder + "/inside/kept.dat", "kept");
     // A name with an extension, so that the dialog takes it as it stands.
     fs::create_symlink("/dev/zero", device);
+    fs::create_symlink("loop.dat", loop);
+    spit(locked, "locked");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   }
   // The names in the scratch folders, to see that nothing was written.
   std::set<std::string> names() const {
@@ -34,7 +38,8 @@ class NotAFile : public DisplayWindowFixture {
   }
   servicestest::ScratchFolder scratch;
   const std::string pipe = scratch.file("pipe.dat"), folder = scratch.file("folder.dat"),
-                    device = scratch.file("device.dat");
+                    device = scratch.file("device.dat"), loop = scratch.file("loop.dat"),
+                    locked = scratch.file("locked.dat");
 };
 
 TEST_F(NotAFile, OpenDialogsRefuseThemWithOneMessage) {
@@ -50,7 +55,10 @@ TEST_F(NotAFile, OpenDialogsRefuseThemWithOneMessage) {
   };
   for (const Command c : {Command{"read data", 201, false}, Command{"read results", 520, true},
                           Command{"convert an AMP file", kCmdImportSas, false}}) {
-    for (const std::string& path : {pipe, folder, device}) {
+    // Root reads any file whatever its mode: the file that may not be read
+    // is left out when the tests run as root.
+    for (const std::string& path : {pipe, folder, device, loop, locked}) {
+      if (path == locked && geteuid() == 0) continue;
       SCOPED_TRACE(std::string(c.name) + ": " + path);
       const std::set<std::string> before = names();
       hl::cleartranscript();
@@ -71,6 +79,8 @@ TEST_F(NotAFile, OpenDialogsRefuseThemWithOneMessage) {
       EXPECT_EQ(slurp(folder + "/inside/kept.dat"), "kept");
       EXPECT_TRUE(fs::is_fifo(pipe));
       EXPECT_TRUE(fs::is_character_file(device));
+      EXPECT_EQ(fs::read_symlink(loop), "loop.dat");
+      EXPECT_EQ(fs::file_size(locked), 6u);
       // The data set read before is still the one in memory.
       EXPECT_EQ(survey.mdata, mdata);
       EXPECT_EQ(mainframe.datafile, data);

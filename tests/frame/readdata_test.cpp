@@ -301,6 +301,21 @@ TEST_F(ReadDataCommand, UnreadableFileIsReportedAndForgotten) {
   EXPECT_EQ(title(), kProgramTitle);
 }
 
+// Without the support files in the data folder (KALVORIN_HOME here) the
+// layout of a read says which folder it looked in and how to fill it.
+TEST_F(ReadDataCommand, AMissingSupportFileNamesTheDataFolderItWasLookedForIn) {
+  for (const char* name : kSupportFiles) std::filesystem::remove(home.file(name));
+  read(fixture("model_wenner.dat"));
+  EXPECT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  EXPECT_EQ(modelgeom.nblocks, 0);
+  // The last box, after the question about a sorted copy.
+  const std::vector<std::string> boxes = boxtexts();
+  ASSERT_FALSE(boxes.empty()) << hl::transcripttext();
+  const std::string& box = boxes.back();
+  EXPECT_EQ(box.rfind("Disc error in reading partial derivative file\n" + home.path() + "/gradwen.", 0), 0u) << box;
+  EXPECT_NE(box.find("data folder " + home.path() + "/:\nrun vorandel from the File menu"), std::string::npos) << box;
+}
+
 TEST_F(ReadDataCommand, TopographySetsDampedDistortionOrTheWaterLayerModelling) {
   // The topography list of a line of 24 Wenner data at unit spacing: a
   // point at each of its 27 electrodes, the first electrode on the first.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,34 +21,37 @@ void makeexecutable(const std::string& path, const std::string& text = "#!/bin/s
   ASSERT_EQ(chmod(path.c_str(), 0755), 0);
 }
 
+// The folder of the running test program, as the system knows it.
+std::string ownfolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+// The boxes name the file looked for and the folder it was
+// looked for in; a program of that name on the search path is not taken.
 TEST_F(StartCommands, CompanionProgramsStartFromTheProgramFolderOrAreReportedMissing) {
   servicestest::ScratchFolder progdir;
   mainframe.progdir = progdir.path() + "/";
   struct Case {
     int id;
     const char* program;  // as it lies in the program folder
-    const char* exename;  // as the command names it
-    const char* missing;  // the text when it is not there
+    std::string missing;  // the text when it is not there
   } const cases[] = {
-      {kCmdVorandel, "vorandel", "vorandel.exe",
-       "Hello, I cannot find the VORANDEL.EXE file.\nPlease make sure it is in the same\n"
-       "subdirectory as the KALVORIN.EXE file."},
-      {kCmdImportAgi, "zeltracv", "zeltracv.exe",
-       "Hello, I cannot find the ZELTRACV.EXE file.\nPlease copy it to the same subdirectory\n"
-       "as the KALVORIN.EXE file."},
-      {kCmdImportOther, "convert", "convert.exe",
-       "Hello, I cannot find the CONVERT.EXE file.\nPlease copy the program to convert data\n"
-       "from the resistivity instrument format to\nthe KALVORIN.EXE format into the same\n"
-       "subdirectory as the KALVORIN.EXE file,\nand then rename the conversion program\nto CONVERT.EXE."},
+      {kCmdVorandel, "vorandel",
+       "Please make sure it is in the same\nfolder as the kalvorin program."},
+      {kCmdImportAgi, "zeltracv", "Please copy it to the same folder\nas the kalvorin program."},
+      {kCmdImportOther, "convert",
+       "Please copy the program to convert data\nfrom the resistivity instrument format to\n"
+       "the KALVORIN format into the same\nfolder as the kalvorin program,\n"
+       "and then rename the conversion program\nto convert."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    const Argv want = {mainframe.progdir + c.exename};
+    const Argv want = {mainframe.progdir + c.program};
+    makeexecutable(searchpath.file(c.program));
     hl::cleartranscript();
     command(c.id);
     EXPECT_EQ(started(), std::vector<Argv>{want});
     ASSERT_EQ(boxtexts().size(), 1u);
-    EXPECT_EQ(boxtexts()[0], c.missing);
+    EXPECT_EQ(boxtexts()[0], std::string("Hello, I cannot find the program ") + c.program + "\nin the folder " +
+                                 progdir.path() + "/\n" + c.missing);
     EXPECT_EQ(hl::entries(plat::EventKind::messagebox)[0].caption, "Error Message");
 
     makeexecutable(progdir.file(c.program));
@@ -71,13 +75,12 @@ TEST_F(StartCommands, TheLundConverterGetsTheChosenFileAsOneAbsoluteArgument) {
     // The name as typed into the dialog, relative to its folder.
     hl::answerfiledialog(name);
     command(kCmdImportLund);
-    EXPECT_EQ(started(), std::vector<Argv>{Argv({"dat2varn.exe", files.file(name)})}) << hl::transcripttext();
+    EXPECT_EQ(started(), std::vector<Argv>{Argv({"dat2varn", files.file(name)})}) << hl::transcripttext();
     const std::vector<std::string> texts = boxtexts();
     ASSERT_EQ(texts.size(), 1u);
-    // Not on the search path here.
-    EXPECT_EQ(texts[0],
-              "Hello, I cannot find the DAT2VARN.EXE file.\nPlease copy it to the same subdirectory\n"
-              "as the KALVORIN.EXE file.");
+    // Neither beside this test program nor on the search path.
+    EXPECT_EQ(texts[0], "Hello, I cannot find the program dat2varn\nin the folder " + ownfolder() +
+                            "\nnor on the search path.\nPlease copy it to the same folder\nas the kalvorin program.");
     EXPECT_EQ(plat::currentfolder(), before);
   }
   hl::cleartranscript();
@@ -101,7 +104,7 @@ TEST_F(StartCommands, TheLundConverterRunsInTheProgramFolderWithTheNameUntouched
   hl::answerfiledialog(files.file(name));
   command(kCmdImportLund);
   hl::runprograms(false);
-  EXPECT_EQ(boxtexts(), std::vector<std::string>{"DAT2VARN.EXE program has completed execution."});
+  EXPECT_EQ(boxtexts(), std::vector<std::string>{"dat2varn program has completed execution."});
   // The notice does not wait for the converter: wait for its report here.
   for (int i = 0; i < 400 && !plat::fileexists(report.c_str()); ++i) usleep(25000);
   std::string folder = progdir.path();

@@ -1,6 +1,7 @@
 // File dialogs: scripted answers and the current folder, the prompts, patterns and listings, and the drawn dialog driven by keys.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,13 +106,17 @@ TEST_F(PlatUiFileDialog, PromptsBeforeReplacingOrCreating) {
   }
 }
 
-// A named pipe or a device is refused with a message in both dialogs, a
-// folder in the open dialog: the create question is not offered (a Yes would
-// leave the caller waiting on the pipe for ever) and no overwrite question is
-// asked. A folder chosen to save over is left to the caller's write, which
-// fails with its own message.
+// A named pipe, a device or a loop of symbolic links is refused with a
+// message in both dialogs, a folder or a file that may not be read in the
+// open dialog: the create question is not offered (a Yes would leave the
+// caller waiting on the pipe for ever, or create nothing through the loop)
+// and no overwrite question is asked. A folder chosen to save over is left to
+// the caller's write, which fails with its own message.
 TEST_F(PlatUiFileDialog, NamesThatAreNoRegularFileAreRefused) {
   ASSERT_EQ(mkfifo((root + "pipe.dat").c_str(), 0600), 0);
+  fs::create_symlink("loop.dat", root + "loop.dat");
+  std::ofstream(root + "locked.dat") << "x";
+  ASSERT_EQ(chmod((root + "locked.dat").c_str(), 0), 0);
   struct Row {
     std::string path;
     bool save, refused;
@@ -119,8 +124,11 @@ TEST_F(PlatUiFileDialog, NamesThatAreNoRegularFileAreRefused) {
   const Row rows[] = {
       {root + "pipe.dat", false, true}, {root + "pipe.dat", true, true}, {"/dev/zero", false, true},
       {"/dev/zero", true, true},        {root + "sub", false, true},     {root + "sub", true, false},
+      {root + "loop.dat", false, true}, {root + "loop.dat", true, true}, {root + "locked.dat", false, true},
   };
   for (const Row& r : rows) {
+    // Root reads any file whatever its mode: that row is left out for root.
+    if (r.path == root + "locked.dat" && geteuid() == 0) continue;
     SCOPED_TRACE(r.path + (r.save ? " saved" : " opened"));
     headless::cleartranscript();
     FileDialog d = dialog("");

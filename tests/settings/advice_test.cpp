@@ -1,12 +1,15 @@
 // The advice and information boxes: running another program, the topography advice, the splice keys, program information and support.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "data/filedialogs.h"
+#include "data/servicestestutil.h"
 #include "frame/mainframe.h"
 #include "platform/uitest_fixture.h"
 #include "settings/dialogs.h"
@@ -99,6 +102,32 @@ TEST_F(AdviceBoxes, BrowsePutsTheChosenProgramIntoTheEdit) {
   EXPECT_EQ(fd[0].caption, "Program File Name");
   std::remove(program.c_str());
   std::remove(folder.c_str());
+}
+
+// The browse dialog lists the programs of its folder, which have no
+// extension here: the one program there is chosen from the list.
+TEST_F(AdviceBoxes, BrowseListsProgramsWithoutAnExtension) {
+  servicestest::ScratchFolder folder;
+  const std::string program = folder.file("surveytool");
+  std::FILE* f = std::fopen(program.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const std::string here = plat::currentfolder();
+  ASSERT_TRUE(plat::setcurrentfolder(folder.path().c_str()));
+  initofn(main);
+
+  // The drawn dialog: from the name field back to the list, down to its
+  // first entry, and open it.
+  plat::headless::drawfiledialog();
+  script("key shift+Tab\nkey Down\nkey Enter\n");
+  plat::DialogAnswer a;
+  a.clicks = {kRprogBrowse};
+  a.press = plat::kIdOk;
+  plat::headless::answerdialog(kRprogDiaBox, a);
+  EXPECT_EQ(plat::dialogbox(kRprogDiaBox, main, &RprogDiaProc), 1);
+  plat::setcurrentfolder(here.c_str());
+  EXPECT_EQ(msgline1, program) << plat::headless::transcripttext();
 }
 
 TEST_F(AdviceBoxes, TopographyAdviceIsShownWordForWord) {

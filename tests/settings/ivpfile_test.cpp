@@ -383,7 +383,7 @@ TEST_F(IvpFile, EchoLinesAndTheirPlaces) {
 // Damaged and missing files: a message, result 1, no field changed, nothing echoed.
 TEST_F(IvpFile, DamagedOrMissingFilesChangeNothing) {
   const std::string formattext =
-      "Please check the format of this file with\n a text editor!. It does follow the format this\nprogram requires.";
+      "Please check the format of this file with\n a text editor!. It does not follow the format this\nprogram requires.";
   std::vector<std::string> values = defaultvalues();
   for (std::string& v : values) v = "7";
   const std::string whole = ivptext(values);
