@@ -6,6 +6,7 @@
 
 #include "frame/commands.h"
 #include "frame/paintfixture.h"
+#include "state/inversionsettings.h"
 
 namespace frametest {
 
@@ -45,6 +46,28 @@ class CommandFixture : public PaintFixture {
   }
   void command(int id, unsigned code = 0) {
     plat::sendmessage(w, plat::kMsgCommand, plat::makewparam(static_cast<unsigned>(id), code), 0);
+  }
+  // The answer to a dialog that types text into the edit field id and presses a button.
+  static plat::DialogAnswer typed(int id, const std::string& text, int press = plat::kIdOk) {
+    plat::DialogAnswer a;
+    a.texts = {{id, text}};
+    a.press = press;
+    return a;
+  }
+  // Reads the data file with the read command and sets the iterations and the
+  // convergence limits (0.1 %) through their commands, as a user would before
+  // inverting.
+  void readandset(const std::string& data, int niter) {
+    hl::answerfiledialog(data);
+    command(201);
+    ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+    hl::answerdialog("NitDiaBox", typed(770, std::to_string(niter)));
+    command(407);
+    hl::answerdialog("ClmDiaBox", typed(767, "0.1"));
+    command(406);
+    hl::answerdialog("ConvRMSDiaBox", typed(1911, "0.1"));
+    command(1910);
+    ASSERT_EQ(invset.niter, niter);
   }
   static std::vector<std::string> boxtexts() { return hl::texts(plat::EventKind::messagebox); }
   static std::vector<std::vector<std::string>> started() {

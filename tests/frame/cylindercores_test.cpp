@@ -74,12 +74,6 @@ double median(std::vector<float> v) {
 
 class CylinderCores : public BatchFixtureOf<CommandFixture> {
  protected:
-  static plat::DialogAnswer typed(int id, const std::string& text) {
-    plat::DialogAnswer a;
-    a.texts = {{id, text}};
-    a.press = plat::kIdOk;
-    return a;
-  }
   // Writes and reads the data file, sets the iterations and the convergence
   // limits through their commands, inverts with the inversion command (its
   // results file named in the dialog, no more iterations at the limit) and
@@ -87,15 +81,7 @@ class CylinderCores : public BatchFixtureOf<CommandFixture> {
   resultsscan::Scan invert(const std::string& name, const std::string& text, int niter) {
     const std::string data = home.file(name + ".dat"), results = home.file(name + ".inv");
     spit(data, text);
-    hl::answerfiledialog(data);
-    command(201);
-    EXPECT_EQ(mainframe.dataok, 1) << hl::transcripttext();
-    hl::answerdialog("NitDiaBox", typed(770, std::to_string(niter)));
-    command(407);
-    hl::answerdialog("ClmDiaBox", typed(767, "0.1"));
-    command(406);
-    hl::answerdialog("ConvRMSDiaBox", typed(1911, "0.1"));
-    command(1910);
+    readandset(data, niter);
     hl::cleartranscript();
     hl::answerfiledialog(results);
     plat::DialogAnswer none;

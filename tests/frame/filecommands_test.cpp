@@ -140,7 +140,7 @@ TEST_F(FileCommands, CancelOrAFailedMoveLeavesNoImageAndNoTemporaryFile) {
 
 // ---- the buffer folder ---------------------------------------------------------------------------
 
-plat::DialogAnswer typed(const std::string& text) {
+plat::DialogAnswer bufferentry(const std::string& text) {
   plat::DialogAnswer a;
   a.texts = {{1042, text}};
   a.press = plat::kIdOk;
@@ -158,14 +158,14 @@ TEST_F(FileCommands, ALetterMovesTheBufferFolderAndTheWorkFilesFollow) {
   for (const char* entry : {"a", "5", "q", ""}) {
     SCOPED_TRACE(entry);
     hl::cleartranscript();
-    hl::answerdialog("BufferDiaBox", typed(entry));
+    hl::answerdialog("BufferDiaBox", bufferentry(entry));
     command(kCmdBufferDrive);
     EXPECT_EQ(mainframe.bufferdir, oldfolder);
     EXPECT_EQ(boxtexts(), std::vector<std::string>{"Buffer drive is " + oldfolder});
   }
 
   hl::cleartranscript();
-  hl::answerdialog("BufferDiaBox", typed("d"));  // D: the data folder
+  hl::answerdialog("BufferDiaBox", bufferentry("d"));  // D: the data folder
   command(kCmdBufferDrive);
   const std::string now = mainframe.bufferdir;
   EXPECT_EQ(now.rfind(home.path(), 0), 0u) << now;

@@ -562,26 +562,6 @@ std::string cylinderfile() {
 
 class CommandKinds : public KindsFixture {
  protected:
-  static plat::DialogAnswer typed(int id, const std::string& text) {
-    plat::DialogAnswer a;
-    a.texts = {{id, text}};
-    a.press = plat::kIdOk;
-    return a;
-  }
-  // Reads the data file and sets the iterations and the convergence limits
-  // through their commands, as a user would before inverting.
-  void readandset(const std::string& data, int niter) {
-    hl::answerfiledialog(data);
-    command(201);
-    ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
-    hl::answerdialog("NitDiaBox", typed(770, std::to_string(niter)));
-    command(407);
-    hl::answerdialog("ClmDiaBox", typed(767, "0.1"));
-    command(406);
-    hl::answerdialog("ConvRMSDiaBox", typed(1911, "0.1"));
-    command(1910);
-    ASSERT_EQ(invset.niter, niter);
-  }
   // The inversion command, the results file named in its dialog and each
   // stage's question at its iteration limit answered with no more.
   resultsscan::Scan invert(const std::string& results, int stages) {

@@ -35,12 +35,6 @@ class SettingsCommands : public CommandFixture {
     for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::dialog)) names.push_back(e.caption);
     return names;
   }
-  static plat::DialogAnswer typed(int id, const std::string& text, int press = plat::kIdOk) {
-    plat::DialogAnswer a;
-    a.texts = {{id, text}};
-    a.press = press;
-    return a;
-  }
   static plat::DialogAnswer pressed(int press, std::vector<int> clicks = {}) {
     plat::DialogAnswer a;
     a.clicks = std::move(clicks);

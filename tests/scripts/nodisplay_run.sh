@@ -14,13 +14,7 @@ build=$1
 work=$(mktemp -d)
 pid=
 . "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
-cleanup() {
-  local status=$?
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-  [ "$status" -eq 0 ] || kal_report
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap kal_exit_killing EXIT
 
 script=$2/tests/fixtures/vorandel_150.script
 

@@ -28,35 +28,9 @@ fi
 work=$(mktemp -d)
 pid=
 . "$(dirname "${BASH_SOURCE[0]}")/lib/report.bash"
-cleanup() {
-  local status=$?
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-  [ "$status" -eq 0 ] || kal_report
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap kal_exit_killing EXIT
 
-# The program's output is read line by line: waitfor waits for the next line
-# (after those read before) that starts with $1 and leaves it in $line.
-pos=0
-waitfor() {
-  for _ in $(seq 1 300); do
-    local n found
-    n=$(wc -l <"$work/out.txt")  # complete lines only
-    if [ "$n" -gt "$pos" ] && found=$(sed -n "$((pos + 1)),${n}p" "$work/out.txt" | grep -n -m1 "^$1"); then
-      pos=$((pos + ${found%%:*}))
-      line=${found#*:}
-      return 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-      cat "$work/err.txt" >&2 || true
-      fail "the program ended before printing '$1'"
-    fi
-    sleep 0.1
-  done
-  cat "$work/out.txt" >&2 || true
-  fail "no '$1' from the program"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/waitfor.bash"
 
 # X Y WIDTH HEIGHT of the X window.
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }

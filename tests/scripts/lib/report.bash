@@ -20,3 +20,12 @@ kal_exit() {
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The exit trap of a script that starts a program in the background with its
+# process id in $pid: the program is killed if it still runs, then as kal_exit.
+kal_exit_killing() {
+  local status=$?
+  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  [ "$status" -eq 0 ] || kal_report
+  rm -rf "$work"
+}
