@@ -452,6 +452,9 @@ void batchroutine(plat::Window w) {
   if (chosen && run) {
     const BatchCheck check = checkbatchfile(f);
     int jobs = check.count;
+    // The next lines start again at the top: the processing line goes first,
+    // or its longer tail would stand after the batch file's name.
+    if (drawn(w)) clearpaint(w);
     out.restart();
     if (check.fault != BatchFault::none) {
       b.refused = 1;

@@ -148,6 +148,42 @@ TEST_F(BatchRun, WithoutAScreenTheReadingPausesAreSkippedUnlessKept) {
   }
 }
 
+// The count lines start again at the top of a cleared window: drawn over
+// the longer "Processing batch file" line, the batch file's name would have
+// that line's tail after it. Looked at during the three-second pause that
+// follows them: right of "Batch file is <name>" the first line is white.
+TEST_F(BatchRun, TheCountLinesStandOnAClearedWindow) {
+  servicestest::EnvGuard env("KALVORIN_PAUSES", "1");
+  static plat::Window main;
+  static int whiteafter;  // -1 before the pause, else 1 when the band is white
+  main = w;
+  whiteafter = -1;
+  static uint32_t now;
+  now = 0;
+  plat::ClockHook hook;
+  hook.tick = [] { return now; };
+  hook.sleep = [](uint32_t ms) {
+    now += ms;
+    if (whiteafter != -1 || findtext("Press Q now if you wish to stop this batch routine.") ==
+                                hl::transcript().size())
+      return;
+    const std::string shown = "Batch file is " + batchstate.batchpath;
+    const std::string longer = "Processing batch file " + batchstate.batchpath + ".";
+    const int from = 8 + plat::gettextextent(mainframe.maindc, shown.c_str()).cx + 1;
+    const int to = 8 + plat::gettextextent(mainframe.maindc, longer.c_str()).cx;
+    const int height = mainframe.lineheight > 0 ? mainframe.lineheight : 16;
+    whiteafter = 1;
+    for (int y = 8; y < 8 + height; ++y)
+      for (int x = from; x < to; ++x)
+        if (hl::pixel(main, x, y) != plat::rgb(255, 255, 255)) whiteafter = 0;
+  };
+  plat::setclockhook(&hook);
+  runmenu("1\n" + job("Job one", fixture("model_wenner.dat"), "one.inv"));
+  plat::setclockhook(nullptr);
+  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(whiteafter, 1);
+}
+
 TEST_F(BatchRun, QBetweenJobsAsksFromTheMenuButNotAtTheLastJob) {
   const std::string data = fixture("model_wenner.dat");
   const std::string two = "2\n" + job("Job one", data, "one.inv") + job("Job two", data, "two.inv");
