@@ -433,19 +433,9 @@ bool readboreholes(ReadState& r) {
   if (r.line[0] == 'T' || r.line[0] == 't') {
     nextline(r);  // "Topography Present"
     nextline(r);
-    const WholeField topomode = nextwhole(r);
-    if (!topomode.whole) {
-      invalidnumber(r, "topography mode", topomode.written);
-      return false;
-    }
-    s.topomode = topomode.value;
+    if (!wholefield(r, "topography mode", s.topomode)) return false;
     nextline(r);
-    const WholeField xdisttype = nextwhole(r);
-    if (!xdisttype.whole) {
-      invalidnumber(r, "type of x-distances", xdisttype.written);
-      return false;
-    }
-    s.xdisttype = xdisttype.value;
+    if (!wholefield(r, "type of x-distances", s.xdisttype)) return false;
   }
   s.tflag = s.xdisttype;
   if (!readsurface(r)) return false;

@@ -118,12 +118,8 @@ bool readheader(ReadState& r) {
     drawline(r, type->name);
   }
   if (s.earray == kGeneralArray) {
-    const WholeField field = nextwhole(r);
-    if (!field.whole) {
-      invalidnumber(r, "array arrangement", field.written);
-      return false;
-    }
-    const int arrangement = field.value;
+    int arrangement = 0;
+    if (!wholefield(r, "array arrangement", arrangement)) return false;
     const int earray2 = arrangefromfile(arrangement);
     if (earray2 < 0) {
       r.ui.beep();
@@ -134,12 +130,9 @@ bool readheader(ReadState& r) {
     s.earray2 = earray2;
     drawline(r, earray2 ? findarraytype(arrangement)->arrangename : "Non specific electrode arrangement");
     nextline(r);  // "Type of measurement (0=app. resistivity,1=resistance)"
-    const WholeField meastype = nextwhole(r);
-    if (!meastype.whole) {
-      invalidnumber(r, "type of measurement", meastype.written);
-      return false;
-    }
-    r.meastype = meastype.value == 1 ? 1 : 0;
+    int meastype = 0;
+    if (!wholefield(r, "type of measurement", meastype)) return false;
+    r.meastype = meastype == 1 ? 1 : 0;
   } else if (s.earray == kCrossBorehole) {
     s.earray2 = 0;
     if (code.value == 13) {
@@ -168,12 +161,7 @@ bool readheader(ReadState& r) {
     return false;
   }
 
-  const WholeField xloctype = nextwhole(r);
-  if (!xloctype.whole) {
-    invalidnumber(r, "x-location type", xloctype.written);
-    return false;
-  }
-  s.xloctype = xloctype.value;
+  if (!wholefield(r, "x-location type", s.xloctype)) return false;
   if (s.earray == kGeneralArray)
     drawline(r, s.xloctype == 2 ? "X-distances are surface distances." : "X-distances are true horizontal distances.");
   else if (s.xloctype == 0)

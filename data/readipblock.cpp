@@ -152,12 +152,9 @@ void readfregion(ReadState& r, int k, bool rectangle) {
 
 bool readipblock(ReadState& r) {
   SurveyData& s = r.s;
-  const WholeField flag = nextwhole(r);
-  if (!flag.whole) {
-    invalidnumber(r, "IP flag", flag.written);
-    return false;
-  }
-  r.ipflag = (flag.value == 1 || flag.value == 2) ? flag.value : 0;
+  int flag = 0;
+  if (!wholefield(r, "IP flag", flag)) return false;
+  r.ipflag = (flag == 1 || flag == 2) ? flag : 0;
   s.ipflag = r.ipflag;
   s.iptype = 0;
   if (r.ipflag == 1) return readipvalues(r);
@@ -259,12 +256,7 @@ bool readoptblocks(ReadState& r) {
     peekline(r, false);
     if (r.line[0] == 'N' || r.line[0] == 'n') {
       nextline(r);
-      const WholeField count = nextwhole(r);
-      if (!count.whole) {
-        invalidnumber(r, "number of specified electrodes on the cylinder", count.written);
-        return false;
-      }
-      s.ncylelec = count.value;
+      if (!wholefield(r, "number of specified electrodes on the cylinder", s.ncylelec)) return false;
       drawline(r, strf("Number of specified electrodes on cylinder is %d", s.ncylelec));
       if (s.ncylelec < 1 || s.ncylelec > 128) s.ncylelec = 0;
     }

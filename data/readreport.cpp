@@ -75,6 +75,16 @@ void invalidnumber(ReadState& r, const char* field, const std::string& written) 
   readererror(r, text, "File Format Error", {text});
 }
 
+bool wholefield(ReadState& r, const char* field, int& value) {
+  const WholeField f = nextwhole(r);
+  if (!f.whole) {
+    invalidnumber(r, field, f.written);
+    return false;
+  }
+  value = f.value;
+  return true;
+}
+
 void readelectrodes(ReadState& r, size_t d, int ne) {
   SurveyData& s = r.s;
   s.xc2[d] = s.zc2[d] = s.xp2[d] = s.zp2[d] = 0;

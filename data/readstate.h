@@ -91,6 +91,9 @@ bool unreadable(ReadState& r, int mark, const std::string& what);
 // "The <field> <written> is not a valid number." (interactive, the box
 // "File Format Error" after a beep; batch, the line in red and the pause).
 void invalidnumber(ReadState& r, const char* field, const std::string& written);
+// Reads the next whole-number field into value; a field that is not whole
+// (nextwhole) is refused with invalidnumber under its name and gives false.
+bool wholefield(ReadState& r, const char* field, int& value);
 // Red lines and the pause in batch mode (the colour stays red).
 void redlines(ReadState& r, const std::vector<std::string>& lines);
 

@@ -2,7 +2,6 @@
 #include "frame/batchrun.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -503,8 +502,7 @@ int batchexitstatus() { return batchstate.exitstatus; }
 
 FileAccess fileaccess(const std::string& path) {
   if (plat::readablefile(path.c_str())) return FileAccess::readable;
-  const int error = plat::lastfileerror();
-  return error == ENOENT || error == ENOTDIR ? FileAccess::missing : FileAccess::unreadable;
+  return plat::pathexists(path.c_str()) ? FileAccess::unreadable : FileAccess::missing;
 }
 
 // Command 508 runs the batch routine, or the stand-in a test put in its place.

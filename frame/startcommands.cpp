@@ -19,30 +19,30 @@ void errorbox(plat::Window w, const std::string& text) {
   plat::messagebox(w, text.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
 }
 
-// A companion program of the program folder, started on its own; false when
-// it cannot be started. Named by its path there, it is that file only, never
-// one of the search path, where a program of the same name may be another
-// one (ImageMagick's "convert"): the boxes name that file and that folder.
-bool startcompanion(const char* name) { return started(framestartprogram({joinpath(mainframe.progdir, name)})); }
+// A companion program of the program folder, started on its own; the box
+// when it cannot be started, after the file and the folder looked in.
+// Named by its path there, it is that file only, never one of the search
+// path, where a program of the same name may be another one (ImageMagick's
+// "convert").
+void startcompanion(plat::Window w, const char* name, const char* advice) {
+  if (!started(framestartprogram({joinpath(mainframe.progdir, name)})))
+    errorbox(w, std::string("Hello, I cannot find the program ") + name + "\nin the folder " + mainframe.progdir +
+                    "\n" + advice);
+}
 
 void runvorandel(plat::Window w) {
-  if (!startcompanion("vorandel"))
-    errorbox(w, "Hello, I cannot find the program vorandel\nin the folder " + mainframe.progdir +
-                    "\nPlease make sure it is in the same\nfolder as the kalvorin program.");
+  startcompanion(w, "vorandel", "Please make sure it is in the same\nfolder as the kalvorin program.");
 }
 
 void importagi(plat::Window w) {
-  if (!startcompanion("zeltracv"))
-    errorbox(w, "Hello, I cannot find the program zeltracv\nin the folder " + mainframe.progdir +
-                    "\nPlease copy it to the same folder\nas the kalvorin program.");
+  startcompanion(w, "zeltracv", "Please copy it to the same folder\nas the kalvorin program.");
 }
 
 void importother(plat::Window w) {
-  if (!startcompanion("convert"))
-    errorbox(w, "Hello, I cannot find the program convert\nin the folder " + mainframe.progdir +
-                    "\nPlease copy the program to convert data\nfrom the resistivity instrument format to\n"
-                    "the KALVORIN format into the same\nfolder as the kalvorin program,\n"
-                    "and then rename the conversion program\nto convert.");
+  startcompanion(w, "convert",
+                 "Please copy the program to convert data\nfrom the resistivity instrument format to\n"
+                 "the KALVORIN format into the same\nfolder as the kalvorin program,\n"
+                 "and then rename the conversion program\nto convert.");
 }
 
 // The LUND converter gets the chosen file as its one argument, made

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/paths.h"
 #include "data/textscan.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
@@ -87,9 +88,9 @@ std::vector<StartNotice> startnotices(const StartFigures& f) {
   if (!f.supportfound) {
     // The file is looked for in the data folder, where vorandel writes the
     // support files: the notice names that folder.
-    const size_t slash = f.supportfile.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : f.supportfile.substr(0, slash + 1);
-    const std::string name = f.supportfile.substr(slash == std::string::npos ? 0 : slash + 1);
+    const PathParts parts = splitpath(f.supportfile);
+    const std::string& folder = parts.folder;
+    const std::string name = parts.name + parts.ext;
     if (!f.commandline)
       out.push_back(box("Warning",
                         "Hello, I cannot find the file\n" + f.supportfile +
