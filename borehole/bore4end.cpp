@@ -70,6 +70,8 @@ bool bore4endinversion(Bore4DriverRun& r) {
   const bool failed = printtrailerbor(t) != 0;
   if (failed)
     resultswritefailed(r.call.hwnd, r.call.hdc, r.call.batchjobs, r.resultpath, nullptr, r.textrow, r.lineheight);
-  if (!failed && r.iter > 0 && r.call.resultfile) *r.call.resultfile = r.resultpath;
+  // A run stopped in its first iteration holds none: iter counts it as
+  // started before its block is written.
+  if (!failed && r.blockswritten > 0 && r.call.resultfile) *r.call.resultfile = r.resultpath;
   return failed;
 }

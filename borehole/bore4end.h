@@ -9,6 +9,6 @@
 // sensitivities of the final model (into call.blocksens, or a buffer of its
 // own when the caller gave none), then the trailer; a run without an
 // iteration appends the settings lines only. The results file is handed back
-// as the most recent results when it holds an iteration. Returns true when
+// as the most recent results when it holds a whole iteration block. Returns true when
 // the trailer could not be written (the run then ends as by an error).
 bool bore4endinversion(Bore4DriverRun& r);

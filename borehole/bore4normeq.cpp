@@ -118,6 +118,7 @@ int bore4results(Bore4DriverRun& r) {
   p.ipmisfit = r.s.iptype > 0 ? &r.itermisfitip[static_cast<size_t>(r.iter)] : nullptr;
   if (print4(p) == 0) {
     r.filestarted = true;
+    if (r.iter >= 1) ++r.blockswritten;  // iteration 0 is the data part
     return kOk;
   }
   // A block that could not be written would leave a gap in the file.

@@ -52,6 +52,8 @@ struct Bore4DriverRun : BoreDriverRun {
   // The iterations.
   DriverRoad road = kRoadEnd;  // how the iterations ended
   int iter = 0;                // iterations started
+  int blockswritten = 0;       // iteration blocks written whole into the results file (iter is
+                               // raised before its block is written)
   float misfitstart = 0;       // the misfit at the start of the iteration
   bool negative = false;       // a calculated value was not positive in this iteration
   float percent = 0;           // the misfit in percent; -1 while a calculated value is not positive

@@ -206,11 +206,11 @@ void boreentry() {
   nextflag = 0;
 }
 
-void borenotice(const BoreDriverRun& r, int iter, const double* itertime, bool error) {
+void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end) {
   if (iter <= 0) return;
   double seconds = 0;
   for (int k = 1; k <= iter; ++k) seconds += itertime[k];
-  completionnotice(r.call.hwnd, r.call.batchjobs, error, seconds);
+  completionnotice(r.call.hwnd, r.call.batchjobs, end, seconds);
 }
 
 void boreexit() {

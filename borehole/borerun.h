@@ -10,6 +10,7 @@
 #include "borehole/boreholemodel.h"
 #include "borehole/calresisbor.h"
 #include "borehole/elecnobor.h"
+#include "invert/driverrun.h"
 #include "invert/drivers.h"
 #include "platform/memory.h"
 
@@ -76,9 +77,9 @@ void boreentry();
 void boreexit();
 // The notice at the end of an inversion run that made iter iterations
 // (itertime 1-based, seconds of each): the shared completion notice with
-// their total time, worded for an error when the run ended by one (error
-// true); nothing without an iteration.
-void borenotice(const BoreDriverRun& r, int iter, const double* itertime, bool error);
+// their total time, worded by how the run ended; nothing without an
+// iteration.
+void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end);
 // The geometric factors; on a vanishing one the beep and its message, false.
 bool geofactors(BoreDriverRun& r);
 // Where the electrode checks show positions in metres and their message: the

@@ -165,12 +165,12 @@ int deconbor4(InversionRun call) {
     // Until the run writes its iteration blocks and trailer, the file made
     // for it is not handed back as the most recent results.
     if (call.resultfile && inversion(r)) call.resultfile->clear();
-    bool error = r.road == kRoadError;
-    if (ended && bore4endinversion(r)) error = true;
+    const bool writefailed = ended && bore4endinversion(r);
+    const bool error = r.road == kRoadError || writefailed;
     // An inversion whose set-up failed (reported there) has failed too.
     if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;
     endofrun(r, cutoff);
-    borenotice(r, r.iter, r.itertime.data(), error);
+    borenotice(r, r.iter, r.itertime.data(), runend(r.road, writefailed));
   }
   boreexit();
   tracelogf(traceflag, "skip 5\n");

@@ -70,6 +70,26 @@ int yes2(const std::string& s) {
   return y(0) || y(1) ? 1 : 0;
 }
 
+// True when the line after the one the cursor is in (or at whose end it
+// stands) holds nothing but blanks: an item meant to stand there was left
+// empty. At the end of the file there is no such line (the item is missing,
+// which the count of items found tells).
+bool nextlineblank(const BatchFile& f) {
+  int at = f.cursor;
+  while (at < f.end && f.buf[static_cast<size_t>(at)] != 13 && f.buf[static_cast<size_t>(at)] != 10) ++at;
+  if (at >= f.end) return false;
+  // One line end: CR LF, LF or CR.
+  if (f.buf[static_cast<size_t>(at)] == 13 && at + 1 < f.end && f.buf[static_cast<size_t>(at) + 1] == 10) ++at;
+  ++at;
+  if (at >= f.end) return false;
+  for (; at < f.end; ++at) {
+    const unsigned char c = f.buf[static_cast<size_t>(at)];
+    if (c == 13 || c == 10) return true;
+    if (c > 32 && c != 255) return false;
+  }
+  return true;
+}
+
 // The first letter of the next non-blank line, the cursor left where it is.
 bool nextbegins(const BatchFile& f, char upper) {
   int peek = f.cursor;
@@ -201,8 +221,13 @@ bool BatchJob::namesok() const {
 
 void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
   const int items = f.items, found = f.found;
+  job.emptyline = 0;
   lineitem(f);  // the job's own line
+  // A blank line where a name stands would give the name to the next line
+  // that is not blank: a label, a number or the next job's line.
+  if (nextlineblank(f)) job.emptyline = 2;
   job.datafile = trimmed(lineitem(f));
+  if (job.emptyline == 0 && nextlineblank(f)) job.emptyline = 3;
   job.resultfile = trimmed(lineitem(f));
   job.blocks = 0;
 
@@ -266,10 +291,25 @@ bool nottext(unsigned char c) { return c < 32 && !(c >= 9 && c <= 13) && c != 26
 
 bool isnumstart(unsigned char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
-// An optional sign and digits, nothing else.
+// An optional sign and digits, then nothing else, or a point and zeros
+// only ("1.0", "2."): a whole number as people write one.
 bool wholenumber(const std::string& t) {
   const size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  return t.size() > k && t.find_first_not_of("0123456789", k) == std::string::npos;
+  const size_t point = t.find('.', k);
+  const std::string digits = t.substr(k, point == std::string::npos ? std::string::npos : point - k);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  return point == std::string::npos || t.find_first_not_of('0', point + 1) == std::string::npos;
+}
+
+// The end of the word that starts at from: its letters, digits, points and
+// signs. A separator (a blank, a comma, a colon) ends it.
+int wordend(const BatchFile& f, int from) {
+  const auto inword = [](unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+           c == '-';
+  };
+  while (from < f.end && inword(f.buf[static_cast<size_t>(from)])) ++from;
+  return from;
 }
 
 }  // namespace
@@ -290,7 +330,9 @@ BatchCheck checkbatchfile(BatchFile& f) {
   int start = f.cursor;
   while (!isnumstart(f.buf[static_cast<size_t>(start)])) ++start;
   c.count = readjobcount(f);
-  c.counttext.assign(f.buf.begin() + start, f.buf.begin() + f.cursor);
+  // The whole word: letters written on after the number's characters
+  // ("0x10", "3abc") belong to it, and make it no count.
+  c.counttext.assign(f.buf.begin() + start, f.buf.begin() + wordend(f, start));
   if (!wholenumber(c.counttext) || c.count < 1) {
     c.fault = BatchFault::badcount;
     return c;
@@ -304,6 +346,14 @@ BatchCheck checkbatchfile(BatchFile& f) {
   while (pastblanks(f, f.cursor) < f.end) {
     readbatchjob(f, scratch, job);
     ++c.held;
+    // A blank name line first: the items that moved up after it may well
+    // make the job short too, but the blank line is the cause.
+    if (job.emptyline != 0) {
+      c.fault = BatchFault::emptyname;
+      c.job = c.held;
+      c.emptyline = job.emptyline;
+      break;
+    }
     if (job.found < job.items) {
       c.fault = BatchFault::shortjob;
       c.job = c.held;
@@ -317,7 +367,9 @@ BatchCheck checkbatchfile(BatchFile& f) {
   return c;
 }
 
-bool batchnotfile(const BatchCheck& c) { return c.fault != BatchFault::none && c.fault != BatchFault::mismatch; }
+bool batchnotfile(const BatchCheck& c) {
+  return c.fault != BatchFault::none && c.fault != BatchFault::mismatch && c.fault != BatchFault::emptyname;
+}
 
 std::string batchfault(const BatchCheck& c) {
   switch (c.fault) {
@@ -333,6 +385,10 @@ std::string batchfault(const BatchCheck& c) {
       return strf("job %d ends after %d of its %d items.", c.job, c.found, c.items);
     case BatchFault::mismatch:
       return strf("The batch file holds %d jobs, not %d.", c.held, c.count);
+    case BatchFault::emptyname:
+      return strf(c.emptyline == 2 ? "Batch file job %d has an empty line for its data file."
+                                   : "Batch file job %d has an empty line for its results file.",
+                  c.job);
   }
   return std::string();
 }

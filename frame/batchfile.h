@@ -37,7 +37,8 @@ inline constexpr int kMaxBatchJobs = 150;
 BatchFile batchfromtext(const std::string& text);
 
 // The first item of the file: the number of jobs as written (the check
-// refuses a count below 1; the run cuts a larger one to kMaxBatchJobs).
+// refuses a count below 1; the run cuts a larger one to kMaxBatchJobs). A
+// plain decimal reads as its whole part ("1.0" is 1).
 int readjobcount(BatchFile& f);
 
 // ---- 2. one job -------------------------------------------------------------------------------
@@ -50,6 +51,9 @@ struct BatchJob {
   int items = 0;           // items the job read: its seventeen and those of its blocks (a label
                            // and its value are one item)
   int found = 0;           // of them, those the file held; fewer than items when it ended first
+  int emptyline = 0;       // 2 when the line after the job's own line (its data file) is blank, 3
+                           // when the line after that (its results file) is: the next non-blank
+                           // line was taken for the name, and every item after it moved up
   // False when a name holds a zero byte, which no file name can: the job
   // cannot be run under that name.
   bool namesok() const;
@@ -71,30 +75,37 @@ enum class BatchFault {
   badcount,  // the first number is not a whole number of 1 or more
   shortjob,  // a job ends before its items: the file ends first
   mismatch,  // the count is not the number of jobs the file holds
+  emptyname, // a job's data file line or results file line is blank
 };
 
 struct BatchCheck {
   BatchFault fault = BatchFault::none;
-  std::string counttext;  // the first number as written
+  std::string counttext;  // the first number as written, with the letters, digits, points and
+                          // signs written on after it
   int count = 0;          // its value as readjobcount gives it
   int held = 0;           // jobs after the count: a job begins wherever a non-blank line is left
-  int job = 0;            // shortjob: the job, 1-based
+  int job = 0;            // shortjob, emptyname: the job, 1-based
   int items = 0;          // shortjob: its items
   int found = 0;          // shortjob: those the file held
+  int emptyline = 0;      // emptyname: 2 the data file line, 3 the results file line
 };
 
 // Checks the whole file: text, a count of 1 or more written as a whole
-// number, every job with all its items, as many jobs as the count says.
+// number (a plain decimal with nothing after its point but zeros counts as
+// one: "1.0"; "1.5", "1e3", "0x10" and "3abc" do not), every job with a data
+// file and a results file line that are not blank and with all its items, as
+// many jobs as the count says.
 // The jobs are read as the run reads them, optional blocks included. Once
 // the count is read, the cursor is left after it, where the first job begins.
 BatchCheck checkbatchfile(BatchFile& f);
 
 // The refusal in words, empty when nothing stops the file. For a file that
 // is no batch file, what shows it, to follow "<name> is not a batch file: "
-// (batchnotfile); for a count that does not match, the whole sentence.
+// (batchnotfile); for a count that does not match and a blank name line, the
+// whole sentence.
 std::string batchfault(const BatchCheck& c);
 // True when the fault makes the file no batch file at all (every fault but
-// a count that does not match the jobs).
+// a count that does not match the jobs and a blank name line).
 bool batchnotfile(const BatchCheck& c);
 
 // ---- 4. the echo of a job's settings ----------------------------------------------------------

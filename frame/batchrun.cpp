@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "borehole/elecnobor.h"
 #include "data/capacities.h"
 #include "data/filedialogs.h"
+#include "data/paths.h"
 #include "data/progress.h"
 #include "data/reader.h"
 #include "data/textscan.h"
@@ -233,6 +236,15 @@ void refusal(const BatchCheck& c, Lines& out, plat::Window w) {
   }
 }
 
+// A line of the run's end: on the main window below the lines before it,
+// or in the message dialog.
+void tell(const std::string& line, Lines& out, plat::Window w) {
+  if (drawn(w))
+    out.put(line);
+  else
+    notice(w, kProgramTitle, "Batch file option.", line);
+}
+
 enum class JobEnd { next, stop };
 
 // One job from the cursor of f; jobstart moves to the next job. True when
@@ -248,8 +260,10 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   out.restart();
   BatchJob job;
   readbatchjob(f, set, job);
-  mf.datafile = job.datafile;
-  mf.resultfile = job.resultfile;
+  // The names as the batch file means them: beside it, wherever the program
+  // was started and whatever folder was used last.
+  mf.datafile = besidebatch(job.datafile, batchstate.folder);
+  mf.resultfile = besidebatch(job.resultfile, batchstate.folder);
   set.contouropt = 2;
   plat::setfocus(w);
 
@@ -265,6 +279,13 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   jobstart = f.cursor;
   trace(strf("bth 1 ibatch %d", mf.ibatch));
   out.restart();
+  // Results written over their own data would destroy them: refused before
+  // the data file is even read.
+  if (job.namesok() && samefile(mf.datafile, mf.resultfile)) {
+    msgbeep();
+    notice(w, "Batch File Error Message!", kSameFileBatchText, mf.resultfile);
+    return true;
+  }
   dataset.scmap = ScMap{};
   int accepted = 0;
   if (job.namesok()) {
@@ -427,6 +448,9 @@ void batchroutine(plat::Window w) {
   if (chosen) {
     trace("bth 0.0\n");
     b.batchpath = path;
+    // Opened from the current folder: a relative name is relative to it.
+    const bool absolute = !path.empty() && path.front() == '/';
+    b.folder = splitpath(absolute ? path : joinpath(plat::currentfolder(), path)).folder;
     int64_t size = 0;
     const int read = readwholefile(path.c_str(), f.buf, f.end, size);
     if (read == 1) {
@@ -446,11 +470,17 @@ void batchroutine(plat::Window w) {
     }
   }
   b.failedjobs = 0;
+  b.notrun = 0;
   // A file that was chosen but not read (gone, no file, no memory) runs no job.
   b.refused = chosen && run ? 0 : b.batchactive;
   if (chosen && run) {
     const BatchCheck check = checkbatchfile(f);
-    int jobs = check.count;
+    // The jobs beyond the limit are named before the first job and again at
+    // the end, so that neither an early look nor the last one misses them.
+    const int jobs = std::min(check.count, kMaxBatchJobs);
+    const std::string limit = strf("one batch file holds at most %d jobs.", kMaxBatchJobs);
+    const std::string beyond =
+        check.count > kMaxBatchJobs ? notrunline(kMaxBatchJobs + 1, check.count, limit.c_str()) : std::string();
     // The next lines start again at the top: the processing line goes first,
     // or its longer tail would stand after the batch file's name.
     if (drawn(w)) clearpaint(w);
@@ -464,29 +494,43 @@ void batchroutine(plat::Window w) {
       if (drawn(w)) {
         out.put(strf("Batch file is %s", b.batchpath.c_str()));
         out.put(strf("The program will now invert %d data files.", jobs));
+        if (!beyond.empty()) out.put(beyond);
         out.put("Press Q now if you wish to stop this batch routine.");
         delayms(3000);
       } else {
         notice(w, kProgramTitle, "Batch file option.", strf("Number of files to invert is %d.", jobs));
+        if (!beyond.empty()) notice(w, kProgramTitle, "Batch file option.", beyond);
       }
+      int first = jobs + 1;  // the first job that did not run (1-based)
       if (pumpmsg() != 0) {
         run = false;
+        first = 1;
       } else {
-        jobs = std::min(jobs, kMaxBatchJobs);
-        dataset.batchjobs = jobs;
         int jobstart = f.cursor;
         for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
           const bool failed = runjob(f, jobstart, out, w);
           if (failed) ++b.failedjobs;
           if (jobend(jobs, failed, out, w) == JobEnd::stop) {
             run = false;
+            first = mf.ibatch + 2;
             break;
           }
         }
       }
+      // A run the user stopped says what it left undone.
+      if (first <= jobs) {
+        b.notrun = jobs - first + 1;
+        tell(notrunline(first, jobs), out, w);
+      }
+      if (!beyond.empty()) {
+        b.notrun += check.count - jobs;
+        tell(beyond, out, w);
+      }
+      // The lines stay a moment: a stopped run has no closing pause.
+      if (!run && b.notrun > 0) delayms(2000);
     }
   }
-  if (mf.batchline == 1) b.exitstatus = b.failedjobs > 0 || b.refused != 0 ? 1 : 0;
+  if (mf.batchline == 1) b.exitstatus = b.failedjobs > 0 || b.notrun > 0 || b.refused != 0 ? 1 : 0;
   if (run) {
     plat::setcursor(plat::Cursor::arrow);
     b.batchactive = 0;
@@ -499,6 +543,27 @@ void batchroutine(plat::Window w) {
 }
 
 int batchexitstatus() { return batchstate.exitstatus; }
+
+std::string notrunline(int first, int last, const char* why) {
+  std::string line = first == last ? strf("Batch file job %d was not run", first)
+                                   : strf("Batch file jobs %d to %d were not run", first, last);
+  return why ? line + ": " + why : line + ".";
+}
+
+std::string besidebatch(const std::string& name, const std::string& folder) {
+  if (name.empty() || name.front() == '/') return name;
+  return joinpath(folder, name);
+}
+
+bool samefile(const std::string& data, const std::string& results) {
+  namespace fs = std::filesystem;
+  std::error_code e1, e2, e3;
+  const fs::path a = fs::weakly_canonical(fs::path(data), e1);
+  const fs::path b = fs::weakly_canonical(fs::path(results), e2);
+  if (!e1 && !e2 && a == b) return true;
+  // Both there: the same device and inode, whatever the names.
+  return fs::equivalent(fs::path(data), fs::path(results), e3) && !e3;
+}
 
 FileAccess fileaccess(const std::string& path) {
   if (plat::readablefile(path.c_str())) return FileAccess::readable;

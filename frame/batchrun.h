@@ -10,19 +10,44 @@
 struct BatchState {
   int batchactive = 0;    // 1 from the choice of the batch file until every job has run
   std::string batchpath;  // the batch file
+  std::string folder;     // the batch file's folder, absolute, with its trailing '/': relative
+                          // data and results names of its jobs stand there
   int failedjobs = 0;     // jobs of the last run that wrote no complete results file: a data file
-                          // missing or refused, a cylinder data set, a layout that failed, a driver
-                          // whose set-up was not complete, that ended by an error or wrote no iteration
+                          // missing or refused, a cylinder data set, a results file that would be
+                          // its data file, a layout that failed, a driver whose set-up was not
+                          // complete, that ended by an error or wrote no whole iteration (a stop
+                          // in the first iteration among them)
+  int notrun = 0;         // jobs of the last run that never started: the user stopped the run
+                          // before them, or they lie beyond the kMaxBatchJobs a file may hold
   int refused = 0;        // 1 when the last run's file ran no job: it could not be read, or its
-                          // check found it no batch file or a count that does not match its jobs
+                          // check found it no batch file, a blank name line or a count that does
+                          // not match its jobs
   int exitstatus = 0;     // the program's exit status: 1 once a command-line run failed (its file
-                          // not there, not readable or refused, or a job that failed)
+                          // not there, not readable or refused, a job that failed or did not run)
 };
 extern BatchState batchstate;
 
 // The notice of a batch job whose data file holds a cylinder data set,
 // which only the inversion command lays out and inverts.
 inline constexpr const char* kCylinderBatchText = "Cylinder data sets are inverted from the Inversion menu only.";
+// The notice of a batch job whose results file would be written over its
+// own data file (the same name, or a link to the same file), before the
+// results name.
+inline constexpr const char* kSameFileBatchText = "The results file would be written over its data file:";
+
+// The line that names the jobs first to last (1-based) of a batch run that
+// were not run, with why after a colon when given: "Batch file jobs 3 to 5
+// were not run." or "Batch file job 5 was not run."
+std::string notrunline(int first, int last, const char* why = nullptr);
+
+// The name of a job's data or results file as it is opened: a relative name
+// stands in folder (the batch file's), an absolute one as it is written.
+std::string besidebatch(const std::string& name, const std::string& folder);
+
+// True when writing results would write over data: the two names give the
+// same path once resolved (links in their folders followed), or name the
+// same file (its device and inode: a hard link, or a symbolic link to it).
+bool samefile(const std::string& data, const std::string& results);
 
 // What stands under a name that is to be read as a file.
 enum class FileAccess {
@@ -45,6 +70,7 @@ DriverChoice batchdriver(const SurveyData& s);
 void batchroutine(plat::Window w);
 
 // The exit status of the program: 1 after a command-line batch run whose
-// file was missing, unreadable or refused, or that had a job that failed;
-// else 0.
+// file was missing, unreadable or refused, that had a job that failed, or
+// that left jobs not run (the user stopped it, or the file held more than
+// kMaxBatchJobs); else 0.
 int batchexitstatus();

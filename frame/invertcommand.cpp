@@ -150,12 +150,20 @@ int boreholelayout(plat::Window w) {
       result == 1) {
     msgbeep();
     dataset.layoutstatus = 1;
-    const char* text = "Insufficient number of datum points!";
-    if (set.boremodel == 1) {
-      text = "Insufficient number of datum\npoints for halfsize option!";
-      set.boremodel = 0;
+    const bool halfsize = set.boremodel == 1;
+    if (halfsize) set.boremodel = 0;
+    if (runningcommand() == kCmdBatch) {
+      // A batch run waits for nobody: the cause on the status line with the
+      // pause of the surface layouts' failures, and the job ends by an error.
+      showstatus(halfsize ? "Insufficient number of datum points for halfsize option!"
+                          : "Insufficient number of datum points!");
+      if (plat::readingpauses()) plat::sleepms(6000);
+    } else {
+      plat::messagebox(w,
+                       halfsize ? "Insufficient number of datum\npoints for halfsize option!"
+                                : "Insufficient number of datum points!",
+                       "Message", plat::kMbOk | plat::kMbIconWarning);
     }
-    plat::messagebox(w, text, "Message", plat::kMbOk | plat::kMbIconWarning);
   }
   return dataset.layoutstatus;
 }

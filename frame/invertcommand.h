@@ -70,7 +70,8 @@ bool sortedlevels(const SurveyData& s, SortedLevels& out, plat::Window w);
 // datum count: too few datum points for the blocks (allowmore 0), more
 // blocks than the memory's datum capacity, or a failed layout give the
 // message ("...for halfsize option!" with boremodel 1, which is then
-// cleared) and layoutstatus 1. Returns layoutstatus.
+// cleared) and layoutstatus 1. Returns layoutstatus. The message is a box,
+// in a batch run a status line with a pause: no box waits there.
 int boreholelayout(plat::Window w);
 
 // Refreshes the working topography of topo and the working electrode

@@ -20,39 +20,52 @@ double totaltime(const DriverRun& run) {
   return total;
 }
 
+// The three lines of the message dialog: the title, what became of the run, the wait.
+void dialoglines(RunEnd end) {
+  msgline1 = kProgramTitle;
+  msgline2 = end == RunEnd::completed ? "Inversion of data set completed."
+             : end == RunEnd::stopped ? "Inversion of data set terminated by user!"
+                                      : "Inversion of data set ended by an error.";
+  msgline3 = "Wait for a few seconds ...";
+}
+
 // deconsip's notice: the status line in front, else the message dialog
 // open a little longer than usual. A run that ended on its error road (a
 // failed solve or modelling, or a trailer that could not be written) says
-// that it ended by an error.
+// that it ended by an error, a run the user stopped that it was stopped.
 void sipnotice(const DriverRun& run) {
-  const bool error = run.trailerlost != 0 || run.road == kRoadError;
+  const RunEnd end = runend(run.road, run.trailerlost != 0);
   if (plat::getforegroundwindow() == run.call.hwnd) {
-    showstatus(error ? "Inversion ended by an error." : "Inversion Completed");
+    showstatus(end == RunEnd::completed ? "Inversion Completed"
+               : end == RunEnd::stopped ? "Inversion terminated by user!"
+                                        : "Inversion ended by an error.");
     return;
   }
   messpdelay = kSipNoticeMs;
-  msgline1 = kProgramTitle;
-  msgline2 = error ? "Inversion of data set ended by an error." : "Inversion of data set completed.";
-  msgline3 = "Wait for a few seconds ...";
+  dialoglines(end);
   showmessagedialog(run.call.hwnd);
   messpdelay = kMessageDelayMs;
 }
 
 }  // namespace
 
-void completionnotice(plat::Window hwnd, int batchjobs, bool error, double seconds) {
+RunEnd runend(DriverRoad road, bool writefailed) {
+  if (writefailed) return RunEnd::failed;
+  if (road == kRoadStop || quitflag != 0) return RunEnd::stopped;
+  return road == kRoadError ? RunEnd::failed : RunEnd::completed;
+}
+
+void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds) {
   if (mainframe.batchline == 1) plat::setfocus(hwnd);
   if (batchjobs == 0 || mainframe.batchline == 1) {
-    showstatus(strf(error ? "Inversion ended by an error. Time taken was %.1f s."
-                          : "Inversion Completed. Time taken was %.1f s.",
-                    seconds)
-                   .c_str());
+    const char* format = end == RunEnd::completed ? "Inversion Completed. Time taken was %.1f s."
+                         : end == RunEnd::stopped ? "Inversion terminated by user! Time taken was %.1f s."
+                                                  : "Inversion ended by an error. Time taken was %.1f s.";
+    showstatus(strf(format, seconds).c_str());
     delayms(3000);
   } else {
     messpdelay = kMessageDelayMs;
-    msgline1 = kProgramTitle;
-    msgline2 = error ? "Inversion of data set ended by an error." : "Inversion of data set completed.";
-    msgline3 = "Wait for a few seconds ...";
+    dialoglines(end);
     showmessagedialog(hwnd);
   }
 }
@@ -68,9 +81,11 @@ int driverexit(DriverRun& run) {
     dropworkfile(run.iphessfile);
   }
   if (c.finalrms) *c.finalrms = run.rmslog;
-  // Without an iteration the file holds no results: the main frame must not
-  // take it as the most recent results file.
-  *c.resultfile = run.iter == 0 ? std::string() : run.resultpath;
+  // Without a whole iteration block the file holds no results: the main
+  // frame must not take it as the most recent results file, and a batch job
+  // that wrote it has not completed. iter is no measure of it: an iteration
+  // counts as started before its block is written.
+  *c.resultfile = run.blockswritten == 0 ? std::string() : run.resultpath;
   if (resistivity) {
     dropworkfile(c.jacnewfile);
     for (int k = 1; k < run.ntimes; ++k)
@@ -90,7 +105,7 @@ int driverexit(DriverRun& run) {
   if (run.kind == DriverKind::sip)
     sipnotice(run);
   else if (run.iter > 0 && (!resistivity || c.sensonly == 0))
-    completionnotice(c.hwnd, c.batchjobs, run.road == kRoadError, seconds);
+    completionnotice(c.hwnd, c.batchjobs, runend(run.road, run.trailerlost != 0), seconds);
   c.data->wkflag = run.wkflag;
   hideprogresswindows();
   nextflag = 0;

@@ -19,8 +19,8 @@
 // work on the run state alone. Each stage that ends the run sets run.road
 // (kRoadStop after a user stop, kRoadError after a failure it reported; the
 // normal end leaves kRoadEnd) and returns, and the driver goes on to its exit.
-// What the exit reads: iter and itertime, rmslog, road, result, wkflag and
-// the work-file paths. Everything a stage allocates it takes through
+// What the exit reads: iter and itertime, blockswritten, rmslog, road,
+// result, wkflag and the work-file paths. Everything a stage allocates it takes through
 // commit() below, so that the exit frees it and memused counts it; a new
 // work array is a new member of DriverArrays.
 //
@@ -31,8 +31,9 @@
 // the section layout (margins, xspac, textheight, clientheight, levels,
 // sectionopt, contouropt) and the results path. The stages fill in: sepmax
 // (the starting model), iter (raised as each iteration starts) with its
-// seconds in a.itertime[iter], rmslog, textrow (y of the next progress line),
-// sensdone, and road when the run ends early.
+// seconds in a.itertime[iter], blockswritten (raised by every iteration block
+// once it is in the results file whole), rmslog, textrow (y of the next
+// progress line), sensdone, and road when the run ends early.
 #pragma once
 
 #include <array>
@@ -226,6 +227,10 @@ struct DriverRun {
   // Progress and the end.
   DriverArrays a;
   int iter = 0;            // iterations started
+  int blockswritten = 0;   // iteration blocks written whole into the results file, of any kind
+                           // (resistivity, IP, later series, spectral-IP): iter is raised before
+                           // its block is written, so only this count says whether the file holds
+                           // an iteration
   float rmslog = 0;        // misfit of the current model (a fraction)
   float sumrt = 0;         // resistivity of the homogeneous starting model, ohm.m
   int lsqmethod = 0;       // storage level of the least-squares solution, 1 (all in memory) .. 5
@@ -349,18 +354,32 @@ int sectionlayout(DriverRun& run);
 // ---- 4. the exit -----------------------------------------------------------------------------
 // The one exit of every call: work files of the run deleted (the JacobianFile
 // and the HessianFile stay), finalrms and the results path handed back
-// (empty when no iteration was started), every array freed, the completion
-// notice after at least one iteration, wkflag written back, the progress
-// windows hidden, quitflag, nextflag and invrunning cleared. Returns
-// run.result.
+// (empty when the file holds no whole iteration block), every array freed,
+// the completion notice after at least one iteration, wkflag written back,
+// the progress windows hidden, quitflag, nextflag and invrunning cleared.
+// Returns run.result.
 int driverexit(DriverRun& run);
+// How an inversion ended, as its notice tells it.
+enum class RunEnd {
+  completed,  // its iterations ended (limit, convergence, a No, the Next key)
+  stopped,    // the user stopped it (Esc, Q, the Quit window, a close of the program)
+  failed,     // it ended by an error it reported
+};
+// The end of a run that took road: a results file that could not be written
+// whole (writefailed) is a failure whatever else happened; a stop request
+// still standing (quitflag) is the user's stop also where the stop took the
+// error road (noticed during the recalculation of the normal equations) or
+// ended a stage as its end does (the spectral-IP driver's modelling).
+RunEnd runend(DriverRoad road, bool writefailed);
 // The notice that an inversion is over, for every driver that reports its
 // time: the status line "Inversion Completed. Time taken was %.1f s." and a
 // pause of 3 s, or in a batch run started from the menu (batchjobs above 0,
-// batchline 0) the self-closing message dialog owned by hwnd. A run that
-// ended by an error says so instead of reporting it completed. A batch run
-// from the command line gives hwnd the focus first.
-void completionnotice(plat::Window hwnd, int batchjobs, bool error, double seconds);
+// batchline 0) the self-closing message dialog owned by hwnd. A run that was
+// stopped or ended by an error says so instead of reporting it completed
+// ("Inversion terminated by user! Time taken was %.1f s.", "Inversion ended
+// by an error. Time taken was %.1f s."). A batch run from the command line
+// gives hwnd the focus first.
+void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds);
 // A write of the results file that failed (its data part, a block or the
 // trailer): a beep and the driver's own status line `status` (nullptr: none),
 // then "Error in writing file %s!" (path): interactively in a message box

@@ -100,6 +100,7 @@ int writeblock(DriverRun& run) {
   p.model = run.a.model.data();
   timelapseblock(run, p);
   if (printres(p) == 0) {
+    ++run.blockswritten;
     run.fmarqlast = run.fmarq;
     return kOk;
   }

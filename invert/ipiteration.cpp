@@ -41,7 +41,10 @@ int ipresultsblock(DriverRun& run, int number) {
     p.modelip = run.ip.ipchg.data();
     p.ipmisfit = &run.ip.blockmisfit;
   }
-  if (printresip(p) == 0) return kOk;
+  if (printresip(p) == 0) {
+    ++run.blockswritten;
+    return kOk;
+  }
   resultswritefailed(run, "Disk error 8");
   return 1;
 }

@@ -290,9 +290,10 @@ int endipiteration(DriverRun& run) {
   // A block that cannot be written is passed over; the stage goes on (the
   // readers drop these blocks; a disk that stays full fails the trailer,
   // which ends the run by an error).
-  writeipres(run.resultpath.c_str(), g.xblock.data(), g.nblay.data(), s.xfirst, s.earray, s.unitspac,
-             s.firstelec.data(), s.spacunits.data(), s.nfac.data(), run.mdata, a.ipcalc.data(), run.ipmisfit, run.iter,
-             run.nlayers, a.ipmodel.data(), g.zd.data(), run.layerstride);
+  if (writeipres(run.resultpath.c_str(), g.xblock.data(), g.nblay.data(), s.xfirst, s.earray, s.unitspac,
+                 s.firstelec.data(), s.spacunits.data(), s.nfac.data(), run.mdata, a.ipcalc.data(), run.ipmisfit,
+                 run.iter, run.nlayers, a.ipmodel.data(), g.zd.data(), run.layerstride) == 0)
+    ++run.blockswritten;
   return kOk;
 }
 

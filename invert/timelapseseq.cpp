@@ -30,7 +30,10 @@ int writesection(DriverRun& run, int iter) {
   p.rmslater = tl.rmslater.data();
   p.calc = tl.calc.data();
   p.model = tl.model.data();
-  if (printres(p) == 0) return kOk;
+  if (printres(p) == 0) {
+    ++run.blockswritten;
+    return kOk;
+  }
   resultswritefailed(run, "Disk error during resistivity inversion");
   return 1;
 }

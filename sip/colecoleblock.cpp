@@ -74,6 +74,7 @@ int sipresultsblock(DriverRun& run, int iteration, const float* rhodc, const flo
   p.rms = run.rmslog;
   p.sipmisfit = sipmisfit;
   if (printressip(p) != 0) return 1;
+  ++run.blockswritten;
   run.sipblocklast = iteration;
   return 0;
 }

@@ -138,7 +138,10 @@ int sipipresultsblock(DriverRun& run) {
   p.datfac = run.a.datfac.data();
   p.calcip = run.ip.calcip.data();
   p.rms = run.rmslog;
-  if (printressip(p) == 0) return 0;
+  if (printressip(p) == 0) {
+    ++run.blockswritten;
+    return 0;
+  }
   resultswritefailed(run, "Disk error 8");
   return 1;
 }

@@ -123,16 +123,22 @@ void showiteration(DriverRun& run, const std::string& lastline) {
 // theirs. 0, or 1 when it could not be written.
 int writeblock(DriverRun& run) {
   if (siphasip(run)) return 0;
-  if (cylinder(run)) return cylresults(run, run.iter);
-  PrintResIpCall p;
-  p.path = run.resultpath.c_str();
-  p.s = run.call.data;
-  p.g = run.call.model;
-  p.iteration = run.iter;
-  p.rms = run.rmslog;
-  p.calc = run.a.calc.data();
-  p.model = run.a.model.data();
-  return printresip(p);
+  int rc = 0;
+  if (cylinder(run)) {
+    rc = cylresults(run, run.iter);
+  } else {
+    PrintResIpCall p;
+    p.path = run.resultpath.c_str();
+    p.s = run.call.data;
+    p.g = run.call.model;
+    p.iteration = run.iter;
+    p.rms = run.rmslog;
+    p.calc = run.a.calc.data();
+    p.model = run.a.model.data();
+    rc = printresip(p);
+  }
+  if (rc == 0) ++run.blockswritten;
+  return rc;
 }
 
 // Step 21.4: the convergence rules. False when the stage ends.

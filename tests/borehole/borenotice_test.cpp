@@ -26,20 +26,24 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
   struct Case {
     const char* id;
     int iter, batchjobs, batchline;
-    bool error;
+    RunEnd end;
     const char* status;  // nullptr: no status line
     const char* middle;  // nullptr: no dialog
     uint32_t pause;
   };
+  const RunEnd done = RunEnd::completed, failed = RunEnd::failed, stopped = RunEnd::stopped;
   const Case cases[] = {
-      {"interactive", 3, 0, 0, false, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
-      {"interactive, one iteration", 1, 0, 0, false, "Inversion Completed. Time taken was 1.3 s.", nullptr, 3000},
-      {"interactive, error", 2, 0, 0, true, "Inversion ended by an error. Time taken was 3.8 s.", nullptr, 3000},
-      {"batch from the menu", 3, 2, 0, false, nullptr, "Inversion of data set completed.", 2100},
-      {"batch from the menu, error", 3, 2, 0, true, nullptr, "Inversion of data set ended by an error.", 2100},
-      {"batch from the command line", 3, 2, 1, false, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
-      {"no iteration", 0, 0, 0, false, nullptr, nullptr, 0},
-      {"no iteration, error", 0, 2, 0, true, nullptr, nullptr, 0},
+      {"interactive", 3, 0, 0, done, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
+      {"interactive, one iteration", 1, 0, 0, done, "Inversion Completed. Time taken was 1.3 s.", nullptr, 3000},
+      {"interactive, error", 2, 0, 0, failed, "Inversion ended by an error. Time taken was 3.8 s.", nullptr, 3000},
+      {"interactive, stopped", 2, 0, 0, stopped, "Inversion terminated by user! Time taken was 3.8 s.", nullptr,
+       3000},
+      {"batch from the menu", 3, 2, 0, done, nullptr, "Inversion of data set completed.", 2100},
+      {"batch from the menu, error", 3, 2, 0, failed, nullptr, "Inversion of data set ended by an error.", 2100},
+      {"batch from the menu, stopped", 1, 2, 0, stopped, nullptr, "Inversion of data set terminated by user!", 2100},
+      {"batch from the command line", 3, 2, 1, done, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
+      {"no iteration", 0, 0, 0, done, nullptr, nullptr, 0},
+      {"no iteration, error", 0, 2, 0, failed, nullptr, nullptr, 0},
   };
   s.earray = kCrossBorehole;
   for (const Case& tc : cases) {
@@ -53,7 +57,7 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
     msgline1 = msgline2 = msgline3 = "";
     messpdelay = 50;
     const uint32_t start = plat::tickcount();
-    borenotice(r, tc.iter, times, tc.error);
+    borenotice(r, tc.iter, times, tc.end);
     EXPECT_EQ(plat::tickcount() - start, tc.pause);
     const auto status = hl::texts(plat::EventKind::status);
     if (tc.status) {

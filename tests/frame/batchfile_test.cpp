@@ -289,10 +289,27 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
   std::string bcut = blockb("1", "no");
   bcut.erase(bcut.find("0.01\n"));
   const std::string whole = "its number of jobs, ";
+  // A job whose data file or results file line was left blank: the next
+  // line (here a label, so every later item still finds its value) would
+  // become the name.
+  std::vector<std::string> labelled = jobitems();
+  labelled[3] = "Initial damping factor\n0.16";
+  std::vector<std::string> noresults = labelled, nodata = labelled;
+  noresults[2] = "";
+  nodata[1] = "  \t";
+  std::string crlfnodata;
+  for (const std::string& i : nodata) crlfnodata += i + "\r\n";
   const CheckCase cases[] = {
       {"count -3", "-3\n" + one + one + one, BatchFault::badcount, whole + "-3, is not a whole number above 0."},
       {"count 0", "0\n" + one, BatchFault::badcount, whole + "0, is not a whole number above 0."},
-      {"count 2.0", "2.0\n" + one + one, BatchFault::badcount, whole + "2.0, is not a whole number above 0."},
+      {"count 2.5", "2.5\n" + one + one, BatchFault::badcount, whole + "2.5, is not a whole number above 0."},
+      {"count 0x10", "0x10\n" + one, BatchFault::badcount, whole + "0x10, is not a whole number above 0."},
+      {"an empty results line", "2\n" + one + text(noresults), BatchFault::emptyname,
+       "Batch file job 2 has an empty line for its results file."},
+      {"an empty data line of blanks", "1\n" + text(nodata), BatchFault::emptyname,
+       "Batch file job 1 has an empty line for its data file."},
+      {"an empty data line, CR LF", "2\r\n" + crlfnodata + one, BatchFault::emptyname,
+       "Batch file job 1 has an empty line for its data file."},
       {"count 1 with two jobs", "1\n" + one + one, BatchFault::mismatch, "The batch file holds 2 jobs, not 1."},
       {"count 3 with two jobs", "3\n" + one + one, BatchFault::mismatch, "The batch file holds 2 jobs, not 3."},
       {"a count and no job", "5\n\n  \n", BatchFault::mismatch, "The batch file holds 0 jobs, not 5."},
@@ -303,9 +320,10 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
       {"the last job without its last line", "2\n" + one + lastcut, BatchFault::shortjob,
        "job 2 ends after 16 of its 17 items."},
       {"a block cut short", "1\n" + one + bcut, BatchFault::shortjob, "job 1 ends after 22 of its 28 items."},
-      // A survey data file: its first number is the unit electrode spacing.
-      {"a survey data file", slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"), BatchFault::badcount,
-       whole + "2.0, is not a whole number above 0."},
+      // A survey data file: its first number, the unit electrode spacing
+      // 2.0, reads as a count of two, and the lines after it are no jobs.
+      {"a survey data file", slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"), BatchFault::shortjob,
+       "job 12 ends after 4 of its 17 items."},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -313,7 +331,7 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
     const BatchCheck check = checkbatchfile(f);
     EXPECT_EQ(check.fault, c.fault);
     EXPECT_EQ(batchfault(check), c.why);
-    EXPECT_EQ(batchnotfile(check), c.fault != BatchFault::mismatch);
+    EXPECT_EQ(batchnotfile(check), c.fault != BatchFault::mismatch && c.fault != BatchFault::emptyname);
   }
   // A survey data file whose title holds a digit: the count comes from the
   // title, and the lines after it are no jobs of seventeen items.
@@ -329,6 +347,43 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
   const BatchCheck read = checkbatchfile(quirk);
   EXPECT_EQ(read.fault, BatchFault::shortjob);
   EXPECT_EQ(read.job, 1);
+}
+
+// The count is a whole number as people write one: a plain decimal with
+// nothing but zeros after its point counts too. Anything else is refused
+// with the count as written, letters run on after its digits included.
+TEST(BatchFileCheck, TakesAWholeCountAlsoWrittenAsAPlainDecimal) {
+  const std::string one = text(jobitems());
+  struct Case {
+    const char* count;
+    int jobs;  // jobs that follow; 0: the count is refused
+  };
+  const Case cases[] = {
+      {"1", 1},    {"1.0", 1},  {"2.", 2},  {"+2.00", 2}, {"1e3", 0},  {"0x10", 0},
+      {"3abc", 0}, {"-1", 0},   {"1.5", 0}, {"1.01", 0},  {".0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string t = std::string(c.count) + "\n";
+    for (int k = 0; k < std::max(c.jobs, 1); ++k) t += one;
+    BatchFile f = batchfromtext(t);
+    const BatchCheck check = checkbatchfile(f);
+    if (c.jobs > 0) {
+      EXPECT_EQ(check.fault, BatchFault::none) << batchfault(check);
+      EXPECT_EQ(check.count, c.jobs);
+      // The first job begins where the check left the cursor.
+      InversionSettings set;
+      BatchJob job;
+      readbatchjob(f, set, job);
+      EXPECT_EQ(job.datafile, "line1.dat");
+    } else {
+      EXPECT_EQ(check.fault, BatchFault::badcount);
+      EXPECT_EQ(batchfault(check), "its number of jobs, " + std::string(c.count) + ", is not a whole number above 0.");
+    }
+  }
+  // Without any number there is no count at all.
+  BatchFile words = batchfromtext("abc\n");
+  EXPECT_EQ(checkbatchfile(words).fault, BatchFault::nocount);
 }
 
 // Files the program and its users write pass, however their items are

@@ -1,6 +1,6 @@
 // Fixture of the batch-run tests: the items of a job, a batch file run from
-// the menu (command 508) with the drivers the test leaves in place, and the
-// texts the run drew and boxed.
+// the menu (command 508) or as the command line names it, with the drivers
+// the test leaves in place, and the texts the run drew and boxed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,6 +53,32 @@ class BatchFixtureOf : public Base {
     hl::cleartranscript();
     hl::answerfiledialog(path);
     this->command(508);
+  }
+  // Runs the batch file text as the command line names it (at path, by
+  // default in the home folder): the program closes at the end; returns its
+  // exit status. reopen() then puts a new main window in place of the closed
+  // one.
+  int commandline(const std::string& text, std::string path = "") {
+    if (path.empty()) path = home.file("line jobs.bth");
+    spit(path, text);
+    mainframe.batchline = 1;
+    mainframe.cmdlinepath = path;
+    hl::cleartranscript();
+    this->command(508);
+    hl::dispatchpending();
+    EXPECT_FALSE(plat::iswindow(w));
+    plat::Msg m;
+    while (plat::peekmessage(&m))
+      if (m.message == plat::kMsgQuit) return static_cast<int>(m.wparam);
+    return -1;
+  }
+  void reopen() {
+    mainframe = MainFrame{};
+    w = this->showmain();
+    hl::dispatchpending();
+    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
+    plat::setforegroundwindow(w);
+    batchstate = BatchState{};
   }
   static std::string fixture(const std::string& name) { return std::string(KAL_FIXTURES_DIR) + "/" + name; }
   static bool drew(const std::string& text) { return count(text) > 0; }

@@ -1,4 +1,4 @@
-// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs, relative data-file names, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
+// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs and the jobs it leaves, the jobs beyond the limit of a file, names relative to the batch file, a results file refused that would be its own data file, a borehole layout that fails without a box, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 
 #include "borehole/deconbor4.h"
 #include "data/budgetguard.h"
+#include "data/capacities.h"
 #include "data/paths.h"
 #include "data/textscan.h"
 #include "display/readifileitestutil.h"
@@ -50,31 +51,6 @@ class BatchRun : public BatchFixture {
     plat::getwindowtext(w, buf, sizeof buf);
     return buf;
   }
-  // Runs the batch file text as the command line names it: the program
-  // closes at the end; returns its exit status. reopen() then puts a new
-  // main window in place of the closed one.
-  int commandline(const std::string& text) {
-    const std::string path = home.file("line jobs.bth");
-    spit(path, text);
-    mainframe.batchline = 1;
-    mainframe.cmdlinepath = path;
-    hl::cleartranscript();
-    command(508);
-    hl::dispatchpending();
-    EXPECT_FALSE(plat::iswindow(w));
-    plat::Msg m;
-    while (plat::peekmessage(&m))
-      if (m.message == plat::kMsgQuit) return static_cast<int>(m.wparam);
-    return -1;
-  }
-  void reopen() {
-    mainframe = MainFrame{};
-    w = showmain();
-    hl::dispatchpending();
-    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
-    plat::setforegroundwindow(w);
-    batchstate = BatchState{};
-  }
   // The index in the transcript of the text entry, from `from` on; its size when there is none.
   static size_t findtext(const std::string& text, size_t from = 0) {
     const std::deque<plat::TranscriptEntry>& t = hl::transcript();
@@ -99,7 +75,7 @@ TEST_F(BatchRun, AMissingDataFileEndsItsJobByAnErrorAndTheNextJobRuns) {
   runmenu("2\n" + job("Job one", "nosuch.dat", "one.inv") + job("Job two", fixture("model_wenner.dat"), "two.inv"));
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
   EXPECT_EQ(calls[0].driver, "kalvrn7");
-  EXPECT_EQ(calls[0].resultfile, "two.inv");
+  EXPECT_EQ(calls[0].resultfile, home.file("two.inv"));  // beside the batch file
   EXPECT_EQ(calls[0].batchjobs, 2);
   EXPECT_TRUE(drew("Batch file job 1")) << hl::transcripttext();
   EXPECT_TRUE(drew("Name of input data file is nosuch.dat"));
@@ -193,11 +169,12 @@ TEST_F(BatchRun, QBetweenJobsAsksFromTheMenuButNotAtTheLastJob) {
     int answer;
     size_t runs;
     size_t boxes;
+    int notrun;  // jobs the run says it left
   };
   const Case cases[] = {
-      {"No goes on", two, plat::kIdNo, 2, 1},
-      {"Yes stops", two, plat::kIdYes, 1, 1},
-      {"the last job does not ask", "1\n" + job("Job one", data, "one.inv"), plat::kIdYes, 1, 0},
+      {"No goes on", two, plat::kIdNo, 2, 1, 0},
+      {"Yes stops", two, plat::kIdYes, 1, 1, 1},
+      {"the last job does not ask", "1\n" + job("Job one", data, "one.inv"), plat::kIdYes, 1, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -206,6 +183,8 @@ TEST_F(BatchRun, QBetweenJobsAsksFromTheMenuButNotAtTheLastJob) {
     hl::answermessagebox(k.answer);
     runmenu(k.text);
     EXPECT_EQ(calls.size(), k.runs) << hl::transcripttext();
+    EXPECT_EQ(drew("Batch file job 2 was not run."), k.notrun == 1) << hl::transcripttext();
+    EXPECT_EQ(batchstate.notrun, k.notrun);
     const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
     ASSERT_EQ(boxes.size(), k.boxes);
     if (k.boxes == 1) {
@@ -217,37 +196,159 @@ TEST_F(BatchRun, QBetweenJobsAsksFromTheMenuButNotAtTheLastJob) {
   }
 }
 
-// The data files are named relative to the input folder, which the
-// command-line run makes current.
-TEST_F(BatchRun, ACommandLineRunStopsAtQWithoutAskingAndClosesTheProgram) {
-  const std::string path = home.file("line jobs.bth");
-  spit(path, "2\n" + job("Job one", "model_wenner.dat", "one.inv") + job("Job two", "model_wenner.dat", "two.inv"));
-  mainframe.batchline = 1;
-  mainframe.cmdlinepath = path;
-  stopafter = 1;
-  hl::cleartranscript();
-  command(508);
-  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
-  EXPECT_EQ(calls[0].resultfile, "one.inv");
-  EXPECT_EQ(mainframe.recentfile, "model_wenner.dat");
-  EXPECT_TRUE(drew("Quitting from command line batch routine")) << hl::transcripttext();
-  EXPECT_TRUE(boxtexts().empty());
-  hl::dispatchpending();
-  EXPECT_FALSE(plat::iswindow(w));
+// A run stopped by the user names the jobs it did not run, and the
+// command-line run, which asks nothing, exits with status 1: Q during the
+// pause before the first job leaves them all, Q at the end of a job those
+// after it; Q at the end of the last job leaves none.
+TEST_F(BatchRun, AStoppedRunNamesTheJobsNotRunAndExitsWith1) {
+  const std::string data = fixture("model_wenner.dat");
+  std::string three = "3\n";
+  for (const char* results : {"one.inv", "two.inv", "three.inv"}) three += job("Job", data, results);
+  struct Case {
+    const char* id;
+    int stopafter;  // -1: Q typed before the run
+    size_t runs;
+    const char* line;  // nullptr: no job was left
+  };
+  const Case cases[] = {
+      {"Q before the first job", -1, 0, "Batch file jobs 1 to 3 were not run."},
+      {"Q after job 1", 1, 1, "Batch file jobs 2 to 3 were not run."},
+      {"Q after job 2", 2, 2, "Batch file job 3 was not run."},
+      {"Q after the last job", 3, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    calls.clear();
+    stopafter = c.stopafter;
+    if (c.stopafter < 0) plat::postmessage(w, plat::kMsgChar, 'Q', 0);
+    EXPECT_EQ(commandline(three), c.line ? 1 : 0);
+    EXPECT_EQ(calls.size(), c.runs) << hl::transcripttext();
+    if (c.line) {
+      EXPECT_EQ(count(c.line), 1) << hl::transcripttext();
+      if (c.runs > 0) EXPECT_LT(findtext("Quitting from command line batch routine"), findtext(c.line));
+    }
+    for (const std::string& t : hl::texts(plat::EventKind::text))
+      if (!c.line || t != c.line) EXPECT_EQ(t.find("not run"), std::string::npos) << t;
+    EXPECT_TRUE(boxtexts().empty());
+    reopen();
+  }
 }
 
-TEST_F(BatchRun, A151JobFileRunsAtMost150) {
-  // 151 jobs are cut to 150 (the run is stopped after the first).
-  std::string jobs151;
-  for (int k = 0; k < 151; ++k) jobs151 += job("Job", fixture("model_wenner.dat"), "one.inv");
-  stopafter = 1;
-  hl::answermessagebox(plat::kIdYes);
-  runmenu("151\n" + jobs151);
-  ASSERT_EQ(calls.size(), 1u);
+// A file of more than 150 jobs runs its first 150; one line names the jobs
+// beyond them and why, before the first job and again at the end, and the
+// command-line run exits with status 1. A run stopped early names both the
+// jobs the stop left and those beyond the limit.
+TEST_F(BatchRun, JobsBeyond150AreNamedBeforeTheFirstAndAtTheEnd) {
+  const std::string one = job("Job", fixture("count_20.dat"), "one.inv");
+  std::string jobs152 = "152\n";
+  for (int k = 0; k < 152; ++k) jobs152 += one;
+  EXPECT_EQ(commandline(jobs152), 1);
+  ASSERT_EQ(calls.size(), 150u) << hl::transcripttext();
   EXPECT_EQ(calls[0].batchjobs, 150);
-  EXPECT_EQ(dataset.batchjobs, 150);
-  EXPECT_TRUE(drew("The program will now invert 151 data files."));
-  EXPECT_EQ(batchstate.refused, 0);
+  EXPECT_EQ(batchstate.failedjobs, 0);
+  EXPECT_EQ(batchstate.notrun, 2);
+  const std::string beyond = "Batch file jobs 151 to 152 were not run: one batch file holds at most 150 jobs.";
+  const size_t first = findtext(beyond);
+  const size_t last = findtext(beyond, first + 1);
+  EXPECT_LT(findtext("The program will now invert 150 data files."), first);
+  EXPECT_LT(first, findtext("Batch file job 1"));
+  EXPECT_LT(findtext("Batch file job 150 completed."), last);
+  EXPECT_LT(last, hl::transcript().size());
+  EXPECT_EQ(count(beyond), 2);
+  reopen();
+
+  calls.clear();
+  stopafter = 1;
+  std::string jobs151 = "151\n";
+  for (int k = 0; k < 151; ++k) jobs151 += one;
+  EXPECT_EQ(commandline(jobs151), 1);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(count("Batch file jobs 2 to 150 were not run."), 1) << hl::transcripttext();
+  EXPECT_EQ(count("Batch file job 151 was not run: one batch file holds at most 150 jobs."), 2);
+  EXPECT_EQ(batchstate.notrun, 150);
+}
+
+// Relative names of a batch file stand beside it, wherever the program was
+// started and whatever input folder was used last, so that a folder of data
+// with its batch file can be moved and run from anywhere; its results are
+// written there too.
+TEST_F(BatchRun, RelativeNamesStandBesideTheBatchFile) {
+  servicestest::ScratchFolder line, used, start;
+  fs::copy_file(fixture("model_wenner.dat"), line.file("line.dat"));
+  // Another line under the same name in the folder used last and in the
+  // folder the program was started in.
+  fs::copy_file(fixture("model_schlumberger.dat"), used.file("line.dat"));
+  fs::copy_file(fixture("model_schlumberger.dat"), start.file("line.dat"));
+  mainframe.inputdir = used.path() + "/";
+  const std::string before = plat::currentfolder();
+  ASSERT_TRUE(plat::setcurrentfolder(start.path().c_str()));
+  std::string title;
+  inversiondrivers.kalvrn7 = [&](InversionRun run) {
+    record("kalvrn7", run);
+    title = run.data->title;
+    spit(*run.resultfile, "results\n");
+    return 1;
+  };
+  const int status = commandline("1\n" + job("Job", "line.dat", "line.inv"), line.file("jobs.bth"));
+  plat::setcurrentfolder(before.c_str());
+  EXPECT_EQ(status, 0) << hl::transcripttext();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(title, "Model layout test: Wenner");
+  EXPECT_EQ(calls[0].resultfile, line.file("line.inv"));
+  EXPECT_TRUE(fs::exists(line.file("line.inv")));
+  EXPECT_FALSE(fs::exists(used.file("line.inv")));
+  EXPECT_FALSE(fs::exists(start.file("line.inv")));
+  // The echo shows the names as the batch file writes them.
+  EXPECT_TRUE(drew("Name of input data file is line.dat"));
+}
+
+// A job whose results file would be written over its own data file (the
+// same name, the same path written another way, a symbolic or a hard link
+// to it) is refused before its data are read and ends by an error; the data
+// file stays as it was, the next job runs, and the command-line run exits
+// with status 1. The drivers here write their results file, as the real
+// ones do.
+TEST_F(BatchRun, AResultsFileThatIsItsOwnDataFileIsRefused) {
+  servicestest::ScratchFolder folder;
+  const std::string data = folder.file("input.dat");
+  fs::copy_file(fixture("model_wenner.dat"), data);
+  const std::string original = slurp(data);
+  fs::create_symlink(data, folder.file("link.inv"));
+  fs::create_hard_link(data, folder.file("hard.inv"));
+  fs::create_directory(folder.file("sub"));
+  inversiondrivers.kalvrn7 = [this](InversionRun run) {
+    record("kalvrn7", run);
+    spit(*run.resultfile, "results\n");
+    return 1;
+  };
+  struct Case {
+    const char* id;
+    std::string data, results;
+  };
+  const Case cases[] = {
+      {"the same name", "input.dat", "input.dat"},
+      {"the same path written another way", data, "sub/../input.dat"},
+      {"a symbolic link to it", "input.dat", "link.inv"},
+      {"a hard link to it", "input.dat", "hard.inv"},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  std::string text = std::to_string(n + 1) + "\n";
+  for (const Case& c : cases) text += job(c.id, c.data, c.results);
+  EXPECT_EQ(commandline(text + job("Last", "input.dat", "last.inv"), folder.file("jobs.bth")), 1);
+  EXPECT_EQ(slurp(data), original);
+  EXPECT_TRUE(fs::is_symlink(folder.file("link.inv")));
+  ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
+  EXPECT_EQ(calls[0].resultfile, folder.file("last.inv"));
+  size_t from = 0;
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(cases[k].id);
+    const size_t end = findtext(strf("Batch file job %d ended by an error.", k + 1), from);
+    ASSERT_LT(end, hl::transcript().size()) << hl::transcripttext();
+    EXPECT_TRUE(between(kSameFileBatchText, from, end));
+    from = end;
+  }
+  EXPECT_TRUE(drew(strf("Batch file job %d completed.", n + 1)));
+  EXPECT_EQ(batchstate.failedjobs, n);
 }
 
 // A file that is no batch file, or whose count is not the number of jobs it
@@ -256,6 +357,8 @@ TEST_F(BatchRun, A151JobFileRunsAtMost150) {
 TEST_F(BatchRun, ABatchFileThatFailsItsCheckRunsNoJobAndExitsWith1) {
   const std::string data = fixture("model_wenner.dat");
   const std::string one = job("Job one", data, "one.inv"), two = one + job("Job two", data, "two.inv");
+  // Job two without its results name: its next line would take its place.
+  const std::string noresults = one + job("Job two", data, "");
   std::string cut = two;
   cut.erase(cut.rfind("Linear"));  // job two without its last two lines
   const std::string path = home.file("line jobs.bth");
@@ -271,8 +374,9 @@ TEST_F(BatchRun, ABatchFileThatFailsItsCheckRunsNoJobAndExitsWith1) {
       {"count 1 with two jobs", "1\n" + two, "The batch file holds 2 jobs, not 1."},
       {"count 3 with two jobs", "3\n" + two, "The batch file holds 2 jobs, not 3."},
       {"a binary file", slurp(fixture("binary.dat")), notbatch + "it holds bytes that are not text."},
-      {"a survey data file", slurp(data), notbatch + "its number of jobs, 2.0, is not a whole number above 0."},
+      {"a survey data file", slurp(data), notbatch + "job 12 ends after 4 of its 17 items."},
       {"a job without its last lines", "2\n" + cut, notbatch + "job 2 ends after 15 of its 17 items."},
+      {"a job without its results file", "2\n" + noresults, "Batch file job 2 has an empty line for its results file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -281,7 +385,7 @@ TEST_F(BatchRun, ABatchFileThatFailsItsCheckRunsNoJobAndExitsWith1) {
     EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
     EXPECT_TRUE(calls.empty());
     for (const std::string& t : hl::texts(plat::EventKind::text)) {
-      EXPECT_EQ(t.find("Batch file job"), std::string::npos) << t;
+      if (t != c.message) EXPECT_EQ(t.find("Batch file job"), std::string::npos) << t;
       EXPECT_EQ(t.find("The program will now invert"), std::string::npos) << t;
     }
     EXPECT_TRUE(boxtexts().empty());
@@ -320,7 +424,7 @@ TEST_F(BatchRun, AJobWithoutADataSetToInvertIsToldWhyAndEndsByAnError) {
       {scratch.file("cylinder.dat"), kCylinderBatchText},
       // The data folder holds no support file for the dipole-dipole layers: the layout fails.
       {fixture("model_dipoledipole.dat"), "Disc error in reading partial derivative file " + home.file("graddip.10")},
-      // The borehole layout fails (below), which its check tells in a box.
+      // The borehole layout fails (below), which its check tells on the status line.
       {fixture("borehole_two.dat"), "Insufficient number of datum points!"},
   };
   const BoreholeLayoutFn installedlayout = setmodelbor4hook;
@@ -331,7 +435,7 @@ TEST_F(BatchRun, AJobWithoutADataSetToInvertIsToldWhyAndEndsByAnError) {
   runmenu(text + job("Last job", fixture("model_wenner.dat"), "last.inv"));
   setmodelbor4hook = installedlayout;
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
-  EXPECT_EQ(calls[0].resultfile, "last.inv");
+  EXPECT_EQ(calls[0].resultfile, home.file("last.inv"));
   size_t from = 0;
   for (int k = 0; k < n; ++k) {
     const Case& c = cases[k];
@@ -348,8 +452,29 @@ TEST_F(BatchRun, AJobWithoutADataSetToInvertIsToldWhyAndEndsByAnError) {
   }
   EXPECT_LT(findtext(strf("Batch file job %d completed.", n + 1), from), hl::transcript().size());
   EXPECT_EQ(batchstate.failedjobs, n);
-  EXPECT_EQ(boxtexts(), std::vector<std::string>{"Insufficient number of datum points!"});
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A borehole job whose layout fails is told as a surface job's layout
+// failure is, on the status line, and ends by an error: no box waits for an
+// answer, and the next job runs. Here sixty blocks stand on 24 readings in a
+// memory that takes no more datum points than those: not even the borehole
+// jobs' allowance of more blocks than readings lays the model out.
+TEST_F(BatchRun, AFailedBoreholeLayoutWaitsForNoAnswer) {
+  const int capacity = capacities.maxdatamem;
+  capacities.maxdatamem = 24;
+  const int status = commandline("2\n" + job("Boreholes", fixture("borehole_two.dat"), "bore.inv") +
+                                 job("Line", fixture("model_wenner.dat"), "line.inv"));
+  capacities.maxdatamem = capacity;
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  const size_t end = findtext("Batch file job 1 ended by an error.");
+  ASSERT_LT(end, hl::transcript().size()) << hl::transcripttext();
+  EXPECT_TRUE(between("Insufficient number of datum points!", 0, end)) << hl::transcripttext();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].driver, "kalvrn7");
+  EXPECT_TRUE(drew("Batch file job 2 completed."));
 }
 
 // A job whose driver writes no complete results file ends by an error: a

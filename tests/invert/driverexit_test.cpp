@@ -29,6 +29,7 @@ class DriverExit : public DriverTest {
     run->a.itertime[3] = 9.9;
     run->a.itertime[4] = 500.0;  // not started
     run->iter = 3;
+    run->blockswritten = 3;
     run->result = kSetupComplete;
     run->resultpath = out.file("line1.INV");
     return run;
@@ -49,9 +50,13 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
   const DriverKind k7 = DriverKind::resistivity, k8 = DriverKind::ip;
   const char* done = "Inversion Completed. Time taken was 32.4 s.";
   const char* failed = "Inversion ended by an error. Time taken was 32.4 s.";
+  const char* stopped = "Inversion terminated by user! Time taken was 32.4 s.";
   const Case cases[] = {
       {"interactive", k7, 0, 0, 0, kRoadEnd, done, nullptr, 3000},
-      {"stopped by the user", k7, 0, 0, 0, kRoadStop, done, nullptr, 3000},
+      {"stopped by the user", k7, 0, 0, 0, kRoadStop, stopped, nullptr, 3000},
+      {"stopped by the user, IP driver", k8, 0, 0, 0, kRoadStop, stopped, nullptr, 3000},
+      {"batch from the menu, stopped", k7, 4, 0, 0, kRoadStop, nullptr, "Inversion of data set terminated by user!",
+       2100},
       {"ended by an error", k7, 0, 0, 0, kRoadError, failed, nullptr, 3000},
       {"IP driver", k8, 0, 0, 0, kRoadEnd, done, nullptr, 3000},
       {"batch from the menu", k7, 4, 0, 0, kRoadEnd, nullptr, "Inversion of data set completed.", 2100},
@@ -129,6 +134,57 @@ TEST_F(DriverExit, WithoutAnIterationItHandsBackNoResultsAndTellsNothing) {
     EXPECT_EQ(plat::getcursor(), plat::Cursor::arrow);
   }
   hl::userealclock();
+}
+
+// The results file goes back to the main frame only when it holds a whole
+// iteration block: an iteration counts as started before its block is
+// written, so a stop in the first iteration leaves the count at 1 and the
+// file without results.
+TEST_F(DriverExit, HandsBackTheResultsOnlyWithAWholeIterationBlock) {
+  hl::usefakeclock(0);
+  struct Case {
+    int iter, blocks;
+    bool handed;
+  };
+  for (const Case& tc : {Case{1, 0, false}, Case{1, 1, true}, Case{2, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << tc.iter << " started, " << tc.blocks << " written");
+    auto run = ranthree(DriverKind::resistivity, call());
+    run->iter = tc.iter;
+    run->blockswritten = tc.blocks;
+    run->road = kRoadStop;
+    hl::cleartranscript();
+    driverexit(*run);
+    EXPECT_EQ(resultfile, tc.handed ? out.file("line1.INV") : "");
+    const auto status = hl::texts(plat::EventKind::status);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back().rfind("Inversion terminated by user! Time taken was ", 0), 0u) << status.back();
+  }
+  hl::userealclock();
+}
+
+// How a run ended: a results file not written whole is a failure whatever
+// else happened; a stop request still standing is the user's stop, also on
+// the error road (a stop noticed while the normal equations were formed
+// again) and at a stage's end.
+TEST(DriverRunEnd, AStopStandsAboveTheRoadAndAWriteFailureAboveAll) {
+  struct Case {
+    DriverRoad road;
+    bool writefailed;
+    int quit;
+    RunEnd want;
+  };
+  const Case cases[] = {
+      {kRoadEnd, false, 0, RunEnd::completed}, {kRoadStop, false, 0, RunEnd::stopped},
+      {kRoadError, false, 0, RunEnd::failed},  {kRoadError, false, 1, RunEnd::stopped},
+      {kRoadEnd, false, 1, RunEnd::stopped},   {kRoadStop, true, 1, RunEnd::failed},
+      {kRoadEnd, true, 0, RunEnd::failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.road << " " << c.writefailed << " " << c.quit);
+    quitflag = c.quit;
+    EXPECT_EQ(runend(c.road, c.writefailed), c.want);
+  }
+  quitflag = 0;
 }
 
 TEST_F(DriverExit, AStopKeyTypedWhileTheNoticeShowsDoesNotOutliveTheRun) {

@@ -254,10 +254,15 @@ TEST_F(SipStage, AStopAtACheckEndsWithTheTrailer) {
     return calresfemcyl(c, resist, appres);
   };
   deconsip(batchcall());
+  const std::string path = out.file("job.inv");
   EXPECT_TRUE(hasbox("Inversion terminated by user!"));
   ASSERT_EQ(end.reached, 1);
   EXPECT_EQ(end.road, kRoadStop);
-  EXPECT_EQ(count(results(), "Finite-element method was used in forward modelling."), 1);
+  EXPECT_EQ(count(resultstest::filetext(path), "Finite-element method was used in forward modelling."), 1);
+  // Stopped before its first block: the file holds no iteration, and the
+  // results are not handed back.
+  EXPECT_EQ(count(resultstest::filetext(path), "ITERATION"), 0);
+  EXPECT_EQ(resultfile, "");
 }
 
 TEST_F(SipStage, AJacobianThatCannotBeRenamedEndsTheRun) {
