@@ -196,6 +196,8 @@ struct SurveyData {
   float welev = 0;              // elevation of the water surface, unit spacings
   float ipwater = 0;            // chargeability of the water
   int wabove = 0;               // 1 when a topography point lies above the water surface
+  int waterbottom = 0;          // 1 when the water bottom is given per electrode: under water over
+                                // topography each mesh column then gets water rows of its own depth
   std::vector<float> wdres;     // size cap.nelectab(), 0-based by point; water resistivity, ohm.m
 
   // Sharp boundaries.

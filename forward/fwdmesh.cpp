@@ -10,7 +10,7 @@ int64_t FwdMesh::bytes() const {
   return static_cast<int64_t>(colsp.size() * sizeof(float) + rowsp.size() * sizeof(float) +
                               layerrow.size() * sizeof(int) + nodedepth.size() * sizeof(float) +
                               cellcond.size() * sizeof(float) + blockstart.size() * sizeof(int) +
-                              drycol.size() * sizeof(int));
+                              drycol.size() * sizeof(int) + colwater.size() * sizeof(int));
 }
 
 void freefwdmesh(FwdMesh& m) {
@@ -21,6 +21,7 @@ void freefwdmesh(FwdMesh& m) {
   m.cellcond.reset();
   m.blockstart.reset();
   m.drycol.reset();
+  m.colwater.reset();
   m.nodex = m.nodez = m.ne = m.nodesper = m.nlayers = m.nblocks = m.nwater = 0;
   for (float& w : m.waterdepth) w = 0;
   m.bottomdepth = 0;

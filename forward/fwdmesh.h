@@ -37,6 +37,9 @@ struct FwdMesh {
                                       // (r - 1) x (nodex - 1) + c - 1; conductivity, S/m for ohm.m models
   plat::WorkBuffer<int> blockstart;   // size nblocks, 0-based by block (layer by layer): first cell column, 1-based
   plat::WorkBuffer<int> drycol;       // size nodex, 0-based by column - 1: 1 where no water lies under the column
+  plat::WorkBuffer<int> colwater;     // size nodex + 1, by column (entry 0 not used): water rows of the column;
+                                      // only under water over topography with the water bottom given per
+                                      // electrode (nwater where water lies, 0 where the column is dry)
 
   // Node column of electrode i (1-based).
   int eleccol(int i) const { return ne + nodesper * (i - 1); }
@@ -44,8 +47,8 @@ struct FwdMesh {
   int64_t bytes() const;
 };
 
-// Sizes every array of m for the given mesh and zeroes it, and stores the
-// counts in m. nodex and nodez include the water rows; nwater and waterdepth,
+// Sizes every array of m for the given mesh and zeroes it (all but colwater,
+// which the driver sizes where it needs it), and stores the counts in m. nodex and nodez include the water rows; nwater and waterdepth,
 // set before (waternodes), are kept. Result: 0 (kOk); 1 when
 // a count is out of range (nodex or nodez below 2, a negative count) or when
 // an array cannot be had; m then holds no arrays and zero counts.

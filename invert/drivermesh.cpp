@@ -5,20 +5,48 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "data/numeric.h"
 #include "data/resultcodes.h"
 #include "forward/scmap.h"
 #include "invert/driverrun.h"
+#include "lsq/misfit.h"
 
 namespace {
 
 constexpr int kSipMinEnds = 16;  // deconsip's least node columns beyond each outer electrode
+// With the water bottom given per electrode, the least water (unit spacings)
+// every wet column keeps in the rows below the two top rows: the rows of the
+// shallowest column never close up.
+constexpr float kWaterKeep = 0.1f;
+
+// True when every mesh column gets water rows of its own depth: kalvrn7
+// under water over topography with the water bottom given per electrode.
+bool percolumnwater(const DriverRun& run) {
+  return run.kind == DriverKind::resistivity && run.set.tcal == 3 && run.call.data->waterbottom == 1;
+}
+
+// Water depth under node column col (1-based) from the water depths h of the
+// electrodes (first electrode first): the electrode's at an electrode column,
+// linear between two electrodes, the end electrode's beyond the line.
+float columnwater(const FwdMesh& m, const float* h, int iss, int col) {
+  const int k = col - m.ne;  // columns from electrode 1
+  if (k <= 0) return h[0];
+  if (k >= m.nodesper * (iss - 1)) return h[iss - 1];
+  const int i = k / m.nodesper, j = k % m.nodesper;
+  return (static_cast<float>(m.nodesper - j) * h[i] + static_cast<float>(j) * h[i + 1]) /
+         static_cast<float>(m.nodesper);
+}
 
 // ---- 1. water layer -------------------------------------------------------------------------
 // The depth of the water column and its rows. Under a water layer over
 // topography (tcal 3) the water depth of each electrode is the water level
-// less the electrode's elevation, and the water rows divide the deepest.
+// less the electrode's elevation, and the water rows divide the deepest. With
+// the water bottom given per electrode the rows of every column divide only
+// the water below the shallowest electrode's depth less kWaterKeep (the
+// top rows take the rest, section 3): their count follows from the depth
+// range of the electrodes plus kWaterKeep.
 void waterlayer(DriverRun& run) {
   const SurveyData& s = *run.call.data;
   const float level = s.welev;  // unit spacings
@@ -29,8 +57,14 @@ void waterlayer(DriverRun& run) {
     for (int i = 0; i < run.iss; ++i) h[i] = level - run.call.elecz[i] * run.rspac;
     reversef(run.iss, h);  // first electrode first
     float deepest;
-    rminmax(run.iss, h, deepest);
-    run.watercolumn = deepest;
+    const float shallowest = rminmax(run.iss, h, deepest);
+    if (percolumnwater(run)) {
+      run.watercolumn = std::fabs(deepest - shallowest) + kWaterKeep;
+      run.watershallow = shallowest;
+      run.waterkeep = kWaterKeep;
+    } else {
+      run.watercolumn = deepest;
+    }
     run.set.usefem = 1;
   }
   setuptrace(run, "kalvrn7 1.1c wkflag %d\n", run.wkflag);
@@ -58,6 +92,82 @@ void meshrows(DriverRun& run, int rows) {
 }
 
 // ---- 3. topography -------------------------------------------------------------------------------
+// Water over topography with the water bottom given per electrode: the nwater
+// water rows of every column reach down to the water depth under that column
+// (columnwater), so the ground row follows the water bottom. The two top rows
+// share the water down to kWaterKeep above the shallowest electrode, the
+// same in every column; the rest, at least kWaterKeep thick, is shared evenly
+// by the other rows (setlayervals; by all rows alike when the shallowest
+// electrode lies within kWaterKeep of the water surface). The ground rows
+// follow with the heights of the flat mesh, and the bottom row lies level
+// below the deepest column. A dry column (an electrode at or above the water
+// surface) counts no water rows; its rows are kWaterKeep thick in all, so that
+// no cell closes up, and the model-to-mesh map reads it as dry (m.drycol).
+// Trace lines: "1k" for the columns left of the line, "i1 .." (electrode,
+// its column, the column's water rows, nwater, columns from electrode 1)
+// with "2k" at each electrode column, "3k" between electrodes, "4k" right of
+// the line; "kalvrn7 1.2c0" to "1.2c7" mark the steps.
+void columnwaterrows(DriverRun& run) {
+  FwdMesh& m = run.mesh;
+  const int nw = m.nwater, nz = m.nodez, N = m.nodesper;
+  const float* h = run.a.waterdepth.data();
+  std::vector<float> depth(static_cast<size_t>(m.nodex) + 1);  // by column, entry 0 not used
+  auto take = [&](int col) {
+    depth[static_cast<size_t>(col)] = columnwater(m, h, run.iss, col);
+    m.colwater[static_cast<size_t>(col)] = depth[static_cast<size_t>(col)] > 0.0f ? nw : 0;
+  };
+  setuptrace(run, "kalvrn7 1.2c0  nwater %d\n", nw);
+  const int first = m.eleccol(1), last = m.eleccol(run.iss);
+  for (int col = 1; col < first; ++col) {
+    take(col);
+    setuptrace(run, "1k %d\n", col);
+  }
+  setuptrace(run, "kalvrn7 1.2c1\n");
+  for (int col = first; col <= last; ++col) {
+    take(col);
+    const int k = col - first;
+    if (k % N == 0) {
+      setuptrace(run, "i1 %d l %d  n %d  nwater %d  k %d\n", k / N + 1, col, m.colwater[static_cast<size_t>(col)],
+                 nw, k);
+      setuptrace(run, "2k %d\n", col);
+    } else {
+      setuptrace(run, "3k %d\n", col);
+    }
+  }
+  setuptrace(run, "kalvrn7 1.2c2\n");
+  for (int col = last + 1; col <= m.nodex; ++col) {
+    take(col);
+    setuptrace(run, "4k %d\n", col);
+  }
+  setuptrace(run, "kalvrn7 1.2c3\n");
+
+  // The water rows, the last of them ending on the water bottom.
+  float rows[kMaxWaterRows];
+  const float top = run.watershallow, keep = run.waterkeep;
+  for (int col = 1; col <= m.nodex; ++col) {
+    const float d = m.colwater[static_cast<size_t>(col)] > 0 ? depth[static_cast<size_t>(col)] : keep;
+    setlayervals(nw, rows, d - top + keep, top, -keep);
+    float* node = m.nodedepth.data() + static_cast<size_t>(col - 1) * nz;
+    node[0] = 0.0f;
+    for (int r = 1; r < nw; ++r) node[r] = node[r - 1] + rows[r - 1];
+    node[nw] = d;
+  }
+  setuptrace(run, "kalvrn7 1.2c4\n");
+  // The ground rows below them, as in the flat mesh.
+  float deepest = 0.0f;
+  for (int col = 1; col <= m.nodex; ++col) {
+    float* node = m.nodedepth.data() + static_cast<size_t>(col - 1) * nz;
+    for (int r = nw + 1; r < nz - 1; ++r) node[r] = node[r - 1] + m.rowsp[static_cast<size_t>(r - 1)];
+    deepest = std::max(deepest, node[nz - 2]);
+  }
+  setuptrace(run, "kalvrn7 1.2c5\n");
+  // The bottom row level under every column.
+  m.bottomdepth = deepest + m.rowsp[static_cast<size_t>(nz - 2)];
+  for (int col = 1; col <= m.nodex; ++col) m.nodedepth[static_cast<size_t>(col) * nz - 1] = m.bottomdepth;
+  setuptrace(run, "kalvrn7 1.2c6\n");
+  setuptrace(run, "kalvrn7 1.2c7  tcal %d\n", run.set.tcal);
+}
+
 // Node depths that follow the ground (tcal 2, 4, 5; tcal 5 through the
 // Schwarz-Christoffel shifts), and under water over topography the columns
 // without water.
@@ -79,24 +189,10 @@ void meshtopography(DriverRun& run) {
                               run.call.model->zd.data(), c.topodamp);
     m.bottomdepth += run.meshdamp;
   } else if (c.tcal == 3) {
-    // A column is dry where the water under it has no thickness: at the
-    // electrode columns the electrode's water depth, linear in between, the
-    // end electrodes' beyond the line.
+    // A column is dry where the water under it has no thickness.
     const float* h = run.a.waterdepth.data();
-    for (int col = 1; col <= m.nodex; ++col) {
-      const int k = col - m.ne;  // columns from electrode 1
-      float d;
-      if (k <= 0) {
-        d = h[0];
-      } else if (k >= m.nodesper * (run.iss - 1)) {
-        d = h[run.iss - 1];
-      } else {
-        const int i = k / m.nodesper, j = k % m.nodesper;
-        d = (static_cast<float>(m.nodesper - j) * h[i] + static_cast<float>(j) * h[i + 1]) /
-            static_cast<float>(m.nodesper);
-      }
-      m.drycol[col - 1] = d <= 0.0f ? 1 : 0;
-    }
+    for (int col = 1; col <= m.nodex; ++col) m.drycol[col - 1] = columnwater(m, h, run.iss, col) <= 0.0f ? 1 : 0;
+    if (percolumnwater(run) && m.nwater > 0) columnwaterrows(run);
   }
 }
 
@@ -184,6 +280,8 @@ int setupmesh(DriverRun& run) {
   const int nodex = c.nodesper * (run.iss - 1) + 2 * ends - 1;
   setuptrace(run, "kalvrn7 1.2\n");
   if (allocfwdmesh(run.mesh, nodex, rows + run.mesh.nwater, ends, c.nodesper, run.nlayers, run.nblocks) != kOk)
+    return arraysmissing(run);
+  if (percolumnwater(run) && run.mesh.nwater > 0 && !run.mesh.colwater.allocate(static_cast<size_t>(nodex) + 1, true))
     return arraysmissing(run);
   countcommitted(run, run.mesh.bytes());
   setuptrace(run, "kalvrn7 1.2a\n");

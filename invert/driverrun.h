@@ -201,6 +201,11 @@ struct DriverRun {
   // The forward-modelling mesh.
   FwdMesh mesh;
   float watercolumn = 0;   // depth of the water column the water rows divide, unit spacings
+  // With the water bottom given per electrode (water over topography): the
+  // smallest water depth of the electrodes and the least water every column
+  // keeps below it, unit spacings (the per-column water rows, drivermesh.cpp).
+  float watershallow = 0;
+  float waterkeep = 0;
   float meshdamp = 0;      // bottom extension of a distorted mesh (setmeshz), unit spacings: the
                            // damping parameter the trailer reports
 

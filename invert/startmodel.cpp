@@ -96,6 +96,9 @@ float waterstart(DriverRun& run) {
     return geofactors(run, 1, run.wkflag, factors, second.data());
   }
   if (run.wkflag == 0) return 0.0f;
+  // With the water bottom given per electrode the data start the model as
+  // they are (kalvrn7 only).
+  if (run.kind == DriverKind::resistivity && s.waterbottom == 1) return geometricmean(s.ares.data(), m);
   const bool converted = run.wkflag == 1 || (run.wkflag == 3 && run.kind == DriverKind::resistivity);
   if (converted) {
     geofactors(run, 0, run.wkflag, sfac.data(), second.data());

@@ -83,7 +83,8 @@ int computesepmax(const SurveyData& s);
 // calgeofac, which also fill run.a.resfactor; water-layer data the geometric
 // mean of the data converted by the water layer's factors, or of the data
 // themselves, which are then divided by those factors for good (the run's
-// water flag becomes 1).
+// water flag becomes 1). kalvrn7 with the water bottom given per electrode
+// (waterbottom 1) takes the geometric mean of the data as they are.
 float waterstart(DriverRun& run);
 
 // The homogeneous starting resistivity (run.sumrt) and its misfit

@@ -192,4 +192,40 @@ TEST_F(StartModelTest, WaterLayerDataStartFromTheirConvertedMean) {
   }
 }
 
+TEST_F(StartModelTest, WaterBottomGivenPerElectrodeStartsFromTheDataAsTheyAre) {
+  // kalvrn7 takes the geometric mean of the data themselves and leaves the
+  // data and the water flag alone, for either flag; kalvrn8 has no such case
+  // and takes the mean of the converted values as without the flag.
+  struct Case {
+    DriverKind kind;
+    int wkflag;
+    bool plain;
+  };
+  const Case cases[] = {{DriverKind::resistivity, 1, true}, {DriverKind::resistivity, 2, true},
+                        {DriverKind::ip, 1, false}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(testing::Message() << (tc.kind == DriverKind::ip ? "kalvrn8 " : "kalvrn7 ") << tc.wkflag);
+    for (int i = 0; i < line.s.mdata; ++i) line.s.ares[static_cast<size_t>(i)] = 40.0f + static_cast<float>(i);
+    const std::vector<float> before(line.s.ares.begin(), line.s.ares.begin() + line.s.mdata);
+    line.s.wkflag = tc.wkflag;
+    line.s.waterbottom = 1;
+    run_ = std::make_unique<DriverRun>(tc.kind, call());
+    DriverRun& run = *run_;
+    ASSERT_TRUE(commit(run, run.a.waterdepth, static_cast<size_t>(run.iss) + 1));
+    for (int e = 0; e <= run.iss; ++e) run.a.waterdepth[static_cast<size_t>(e)] = 0.7f;
+    const float value = waterstart(run);
+    double converted = 0, plain = 0;
+    for (int i = 0; i < run.mdata; ++i) {
+      const float r = wennerratio(static_cast<float>(line.s.spacunits[static_cast<size_t>(i)]), 0.7f);
+      converted += std::log(before[static_cast<size_t>(i)] * r) / run.mdata;
+      plain += std::log(before[static_cast<size_t>(i)]) / run.mdata;
+      EXPECT_EQ(line.s.ares[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << i;
+    }
+    EXPECT_NEAR(value, std::exp(tc.plain ? plain : converted), 1e-3 * value);
+    EXPECT_EQ(run.wkflag, tc.wkflag);
+    driverexit(run);
+    run_.reset();
+  }
+}
+
 }  // namespace
