@@ -305,6 +305,7 @@ int readiterations(ResultsReader& r) {
   ModelGeometry& g = w.geom;
   g.nlayers = 0;
   w.niter = 0;
+  w.nit2 = 0;  // the later series hold nothing until blocks or sections give them iterations
   const int start = r.cur;
   if (!startswith(r.line(kResultsLine), "INVE")) {
     r.cur = start;
