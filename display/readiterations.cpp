@@ -280,7 +280,7 @@ int readsequential(ResultsReader& r) {
     const int rc = readblock(r, kind, kept, shown);
     if (rc == kReadCut || rc == kReadBadValue) {
       w.nit2 = std::min(sections - 1, w.itslots);
-      return rc == kReadCut ? r.cutinside(sections) : r.badinside(sections);
+      return rc == kReadCut ? r.cutinside(sections, true) : r.badinside(sections, true);
     }
     if (rc != kReadGoOn) return rc;
     w.nit2 = sections;
