@@ -41,7 +41,10 @@ int cylreaditerkind(CylWindowState& w, plat::Window hwnd, bool ip, int misfitkin
   out.refmisfit = rms2;
   out.cancelled = &w.itercancel;
   int series = w.tsindex;
-  const int seqiter = r.seqiter > 0 ? r.seqiter : r.nitfile;
+  // The iterations of the later series as the reader counted them: those of
+  // every block in a simultaneous file, those of the sections (none when
+  // they are missing) in a sequential one.
+  const int seqiter = r.ntime >= 2 ? r.seqiter : r.nitfile;
   const int it = readiter(seqiter, r.timeinv, 2.0f, r.itercap, w.tsindex, r.ntime, &series, misfitkind,
                           static_cast<int>(w.iterreq), st, out, hwnd);
   w.tsindex = series;

@@ -45,17 +45,19 @@ int SipReader::toomany(const char* what, int count, int limit) {
   return refuse(1, true, toomanytext(what, count, limit), "File Format Error", plat::kMbIconWarning);
 }
 
-int SipReader::cutinside(int inside) {
-  cutbox(ctx.window, inside);
+int SipReader::cutinside(int inside, bool section) {
+  if (section) sectioncutbox(ctx.window, inside, w.nitfile, w.seqiter);
+  else cutbox(ctx.window, inside);
   // Without a complete block there is no model to show.
   if (w.nitfile == 0) w.nblocks = 0;
   cut = true;
   return 0;
 }
 
-int SipReader::badinside(int inside) {
+int SipReader::badinside(int inside, bool section) {
   if (w.nitfile == 0) return refuse(1, true, badtext, "File Format Error", plat::kMbIconWarning);
-  badvaluebox(ctx.window, inside);
+  if (section) sectionbadvaluebox(ctx.window, inside, w.nitfile, w.seqiter);
+  else badvaluebox(ctx.window, inside);
   cut = true;
   return 0;
 }

@@ -313,7 +313,7 @@ int readsequential(SipReader& r) {
         layout.restore(w);
         const int inside = w.seqiter + 1;
         w.seqiter = std::min(w.seqiter, w.itercap);
-        return rc == kSipCut ? r.cutinside(inside) : r.badinside(inside);
+        return rc == kSipCut ? r.cutinside(inside, true) : r.badinside(inside, true);
       }
       if (rc != kSipGoOn) return rc;
       ++w.seqiter;

@@ -60,14 +60,16 @@ struct SipReader : ResultsScanner {
   int toomany(const char* what, int count, int limit);
   // The text ended inside iteration block `inside` (0: in the header of
   // the results, before the first block; w.nitfile: the complete blocks
-  // kept): the message box and the end of the call (result 0).
-  int cutinside(int inside);
+  // kept): the message box and the end of the call (result 0). section:
+  // `inside` is a section of the later series of a sequential file
+  // (w.seqiter: its complete sections kept).
+  int cutinside(int inside, bool section = false);
   // Iteration block `inside` holds a model value that cannot be shown
   // (badtext; w.nitfile: the complete blocks kept): when complete blocks
   // are kept it ends the call as a cut there does, with its own message
   // box; without them the whole file is refused with badtext (result 1) as
-  // a damaged one.
-  int badinside(int inside);
+  // a damaged one. section as for cutinside.
+  int badinside(int inside, bool section = false);
 };
 
 // Entry of block (or datum) b (1-based), iteration it (1-based) and series k of the iteration stores.

@@ -114,9 +114,9 @@ Conversion convamptext(const unsigned char* data, int size, const std::string& p
 double ampfield(const unsigned char* data, int& cur, int size);
 
 // ---- 3. the importers ---------------------------------------------------------------------------
-// Each runs one import of ImportCall::path and returns as its Part states:
-// convimager and convrst 0 once an output name was chosen, else 1; convpasi
-// 1 after a complete conversion, else 0.
+// Each runs one import of ImportCall::path. Their results follow no one
+// rule, so each is given with it: convimager and convrst 0 once an output
+// name was chosen, else 1; convpasi 1 after a complete conversion, else 0.
 int convimager(const ImportCall& call);
 int convrst(const ImportCall& call);
 int convpasi(const ImportCall& call);

@@ -51,14 +51,16 @@ void ResultsReader::showgreen(const std::string& text) {
   if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 0, 0));
 }
 
-int ResultsReader::badinside(int inside) {
+int ResultsReader::badinside(int inside, bool section) {
   if (w.niter == 0) return refuse(1, true, badtext, "File Format Error", plat::kMbIconWarning);
-  badvaluebox(ctx.window, inside);
+  if (section) sectionbadvaluebox(ctx.window, inside, w.niter, w.nit2);
+  else badvaluebox(ctx.window, inside);
   return keepbefore();
 }
 
-int ResultsReader::cutinside(int inside) {
-  cutbox(ctx.window, inside);
+int ResultsReader::cutinside(int inside, bool section) {
+  if (section) sectioncutbox(ctx.window, inside, w.niter, w.nit2);
+  else cutbox(ctx.window, inside);
   return keepbefore();
 }
 

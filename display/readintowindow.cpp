@@ -236,12 +236,16 @@ void readandlayout(DisplayWindowState& w, plat::Window hwnd, bool firstpaint) {
         tracelogf(traceflag, "%3d %8.2f %8.2f   %8.2f %8.2f\n", static_cast<int>(j) + 1, w.xsurf[j], w.zsurf[j],
                   w.xsurf0[j], w.zsurf0[j]);
   }
-  plat::setwindowtext(hwnd, (std::string(" KALVORIN : Display Sections Window - ") + w.resultsname).c_str());
   latestlevels(w, hwnd);
   w.tindex = 0;
   std::snprintf(w.titleline, sizeof w.titleline, "%s", w.datatitle);
   if (w.xborehole) boreholelayout(w, hwnd, readrc);
   else surfacelayout(w, hwnd, firstpaint, readrc);
+  // The caption names the file the window shows: none after a file that
+  // was refused, or whose layout left nothing to show.
+  std::string caption = " KALVORIN : Display Sections Window";
+  if (w.mdata > 0) caption += std::string(" - ") + w.resultsname;
+  plat::setwindowtext(hwnd, caption.c_str());
 }
 
 void readrecentfile(DisplayWindowState& w, plat::Window hwnd) {

@@ -280,7 +280,7 @@ int readsequential(ResultsReader& r) {
     const int rc = readblock(r, kind, kept, shown);
     if (rc == kReadCut || rc == kReadBadValue) {
       w.nit2 = std::min(sections - 1, w.itslots);
-      return rc == kReadCut ? r.cutinside(sections) : r.badinside(sections);
+      return rc == kReadCut ? r.cutinside(sections, true) : r.badinside(sections, true);
     }
     if (rc != kReadGoOn) return rc;
     w.nit2 = sections;
@@ -305,6 +305,7 @@ int readiterations(ResultsReader& r) {
   ModelGeometry& g = w.geom;
   g.nlayers = 0;
   w.niter = 0;
+  w.nit2 = 0;  // the later series hold nothing until blocks or sections give them iterations
   const int start = r.cur;
   if (!startswith(r.line(kResultsLine), "INVE")) {
     r.cur = start;

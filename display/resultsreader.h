@@ -77,14 +77,15 @@ struct ResultsReader : ResultsScanner {
   // The text ended inside iteration block `inside` (0: in the header of the
   // results, before the first block; w.niter: the complete blocks kept):
   // the message box, the closing sections left at their defaults, and the
-  // end of the call (result 0).
-  int cutinside(int inside);
+  // end of the call (result 0). section: `inside` is a section of the later
+  // series of a sequential file (w.nit2: its complete sections kept).
+  int cutinside(int inside, bool section = false);
   // Iteration block `inside` holds a model value that cannot be shown
   // (badtext; w.niter: the complete blocks kept): when complete blocks are
   // kept it ends the call as a cut there does, with its own message box;
   // without them the whole file is refused with badtext (result 1) as a
-  // damaged one.
-  int badinside(int inside);
+  // damaged one. section as for cutinside.
+  int badinside(int inside, bool section = false);
   // The end of a call at a cut or an invalid block: the closing sections
   // left at their defaults. Result 0.
   int keepbefore();

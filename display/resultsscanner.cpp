@@ -87,7 +87,38 @@ std::string shownbefore(int inside) {
   return strf("The %d complete iterations before it are shown.", complete);
 }
 
+// "Iteration 1" or "Iterations 1 to n" (lower case after the first word when lower is set).
+std::string firstn(int n, bool lower) {
+  const std::string text = n == 1 ? "Iteration 1" : strf("Iterations 1 to %d", n);
+  return lower ? "i" + text.substr(1) : text;
+}
+
+// The line of a box about section `inside` of a sequential file that says
+// what is shown instead: the first series' iterations and the later
+// series' complete sections.
+std::string sectionsshown(int first, int later) {
+  if (first < 1) return "It holds no complete iteration of the first time series: only the data are shown.";
+  if (later < 1)
+    return firstn(first, false) + " of the first time series " + (first == 1 ? "is" : "are") +
+           " shown; the later time series hold no complete iteration.";
+  return firstn(first, false) + " of the first time series and " + firstn(later, true) +
+         " of the later time series are shown.";
+}
+
 }  // namespace
+
+void sectioncutbox(plat::Window window, int inside, int first, int later) {
+  const std::string text =
+      strf("The file ends inside iteration %d of the later time series.\n", inside) + sectionsshown(first, later);
+  refusalbox(window, true, text, "Message", plat::kMbIconInformation);
+}
+
+void sectionbadvaluebox(plat::Window window, int inside, int first, int later) {
+  const std::string text =
+      strf("Iteration %d of the later time series holds a model value that is not valid.\n", inside) +
+      sectionsshown(first, later);
+  refusalbox(window, true, text, "Message", plat::kMbIconInformation);
+}
 
 void cutbox(plat::Window window, int inside) {
   const std::string text = inside < 1 ? "The file ends before its first iteration.\nOnly the data are shown."

@@ -59,6 +59,11 @@ void cutbox(plat::Window window, int inside);
 // that cannot be shown (zero, negative or not finite where a positive value
 // belongs): the blocks before it are kept as they are before a cut.
 void badvaluebox(plat::Window window, int inside);
+// The same two boxes for section `inside` (1-based) of the later series of
+// a sequential file: they say which iterations are shown, the first
+// series' `first` and the later series' `later` complete ones.
+void sectioncutbox(plat::Window window, int inside, int first, int later);
+void sectionbadvaluebox(plat::Window window, int inside, int first, int later);
 // The completion line `done` of a file whose closing sections are missing
 // or cut short, which says that the run that wrote it ended after
 // iteration `last`.

@@ -904,12 +904,15 @@ struct IterOutputs {
 // ChooseIterTimeBox for nseries > 1, and records lastiter, lastseries),
 // brings it into range and copies that iteration's model, calculated data
 // and misfits (resvalues selects the resistance misfit of one series). For
-// several series the first is taken at its last iteration when reflast is
-// set, and the later ones are compared with it; difference mode (IP) gives
-// differences instead of ratios and logarithmic misfits. Returns the
-// iteration shown; the series shown goes to chosenseries (from 0). A
-// cancelled dialog still gives the iteration it offered, and out.cancelled
-// says so, for the caller to end its command.
+// several series each series is held to the iterations it holds (the first
+// to st.niter, the later ones to nit2; a later series asked for when nit2
+// is 0 gives the first), the series shown is shown at the iteration named
+// with it, and the later series are compared with the first at its last
+// iteration when reflast is set, else at the iteration shown. Difference
+// mode (IP) gives differences instead of ratios and logarithmic misfits.
+// Returns the iteration shown; the series shown goes to chosenseries (from
+// 0). A cancelled dialog still gives the iteration it offered, and
+// out.cancelled says so, for the caller to end its command.
 int readiter(int nit2, int reflast, float archieexp, int iterstride, int currentseries, int nseries,
              int* chosenseries, int diffmode, int iteration, const IterStores& st, IterOutputs& out,
              plat::Window window);

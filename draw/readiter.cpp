@@ -69,18 +69,31 @@ int readiter(int nit2, int reflast, float archieexp, int iterstride, int current
     lastiter = iteration;
     lastseries = series;
   }
-  iteration = std::max(iteration, 1);
-  if (reflast == 0) iteration = std::min(iteration, st.niter);
-  if (series > 0) iteration = std::min(iteration, nit2);
   series = std::clamp(series, 0, nseries - 1);
-  // With reflast a first-series choice is not reduced to its iterations;
-  // it still never reaches past the iterations any series holds.
-  iteration = std::clamp(iteration, 1, std::max({st.niter, nit2, 1}));
+  // Later series without an iteration of their own (a sequential file whose
+  // sections are missing or cut before the first) have nothing to show: the
+  // first series is shown instead.
+  if (nit2 < 1) series = 0;
+  // Each series is held to the iterations it holds: the first to its own,
+  // the later ones to theirs; without reflast the first is compared at the
+  // same iteration, so a later one is held to the first's as well.
+  if (series == 0 || reflast == 0) iteration = std::min(iteration, st.niter);
+  if (series > 0) iteration = std::min(iteration, nit2);
+  iteration = std::max(iteration, 1);
   *chosenseries = series;
 
-  const int refiter = reflast != 0 ? st.niter : iteration;
-  for (int t = 0; t < nseries; ++t) {
-    const int col = t == 0 ? refiter : t * iterstride + iteration;
+  // The reference of the changes: the first series at its last iteration
+  // with reflast, else at the iteration shown. The first series itself is
+  // shown at the iteration asked for when it is the series shown, so that
+  // its model, data and misfit are those of the iteration named with them.
+  const int refiter = reflast != 0 ? std::max(st.niter, 1) : iteration;
+  const int firstiter = series == 0 ? iteration : refiter;
+  // Beside the first, a later series takes its own last iteration when the
+  // one asked for lies beyond it; without one of its own it is not copied.
+  const int lateriter = std::clamp(iteration, 1, std::max(nit2, 1));
+  const int withlater = nit2 >= 1 ? nseries : 1;
+  for (int t = 0; t < withlater; ++t) {
+    const int col = t == 0 ? firstiter : t * iterstride + lateriter;
     const float* model = column(st.model, col, st.ld);
     const float* calc = column(st.calculated, col, st.ld);
     const int64_t mb = int64_t{t} * st.nblocks, db = int64_t{t} * st.ndata;
@@ -90,11 +103,12 @@ int readiter(int nit2, int reflast, float archieexp, int iterstride, int current
       out.misfit[db + i] = datamisfit(st.measured[db + i], calc[i], diffmode != 0, false);
   }
 
-  // Change of every later series against the first, block by block.
-  for (int t = 1; t < nseries; ++t) {
+  // Change of every later series against the reference, block by block.
+  const float* reference = column(st.model, refiter, st.ld);
+  for (int t = 1; t < withlater; ++t) {
     const int64_t mb = int64_t{t} * st.nblocks;
     for (int j = 0; j < st.nblocks; ++j) {
-      const float first = out.model[j], now = out.model[mb + j];
+      const float first = reference[j], now = out.model[mb + j];
       if (diffmode != 0) {
         out.change[mb + j] = now - first;
         out.ratio[mb + j] = now - first;

@@ -38,7 +38,7 @@ const DialogTemplate kRprogTemplate = {kRprogDiaBox, "Run another program", 40, 
 const ControlTemplate kAboutControls[] = {
     {ControlKind::staticframe, kAboutIcon, "", 12, 10, 20, 20},
     {ControlKind::statictext, -1, "kalvorin", 44, 10, 170, 10},
-    {ControlKind::statictext, -1, "Version 0.1", 44, 20, 170, 10},
+    {ControlKind::statictext, -1, "Version " KAL_VERSION, 44, 20, 170, 10},
     {ControlKind::statictext, -1, "2-D inversion of electrical imaging surveys.", 12, 38, 210, 10},
     {ControlKind::statictext, -1, "The README file that comes with the program", 12, 52, 210, 10},
     {ControlKind::statictext, -1, "tells how to run it and what it does.", 12, 62, 210, 10},
@@ -48,7 +48,7 @@ const DialogTemplate kAboutTemplate = {kAboutDiaBox, "Program Information", 40, 
                                        kAboutControls, count(kAboutControls)};
 
 const ControlTemplate kSupportControls[] = {
-    {ControlKind::statictext, -1, "kalvorin, version 0.1", 10, 8, 220, 10},
+    {ControlKind::statictext, -1, "kalvorin, version " KAL_VERSION, 10, 8, 220, 10},
     {ControlKind::statictext, -1, "For help, please read the README file that comes", 10, 24, 220, 10},
     {ControlKind::statictext, -1, "with the program. It tells how to build, run and", 10, 34, 220, 10},
     {ControlKind::statictext, -1, "test kalvorin, how to drive it without a screen,", 10, 44, 220, 10},

@@ -106,8 +106,38 @@ void siplevels(const DriverRun& run, int n, const float* values, int type, float
   colorlim(run.nlevels, levels, type, hi, lo, run.call.hwnd);
 }
 
+int sipcylindertop(const DriverRun& run, int height) {
+  const DriverArrays& a = run.a;
+  const int ch = run.textheight;
+  const size_t corners = 8 * static_cast<size_t>(std::max(run.nblocks, 0));
+  const size_t marks = 2 * static_cast<size_t>(std::max(run.iss, 0));
+  const int sh = height - 4 * ch - 28;
+  if (corners == 0 || a.cylpolyx.size() < corners || a.cylmarkx.size() < marks || sh <= 0) return 0;
+  // The scale plotcyl gives a section of this height, over the z range of
+  // the block corners; the marks reach above the centre by their largest z.
+  const auto [zmin, zmax] = std::minmax_element(a.cylpolyx.data(), a.cylpolyx.data() + corners);
+  if (!(*zmax > *zmin)) return 0;
+  float reach = *zmax;
+  for (size_t k = 0; k < marks; ++k) reach = std::max(reach, a.cylmarkx[k]);
+  const float scale = static_cast<float>(sh) / (*zmax - *zmin);
+  // The iteration line stands one text line and 2 pixels above the highest
+  // mark, which lies reach x scale above the centre (top + sh / 2); the
+  // title fills the line from y = 1, and a pixel is left between them.
+  return 2 * ch + 4 + iround(scale * reach) - sh / 2;
+}
+
 int sipcylindersection(DriverRun& run, const SipCylinderDrawing& d) {
   const DriverArrays& a = run.a;
+  // A section with an iteration line moves down, with its bottom kept,
+  // until that line clears the title.
+  int top = d.top, height = d.height;
+  if (d.iteration > 0) {
+    const int clear = sipcylindertop(run, d.height);
+    if (clear > top) {
+      height -= clear - top;
+      top = clear;
+    }
+  }
   CylSection s;
   s.maintitle = d.title ? d.title : run.call.data->title;
   s.caption = d.caption;
@@ -132,8 +162,8 @@ int sipcylindersection(DriverRun& run, const SipCylinderDrawing& d) {
   s.clientwidth = run.clientwidth;
   s.charwidth = run.textwidth;
   s.charheight = run.textheight;
-  s.top = d.top;
-  s.height = d.height;
+  s.top = top;
+  s.height = height;
   s.hwnd = run.call.hwnd;
   s.hdc = run.call.hdc;
   s.brushes = dispset.framebrushes;

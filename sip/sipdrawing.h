@@ -28,8 +28,13 @@ struct SipCylinderDrawing {
   float error = 0;                 // the misfit as the iteration line shows it
   int top = 0, height = 0;         // pixels
 };
-// Draws it; the y below it.
+// Draws it; the y below it. A section with an iteration line starts at
+// sipcylindertop when d.top is above it, its bottom where d puts it.
 int sipcylindersection(DriverRun& run, const SipCylinderDrawing& d);
+// The least top y (pixels) at which a cylinder section of the run's model,
+// `height` pixels high, keeps its iteration line (written above its highest
+// electrode mark) clear of the title line at y = 1; 0 without a model.
+int sipcylindertop(const DriverRun& run, int height);
 
 // The misfit a cylinder's resistivity section shows: the RMS error in
 // percent of the logarithmic differences of the measured and the present

@@ -131,8 +131,15 @@ extern TopographyState topostate;
 
 // ---- 4. the program's name ---------------------------------------------------------
 
+// The build gives the version (the project version of CMakeLists.txt), so
+// that kalvorin and vorandel show the same one.
+#if !defined(KAL_VERSION) || !defined(KAL_VERSION_MAJOR)
+#error "KAL_VERSION and KAL_VERSION_MAJOR come from the build (CMakeLists.txt)"
+#endif
+// The version as the title and Program Info show it.
+inline constexpr const char* kProgramVersion = KAL_VERSION;
 // The main window's title, which every results file repeats; the read-data
 // command appends " - " and the data file's name.
-inline constexpr const char* kProgramTitle = "KALVORIN ver. 1.0 for Linux";
+inline constexpr const char* kProgramTitle = "KALVORIN ver. " KAL_VERSION " for Linux";
 // The major version number, which some notices name alone.
-inline constexpr const char* kMajorVersion = "1";
+inline constexpr const char* kMajorVersion = KAL_VERSION_MAJOR;

@@ -42,8 +42,9 @@ inline constexpr const char* kStatusClass = "Status Windows";
 inline constexpr const char* kMenuName = "Alteration";
 inline constexpr const char* kSelectElecBox = "SelectElecDiaBox";
 inline constexpr const char* kAboutBox = "AboutDiaBox";
-// Title of the main window: the program's name and version.
-inline constexpr const char* kTitle = "VORANDEL 1.0";
+// Title of the main window: the program's name and version, the version
+// kalvorin shows as well (KAL_VERSION, from the build).
+inline constexpr const char* kTitle = "VORANDEL " KAL_VERSION;
 
 // Registers the menu and the two dialog templates with the platform layer.
 void registerresources();

@@ -255,6 +255,34 @@ TEST_F(SipResults, SequentialSeriesComeFromTheirSections) {
   EXPECT_NEAR(w.rmsiter[25], 6.25f, 0.005);
   EXPECT_NEAR(w.rmsiter[51], 6.25f, 0.005);
   EXPECT_NEAR(w.rmsiter[0], expectedrms(line, 1, 0), 0.001);
+
+  // Cut inside a section, the file keeps both iterations of the first
+  // series and the sections whole before the cut; the box says so.
+  const std::string text = resultstest::filetext(file.path);
+  const size_t first = text.find("SEQUENTIAL"), second = text.find("SEQUENTIAL", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  struct Case {
+    size_t cut;
+    int sections;
+    const char* box;
+  };
+  const Case cases[] = {
+      {text.find("CALCULATED", first), 0,
+       "The file ends inside iteration 1 of the later time series.\n"
+       "Iterations 1 to 2 of the first time series are shown; the later time series hold no complete iteration."},
+      {text.find("CALCULATED", second), 1,
+       "The file ends inside iteration 2 of the later time series.\n"
+       "Iterations 1 to 2 of the first time series and iteration 1 of the later time series are shown."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    EXPECT_EQ(readtext(text.substr(0, c.cut), false), 0);
+    EXPECT_EQ(w.nitfile, 2);
+    EXPECT_EQ(w.seqiter, c.sections);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u) << hl::transcripttext();
+    EXPECT_EQ(b[0].text, c.box);
+  }
 }
 
 // A cylinder block: ring radii fall, and the innermost ring keeps the layout's

@@ -229,4 +229,42 @@ TEST_F(ReadIntoWindow, CommandReadsFromAnotherFolder) {
   EXPECT_EQ(w.dispkind, 0);
 }
 
+// The caption names the file the window shows, by either entry: a file
+// read whole or cut short (its data are shown), and no file after one that
+// is refused, missing or too short, also when a shown file came before it.
+TEST_F(ReadIntoWindow, TheCaptionNamesOnlyAFileThatIsShown) {
+  WrittenRun run;
+  run.read(readitest::wennerline());
+  run.layers({0.5f, 1.0f}, {{4, 8}, {6}, {}});
+  run.write(2);
+  std::ifstream in(run.path, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  readertest::TempDir dir;
+  auto file = [&](const char* name, const std::string& text) {
+    const std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  };
+  const std::string cut = file("cut.inv", whole.substr(0, whole.rfind("ITERATION") + 40));
+  const std::string refused = file("refused.inv", "A title\n2.0\n99\n" + std::string(200, '7') + "\n");
+  const std::string small = file("small.inv", "too short\n");
+  const std::string nofile = dir.file("missing.inv");
+  const std::string bare = " KALVORIN : Display Sections Window";
+  struct Case {
+    const char* id;
+    std::string path;
+    bool shown;
+  };
+  const Case cases[] = {{"whole", run.path, true},    {"refused", refused, false}, {"cut short", cut, true},
+                        {"too short", small, false},  {"whole again", run.path, true},
+                        {"missing", nofile, false}};
+  for (const bool firstpaint : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (firstpaint ? " at the first paint" : " by command 520"));
+      read(c.path, firstpaint);
+      EXPECT_EQ(w.mdata > 0, c.shown) << hl::transcripttext();
+      EXPECT_EQ(plat::windowtext(main), c.shown ? bare + " - " + c.path : bare);
+    }
+}
+
 }  // namespace

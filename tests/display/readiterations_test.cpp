@@ -251,29 +251,38 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   EXPECT_EQ(w.wkflag, 1);
 
   // Cut in its later sections, the file keeps every block of the first
-  // series and the sections whole before the cut.
+  // series and the sections whole before the cut, and its box says which
+  // iterations of each are shown.
   std::ifstream in(run.path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t second = text.rfind("SEQUENTIAL");
-  ASSERT_NE(second, std::string::npos);
+  const size_t first = text.find("SEQUENTIAL"), second = text.rfind("SEQUENTIAL");
+  ASSERT_LT(first, second);
+  const size_t insidefirst = text.find("CALCULATED", text.find("ITERATION", first));
   const size_t inside = text.find("CALCULATED", text.find("ITERATION", second));
   struct Case {
     const char* id;
     size_t cut;
+    int sections;  // later-series iterations kept
     const char* box;
   };
   const Case cases[] = {
-      {"inside the second section", inside, "The file ends inside iteration 2.\nThe complete iteration before it is shown."},
-      {"inside the second section's title", second + 5, ""},
+      {"inside the first section", insidefirst, 0,
+       "The file ends inside iteration 1 of the later time series.\n"
+       "Iterations 1 to 3 of the first time series are shown; the later time series hold no complete iteration."},
+      {"inside the second section", inside, 1,
+       "The file ends inside iteration 2 of the later time series.\n"
+       "Iterations 1 to 3 of the first time series and iteration 1 of the later time series are shown."},
+      {"inside the second section's title", second + 5, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     hl::cleartranscript();
     ASSERT_EQ(readtext(text.substr(0, c.cut), false), 0);
     EXPECT_EQ(w.niter, 3);
-    EXPECT_EQ(w.nit2, 1);
+    EXPECT_EQ(w.nit2, c.sections);
     EXPECT_EQ(w.wkflag, 0);
-    for (int t = 1; t < 3; ++t) samevalues(run, 1, t);
+    samevalues(run, 3, 0);
+    for (int t = 1; t < 3; ++t) samevalues(run, c.sections, t);
     if (*c.box) {
       ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();
       EXPECT_EQ(boxes()[0].text, c.box);

@@ -140,6 +140,7 @@ struct Expected {
   int complete = 0;      // first-series blocks shown
   int sections = 0;      // sequential sections shown
   int inside = 0;        // the block the message box names (0: no box)
+  bool insection = false;  // that block is a sequential section of the later series
   bool header = false;   // the text ends in the header of the results: the box says it ends before block 1
 };
 
@@ -167,7 +168,10 @@ inline Expected expected(const Marks& m, size_t c) {
   e.complete = wholeblocks(m.first, c);
   e.sections = wholeblocks(m.sections, c);
   e.inside = cutinside(m.first, c);
-  if (e.inside == 0) e.inside = cutinside(m.sections, c);
+  if (e.inside == 0) {
+    e.inside = cutinside(m.sections, c);
+    e.insection = e.inside > 0;
+  }
   e.header = m.header + 4 <= c && c <= m.headerend;
   return e;
 }
@@ -179,13 +183,34 @@ inline std::string boxstart(int k) {
   return text;
 }
 
+// "Iteration 1" or "Iterations 1 to n", as a box names the iterations shown.
+inline std::string iterations(int n) {
+  return n == 1 ? std::string("Iteration 1") : "Iterations 1 to " + std::to_string(n);
+}
+
+// The whole box of a text cut inside sequential section k: the first
+// series' `first` iterations and the later series' `later` ones are shown.
+inline std::string sectionbox(int k, int first, int later) {
+  std::string text = "The file ends inside iteration " + std::to_string(k) + " of the later time series.\n";
+  if (later == 0) {
+    text += iterations(first) + " of the first time series " + (first == 1 ? "is" : "are") +
+            " shown; the later time series hold no complete iteration.";
+  } else {
+    std::string l = iterations(later);
+    l[0] = 'i';
+    text += iterations(first) + " of the first time series and " + l + " of the later time series are shown.";
+  }
+  return text;
+}
+
 // The message boxes of a read of the text cut as e says: the refusal of a
 // cut data part, the box that names the block the text ends inside or says
 // that it ends before the first, or none.
 inline void checkboxes(const Expected& e, const std::vector<std::string>& boxes) {
   if (e.refused || e.inside > 0 || e.header) {
     ASSERT_EQ(boxes.size(), 1u);
-    if (e.inside > 0) EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0];
+    if (e.inside > 0 && e.insection) EXPECT_EQ(boxes[0], sectionbox(e.inside, e.complete, e.sections));
+    else if (e.inside > 0) EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0];
     if (e.header) EXPECT_EQ(boxes[0], "The file ends before its first iteration.\nOnly the data are shown.");
   } else {
     EXPECT_TRUE(boxes.empty()) << boxes[0];

@@ -126,6 +126,45 @@ TEST_F(SectionDisplay, TimeLapseThirdSeries) {
   }
 }
 
+// A sequential file whose later series hold more iterations (4 sections)
+// than the first (2 blocks), written by the results writer: each series is
+// shown only at iterations it holds, with the model, data and RMS error of
+// the iteration its section is labelled with.
+TEST_F(SectionDisplay, SequentialSeriesShowOnlyTheIterationsTheyHold) {
+  WrittenRun run;
+  run.read(timelapseline());
+  run.layers({0.5f, 1.0f}, {{4, 8}, {6}, {}});
+  run.tsmode = kTimeSequential;
+  run.write(2);
+  for (int k = 1; k <= 4; ++k) run.section(k);
+  read(run.path);
+  ASSERT_EQ(w.ntimes, 3);
+  ASSERT_EQ(w.niter, 2);
+  ASSERT_EQ(w.nit2, 4) << hl::transcripttext();
+  struct Case {
+    int asked, series;  // as typed in ChooseIterTimeBox (series from 1)
+    int shown;
+  };
+  const Case cases[] = {{4, 1, 2}, {1, 1, 1}, {4, 2, 4}, {9, 3, 4}, {3, 3, 3}};
+  const int m = run.s().mdata;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked) + " of series " + std::to_string(c.series));
+    records() = Records{};
+    chooseiteration(c.asked, c.series);
+    showsectionscommand(w, main, kCmdShowSections);
+    ASSERT_EQ(records().sets.size(), 1u) << hl::transcripttext();
+    const SetRecord& r = records().sets[0];
+    const int t = c.series - 1;
+    EXPECT_EQ(r.iteration, c.shown);
+    EXPECT_NEAR(r.errvalue, run.rmsof(c.shown, t), 1e-4);
+    for (int b = 0; b < run.g.nblocks; ++b) EXPECT_NEAR(r.model[b], WrittenRun::model(c.shown, b, t), 0.01f) << b;
+    for (int i = 0; i < m; ++i) {
+      const float measured = run.s().ares[t * m + i];
+      EXPECT_NEAR(r.calculated[i], measured * WrittenRun::factor(c.shown, t), 0.01f) << i;
+    }
+  }
+}
+
 TEST_F(SectionDisplay, GeneralArrayWarningOnceAndAgainAfterARead) {
   const std::string warning = "This data set has a general array data\nformat";
   auto warnings = [&] {

@@ -109,21 +109,24 @@ TEST_F(ReadIter, OneSeriesAsksAndBringsTheChoiceIntoRange) {
 }
 
 // Several series: ChooseIterTimeBox gives the iteration and series; the
-// first series is compared at the same iteration, or at its last with reflast.
+// later series are compared with the first at the same iteration, or at its
+// last with reflast.
 TEST_F(ReadIter, SeveralSeriesAskForIterationAndSeries) {
   struct Case {
     const char* iter;
     const char* series;
     int reflast;
-    int shown, chosen, firstcol;
+    int shown, chosen, firstcol, latercol, refcol;
   } cases[] = {
-      {"2", "3", 0, 2, 2, 2},
-      {"2", "3", 1, 2, 2, 6},
-      {"50", "9", 0, 5, 2, 5},   // iteration past the later series' 5, series past the last
-      {"4", "1", 0, 4, 0, 4},
-      // With reflast a first-series choice is not reduced to its own 6
-      // iterations, yet never reaches past the 6 any series holds.
-      {"50", "1", 1, 6, 0, 6},
+      {"2", "3", 0, 2, 2, 2, 2, 2},
+      {"2", "3", 1, 2, 2, 6, 2, 6},
+      {"50", "9", 0, 5, 2, 5, 5, 5},  // iteration past the later series' 5, series past the last
+      {"4", "1", 0, 4, 0, 4, 4, 4},
+      // The first series shown is shown at the iteration named with it, also
+      // with reflast, and never past its own 6; beside it the later series
+      // stop at their 5.
+      {"2", "1", 1, 2, 0, 2, 2, 6},
+      {"50", "1", 1, 6, 0, 6, 5, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.iter) + " " + c.series + " " + std::to_string(c.reflast));
@@ -136,10 +139,41 @@ TEST_F(ReadIter, SeveralSeriesAskForIterationAndSeries) {
     EXPECT_EQ(series, c.chosen);
     EXPECT_EQ(lastseries, std::atoi(c.series) - 1);
     s.expectcolumn(0, 0, c.firstcol);
-    s.expectcolumn(1, 1, c.shown);
-    s.expectcolumn(2, 2, c.shown);
+    s.expectcolumn(1, 1, c.latercol);
+    s.expectcolumn(2, 2, c.latercol);
     EXPECT_EQ(s.itm, static_cast<float>(c.chosen * kStride + c.shown));
-    EXPECT_EQ(s.refm, static_cast<float>(c.firstcol));
+    EXPECT_EQ(s.refm, static_cast<float>(c.refcol));
+  }
+}
+
+// A sequential file whose later series hold more iterations (nit2 8) than
+// the first (6), or none at all (nit2 0: its sections are missing): every
+// series is held to what it holds, so the iteration returned, the model
+// copied for the series shown and the misfit handed back all belong to one
+// iteration that the file holds (the stores code series and iteration).
+TEST_F(ReadIter, EachSeriesIsHeldToTheIterationsItHolds) {
+  struct Case {
+    const char* id;
+    int nit2, asked, current;
+    int shown, chosen;
+  } cases[] = {
+      {"first series past its 6", 8, 7, 0, 6, 0},
+      {"first series within", 8, 3, 0, 3, 0},
+      {"later series past the first's 6", 8, 7, 1, 7, 1},
+      {"later series past its own 8", 8, 9, 2, 8, 2},
+      {"later series without iterations", 0, 4, 2, 4, 0},
+      {"later series without iterations, past the first's", 0, 7, 1, 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Store s(3, 6);
+    int series = -1;
+    ASSERT_EQ(readiter(c.nit2, 1, 2.0f, kStride, c.current, 3, &series, 0, c.asked, s.st, s.out, main), c.shown);
+    EXPECT_EQ(series, c.chosen);
+    s.expectcolumn(c.chosen, c.chosen, c.shown);
+    EXPECT_EQ(s.itm, static_cast<float>(c.chosen * kStride + c.shown));
+    // The reference of the later series is the first at its last iteration.
+    EXPECT_EQ(s.refm, 6.0f);
   }
 }
 

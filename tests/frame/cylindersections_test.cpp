@@ -371,6 +371,41 @@ TEST_F(CylinderSections, SeveralSeriesProposeTheFilesIterationCount) {
   }
 }
 
+// A file whose later series holds more iterations (4 sections) than the
+// first (2 blocks): the first series is held to its 2, the later one shows
+// up to its 4, each labelled with the iteration shown and its misfit (the
+// first series' worked out from its values, 100 ln(1 + 0.01 k); the later
+// one's 3 % as written).
+TEST_F(CylinderSections, EachSeriesIsHeldToItsOwnIterations) {
+  const std::string path = home.file("longer.inv");
+  writecylinderseries(path, 2, 4);
+  const plat::Window d = openon(path);
+  ASSERT_EQ(cylwin.res.nitfile, 2) << hl::transcripttext();
+  ASSERT_EQ(cylwin.res.seqiter, 4);
+  struct Case {
+    const char* iteration;
+    const char* series;  // typed
+    int shown, index;
+    double rms;
+  };
+  const Case cases[] = {{"4", "1", 2, 0, 100.0 * std::log(1.02)},
+                        {"1", "1", 1, 0, 100.0 * std::log(1.01)},
+                        {"3", "2", 3, 1, 3.0},
+                        {"9", "2", 4, 1, 3.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.iteration) + " of series " + c.series);
+    hl::cleartranscript();
+    plat::DialogAnswer a;
+    a.texts = {{860, c.iteration}, {862, c.series}};
+    hl::answerdialog("ChooseIterTimeBox", a);
+    display(d);
+    EXPECT_EQ(cylwin.itershown, c.shown);
+    EXPECT_EQ(cylwin.tsindex, c.index);
+    EXPECT_EQ(starting(textson(d), "Iteration "),
+              std::vector<std::string>{strf("Iteration %d RMS error %.2f", c.shown, c.rms)});
+  }
+}
+
 // ---- readitersip on encoded tables --------------------------------------------------------
 
 class ReadIterSip : public CylinderSections {

@@ -177,6 +177,17 @@ TEST_F(ResultsFiles, CutsTimeLapse) {
   checkcuts(written({seriesvalues(m, 0.4f), seriesvalues(m, 0.3f), seriesvalues(m, 0.2f)}, {}, 2, "lapse.inv"));
 }
 
+// A sequential run: its later series come in sections after the first
+// series' blocks, and a cut inside a section says which iterations of each
+// are shown.
+TEST_F(ResultsFiles, CutsSequentialTimeLapse) {
+  const size_t m = linepoints().size();
+  invset.timemethod = 1;
+  const std::string text = written({seriesvalues(m, 0.4f), seriesvalues(m, 0.3f)}, {}, 2, "sequential.inv");
+  ASSERT_FALSE(cuttest::marks(text).sections.empty()) << text.substr(0, 2000);
+  checkcuts(text);
+}
+
 TEST_F(ResultsFiles, CutsCrossBorehole) {
   hl::answerfiledialog(std::string(KAL_FIXTURES_DIR) + "/borehole_two.dat");
   command(201);

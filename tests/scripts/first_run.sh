@@ -91,6 +91,12 @@ grep -q '^status Inverting data set' "$t" && fail "501 ran with another window i
 grep -qx "title $(head -n 1 "$src/examples/field-rb2.dat" | tr -d '\r')" "$work/check" || fail "title: $(cat "$work/check")"
 grep -qx 'data 636' "$work/check" || fail "data part: $(cat "$work/check")"
 grep -qx 'iterations 5' "$work/check" || fail "iterations: $(cat "$work/check")"
+# Its trailer names the program with the version the build gives (the
+# project version), the one of the window title and Program Info.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "the build folder names no project version"
+grep -q "^KALVORIN ver\. ${version//./\\.} for Linux" "$work/first.inv" ||
+  fail "the trailer does not name KALVORIN ver. $version: $(grep -a 'KALVORIN' "$work/first.inv")"
 
 # The image: the places of the three sections, from the texts the section
 # set wrote on the main window after the last iteration - each section lies

@@ -184,8 +184,8 @@ TEST_F(AdviceBoxes, InformationBoxesShowTheirTextsAndCloseOnOk) {
         "To move the right electrode : End, PgDn, [ or ] keys", "To move the level selctor : Up or down arraow keys",
         "To decimate a level : D key", "To eliminate a level : E key", "To move both electrodes : - or = keys"},
        1},
-      {kAboutDiaBox, &AboutDiaProc, {"kalvorin", "Version 0.1"}, -1},
-      {kTSupportDiaBox, &TSupportDiaProc, {"kalvorin, version 0.1"}, -1},
+      {kAboutDiaBox, &AboutDiaProc, {"kalvorin", "Version 1.0"}, -1},
+      {kTSupportDiaBox, &TSupportDiaProc, {"kalvorin, version 1.0"}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.templatename);

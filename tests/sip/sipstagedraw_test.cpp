@@ -344,7 +344,7 @@ TEST_F(SipStageDraw, ACylinderResistiveBlockAtElectrodeOneIsDrawnAtItsAngle) {
     ASSERT_EQ(makeframecolours(r.call.hdc, dispset), 0);
     hl::cleartranscript();
     sipdrawcylinder(r, model.data(), "Resistivity in ohm.m", 1);
-    const int ch = r.textheight, y0 = 2 * ch;
+    const int ch = r.textheight, y0 = std::max(2 * ch, sipcylindertop(r, r.clientheight - 6 * ch));
     const int height = r.clientheight - y0 - 4 * ch - 4 * ch - 28;
     const double scale = height / 2.0, cx = r.clientwidth / 2, cy = y0 + height / 2;
     const auto at = [&](int electrode) {
@@ -363,6 +363,86 @@ TEST_F(SipStageDraw, ACylinderResistiveBlockAtElectrodeOneIsDrawnAtItsAngle) {
   int lines = 0;
   for (const std::string& t : hl::texts(plat::EventKind::text)) lines += t == line ? 1 : 0;
   EXPECT_EQ(lines, 1) << hl::transcripttext();
+}
+
+// The texts drawn on window w since the transcript was cleared, with their
+// rectangles in the font selected in hdc; a text redrawn at its own place
+// (the title of each of two sections) counts once.
+struct DrawnText {
+  std::string text;
+  plat::Rect rect;
+};
+std::vector<DrawnText> drawntexts(plat::Window w, plat::Dc hdc) {
+  std::vector<DrawnText> out;
+  for (const plat::TranscriptEntry& e : hl::entries(plat::EventKind::text)) {
+    if (e.window != w || e.text.empty()) continue;
+    const plat::Size size = plat::gettextextent(hdc, e.text.c_str());
+    const plat::Rect rect{e.x, e.y, e.x + size.cx, e.y + size.cy};
+    const bool again = std::any_of(out.begin(), out.end(), [&](const DrawnText& d) {
+      return d.text == e.text && d.rect.left == rect.left && d.rect.top == rect.top;
+    });
+    if (!again) out.push_back({e.text, rect});
+  }
+  return out;
+}
+
+// No two of the texts share a pixel.
+void expectapart(const std::vector<DrawnText>& texts) {
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const plat::Rect &a = texts[i].rect, &b = texts[j].rect;
+      const bool meet = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      EXPECT_FALSE(meet) << "\"" << texts[i].text << "\" at (" << a.left << ", " << a.top << ") and \""
+                         << texts[j].text << "\" at (" << b.left << ", " << b.top << ")";
+    }
+}
+
+// A cylinder's sections with a long title: the iteration line above the
+// first section, in the spectral-IP stage (tau and c, the title written
+// for each) as in the resistivity stage (one section), stands apart from
+// the title and every other text, in the window's full height and in a
+// small one.
+TEST_F(SipStageDraw, ACylinderIterationLineStandsApartFromTheTitle) {
+  cylinder();
+  spectral();
+  std::snprintf(line.s.title, sizeof line.s.title, "%s",
+                "Core K-17 after saturation, twelve electrodes round its middle, second day");
+  std::vector<std::vector<DrawnText>> drawings;
+  run([&](DriverRun& r) {
+    setcoltab(dispset.colourtable);
+    ASSERT_EQ(makeframecolours(r.call.hdc, dispset), 0);
+    SpectralWork w(r);
+    ASSERT_EQ(sipstagesetup(w), kSipGoOn);
+    for (const int height : {r.clientheight, 400}) {
+      SCOPED_TRACE(height);
+      r.clientheight = height;
+      varied(w, 2);
+      hl::cleartranscript();
+      ASSERT_EQ(sipiterationblock(w), 0);
+      drawings.push_back(drawntexts(r.call.hwnd, r.call.hdc));
+      std::vector<float> model(static_cast<size_t>(r.nblocks), 10.0f);
+      model[0] = 1000.0f;
+      clearpaint(r.call.hwnd);
+      hl::cleartranscript();
+      sipdrawcylinder(r, model.data(), "Resistivity in ohm.m", 3);
+      drawings.push_back(drawntexts(r.call.hwnd, r.call.hdc));
+    }
+    deletetools(r.call.hdc, dispset, dispset.framebrushes, dispset.framepens, &dispset.framepalette);
+  });
+  ASSERT_EQ(drawings.size(), 4u);
+  for (size_t k = 0; k < drawings.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<DrawnText>& texts = drawings[k];
+    const std::string iteration = k % 2 == 0 ? "Iteration 2 RMS error" : "Iteration 3 RMS error";
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [&](const DrawnText& d) { return d.text.rfind(iteration, 0) == 0; }),
+              1)
+        << hl::transcripttext();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [&](const DrawnText& d) { return d.text.rfind("Core K-17", 0) == 0; }),
+              1);
+    expectapart(texts);
+  }
 }
 
 // ---- the IP stage -----------------------------------------------------------------------------------
