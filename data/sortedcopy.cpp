@@ -345,6 +345,7 @@ void commonexit(ReadState& r) {
     }
   }
   setcolour(r, 0);
+  r.ui.blacktext();
   s.meastype = r.meastype;
   if (s.ncylelec > 0 && s.ncylelec < s.iss) s.iss = s.ncylelec;
   if (r.result == 0) s.mdata = 0;
