@@ -87,9 +87,9 @@ bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, b
   return true;
 }
 
-// Spectral-IP components of every frequency (IP flag 2); the datum's IP
-// value is (value - A) / value with A the amplitude at the last frequency.
-void readspectralvalues(ReadState& r, int i) {
+// Spectral-IP components of every frequency (IP flag 2), stored in-phase and
+// quadrature; returns A, the amplitude at the last frequency.
+double readspectralvalues(ReadState& r, int i) {
   SurveyData& s = r.s;
   double amp = 0;
   for (int k = 0; k < s.nfreq; ++k) {
@@ -107,8 +107,44 @@ void readspectralvalues(ReadState& r, int i) {
       amp = std::sqrt(double{u} * u + double{v} * v);
     }
   }
-  const double value = s.ares[static_cast<size_t>(i)];
-  s.ipdata[static_cast<size_t>(i)] = static_cast<float>((value - amp) / value);
+  return amp;
+}
+
+// True when the double v stored as a float stays finite: below the float
+// maximum plus half its last step, the first value that rounds to infinity.
+bool floatfinite(double v) { return std::isfinite(v) && std::fabs(v) < 0x1.ffffffp+127; }
+
+// The IP value of a spectral-IP datum, (value - A) / value, and the check
+// that every value the inversion forms from the datum's readings is finite:
+// that IP value (fitted by the IP stage) and, at every frequency, the
+// components normalised by the value as the spectral-IP stage forms them
+// (chargesip: (value - Re) / value and -Im / value, in float). A value of 0,
+// or one so small beside the components that a ratio leaves the float range,
+// would put an infinity or NaN into the inversion and into the results file:
+// the datum is refused as a bad IP value, under the reader's name for its
+// line (standard arrays "datum point", the general array "data point").
+bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
+  SurveyData& s = r.s;
+  const size_t d = static_cast<size_t>(i), m = static_cast<size_t>(s.mdata);
+  const float b = s.ares[d];
+  const double ip = (double{b} - amp) / double{b};
+  bool finite = floatfinite(ip);
+  for (int k = 0; finite && k < s.nfreq; ++k) {
+    const size_t at = static_cast<size_t>(k) * m + d;
+    const float nre = (b - s.sipre[at]) / b;
+    const float nim = -s.sipim[at] / b;
+    finite = std::isfinite(nre) && std::isfinite(nim);
+  }
+  if (!finite) {
+    const std::string msg =
+        strf(standard ? "There appears to be an error in the IP value for datum point %d!"
+                      : "There appears to be an error in the IP value for data point %d!",
+             i + 1);
+    datumerror(r, msg, msg);
+    return false;
+  }
+  s.ipdata[d] = static_cast<float>(ip);
+  return true;
 }
 
 // The error of a datum whose numbers (read since mark) hold one that no
@@ -143,8 +179,9 @@ bool readstandarddatum(ReadState& r, int i) {
   prog += strf("   %.1f", value);
   if (unreadabledatum(r, mark, i)) return false;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "   %.3f", true)) return false;
-  if (r.ipflag == 2) readspectralvalues(r, i);
+  const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;
   if (unreadabledatum(r, mark, i)) return false;
+  if (r.ipflag == 2 && !spectralipvalue(r, i, amp, true)) return false;
   if (traceflag == 1) {
     std::string t = strf("%8.3f %8.3f %8.4f %10.5f", x, a, n, value);
     if (r.ipflag == 2) t += strf(" %10.6f", s.ipdata[static_cast<size_t>(i)]);
@@ -282,8 +319,9 @@ bool readgeneraldatum(ReadState& r, int i) {
     }
   r.g[d] = G;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
-  if (r.ipflag == 2) readspectralvalues(r, i);
+  const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;
   if (unreadabledatum(r, mark, i)) return false;
+  if (r.ipflag == 2 && !spectralipvalue(r, i, amp, false)) return false;
   tracelogf(traceflag, "aresm\n");
   drawhere(r, prog);
   return true;

@@ -19,6 +19,13 @@ void PlatformReaderUi::drawtext(int x, int y, const char* text, plat::Colour col
   if (!dc_) plat::releasedc(owner_, dc);
 }
 
+void PlatformReaderUi::blacktext() {
+  plat::Dc dc = dc_ ? dc_ : plat::getdc(owner_);
+  if (!dc) return;
+  plat::settextcolor(dc, plat::kBlack);
+  if (!dc_) plat::releasedc(owner_, dc);
+}
+
 void PlatformReaderUi::beep() { plat::messagebeep(0); }
 
 // The reader's pauses let a person read its messages (see delayms).

@@ -29,6 +29,11 @@ class ReaderUi {
   virtual void status(const char* text) = 0;
   // Gives the keyboard focus back to the main window.
   virtual void focusowner() {}
+  // Sets the main window's text colour back to black. The common exit of
+  // every read calls it: drawtext leaves the window's device context in the
+  // colour of the last line, and the red of a batch message must not colour
+  // the texts that the job draws after the read.
+  virtual void blacktext() {}
 };
 
 // The reader's user interface on the platform: boxes owned by owner,
@@ -44,6 +49,7 @@ class PlatformReaderUi : public ReaderUi {
   bool savefile(const char* title, const std::string& folder, std::string& path) override;
   void status(const char* text) override;
   void focusowner() override;
+  void blacktext() override;
 
  private:
   plat::Window owner_;

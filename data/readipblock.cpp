@@ -235,6 +235,7 @@ bool readoptblocks(ReadState& r) {
     // Like a count beyond the table, a number that cannot be used drops the
     // regions and the read goes on.
     if (unreadable(r, mark, "the fixed regions")) {
+      setcolour(r, 0);  // the read goes on: its later lines are black again
       s.nfregions = 0;
       s.fregfactor = 1.0f;
     }

@@ -321,6 +321,7 @@ void readfixedregions(ReadState& r, bool silentbad) {
     s.regweight[static_cast<size_t>(k)] = std::clamp(nextfloat(r), 1.0f, 100000.0f);
     // A region with a number that cannot be used ends the list as a bad line does.
     if (silentbad ? r.badnumbers != mark : unreadable(r, mark, "the fixed regions")) {
+      setcolour(r, 0);  // the read goes on: its later lines are black again
       s.nregions = silentbad ? k : 0;
       return;
     }
@@ -346,9 +347,11 @@ bool readwater(ReadState& r) {
   };
   // A type or flag that is not whole drops the water layer with the sections
   // after it, as a number that cannot be used does.
+  // The read goes on after either refusal: its later lines are black again.
   auto notwhole = [&](const char* field, const WholeField& f) {
     if (f.whole) return false;
     invalidnumber(r, field, f.written);
+    setcolour(r, 0);
     nowater();
     return true;
   };
@@ -357,6 +360,7 @@ bool readwater(ReadState& r) {
   // sections after it, like a bad count of water depth points.
   auto unusable = [&]() {
     if (!unreadable(r, mark, "the water layer")) return false;
+    setcolour(r, 0);
     nowater();
     return true;
   };
@@ -537,6 +541,7 @@ void readsections(ReadState& r) {
     // read in step: the topography and the later sections are dropped.
     if (!field.whole) {
       invalidnumber(r, "topography type", field.written);
+      setcolour(r, 0);  // the read goes on: its later lines are black again
       if (!general) s.tflag = s.ntopo = 0;
       return;
     }

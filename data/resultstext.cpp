@@ -1,12 +1,10 @@
 // Results-file text in CR LF lines, appended in one write, and its shared row pieces.
 #include "data/resultstext.h"
 
-#include <cassert>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
+#include "data/fixedvalue.h"
 #include "data/survey.h"
 #include "platform/system.h"
 
@@ -32,29 +30,7 @@ void ResultsText::put(const char* format, ...) {
   }
 }
 
-void putfixed(ResultsText& t, const char* format, double v) {
-  // The conversion: '%', flags, width, precision, 'f'.
-  const char* conv = std::strchr(format, '%');
-  assert(conv && "putfixed: no conversion in the format");
-  const char* p = conv + 1;
-  while (*p && std::strchr("-+ #0", *p)) ++p;
-  while (*p >= '0' && *p <= '9') ++p;
-  const char* widthend = p;
-  if (*p == '.') ++p;
-  while (*p >= '0' && *p <= '9') ++p;
-  assert(*p == 'f' && "putfixed: the conversion is not fixed-point");
-  if (v > 0 && std::isfinite(v)) {
-    // Only a value below one can show as zeros, so its text is short.
-    char shown[64];
-    std::snprintf(shown, sizeof shown, std::string(conv, p + 1).c_str(), v);
-    if (!std::strpbrk(shown, "123456789")) {
-      const std::string exponent = std::string(format, widthend) + ".4e" + (p + 1);
-      t.put(exponent.c_str(), v);
-      return;
-    }
-  }
-  t.put(format, v);
-}
+void putfixed(ResultsText& t, const char* format, double v) { t.put("%s", fixedvalue(format, v).c_str()); }
 
 namespace {
 

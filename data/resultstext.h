@@ -19,14 +19,10 @@ class ResultsText {
 };
 
 // Puts one value of a model or data block with format, a printf format
-// holding one fixed-point conversion (such as "%10.3f", " %.2f\n"). A
-// positive value that the fixed form would show as nothing but zeros goes in
-// the exponent form of the same width ("%10.4e"), so that it reads back as the
-// positive number it is instead of a zero the readers refuse; every other
-// value (zero, negative, not finite, or with a non-zero digit in the fixed
-// form) is written exactly as the fixed form writes it. Values beyond any
-// float are fixed too: the widest (3.4e38 with five decimals, 45 characters)
-// is still one token for the readers' number scanner.
+// holding one fixed-point conversion (such as "%10.3f", " %.2f\n"), by the
+// rule of fixedvalue (data/fixedvalue.h): a positive value that the fixed
+// form would show as nothing but zeros goes in the exponent form of the same
+// width, every other value exactly as the fixed form writes it.
 void putfixed(ResultsText& t, const char* format, double v);
 
 // What appendresults does with the file, and leaves when a write fails part-way.

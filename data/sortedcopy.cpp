@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "data/electroderoles.h"
+#include "data/fixedvalue.h"
 #include "data/readstate.h"
 #include "data/tracelog.h"
 #include "platform/dialogs.h"
@@ -124,28 +125,35 @@ bool intrim(const SurveyData& s, size_t d, int first, int last) {
 bool writetrimmed(const ReadState& r, std::FILE* f, int first, int last, int count) {
   const SurveyData& s = r.s;
   const float us = s.unitspac, xf = s.xfirst;
-  std::fprintf(f, "%s - electrodes %d to %d\n%.4f\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n%d\n"
-                  "%d\n%d\n0\n",
-               s.title, first, last, us, r.meastype, count, s.xloctype);
+  std::fprintf(f, "%s - electrodes %d to %d\n", s.title, first, last);
+  fputfixed(f, "%.4f\n", us);
+  std::fprintf(f, "11\n0\nType of measurement (0=app. resistivity,1=resistance)\n%d\n%d\n%d\n0\n", r.meastype, count,
+               s.xloctype);
   // Coordinates keep four decimals so that positions below a decimetre
-  // survive; elevations get back the water level taken off them.
+  // survive; elevations get back the water level taken off them. Values go
+  // out through fputfixed, so that a tiny positive one reads back as itself.
   const float zback = elevationbase(s);
   for (int i = 0; i < s.mdata; ++i) {
     const size_t d = static_cast<size_t>(i);
     if (!intrim(s, d, first, last)) continue;
     const int ne = s.nelec[d];
     std::fprintf(f, "%1d ", ne);
-    auto pt = [&](float x, float z) { std::fprintf(f, " %10.4f %10.4f", xf + us * x, us * (z + zback)); };
+    auto pt = [&](float x, float z) {
+      fputfixed(f, " %10.4f", xf + us * x);
+      fputfixed(f, " %10.4f", us * (z + zback));
+    };
     pt(s.xc1[d], s.zc1[d]);
     if (ne == 4) pt(s.xc2[d], s.zc2[d]);
     pt(s.xp1[d], s.zp1[d]);
     if (ne >= 3) pt(s.xp2[d], s.zp2[d]);
-    std::fprintf(f, " %9.4f\n", s.ares[d]);
+    fputfixed(f, " %9.4f\n", s.ares[d]);
   }
   std::fprintf(f, "0\n0\n");
-  if (s.wkflag > 0)
-    std::fprintf(f, "1\n%.4f,%.4f,%.4f,%.4f,%d\n", s.rwater, us * s.wposa, us * s.wposb, us * s.welev,
-                 s.wkflag == 2 ? 0 : 1);
+  if (s.wkflag > 0) {
+    std::fprintf(f, "1\n");
+    for (const float v : {s.rwater, us * s.wposa, us * s.wposb, us * s.welev}) fputfixed(f, "%.4f,", v);
+    std::fprintf(f, "%d\n", s.wkflag == 2 ? 0 : 1);
+  }
   std::fprintf(f, "0\n0\n");
   return std::ferror(f) == 0;
 }
@@ -337,6 +345,7 @@ void commonexit(ReadState& r) {
     }
   }
   setcolour(r, 0);
+  r.ui.blacktext();
   s.meastype = r.meastype;
   if (s.ncylelec > 0 && s.ncylelec < s.iss) s.iss = s.ncylelec;
   if (r.result == 0) s.mdata = 0;

@@ -240,17 +240,18 @@ WholeField readwhole(const unsigned char* buf, int& cursor, int end) {
   int64_t v = 0;
   const int64_t limit = minus ? -int64_t{INT_MIN} : int64_t{INT_MAX};
   bool inrange = true;
+  int digits = 0;
   while (isdecdigit(static_cast<unsigned char>(token[i]))) {
     v = v * 10 + (token[i++] - '0');
+    ++digits;
     if (v > limit) v = limit + 1, inrange = false;  // held just beyond the range; far from int64 overflow
   }
   if (token[i] == '.') {
     ++i;
-    while (isdecdigit(static_cast<unsigned char>(token[i]))) ++i;
+    while (isdecdigit(static_cast<unsigned char>(token[i]))) ++i, ++digits;
   }
   // An exponent letter followed by digits (with or without a sign) makes the
-  // field a number of another size than its digits say ("1e39" is no 1); a
-  // letter without digits after it is only a label run into the number.
+  // field a number of another size than its digits say ("1e39" is no 1).
   int k = i;
   if (token[k] == 'e' || token[k] == 'E' || token[k] == 'd' || token[k] == 'D') {
     ++k;
@@ -258,7 +259,15 @@ WholeField readwhole(const unsigned char* buf, int& cursor, int end) {
   }
   const bool exponent = k > i && isdecdigit(static_cast<unsigned char>(token[k]));
   const bool hashtail = skiphashtail(buf, cursor, end);
-  if (!inrange || exponent || hashtail) return notwhole(minus);
+  // Letters straight after the digits ("0x10", "3abc", an exponent letter
+  // with no digits as in "20e") make the field a word, not a number: it is
+  // passed over whole, so that none of it is taken for the next field. A
+  // sign or point without digits before letters ("x-pos") is a label.
+  bool runon = digits > 0 && !exponent && isletter(static_cast<unsigned char>(token[i]));
+  if (digits > 0 && !hashtail && cursor < end && isletter(buf[cursor])) runon = true;
+  if (runon)
+    while (cursor < end && (isletter(buf[cursor]) || isdecdigit(buf[cursor]))) ++cursor;
+  if (!inrange || exponent || hashtail || runon) return notwhole(minus);
   f.value = static_cast<int>(minus ? -v : v);
   return f;
 }

@@ -53,7 +53,9 @@ struct WholeField {
   // Written as a plain decimal: an optional sign, digits, at most one point
   // with digits after it, no exponent, and its integer part within the int
   // range. False for an exponent ("1e39", "3.5e38", "2D3"), a non-finite
-  // word or form ("inf", "nan", "1.#INF") and digits beyond the int range.
+  // word or form ("inf", "nan", "1.#INF"), digits beyond the int range, and
+  // digits that letters follow straight on ("0x10", "3abc", "20e"), a field
+  // that is then passed over whole, its letters and the digits among them.
   bool whole = true;
   std::string written;  // the field as written, kept when it is not whole
   // How a message quotes the field: the integer, or the field as written.

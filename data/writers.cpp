@@ -5,12 +5,17 @@
 // than the old layouts carried (all time-series labels, the water layer's
 // IP value, the floating-electrode list, the remote P2 of a general array
 // with a pole-pole arrangement) it is written in the reader's grammar.
+// Every value goes out through fputfixed, so that a positive value too small
+// for its fixed format is written in the exponent form and reads back as
+// the positive number it is, not as the zero the reader refuses.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "data/fixedvalue.h"
 #include "data/ipconvert.h"
 #include "data/reader.h"
 #include "platform/dialogs.h"
@@ -20,6 +25,16 @@ namespace {
 
 // ---- 1. shared pieces -----------------------------------------------------------------------
 bool ispole(int code) { return code == kPolePole || code == kPoleDipole; }
+
+// A row of values: the first with format first, each later one with next
+// (the same conversion after its separator).
+void putrow(std::FILE* f, const char* first, const char* next, std::initializer_list<double> values) {
+  const char* format = first;
+  for (const double v : values) {
+    fputfixed(f, format, v);
+    format = next;
+  }
+}
 
 // The label of the interval line of time series k (1-based from the second).
 std::string intervallabel(int k) {
@@ -47,35 +62,43 @@ std::string unitline(const SurveyData& s) {
 void writehead(std::FILE* f, const SurveyData& s, bool sip) {
   const bool general = s.earray == kGeneralArray;
   std::fprintf(f, "%s\n", s.title);
-  std::fprintf(f, "%12.4f\n", s.unitspac);
+  fputfixed(f, "%12.4f\n", s.unitspac);
   std::fprintf(f, "%d\n", arraytofile(s.earray));
   if (general)
     std::fprintf(f, "%d\nType of resistivity data (1=resistance,0=resistivity)\n%d\n", arraytofile(s.earray2), 0);
   if (s.farflag && (ispole(s.earray) || ispole(s.earray2))) {
     std::fprintf(f, "Far electrodes specified\n");
-    std::fprintf(f, "C2 far electrode X and Y location\n%.2f,%.2f,%.2f\n", s.farcopy[0], s.farcopy[1], s.zfarc2);
-    if (s.earray == kPolePole || s.earray2 == kPolePole)
-      std::fprintf(f, "P2 far electrode X and Y location\n%.2f,%.2f,%.2f\n", s.farcopy[2], s.farcopy[3], s.zfarp2);
+    std::fprintf(f, "C2 far electrode X and Y location\n");
+    putrow(f, "%.2f", ",%.2f", {s.farcopy[0], s.farcopy[1], s.zfarc2});
+    std::fprintf(f, "\n");
+    if (s.earray == kPolePole || s.earray2 == kPolePole) {
+      std::fprintf(f, "P2 far electrode X and Y location\n");
+      putrow(f, "%.2f", ",%.2f", {s.farcopy[2], s.farcopy[3], s.zfarp2});
+      std::fprintf(f, "\n");
+    }
     std::fprintf(f, s.farexact ? "Exact geometric factor used\n" : "Approximate geometric factor used\n");
   }
-  if (s.earray == kEquatorialDipole) std::fprintf(f, "%8.3f\n", s.dipolelen);
+  if (s.earray == kEquatorialDipole) fputfixed(f, "%8.3f\n", s.dipolelen);
   std::fprintf(f, "%d\n", s.mdata);
   if (general) std::fprintf(f, "%d\n", s.xloctype);
   else std::fprintf(f, "0\n");
   if (s.ipflag == 2 && sip) {
     std::fprintf(f, "2\nInphase and outphase components used\n");
     std::fprintf(f, "Number of frequency values used\n%d\nFrequency values\n", s.nfreq);
-    for (int k = 0; k < s.nfreq; ++k) std::fprintf(f, "%.4f\n", s.freq[static_cast<size_t>(k)]);
+    for (int k = 0; k < s.nfreq; ++k) fputfixed(f, "%.4f\n", s.freq[static_cast<size_t>(k)]);
   } else if (s.ipflag == 1) {
     std::fprintf(f, "1\n%s\n%s\n", s.ipline, unitline(s).c_str());
-    std::fprintf(f, sip ? "%.3f,%.3f\n" : "%12.3f,%12.3f\n", s.ipparam1, s.ipparam2);
+    fputfixed(f, sip ? "%.3f" : "%12.3f", s.ipparam1);
+    fputfixed(f, sip ? ",%.3f\n" : ",%12.3f\n", s.ipparam2);
   } else {
     std::fprintf(f, "0\n");
   }
   if (s.ntime > 1) {
     std::fprintf(f, "Time sequence data\nNumber of time sections\n%d\nTime unit\n%s\n", s.ntime, s.tunit);
-    for (int k = 1; k < s.ntime; ++k)
-      std::fprintf(f, "%s\n%.2f\n", intervallabel(k + 1).c_str(), s.tsec[static_cast<size_t>(k)]);
+    for (int k = 1; k < s.ntime; ++k) {
+      std::fprintf(f, "%s\n", intervallabel(k + 1).c_str());
+      fputfixed(f, "%.2f\n", s.tsec[static_cast<size_t>(k)]);
+    }
   }
 }
 
@@ -94,27 +117,28 @@ void writedata(std::FILE* f, const SurveyData& s, bool sip) {
     const float v = filevalue(s, 0, i);
     if (general) {
       std::fprintf(f, "%1d ", s.nelec[d]);
-      auto pt = [&](float x, float z) { std::fprintf(f, "%10.3f %10.3f ", s.xfirst + us * x, us * (z + zback)); };
+      auto pt = [&](float x, float z) { putrow(f, "%10.3f ", "%10.3f ", {s.xfirst + us * x, us * (z + zback)}); };
       pt(s.xc1[d], s.zc1[d]);
       if (s.nelec[d] == 4) pt(s.xc2[d], s.zc2[d]);
       pt(s.xp1[d], s.zp1[d]);
       if (s.nelec[d] >= 3) pt(s.xp2[d], s.zp2[d]);
-      std::fprintf(f, sip ? "%.4f " : "%12.4f ", v);
+      fputfixed(f, sip ? "%.4f " : "%12.4f ", v);
     } else if (arrayhasnfac(s.earray)) {
-      std::fprintf(f, sip ? "%12.4f,%12.4f,%.5f,%12.4f" : "%12.4f,%12.4f,%12.5f,%12.4f", gridx(s, s.firstelec[d]),
-                   static_cast<float>(s.spacunits[d]) * us, s.nfac[d], v);
+      putrow(f, "%12.4f", ",%12.4f", {gridx(s, s.firstelec[d]), static_cast<float>(s.spacunits[d]) * us});
+      fputfixed(f, sip ? ",%.5f" : ",%12.5f", s.nfac[d]);
+      fputfixed(f, ",%12.4f", v);
     } else {
-      std::fprintf(f, "%12.4f,%12.4f,%12.4f", gridx(s, s.firstelec[d]), static_cast<float>(s.spacunits[d]) * us, v);
+      putrow(f, "%12.4f", ",%12.4f", {gridx(s, s.firstelec[d]), static_cast<float>(s.spacunits[d]) * us, v});
     }
-    for (int k = 1; k < s.ntime; ++k) std::fprintf(f, sip ? ",%12.6f" : ",%12.4f", filevalue(s, k, i));
+    for (int k = 1; k < s.ntime; ++k) fputfixed(f, sip ? ",%12.6f" : ",%12.4f", filevalue(s, k, i));
     if (s.ipflag == 1)
       for (int k = 0; k < s.ntime; ++k)
-        std::fprintf(f, ",%12.4f",
-                     chgtoip(s.ipdata[static_cast<size_t>(k) * n + d], filevalue(s, k, i), s.iptype, s.ipparam1,
-                             s.ipparam2, s.ipscale));
+        fputfixed(f, ",%12.4f",
+                  chgtoip(s.ipdata[static_cast<size_t>(k) * n + d], filevalue(s, k, i), s.iptype, s.ipparam1,
+                          s.ipparam2, s.ipscale));
     if (s.ipflag == 2 && sip)
       for (int k = 0; k < s.nfreq; ++k)
-        std::fprintf(f, ",%12.6f,%12.6f", s.sipre[static_cast<size_t>(k) * n + d], s.sipim[static_cast<size_t>(k) * n + d]);
+        putrow(f, ",%12.6f", ",%12.6f", {s.sipre[static_cast<size_t>(k) * n + d], s.sipim[static_cast<size_t>(k) * n + d]});
     std::fprintf(f, "\n");
   }
 }
@@ -130,8 +154,9 @@ void writetail(std::FILE* f, const SurveyData& s, bool sip) {
     if (global) std::fprintf(f, "Global coordinates present\n");
     for (int k = 0; k < s.ntopo; ++k) {
       const size_t p = static_cast<size_t>(k);
-      if (global) std::fprintf(f, "%12.4f,%12.4f,%12.4f,%12.4f\n", s.xtopo[p], s.ztopo[p], s.xglobal[p], s.yglobal[p]);
-      else std::fprintf(f, "%12.4f,%12.4f\n", s.xtopo[p], s.ztopo[p]);
+      if (global) putrow(f, "%12.4f", ",%12.4f", {s.xtopo[p], s.ztopo[p], s.xglobal[p], s.yglobal[p]});
+      else putrow(f, "%12.4f", ",%12.4f", {s.xtopo[p], s.ztopo[p]});
+      std::fprintf(f, "\n");
     }
     std::fprintf(f, "%d\n", s.xtelec1);
   }
@@ -140,30 +165,31 @@ void writetail(std::FILE* f, const SurveyData& s, bool sip) {
     const float* x = s.regx.data() + 4 * static_cast<size_t>(k);
     const float* z = s.regz.data() + 4 * static_cast<size_t>(k);
     const float res = s.regres[static_cast<size_t>(k)], w = s.regweight[static_cast<size_t>(k)];
-    if (s.regnvert[static_cast<size_t>(k)] == 4)
-      std::fprintf(f, sip ? "R\n%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n" : "R\n%12.2f,%12.2f,%12.2f,%12.2f,%12.2f,%12.2f\n",
-                   x[0], z[0], x[2], z[2], res, w);
-    else
-      std::fprintf(f,
-                   sip ? "T\n%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f\n"
-                       : "T\n%12.2f,%12.2f,%12.2f,%12.2f,%12.2f,%12.2f,%12.2f,%12.2f\n",
-                   x[0], z[0], x[1], z[1], x[2], z[2], res, w);
+    const char* first = sip ? "%.2f" : "%12.2f";
+    const char* next = sip ? ",%.2f" : ",%12.2f";
+    if (s.regnvert[static_cast<size_t>(k)] == 4) {
+      std::fprintf(f, "R\n");
+      putrow(f, first, next, {x[0], z[0], x[2], z[2], res, w});
+    } else {
+      std::fprintf(f, "T\n");
+      putrow(f, first, next, {x[0], z[0], x[1], z[1], x[2], z[2], res, w});
+    }
+    std::fprintf(f, "\n");
   }
   const float us = s.unitspac;
   if (s.wkflag == 1 || s.wkflag == 2) {
     std::fprintf(f, "%d\n", s.wkflag);
+    fputfixed(f, sip ? "%.2f," : "%12.2f,", s.rwater);
     if (s.ipflag == 1)
-      std::fprintf(f, sip ? "%.2f,%.4f," : "%12.2f,%12.4f,", s.rwater,
-                   chgtoip(s.ipwater, s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale));
-    else
-      std::fprintf(f, sip ? "%.2f," : "%12.2f,", s.rwater);
-    std::fprintf(f, sip ? "%.2f,%.2f,%.2f,%d\n" : "%12.2f,%12.2f,%12.2f,%d\n", s.wposa * us, s.wposb * us,
-                 s.welev * us, s.wkflag == 2 ? 0 : 1);
+      fputfixed(f, sip ? "%.4f," : "%12.4f,", chgtoip(s.ipwater, s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale));
+    putrow(f, sip ? "%.2f," : "%12.2f,", sip ? "%.2f," : "%12.2f,", {s.wposa * us, s.wposb * us, s.welev * us});
+    std::fprintf(f, "%d\n", s.wkflag == 2 ? 0 : 1);
   } else if (s.wkflag == 3) {
     std::fprintf(f, "3\n%d\n", s.ntopo);
     for (int k = 0; k < s.ntopo; ++k) {
       const size_t p = static_cast<size_t>(k);
-      std::fprintf(f, "%12.4f,%12.4f,%12.4f\n", s.xtopo[p], s.ztopo[p], s.wdres[p]);
+      putrow(f, "%12.4f", ",%12.4f", {s.xtopo[p], s.ztopo[p], s.wdres[p]});
+      std::fprintf(f, "\n");
     }
     std::fprintf(f, "%d\n", s.xtelec1);
   } else {
@@ -198,8 +224,10 @@ void writeedit(std::FILE* f, const EditDataSet& d) {
   const float us = d.unitspac;
   int kept = 0;
   for (int i = 0; i < d.mdata; ++i) kept += d.keep[i] == 1 ? 1 : 0;
-  std::fprintf(f, "%s\n%11.5f\n%d\n", d.title, us, bore ? 12 : arraytofile(d.earray));
-  if (d.earray == kEquatorialDipole) std::fprintf(f, "%8.4f\n", us * d.dipratio);
+  std::fprintf(f, "%s\n", d.title);
+  fputfixed(f, "%11.5f\n", us);
+  std::fprintf(f, "%d\n", bore ? 12 : arraytofile(d.earray));
+  if (d.earray == kEquatorialDipole) fputfixed(f, "%8.4f\n", us * d.dipratio);
   if (general)
     std::fprintf(f, "%d\nType of resistivity data (1=resistance,0=resistivity)\n%d\n", arraytofile(d.arrangement),
                  d.meastype);
@@ -210,7 +238,9 @@ void writeedit(std::FILE* f, const EditDataSet& d) {
   const bool ip = d.ipkind >= 1 && d.ipkind <= 4;
   if (ip) {
     static const char* const kinds[] = {"Chargeability", "Metal factor", "Percent Frequency Effect", "Phase angle"};
-    std::fprintf(f, "1\n%s\n%s\n%.4f  %.4f\n", kinds[d.ipkind - 1], d.ipunit, d.ipparam1, d.ipparam2);
+    std::fprintf(f, "1\n%s\n%s\n", kinds[d.ipkind - 1], d.ipunit);
+    putrow(f, "%.4f", "  %.4f", {d.ipparam1, d.ipparam2});
+    std::fprintf(f, "\n");
   } else {
     std::fprintf(f, "0\n");
   }
@@ -221,23 +251,26 @@ void writeedit(std::FILE* f, const EditDataSet& d) {
                       "x-distances\n%d\n",
                    d.topomode, d.xdisttype);
     std::fprintf(f, "Surface Electrodes\n%d\n", d.nsurfelec);
-    for (int j = 0; j < d.nsurfelec; ++j) std::fprintf(f, "%12.4f  %12.4f\n", fx(d.xsurf[j]), us * d.zsurf[j]);
+    auto point = [&](float x, float z, const char* after) {
+      putrow(f, "%12.4f", "  %12.4f", {fx(x), us * z});
+      std::fprintf(f, "%s", after);
+    };
+    for (int j = 0; j < d.nsurfelec; ++j) point(d.xsurf[j], d.zsurf[j], "\n");
     std::fprintf(f, "Number of boreholes\n%d\n", d.nbore);
     for (int b = 0, at = 0; b < d.nbore; ++b) {
       std::fprintf(f, "Borehole %d electrodes\n%d\n", b + 1, d.nbelec[b]);
-      for (int e = 0; e < d.nbelec[b]; ++e, ++at) std::fprintf(f, "%12.4f  %12.4f\n", fx(d.xbore[at]), us * d.zbore[at]);
+      for (int e = 0; e < d.nbelec[b]; ++e, ++at) point(d.xbore[at], d.zbore[at], "\n");
     }
     std::fprintf(f, "Measured Data\n");
-    auto num = [&](float v) { std::fprintf(f, std::fabs(v) >= 10 ? "%9.2f " : "%9.5f ", v); };
+    auto num = [&](float v) { fputfixed(f, std::fabs(v) >= 10 ? "%9.2f " : "%9.5f ", v); };
     for (int i = 0; i < d.mdata; ++i) {
       if (d.keep[i] != 1) continue;
       const int ne = d.nelec[i];
       std::fprintf(f, "%2d ", ne);
-      auto pt = [&](float x, float z) { std::fprintf(f, "%12.4f  %12.4f ", fx(x), us * z); };
-      pt(d.xc1[i], d.zc1[i]);
-      if (ne == 4) pt(d.xc2[i], d.zc2[i]);
-      pt(d.xp1[i], d.zp1[i]);
-      if (ne >= 3) pt(d.xp2[i], d.zp2[i]);
+      point(d.xc1[i], d.zc1[i], " ");
+      if (ne == 4) point(d.xc2[i], d.zc2[i], " ");
+      point(d.xp1[i], d.zp1[i], " ");
+      if (ne >= 3) point(d.xp2[i], d.zp2[i], " ");
       num(d.value[i]);
       if (ip) num(d.ipvalue[i]);
       std::fprintf(f, "\n");
@@ -250,20 +283,21 @@ void writeedit(std::FILE* f, const EditDataSet& d) {
     if (general) {
       const int ne = d.nelec[i];
       std::fprintf(f, "%1d ", ne);
-      auto pt = [&](float x, float z) { std::fprintf(f, "%10.3f %10.3f ", fx(x), us * z); };
+      auto pt = [&](float x, float z) { putrow(f, "%10.3f ", "%10.3f ", {fx(x), us * z}); };
       pt(d.xc1[i], d.zc1[i]);
       if (ne == 4) pt(d.xc2[i], d.zc2[i]);
       pt(d.xp1[i], d.zp1[i]);
       if (ne >= 3) pt(d.xp2[i], d.zp2[i]);
-      std::fprintf(f, "%.4f ", d.value[i]);
+      fputfixed(f, "%.4f ", d.value[i]);
     } else if (arrayhasnfac(d.earray)) {
-      std::fprintf(f, "%12.4f,%12.4f,%.5f,%12.4f", fx(static_cast<float>(d.firstelec[i] - 1)),
-                   us * static_cast<float>(d.spacunits[i]), d.nfac[i], d.value[i]);
+      putrow(f, "%12.4f", ",%12.4f", {fx(static_cast<float>(d.firstelec[i] - 1)), us * static_cast<float>(d.spacunits[i])});
+      fputfixed(f, ",%.5f", d.nfac[i]);
+      fputfixed(f, ",%12.4f", d.value[i]);
     } else {
-      std::fprintf(f, "%12.4f,%12.4f,%12.4f", fx(static_cast<float>(d.firstelec[i] - 1)),
-                   us * static_cast<float>(d.spacunits[i]), d.value[i]);
+      putrow(f, "%12.4f", ",%12.4f",
+             {fx(static_cast<float>(d.firstelec[i] - 1)), us * static_cast<float>(d.spacunits[i]), d.value[i]});
     }
-    if (ip) std::fprintf(f, ",%12.4f\n", d.ipvalue[i]);
+    if (ip) fputfixed(f, ",%12.4f\n", d.ipvalue[i]);
     else std::fprintf(f, "\n");
   }
   if (!general) {
@@ -273,8 +307,9 @@ void writeedit(std::FILE* f, const EditDataSet& d) {
       std::fprintf(f, "%d\n", d.ntopo);
       if (d.gcoord) std::fprintf(f, "Global coordinates present\n");
       for (int k = 0; k < d.ntopo; ++k) {
-        if (d.gcoord) std::fprintf(f, "%12.4f,%12.4f,%12.4f,%12.4f\n", d.xtopo[k], d.ztopo[k], d.xglobal[k], d.yglobal[k]);
-        else std::fprintf(f, "%12.4f,%12.4f\n", d.xtopo[k], d.ztopo[k]);
+        if (d.gcoord) putrow(f, "%12.4f", ",%12.4f", {d.xtopo[k], d.ztopo[k], d.xglobal[k], d.yglobal[k]});
+        else putrow(f, "%12.4f", ",%12.4f", {d.xtopo[k], d.ztopo[k]});
+        std::fprintf(f, "\n");
       }
       std::fprintf(f, "%d\n", d.xtelec1);
     }

@@ -1,6 +1,7 @@
 // Fuzz target of the text scanners: any byte sequence is taken apart by
 // lines, numbers (also as values that may be written non-finite), whole
 // numbers and integers without reading past the end of the buffer.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,12 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: readvalue(p, cur, end); break;
       case 3: {
-        // A field quoted for a message is what the value scanner reads.
+        // A field quoted for a message is what the value scanner reads; a
+        // whole-number field whose digits run on into letters goes on over
+        // them (and the digits among them) and is no whole number.
         const std::string text = valuetext(p, cur, end);
         int at = cur;
         readvalue(p, at, end);
         const WholeField f = readwhole(p, cur, end);
-        if (cur != at || text.size() > 80 || (!f.whole && f.written.empty())) __builtin_trap();
+        if (cur < at || (cur > at && f.whole) || text.size() > 80 || (!f.whole && f.written.empty())) __builtin_trap();
+        for (int k = at; k < cur; ++k)
+          if (!std::isalnum(p[k])) __builtin_trap();
         break;
       }
       default: readint(p, cur, end); break;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "data/reader.h"
+#include "data/textscan.h"
 #include "readertestutil.h"
+#include "sip/colecole.h"
 
 using namespace readertest;
 
@@ -155,6 +157,80 @@ TEST(ReaderDataLines, AmplitudeAndPhaseBecomeComponents) {
   EXPECT_NEAR(r.s.sipre[n], 8.0 * std::cos(-0.05), 1e-5);
   EXPECT_NEAR(r.s.sipim[n], 8.0 * std::sin(-0.05), 1e-5);
   EXPECT_NEAR(r.s.ipdata[0], (20.0 - 8.0) / 20.0, 1e-6);
+}
+
+// A spectral-IP reading from which the inversion would form a value that is
+// not finite is refused at read time: the IP value (value - A) / value of
+// the IP stage, or a component normalised by the value as the spectral-IP
+// stage forms it (chargesip, called here on what the reader kept). Readings
+// whose values stay within the float range, however extreme, are read.
+TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) {
+  struct Case {
+    const char* id;
+    const char* form;   // component line: in-phase or amplitude and phase
+    const char* datum;  // datum 3: x, a, value, then in-phase and quadrature (or amplitude and phase) at 1 and 4 Hz
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the issue's line: amplitude 1e-38 beside ordinary in-phase values", "Inphase and outphase components used",
+       "2.0,1.0,1e-38,99.0,-0.5,98.0,-1.0", true},
+      {"a value of 0", "Inphase and outphase components used", "2.0,1.0,0,99.0,-0.5,98.0,-1.0", true},
+      {"a small value beside small components", "Inphase and outphase components used",
+       "2.0,1.0,1e-38,9e-39,-1e-39,8e-39,-2e-39", false},
+      {"ratio 1e32, within the float range", "Inphase and outphase components used",
+       "2.0,1.0,1e-30,99.0,-0.5,98.0,-1.0", false},
+      {"ratio beyond the float range at the first frequency only", "Inphase and outphase components used",
+       "2.0,1.0,1e-36,1000.0,-0.5,1e-37,0", true},
+      {"quadrature ratio beyond the float range", "Inphase and outphase components used",
+       "2.0,1.0,0.5,0.4,3e38,0.4,0.1", true},
+      {"largest components beside a value of 1", "Inphase and outphase components used",
+       "2.0,1.0,1.0,-3e38,3e38,0.5,0.5", false},
+      {"a negative value", "Inphase and outphase components used", "2.0,1.0,-5,99.0,-0.5,98.0,-1.0", false},
+      {"amplitude and phase beside a value of 1e-38", "Amplitude and phase", "2.0,1.0,1e-38,99.0,5,98.0,10", true},
+      {"amplitude and phase, ordinary", "Amplitude and phase", "2.0,1.0,102,99.0,5,98.0,10", false},
+  };
+  for (const Case& c : cases)
+    for (const int batch : {0, 1}) {
+      SCOPED_TRACE(std::string(c.id) + (batch ? " (batch)" : ""));
+      std::string body;
+      for (int i = 0; i < 21; ++i)
+        body += i == 2 ? std::string(c.datum) + "\n" : strf("%d.0,1.0,%d.0,99.0,-0.5,98.0,-1.0\n", i, 100 + i);
+      Reader r(testcapacity(), batch);
+      const int read = r.text(stdhead(1, 21, 1.0f, "", 0, std::string("2\n") + c.form + "\nmV/V\n2\n1\n4\n") + body +
+                              "0\n0\n0\n0\n0\n");
+      const std::string message = "There appears to be an error in the IP value for datum point 3!";
+      if (c.refused) {
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(r.s.mdata, 0);
+        if (batch) {
+          EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{message});
+          EXPECT_EQ(r.ui.pausedms(), 5000);
+        } else {
+          ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{message}) << r.ui.dump();
+          EXPECT_EQ(r.ui.findbox(message)->caption, "Data Error");
+        }
+        continue;
+      }
+      ASSERT_EQ(read, 1) << r.ui.dump();
+      const int m = r.s.mdata, f = r.s.nfreq;
+      std::vector<float> nre(static_cast<size_t>(m * f)), nim(nre.size());
+      chargesip(m, r.s.sipre.data(), r.s.sipim.data(), nre.data(), nim.data(), r.s.ares.data(), f);
+      for (size_t k = 0; k < nre.size(); ++k) {
+        EXPECT_TRUE(std::isfinite(nre[k])) << k;
+        EXPECT_TRUE(std::isfinite(nim[k])) << k;
+      }
+      for (int i = 0; i < m; ++i) EXPECT_TRUE(std::isfinite(r.s.ipdata[static_cast<size_t>(i)])) << i;
+    }
+}
+
+// The same refusal for a general-array datum names its data point.
+TEST(ReaderDataLines, ASpectralGeneralArrayReadingIsRefusedUnderItsDataPoint) {
+  std::string t = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n21\n1\n"
+                  "2\nInphase and outphase components used\nmV/V\n1\n1\n";
+  for (int i = 0; i < 21; ++i) t += strf("2 %d.0 0.0 %d.0 0.0 %s,99.0,-0.5\n", i, i + 1, i == 4 ? "1e-38" : "100.0");
+  Reader r;
+  EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
+  EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{"There appears to be an error in the IP value for data point 5!"});
 }
 
 TEST(ReaderDataLines, TimeLapseSeries) {

@@ -72,4 +72,69 @@ TEST_F(ReaderPlatform, InteractiveErrorsAreMessageBoxes) {
   EXPECT_EQ(plat::tickcount(), 0u);
 }
 
+// A Wenner line of 24 data whose trailing sections are tail; datum 3 has the value third.
+std::string wennerwith(const std::string& tail, const std::string& third = "102") {
+  std::string t = readertest::stdhead(1, 24);
+  for (int i = 0; i < 24; ++i) t += std::to_string(i) + ",1," + (i == 2 ? third : std::to_string(100 + i)) + "\n";
+  t += tail;
+  if (t.size() < static_cast<size_t>(kMinDataFileSize)) t.append(kMinDataFileSize - t.size(), ' ');
+  return t;
+}
+
+// After a red message of a batch read that goes on, the window's text
+// colour is black again: the reader's later lines after a refusal that
+// drops a section (a warning keeps its red to the end of the read, as the
+// zero-value one does) and everything the job draws after the read (here one
+// line through the device context the batch routine hands to the reader, or
+// through the window's own), on the surface as in the transcript.
+TEST_F(ReaderPlatform, AfterARedMessageOfAReadThatGoesOnTheJobsTextsAreBlack) {
+  const struct {
+    std::string text;
+    const char* message;
+    bool laterblack;  // the reader's own lines after the message
+  } cases[] = {
+      {wennerwith("1e39\n0\n0\n0\n"), "The topography type 1e39 is not a valid number.", true},
+      {wennerwith("0\n0\n1e39\n0\n"), "The water layer type 1e39 is not a valid number.", true},
+      {wennerwith("0\n1\nR\n2,0,6,2,inf,1\n0\n0\n"), "There is a problem in reading the fixed regions!", true},
+      {wennerwith("0\n0\n0\n0\n", "0"), "Data point 3 has a zero or negative apparent resistivity value of 0.00!",
+       false},
+  };
+  ctx.batch = 1;
+  const plat::Dc dc = plat::getdc(main);
+  for (const auto& c : cases)
+    for (const plat::Dc given : {dc, plat::Dc{}}) {
+      SCOPED_TRACE(std::string(c.message) + (given ? " (given context)" : " (window's context)"));
+      plat::settextcolor(dc, plat::kBlack);
+      hl::cleartranscript();
+      ctx.dc = given;
+      ctx.ypos = 20;
+      ASSERT_EQ(kalv5wbuffer(reinterpret_cast<const unsigned char*>(c.text.data()), static_cast<int64_t>(c.text.size()), ctx),
+                1);
+      EXPECT_EQ(s.mdata, 24);
+      const std::vector<plat::TranscriptEntry> lines = hl::entries(plat::EventKind::text);
+      size_t at = 0;
+      while (at < lines.size() && lines[at].text != c.message) ++at;
+      ASSERT_LT(at, lines.size()) << hl::transcripttext();
+      EXPECT_EQ(lines[at].colour, plat::rgb(255, 0, 0));
+      if (c.laterblack)
+        for (size_t k = at + 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].colour, plat::kBlack) << lines[k].text;
+
+      // The job's first line after the read, on a cleared band of the window.
+      const plat::Rect band{0, 400, 400, 440};
+      plat::fillrect(dc, band, plat::stockbrush(plat::StockBrush::white));
+      ASSERT_TRUE(plat::textout(dc, 8, 410, "Inverting the data set"));
+      EXPECT_EQ(hl::entries(plat::EventKind::text).back().colour, plat::kBlack);
+      int drawn = 0;
+      for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x) {
+          const plat::Colour p = plat::getpixel(dc, x, y);
+          if (p == plat::kWhite) continue;
+          ++drawn;
+          EXPECT_EQ(p, plat::kBlack) << x << "," << y;
+          if (p != plat::kBlack) return;
+        }
+      EXPECT_GT(drawn, 20);
+    }
+}
+
 }  // namespace

@@ -204,6 +204,14 @@ TEST(TextScanReadwhole, FieldsThatAreNoWholeNumberAreToldApart) {
       {"beyond the int range", "2147483648", false, INT_MAX, "2147483648", 10},
       {"below the int range", "-2147483649", false, INT_MIN, "-2147483649", 11},
       {"eighty digits", std::string(80, '9'), false, INT_MAX, std::string(80, '9'), 80},
+      // Letters straight after the digits: the whole word is the field.
+      {"hexadecimal", "0x10 7", false, INT_MAX, "0x10", 4},
+      {"letters after digits", "3abc", false, INT_MAX, "3abc", 4},
+      {"word run into digits", "3electrodes 4", false, INT_MAX, "3electrodes", 11},
+      {"exponent letter without digits", "20e 5", false, INT_MAX, "20e", 3},
+      {"signed exponent letter without digits", "20e-x", false, INT_MAX, "20e-x", 5},
+      {"negative with letters", "-2x9y,1", false, INT_MIN, "-2x9y", 5},
+      {"decimal with letters", "2.5kg", false, INT_MAX, "2.5kg", 5},
   };
   for (const WholeCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -215,20 +223,24 @@ TEST(TextScanReadwhole, FieldsThatAreNoWholeNumberAreToldApart) {
     EXPECT_EQ(f.shown(), c.written);
     EXPECT_EQ(cur, c.cursorafter);
   }
-  // The next field after one that is not whole is read as usual.
-  int cur = 0;
-  const std::string text = "1e39 7";
-  readwhole(text.data(), cur, len(text));
-  EXPECT_EQ(readwhole(text.data(), cur, len(text)).value, 7);
+  // The next field after one that is not whole is read as usual; nothing of
+  // a field with letters in it is taken for the next one.
+  for (const char* t : {"1e39 7", "0x10 7", "3abc\n7"}) {
+    const std::string text = t;
+    int cur = 0;
+    readwhole(text.data(), cur, len(text));
+    EXPECT_EQ(readwhole(text.data(), cur, len(text)).value, 7) << text;
+  }
 }
 
 TEST(TextScanReadwhole, PlainDecimalsReadAsReadintReadsThem) {
   // Every field readint has always read correctly keeps its value and
-  // cursor: fractions cut, labels and separators passed over, letters run
-  // into a number without digits after them left as labels.
+  // cursor: fractions cut, labels and separators passed over (letters after
+  // a blank or a comma are a label, not part of the number).
   const std::string texts[] = {"12.7 3",     "-5 +6",        "n=3\r\n\r\nm:\t-44", "- .",       "",
                                "1.0",        "2.5",          "2147483647 -2147483648", "0000000000000000000001",
-                               "3electrodes 4", "20e 5",     "Info: 1 inflow 2",       "x-pos 5",   "   "};
+                               "2.\n4",      "7 x10",        "Info: 1 inflow 2",       "x-pos 5",   "   ",
+                               "3,electrodes 4"};
   for (const std::string& t : texts) {
     SCOPED_TRACE(t);
     int a = 0, b = 0;

@@ -1,7 +1,7 @@
 // Whole-number fields of the survey data file (array type, arrangement, counts, x-location type, IP flag,
-// topography and water types): a field written with an exponent, as an infinity or NaN, or beyond the int
-// range is refused with its field's message instead of being read by its leading digits; plain decimals
-// read as before. And the unit spacing that no float holds.
+// topography and water types): a field written with an exponent, as an infinity or NaN, beyond the int
+// range or with letters straight after its digits ("0x10") is refused with its field's message instead of
+// being read by its leading digits; plain decimals read as before. And the unit spacing that no float holds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,8 +21,8 @@ struct Bad {
   const char* text;
   bool negative;
 };
-const Bad kBad[] = {{"1e39", false}, {"1.#INF", false}, {"3.5e38", false},
-                    {"-1e39", true}, {"nan", false},    {"2147483648", false}};
+const Bad kBad[] = {{"1e39", false}, {"1.#INF", false}, {"3.5e38", false}, {"-1e39", true},
+                    {"nan", false},  {"2147483648", false}, {"0x10", false}, {"3abc", false}};
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
   const size_t at = text.find(what);
