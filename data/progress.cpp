@@ -5,6 +5,7 @@
 // 4 creating and showing the windows, 5 timing, sound and clearing.
 #include "data/progress.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/resultcodes.h"
@@ -197,15 +198,20 @@ namespace {
 // The places of the three windows along the bottom edge of a client area:
 // Status at the left end, Quit at the right end, Next left of Quit with one
 // pixel between them; all three with their bottom edges on the client's.
+// Status is as wide as its text where the client area has room for it, and
+// in a narrower one takes only the width left of Next (one pixel between
+// them again), so it never covers the two buttons.
 struct BottomPlaces {
   int statusx = 0, nextx = 0, quitx = 0, y = 0;
+  int statuswidth = 0;
 };
 
-BottomPlaces bottomplaces(const plat::Rect& client, int nextwidth, int quitwidth, int height) {
+BottomPlaces bottomplaces(const plat::Rect& client, int statuswidth, int nextwidth, int quitwidth, int height) {
   BottomPlaces p;
   p.y = client.bottom - height;
   p.quitx = client.right - quitwidth;
   p.nextx = p.quitx - 1 - nextwidth;
+  p.statuswidth = std::clamp(p.nextx - 1 - p.statusx, 0, statuswidth);
   return p;
 }
 
@@ -223,7 +229,7 @@ bool createprogresswindows(plat::Window mainwnd) {
   plat::releasedc(mainwnd, dc);
   plat::Rect client;
   plat::getclientrect(mainwnd, &client);
-  const BottomPlaces at = bottomplaces(client, nextwidth, quitwidth, height);
+  const BottomPlaces at = bottomplaces(client, statuswidth, nextwidth, quitwidth, height);
 
   statuswnd.brush = plat::createsolidbrush(kStatusGreen);
   quitwnd.brush = plat::createsolidbrush(kQuitRed);
@@ -233,10 +239,13 @@ bool createprogresswindows(plat::Window mainwnd) {
   const unsigned style = plat::kStyleChild | plat::kStyleBorder;
   quitwnd.wnd = plat::createwindow("Quit Window", "", style, at.quitx, at.y, quitwidth, height, mainwnd);
   nextwnd.wnd = plat::createwindow("Next Window", "", style, at.nextx, at.y, nextwidth, height, mainwnd);
-  statuswnd.wnd = plat::createwindow("Status Windows", "", style, at.statusx, at.y, statuswidth, height, mainwnd);
+  statuswnd.wnd = plat::createwindow("Status Windows", "", style, at.statusx, at.y, at.statuswidth, height, mainwnd);
   quitwnd.width = quitwidth;
   nextwnd.width = nextwidth;
   statuswnd.width = statuswidth;
+  // The user may not make the window too narrow for Next and Quit or too low
+  // for the three (where the desktop lets the program say so).
+  plat::setminclientsize(mainwnd, nextwidth + 1 + quitwidth, height);
   quitwnd.height = nextwnd.height = statuswnd.height = height;
   setstatustext(kIdleStatus);
   return statuswnd.wnd && quitwnd.wnd && nextwnd.wnd;
@@ -245,16 +254,19 @@ bool createprogresswindows(plat::Window mainwnd) {
 void moveprogresswindows(plat::Window mainwnd) {
   plat::Rect client;
   if (!plat::getclientrect(mainwnd, &client)) return;
-  const BottomPlaces at = bottomplaces(client, nextwnd.width, quitwnd.width, quitwnd.height);
-  // Their sizes stay: only the places change, so nothing they show is lost,
-  // and the main window shows its own pixels where they were.
+  const BottomPlaces at = bottomplaces(client, statuswnd.width, nextwnd.width, quitwnd.width, quitwnd.height);
+  // Quit and Next keep their sizes and Status its height: the places change
+  // (and Status's width where the client area is narrow), so what they show
+  // is kept, and the main window shows its own pixels where they were.
   const struct {
     const ProgressWindow* p;
-    int x;
-  } moves[] = {{&quitwnd, at.quitx}, {&nextwnd, at.nextx}, {&statuswnd, at.statusx}};
+    int x, width;
+  } moves[] = {{&quitwnd, at.quitx, quitwnd.width},
+               {&nextwnd, at.nextx, nextwnd.width},
+               {&statuswnd, at.statusx, at.statuswidth}};
   for (const auto& m : moves)
     if (m.p->wnd && plat::getparent(m.p->wnd) == mainwnd)
-      plat::movewindow(m.p->wnd, m.x, at.y, m.p->width, m.p->height, true);
+      plat::movewindow(m.p->wnd, m.x, at.y, m.width, m.p->height, true);
 }
 
 void showprogresswindows(bool buttons) {

@@ -50,7 +50,7 @@ int pumpbetweenitems(int64_t item);
 struct ProgressWindow {
   plat::Window wnd = nullptr;
   plat::Brush brush = nullptr;
-  int width = 0;   // pixels, the whole window
+  int width = 0;   // pixels, the whole window as made for its text (Status may stand narrower)
   int height = 0;  // pixels, the whole window
 };
 extern ProgressWindow statuswnd;  // "Status Windows", green, bottom left
@@ -67,12 +67,15 @@ plat::LResult NextChildProc(plat::Window w, unsigned msg, plat::WParam wp, plat:
 bool registerprogressclasses();
 // Creates the three windows hidden along the bottom of the main window's
 // client area, sized by the font selected in the main window's device
-// context, with their brushes; sets the status text to "Inversion status
-// window". False when a window cannot be created. Called again, it replaces
-// the windows it made before.
+// context (Status no wider than the room left of Next), with their brushes;
+// sets the status text to "Inversion status window" and keeps the main
+// window at least as wide as Next and Quit and as high as the three. False
+// when a window cannot be created. Called again, it replaces the windows it
+// made before.
 bool createprogresswindows(plat::Window mainwnd);
 // Puts the three windows back along the bottom of the main window's client
-// area as it is now, in the order and with the sizes they were created with;
+// area as it is now, in the order and with the sizes they were created with
+// (Status narrower where the room left of Next is smaller than its width);
 // the main window's size message calls it after every size change. Does
 // nothing for windows not yet created (or made for another main window).
 void moveprogresswindows(plat::Window mainwnd);

@@ -311,6 +311,12 @@ plat::LResult EditWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat::L
       plat::endpaint(w, &pi);
       return 0;
     }
+    case plat::kMsgSize:
+      // Every paint draws the whole picture, laid out for the client size:
+      // at a new size it is drawn again on a clear window, not over the
+      // picture of the old size.
+      plat::invalidaterect(w, nullptr, true);
+      return 0;
     case plat::kMsgKeyDown:
       if (g_state && (wp == plat::kKeyEscape || wp == 'Q')) leave(w);
       return 0;

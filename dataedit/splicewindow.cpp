@@ -299,6 +299,11 @@ plat::LResult SpliceWndProc(plat::Window w, unsigned msg, plat::WParam wp, plat:
       if (g_state) paint(w);
       else plat::validaterect(w, nullptr);
       return 0;
+    case plat::kMsgSize:
+      // Every paint lays the window out for its client size and draws it
+      // whole: at a new size on a clear window, not over the old picture.
+      plat::invalidaterect(w, nullptr, true);
+      return 0;
     case plat::kMsgKeyDown:
       if (g_state) key(w, static_cast<unsigned>(wp));
       return 0;

@@ -101,6 +101,9 @@ class Backend {
   // called after the main window took the screen's size, which the display
   // may then change through nativeresized) or gave it a size of its own (false).
   virtual void maximizemainwindow(bool /*maximized*/) {}
+  // Native frame only: the smallest size the user may give the display's
+  // window (a desktop's window manager keeps to it).
+  virtual void minimumsize(int /*width*/, int /*height*/) {}
 };
 
 // Installs the backend (the core owns it; nullptr: none). Before any install

@@ -61,8 +61,9 @@ void drawframe(Pixmap& screen, const WindowObj* w, const Rect& wr) {
     inner.top += kCaptionHeight;
   }
   if (w->istoplevel() && w->menu) {
-    paintmenubar(screen, Rect{inner.left, inner.top, inner.right, inner.top + kMenuBarHeight}, w->menu);
-    inner.top += kMenuBarHeight;
+    int barh = kMenuBarHeight * menubarrows(w->menu, inner.width());
+    paintmenubar(screen, Rect{inner.left, inner.top, inner.right, inner.top + barh}, w->menu);
+    inner.top += barh;
   }
   if (w->style & kStyleVScroll) {
     Rect bar{inner.right - kScrollBarWidth, inner.top, inner.right, inner.bottom};

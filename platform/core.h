@@ -120,6 +120,7 @@ struct WindowObj {
   // Control values kept for the layer's controls and scroll bars.
   unsigned checkstate = 0;
   int scrollmin = 0, scrollmax = 100, scrollpos = 0;
+  int minclientw = 0, minclienth = 0;   // smallest client area the user may give (native frame)
   int calldepth = 0;                    // procedure calls in progress
   bool dead = false;                    // destroyed; freed when calldepth is 0
   bool istoplevel() const { return (style & kStyleChild) == 0; }
@@ -172,6 +173,12 @@ LResult callproc(WindowObj* w, unsigned msg, WParam wp, LParam lp);
 // request; the region stays invalid for the paint that follows. True when the
 // procedure erased.
 bool erasependingbackground(WindowObj* w);
+// Lays a window's client area out again in its window rectangle (after its
+// menu bar changed): the size message and a repaint when the client size changed.
+void relayoutwindow(WindowObj* w);
+// Tells the display the smallest size of its window for the main window it
+// shows as its own (after the menu or the program's minimum changed).
+void sendminimumsize(WindowObj* w);
 // Removes every window at once without calling their procedures (a test's fresh start).
 void purgewindows();
 // Empties the queue and the timers and forgets key states and the end of input.

@@ -121,6 +121,11 @@ bool destroymenu(Menu m);
 bool setmenu(Window w, Menu m);
 Menu getmenu(Window w);
 bool drawmenubar(Window w);
+// The screen rectangle of the title of the menu bar's item index (0-based,
+// left to right and row by row: a bar too narrow for its titles wraps onto
+// further rows, and the client area starts below the last). False when the
+// window has no such item.
+bool getmenubaritemrect(Window w, int index, Rect* r);
 // Return the previous state (kMenuChecked, or whether it was enabled); -1 when the id is unknown.
 int checkmenuitem(Menu m, int id, bool checked);
 int enablemenuitem(Menu m, int id, bool enabled);

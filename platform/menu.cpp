@@ -1,6 +1,7 @@
 // Menus and the template registries: menus built from tables, item states, menu bars, dialog template lookup.
 #include "platform/menu.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/fonts.h"
@@ -85,9 +86,10 @@ bool destroymenu(Menu menu) {
 bool setmenu(Window win, Menu menu) {
   WindowObj* w = livewindow(win);
   if (!w || !w->istoplevel() || (menu && !livemenu(menu))) return false;
-  bool hadbar = w->menu != nullptr;
   w->menu = menu;
-  if (hadbar != (menu != nullptr)) movewindow(w, w->rect.left, w->rect.top, w->rect.width(), w->rect.height(), true);
+  // The bar may take another number of rows (none without a menu).
+  relayoutwindow(w);
+  if (livewindow(w)) sendminimumsize(w);
   touchscreen();
   return true;
 }
@@ -141,17 +143,44 @@ std::string menulabel(const std::string& text) {
   return r;
 }
 
-std::vector<int> menubarstops(const MenuObj* m, int x) {
-  std::vector<int> stops;
+std::vector<BarPlace> menubarplaces(const MenuObj* m, int width) {
+  std::vector<BarPlace> places;
+  if (!m) return places;
   FontObj* f = stockfont(StockFont::system);
-  stops.push_back(x);
-  if (!m) return stops;
+  int row = 0, x = 0;
   for (const MenuItem& it : m->items) {
     std::string label = menulabel(it.text);
-    x += textwidth(f, label.c_str(), static_cast<int>(label.size())) + 16;
-    stops.push_back(x);
+    int iw = textwidth(f, label.c_str(), static_cast<int>(label.size())) + 16;
+    // A title that would pass the right edge starts the next row, unless it
+    // is the first of its row (it then stays, cut, on a row of its own).
+    if (x > 0 && x + iw > width) {
+      ++row;
+      x = 0;
+    }
+    places.push_back(BarPlace{row, x, x + iw});
+    x += iw;
   }
-  return stops;
+  return places;
+}
+
+int menubarrows(const MenuObj* m, int width) {
+  std::vector<BarPlace> places = menubarplaces(m, width);
+  return places.empty() ? 1 : places.back().row + 1;
+}
+
+Rect menubarrect(const WindowObj* w) {
+  Rect wr = screenrect(w);
+  bool ownframe = !w->nativeframe;
+  int b = ownframe && (w->style & kStyleBorder) ? 1 : 0;
+  int top = wr.top + b + (ownframe && w->istoplevel() && (w->style & kStyleCaption) ? kCaptionHeight : 0);
+  Rect bar{wr.left + b, top, wr.right - b, top};
+  if (w->istoplevel() && w->menu) bar.bottom = top + kMenuBarHeight * menubarrows(w->menu, bar.width());
+  return bar;
+}
+
+Rect menubaritem(const Rect& bar, const BarPlace& p) {
+  int top = bar.top + p.row * kMenuBarHeight;
+  return Rect{bar.left + p.left, top, bar.left + p.right, top + kMenuBarHeight};
 }
 
 void paintmenubar(Pixmap& screen, const Rect& bar, const MenuObj* m) {
@@ -160,14 +189,26 @@ void paintmenubar(Pixmap& screen, const Rect& bar, const MenuObj* m) {
     for (int x = std::max(bar.left, 0); x < std::min(bar.right, screen.w); ++x) screen.row(y)[x] = kFace;
   if (!m) return;
   FontObj* f = stockfont(StockFont::system);
-  std::vector<int> stops = menubarstops(m, bar.left);
+  std::vector<BarPlace> places = menubarplaces(m, bar.width());
   for (size_t i = 0; i < m->items.size(); ++i) {
     const MenuItem& it = m->items[i];
     std::string label = menulabel(it.text);
     uint32_t colour = (it.flags & kMenuGrayed) ? rgb(128, 128, 128) : kBlack;
-    int ty = bar.top + (bar.height() - f->tm.height) / 2;
-    rendertext(screen, bar, stops[i] + 8, ty, label.c_str(), static_cast<int>(label.size()), f, colour, false, 0);
+    Rect r = menubaritem(bar, places[i]);
+    int ty = r.top + (r.height() - f->tm.height) / 2;
+    Rect clip{r.left, r.top, std::min(r.right, bar.right), r.bottom};
+    rendertext(screen, clip, r.left + 8, ty, label.c_str(), static_cast<int>(label.size()), f, colour, false, 0);
   }
+}
+
+bool getmenubaritemrect(Window win, int index, Rect* r) {
+  WindowObj* w = livewindow(win);
+  if (!w || !w->istoplevel() || !w->menu || index < 0 || static_cast<size_t>(index) >= w->menu->items.size())
+    return false;
+  Rect bar = menubarrect(w);
+  Rect item = menubaritem(bar, menubarplaces(w->menu, bar.width())[static_cast<size_t>(index)]);
+  if (r) *r = Rect{item.left, item.top, std::min(item.right, bar.right), item.bottom};
+  return true;
 }
 
 }  // namespace plat

@@ -21,11 +21,24 @@ struct MenuObj {
 MenuObj* livemenu(Menu m);
 // The item with this command id (searching drop-downs), or nullptr.
 MenuItem* finditem(MenuObj* m, int id);
+// The place of a top-level item's title in a menu bar: its row (0 the top
+// one) and its left and right ends from the bar's left edge.
+struct BarPlace {
+  int row = 0;
+  int left = 0, right = 0;
+};
+// The places of the titles of a bar width pixels wide. As on the desktop, a
+// bar too narrow for all of them wraps onto further rows.
+std::vector<BarPlace> menubarplaces(const MenuObj* m, int width);
+// Rows the bar takes at that width (1 with no item).
+int menubarrows(const MenuObj* m, int width);
+// The menu bar of a top-level window in screen coordinates, all its rows
+// (empty without a menu).
+Rect menubarrect(const WindowObj* w);
+// A title's rectangle in a bar lying at bar.
+Rect menubaritem(const Rect& bar, const BarPlace& p);
 // Draws a window's menu bar (its top-level item names) into the screen.
 void paintmenubar(Pixmap& screen, const Rect& bar, const MenuObj* m);
-// Left edges of the top-level items of a menu bar starting at x (one more
-// entry for the right end of the last item).
-std::vector<int> menubarstops(const MenuObj* m, int x);
 // Item text without the '&' marks.
 std::string menulabel(const std::string& text);
 

@@ -34,16 +34,14 @@ std::string shortcutpart(const std::string& text) {
   return tab == std::string::npos ? std::string() : text.substr(tab + 1);
 }
 
-// The menu bar of a top-level window in screen coordinates.
-Rect barrect(WindowObj* w) {
-  Point o = clientorigin(w);
-  return Rect{o.x, o.y - kMenuBarHeight, o.x + w->client.width(), o.y};
-}
-
-int baritemat(WindowObj* w, int sx) {
-  std::vector<int> stops = menubarstops(w->menu, barrect(w).left);
-  for (size_t i = 0; i + 1 < stops.size(); ++i)
-    if (sx >= stops[i] && sx < stops[i + 1]) return static_cast<int>(i);
+// The title of the window's menu bar under a screen point, -1 for none.
+int baritemat(WindowObj* w, int sx, int sy) {
+  Rect bar = menubarrect(w);
+  std::vector<BarPlace> places = menubarplaces(w->menu, bar.width());
+  for (size_t i = 0; i < places.size(); ++i) {
+    Rect r = menubaritem(bar, places[i]);
+    if (sx >= r.left && sx < r.right && sx < bar.right && sy >= r.top && sy < r.bottom) return static_cast<int>(i);
+  }
   return -1;
 }
 
@@ -204,15 +202,16 @@ void openbaritem(Tracker& t, int index, bool highlightfirst) {
   closepopups(0);
   t.baritem = index;
   MenuItem& bar = t.owner->menu->items[static_cast<size_t>(index)];
-  Rect br = barrect(t.owner);
-  std::vector<int> stops = menubarstops(t.owner->menu, br.left);
+  Rect br = menubarrect(t.owner);
+  Rect title = menubaritem(br, menubarplaces(t.owner->menu, br.width())[static_cast<size_t>(index)]);
   if (bar.items.empty()) {
     // A bar item without a drop-down is a command itself.
     if (!(bar.flags & kMenuGrayed)) t.chosen = bar.id;
     t.done = true;
     return;
   }
-  openpopup(&bar.items, stops[static_cast<size_t>(index)], br.bottom);
+  // Below the title, on whichever row of the bar it stands.
+  openpopup(&bar.items, title.left, title.bottom);
   if (highlightfirst && !popups().empty()) sethot(popups().back(), step(popups().back(), -1, 1));
 }
 
@@ -387,9 +386,9 @@ void track(WindowObj* owner, int index, bool bykeyboard) {
 bool menubarclick(Window win, int sx, int sy) {
   WindowObj* w = livewindow(win);
   if (!w || !w->istoplevel() || !w->menu || !w->enabled) return false;
-  Rect bar = barrect(w);
+  Rect bar = menubarrect(w);
   if (sx < bar.left || sx >= bar.right || sy < bar.top || sy >= bar.bottom) return false;
-  int i = baritemat(w, sx);
+  int i = baritemat(w, sx, sy);
   if (i >= 0) postmessage(w, kMsgMenuBarClick, static_cast<WParam>(i), 0);
   return true;
 }

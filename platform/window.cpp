@@ -11,16 +11,17 @@ namespace plat {
 namespace {
 
 // Client area inside the window rectangle (window coordinates): border,
-// caption, menu bar and own scroll bar taken off.
+// caption, menu bar (one or more rows, see menubarrows) and own scroll bar
+// taken off.
 void layout(WindowObj* w) {
   int l = 0, t = 0, r = 0, b = 0;
   // The display draws the border and title bar of a main window it shows as its own.
   bool ownframe = !w->nativeframe;
   if (ownframe && (w->style & kStyleBorder)) l = t = r = b = 1;
   if (ownframe && w->istoplevel() && (w->style & kStyleCaption)) t += kCaptionHeight;
-  if (w->istoplevel() && w->menu) t += kMenuBarHeight;
-  if (w->style & kStyleVScroll) r += kScrollBarWidth;
   int ww = w->rect.width(), wh = w->rect.height();
+  if (w->istoplevel() && w->menu) t += kMenuBarHeight * menubarrows(w->menu, ww - l - r);
+  if (w->style & kStyleVScroll) r += kScrollBarWidth;
   w->client = Rect{std::min(l, ww), std::min(t, wh), std::max(ww - r, std::min(l, ww)), std::max(wh - b, std::min(t, wh))};
 }
 
@@ -29,14 +30,32 @@ void sendsize(WindowObj* w) {
   callproc(w, kMsgSize, type, makelparam(w->client.width(), w->client.height()));
 }
 
-// Applies a new window rectangle; true when the client size changed.
+// Applies a new window rectangle; true when the client size changed. The
+// surface keeps the pixels drawn so far where they still fit, and what a
+// larger client area adds is the class background (white without one):
+// nothing drawn is lost with the old size.
 bool setrect(WindowObj* w, const Rect& r) {
   int oldw = w->client.width(), oldh = w->client.height();
   w->rect = r;
   layout(w);
-  w->surface.resize(w->client.width(), w->client.height(), kWhite);
+  int neww = w->client.width(), newh = w->client.height();
+  w->surface.resize(neww, newh, kWhite);
+  Brush bg = w->cls.background;
+  if (bg && liveobject(bg)) {
+    if (neww > oldw) fillrect(&w->dc, Rect{oldw, 0, neww, std::min(oldh, newh)}, bg);
+    if (newh > oldh) fillrect(&w->dc, Rect{0, oldh, neww, newh}, bg);
+  }
   touchscreen();
-  return oldw != w->client.width() || oldh != w->client.height();
+  return oldw != neww || oldh != newh;
+}
+
+// After a change of the client size: the size message, then (for a class
+// that redraws on a size change) the whole client area invalid without an
+// erase, so that a paint sees the pixels kept. Windows whose every paint
+// draws their whole picture anew ask for the erase themselves.
+void sizechanged(WindowObj* w, bool repaint) {
+  sendsize(w);
+  if (livewindow(w) && repaint && w->cls.redrawonsize) invalidaterect(w, nullptr, false);
 }
 
 void bringtotop(WindowObj* w) {
@@ -75,10 +94,7 @@ void fitmaximizedpopups() {
   std::vector<WindowObj*> tops = core().toplevels;
   for (WindowObj* p : tops) {
     if (!livewindow(p) || !p->maximized || p->nativeframe || !(p->style & kStylePopup)) continue;
-    if (setrect(p, maximizedrect(p))) {
-      sendsize(p);
-      if (livewindow(p) && p->cls.redrawonsize) invalidaterect(p, nullptr, true);
-    }
+    if (setrect(p, maximizedrect(p))) sizechanged(p, true);
   }
 }
 
@@ -178,7 +194,10 @@ Window createwindow(const char* cls, const char* title, unsigned style, int x, i
     c.toplevels.push_back(w);
 
   if (!child) syncdisplaytitle();
-  if (w->nativeframe) c.backend->movemainwindow(deskx, desky);
+  if (w->nativeframe) {
+    c.backend->movemainwindow(deskx, desky);
+    sendminimumsize(w);
+  }
 
   if (w->nativeframe) {
     // The create message carries the place the program gave, on the desktop.
@@ -269,9 +288,8 @@ bool showwindow(Window win, int cmd) {
   if (cmd == kShowMaximized && w->istoplevel()) {
     w->maximized = true;
     bool resized = setrect(w, maximizedrect(w));
-    sendsize(w);
+    sizechanged(w, resized);
     if (!livewindow(w)) return was;
-    if (resized && w->cls.redrawonsize) invalidaterect(w, nullptr, true);
     if (resized && w->nativeframe) fitmaximizedpopups();
     // The desktop may then give the display's window a size of its own (nativeresized).
     if (w->nativeframe && c.backend) c.backend->maximizemainwindow(true);
@@ -306,12 +324,38 @@ bool movewindow(Window win, int x, int y, int width, int height, bool repaint) {
   }
   bool resized = setrect(w, Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)});
   if (resized) {
-    sendsize(w);
+    sizechanged(w, repaint);
     if (!livewindow(w)) return true;
-    if (w->cls.redrawonsize && repaint) invalidaterect(w, nullptr, true);
     if (w->nativeframe) fitmaximizedpopups();
   }
   return true;
+}
+
+bool setminclientsize(Window win, int width, int height) {
+  WindowObj* w = livewindow(win);
+  if (!w || !w->istoplevel()) return false;
+  w->minclientw = std::max(width, 0);
+  w->minclienth = std::max(height, 0);
+  sendminimumsize(w);
+  return true;
+}
+
+void sendminimumsize(WindowObj* w) {
+  Backend* b = core().backend.get();
+  if (!w->nativeframe || !b) return;
+  // Every title whole on a row of its own at the least, and the program's
+  // client area below the rows the bar then takes.
+  int width = w->minclientw;
+  for (const BarPlace& p : menubarplaces(w->menu, 0)) width = std::max(width, p.right - p.left);
+  int bar = w->menu ? kMenuBarHeight * menubarrows(w->menu, width) : 0;
+  b->minimumsize(std::max(width, 1), std::max(bar + w->minclienth, 1));
+}
+
+void relayoutwindow(WindowObj* w) {
+  if (setrect(w, w->rect)) {
+    sizechanged(w, true);
+    if (livewindow(w) && w->nativeframe) fitmaximizedpopups();
+  }
 }
 
 bool getclientrect(Window win, Rect* r) {
@@ -534,9 +578,8 @@ void nativeresized(int width, int height, bool maximized) {
   w->maximized = maximized;
   bool resized = setrect(w, Rect{0, 0, std::max(width, 0), std::max(height, 0)});
   if (!resized && !statechanged) return;
-  sendsize(w);
+  sizechanged(w, resized);
   if (!livewindow(w)) return;
-  if (resized && w->cls.redrawonsize) invalidaterect(w, nullptr, true);
   if (resized) fitmaximizedpopups();
 }
 

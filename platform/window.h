@@ -25,7 +25,8 @@ struct WindowClass {
   Cursor cursor = Cursor::arrow;     // cursor shown over the client area
   const char* menuname = nullptr;    // registered menu template given to top-level windows of the class
   int extrabytes = 0;                // bytes of window extra data (setwindowlong offsets 0..extrabytes-1)
-  bool redrawonsize = true;          // a change of size invalidates the whole client area with erase
+  bool redrawonsize = true;          // a change of size invalidates the whole client area, without
+                                     // an erase: the pixels kept stay (see movewindow)
 };
 
 // Registers a class; registering a name again replaces it. False when the
@@ -83,7 +84,17 @@ enum : int {
 // Returns whether the window was visible before.
 bool showwindow(Window w, int cmd);
 bool iswindowvisible(Window w);  // visible itself and all its parents
+// A change of the client size (here, by showing maximised, or from the
+// display) keeps the pixels drawn where they still fit and gives the area
+// it adds the class background; then the size message, and the repaint of
+// a class that redraws on size, without an erase unless the size message
+// asks for one.
 bool movewindow(Window w, int x, int y, int width, int height, bool repaint = true);
+// The smallest client area the user may give a main window that the display
+// shows as a window of its own (by resizing that window on the desktop).
+// The display's window is kept no smaller than this below its menu bar, and
+// never narrower than the widest title of the bar, whose rows wrap.
+bool setminclientsize(Window w, int width, int height);
 // Client rectangle: (0, 0, client width, client height).
 bool getclientrect(Window w, Rect* r);
 // Window rectangle in screen coordinates (border, caption and menu bar included).

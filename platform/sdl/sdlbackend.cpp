@@ -106,6 +106,9 @@ class SdlBackend : public Backend {
   bool nativeframe() const override { return true; }
   void movemainwindow(int x, int y) override;
   void maximizemainwindow(bool maximized) override;
+  void minimumsize(int width, int height) override {
+    if (window_) SDL_SetWindowMinimumSize(window_, width, height);
+  }
 
  private:
   void close();

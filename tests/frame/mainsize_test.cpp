@@ -1,6 +1,8 @@
 // The main window's size message: the Status, Quit and Next windows at the new bottom edge after every size change, in and outside a computation, and the pop-ups that took over the main window following its size at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,8 +11,13 @@
 #include "data/resultcodes.h"
 #include "dataedit/statrmswindow.h"
 #include "frame/commandfixture.h"
+#include "frame/windowpicture.h"
 #include "platform/headless/backend.h"
+#include "platform/menu.h"
+#include "settings/questions.h"
 #include "state/rmsflags.h"
+#include "supportgen/gausstables_helper.h"
+#include "supportgen/supportgen.h"
 
 namespace frametest {
 namespace {
@@ -27,7 +34,9 @@ class ResizingDisplay : public hl::HeadlessBackend {
     const std::pair<int, int> size = std::exchange(pending, {0, 0});
     plat::nativeresized(size.first, size.second, false);
   }
+  void minimumsize(int width, int height) override { minimum = {width, height}; }
   std::pair<int, int> pending{0, 0};  // width, height of the next resize; 0: none
+  std::pair<int, int> minimum{0, 0};  // the smallest size the layer last allowed the window
 };
 
 // A window's rectangle in client coordinates of the main window.
@@ -76,12 +85,15 @@ class MainSize : public PaintFixture {
     const int nw = plat::gettextextent(dc, "Exit Next ").cx;
     plat::releasedc(w, dc);
     const int top = client.height() - h, right = client.width();
+    // Status ends one pixel left of Next where the client area has no room
+    // for its whole width.
+    const int statusright = std::min(sw, right - qw - 1 - nw - 1);
     const struct {
       const char* name;
       plat::Window wnd;
       plat::Rect want;
     } rows[] = {
-        {"Status", statuswnd.wnd, {0, top, sw, client.height()}},
+        {"Status", statuswnd.wnd, {0, top, statusright, client.height()}},
         {"Quit", quitwnd.wnd, {right - qw, top, right, client.height()}},
         {"Next", nextwnd.wnd, {right - qw - 1 - nw, top, right - qw - 1, client.height()}},
     };
@@ -193,6 +205,15 @@ std::string smallline() {
   return "Resize test\n2.0\n1\n" + std::to_string(n) + "\n0\n0\n" + data + "0\n0\n0\n0\n0\n0\n";
 }
 
+// The small line written to path and read with the read command.
+void readsmallline(plat::Window w, const std::string& path) {
+  spit(path, smallline());
+  hl::answerfiledialog(path);
+  plat::sendmessage(w, plat::kMsgCommand, 201, 0);
+  hl::dispatchpending();
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+}
+
 // Each pop-up that takes over the main window follows a resize of the
 // display's window at once: at the main window's place and size (8 pixels
 // smaller again once the window is back at the size of its first paint),
@@ -201,11 +222,7 @@ std::string smallline() {
 // covers the new client area.
 TEST_F(MainSize, APopupThatTookOverTheMainWindowFollowsAResizeAtOnce) {
   plat::Window w = shownative();
-  spit(home.file("line.dat"), smallline());
-  hl::answerfiledialog(home.file("line.dat"));
-  plat::sendmessage(w, plat::kMsgCommand, 201, 0);
-  hl::dispatchpending();
-  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  ASSERT_NO_FATAL_FAILURE(readsmallline(w, home.file("line.dat")));
   const struct {
     int id;
     plat::Window (*popup)();
@@ -264,6 +281,247 @@ TEST_F(MainSize, APopupThatTookOverTheMainWindowFollowsAResizeAtOnce) {
         << r.height();
   }
   plat::destroywindow(stat);
+}
+
+// The edit and splice windows draw their whole picture at every paint, laid
+// out for their client size: after the main window (and with it the
+// pop-up) took another size, the picture is the one a window opened at that
+// size draws, not the old one with the new drawn over it.
+TEST_F(MainSize, TheEditAndSpliceWindowsDrawTheirPictureAnewAtANewSize) {
+  plat::Window w = shownative();
+  ASSERT_NO_FATAL_FAILURE(readsmallline(w, home.file("line.dat")));
+  const struct {
+    int id;
+    plat::Window (*popup)();
+  } cases[] = {{301, &editwindow}, {302, &splicewindow}};
+  const auto close = [](plat::Window p) {
+    hl::answermessagebox(plat::kIdNo);  // do not keep the changes
+    plat::sendmessage(p, plat::kMsgClose, 0, 0);
+    hl::dispatchpending();
+    ASSERT_FALSE(plat::iswindow(p)) << hl::transcripttext();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    display->pending = {1024, 768};
+    hl::dispatchpending();
+    plat::sendmessage(w, plat::kMsgCommand, static_cast<plat::WParam>(c.id), 0);
+    hl::dispatchpending();
+    plat::Window p = c.popup();
+    ASSERT_TRUE(plat::iswindow(p)) << hl::transcripttext();
+    const Picture large(p);
+    display->pending = {800, 560};
+    hl::dispatchpending();
+    const Picture resized(p);
+    close(p);
+    plat::sendmessage(w, plat::kMsgCommand, static_cast<plat::WParam>(c.id), 0);
+    hl::dispatchpending();
+    p = c.popup();
+    ASSERT_TRUE(plat::iswindow(p)) << hl::transcripttext();
+    const Picture fresh(p);
+    close(p);
+    ASSERT_EQ(resized.width, fresh.width);
+    ASSERT_EQ(resized.height, fresh.height);
+    EXPECT_GT(expectkept(fresh, resized), 500);
+    // Laid out anew: not the larger picture cut to the new size.
+    int same = 0;
+    for (int y = 0; y < resized.height; ++y)
+      for (int x = 0; x < resized.width; ++x)
+        same += resized.at(x, y) == large.at(x, y) && large.at(x, y) != plat::kWhite;
+    EXPECT_LT(same, large.drawn() / 2);
+  }
+}
+
+// At the widths a user may give the window, down to 500 pixels: the menu
+// bar wraps onto further rows, every title stands whole inside the window
+// and a click on it opens its own menu (its last item, chosen with the
+// keys, reaches the main window as that command).
+TEST_F(MainSize, AtEveryWidthEveryMenuTitleStandsWholeAndOpensItsMenu) {
+  plat::Window w = shownative();
+  for (const MainMenuCommand& c : MainMenuCommands()) setcommandhandler(c.id, &recordcommand);
+  plat::MenuObj* menu = plat::livemenu(plat::getmenu(w));
+  ASSERT_NE(menu, nullptr);
+  const size_t n = menu->items.size();
+  ASSERT_EQ(n, 9u);  // File .. Quit
+  std::vector<int> widths;  // of the titles on the one row of the maximised window
+  for (size_t i = 0; i < n; ++i) {
+    plat::Rect r;
+    ASSERT_TRUE(plat::getmenubaritemrect(w, static_cast<int>(i), &r));
+    widths.push_back(r.width());
+  }
+  for (const int width : {1024, 640, 600, 500}) {
+    SCOPED_TRACE(width);
+    display->pending = {width, 480};
+    hl::dispatchpending();
+    plat::Rect client;
+    plat::getclientrect(w, &client);
+    ASSERT_EQ(client.width(), width);
+    int lastbottom = 0;
+    for (size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(plat::menulabel(menu->items[i].text));
+      plat::Rect r;
+      ASSERT_TRUE(plat::getmenubaritemrect(w, static_cast<int>(i), &r));
+      EXPECT_GE(r.left, 0);
+      EXPECT_LE(r.right, width);
+      EXPECT_EQ(r.width(), widths[i]);
+      EXPECT_GE(r.top, 0);
+      lastbottom = std::max(lastbottom, r.bottom);
+      // Its last item, reached with the keys after a click on the title.
+      const std::vector<plat::MenuItem>& items = menu->items[i].items;
+      ASSERT_FALSE(items.empty());
+      ASSERT_EQ(items.back().flags & (plat::kMenuGrayed | plat::kMenuSeparator), 0u);
+      handlerrecord() = HandlerRecord{};
+      hl::clickscreen((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      hl::presskey(plat::kKeyUp);
+      hl::presskey(plat::kKeyReturn);
+      hl::dispatchpending();
+      EXPECT_EQ(handlerrecord().ids, std::vector<int>{items.back().id});
+    }
+    // The client area starts below the last row of the bar.
+    EXPECT_EQ(plat::clienttoscreen(w, plat::Point{0, 0}).y, lastbottom);
+    EXPECT_EQ(client.height(), 480 - lastbottom);
+  }
+  installframecommands();
+}
+
+// At widths of 500, 600 and 640 pixels during a computation: Next and Quit
+// stand whole on the bottom right, the Status window ends left of Next
+// (its text cut) instead of covering the two, and a click on Next or on
+// Quit at its place reaches it.
+TEST_F(MainSize, NextAndQuitStayWholeAndClickableAtNarrowWidths) {
+  plat::Window w = shownative();
+  showprogresswindows(true);
+  const plat::Colour red = plat::rgb(255, 0, 0), yellow = plat::rgb(255, 255, 0), green = plat::rgb(0, 255, 63);
+  for (const int width : {640, 600, 500}) {
+    SCOPED_TRACE(width);
+    quitflag = 0;
+    nextflag = 0;
+    display->pending = {width, 400};
+    showstatus("Iteration step");
+    plat::Rect client;
+    plat::getclientrect(w, &client);
+    ASSERT_EQ(client.width(), width);
+    expectatbottom(w);
+    const plat::Rect status = inclient(w, statuswnd.wnd), next = inclient(w, nextwnd.wnd),
+                     quit = inclient(w, quitwnd.wnd);
+    EXPECT_LT(status.right, next.left);
+    EXPECT_GE(next.left, 0);
+    // Inside each window, off its border and outline: its own colour on the screen.
+    EXPECT_EQ(shown(w, next.left + 4, next.bottom - 4), yellow);
+    EXPECT_EQ(shown(w, next.right - 4, next.bottom - 4), yellow);
+    EXPECT_EQ(shown(w, quit.left + 4, quit.bottom - 4), red);
+    EXPECT_EQ(shown(w, status.right - 4, status.bottom - 4), green);
+    hl::click(w, (next.left + next.right) / 2, (next.top + next.bottom) / 2);
+    EXPECT_EQ(showstatus("Iteration step"), 0);
+    EXPECT_EQ(nextflag, 1);
+    EXPECT_EQ(quitflag, 0);
+    hl::click(w, (quit.left + quit.right) / 2, (quit.top + quit.bottom) / 2);
+    showstatus("Iteration step");
+    EXPECT_EQ(quitflag, 1);
+  }
+}
+
+// A display whose window the user resizes while an inversion runs: after
+// the status line of an iteration's end, the next poll for input (the pump
+// of the computation) gives the window its new size, and the main window's
+// picture right before and right after is kept for the test.
+class RunResizingDisplay : public ResizingDisplay {
+ public:
+  struct Step {
+    std::string after;  // the status line that starts with this
+    std::pair<int, int> size;
+  };
+  void record(const plat::TranscriptEntry& e) override {
+    ResizingDisplay::record(e);
+    if (e.kind != plat::EventKind::status || next >= steps.size()) return;
+    if (e.text.rfind(steps[next].after, 0) == 0) pending = steps[next++].size;
+  }
+  void pollevents() override {
+    if (pending.first <= 0 || !plat::iswindow(mainframe.mainwnd)) return;
+    Picture before(mainframe.mainwnd);
+    ResizingDisplay::pollevents();
+    pictures.emplace_back(before, Picture(mainframe.mainwnd));
+  }
+  std::vector<Step> steps;
+  size_t next = 0;
+  std::vector<std::pair<Picture, Picture>> pictures;  // before and after each step
+};
+
+// A real inversion of a small line draws its sections into the main window.
+// The window is made smaller after the first iteration and larger again
+// after the second, through the pump of the running computation, and once
+// more smaller and larger after the run: every time the sections drawn so
+// far stay where they fit and the new area is white.
+TEST_F(MainSize, TheSectionsOfARunStayThroughSizeChangesDuringAndAfterIt) {
+  // The support file of the line's layer series, for up to 24 electrodes.
+  const pdref::GaussTables tables;
+  for (const PdgenFileSpec& spec : pdgenfiles)
+    if (std::string(spec.name) == "gradwen.10")
+      ASSERT_EQ(pdgenonefile(spec, home.path(), 24, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+  auto* d = new RunResizingDisplay;
+  d->steps = {{"Iteration 1 : RMS Error", {760, 520}}, {"Iteration 2 : RMS Error", {1024, 700}}};
+  display = d;
+  plat::installbackend(display);
+  plat::Window w = showmain();
+  hl::dispatchpending();
+  ASSERT_NO_FATAL_FAILURE(readsmallline(w, home.file("line.dat")));
+  // Three iterations whatever the misfit does.
+  invset.niter = 3;
+  invset.convlimit = 0.1f;
+  invset.rmslimit = 0.1f;
+  hl::answerfiledialog(home.file("line.inv"));
+  plat::DialogAnswer nomore;
+  nomore.texts = {{kIterNumber, "0"}};
+  hl::answerdialog(kIterDiaBox, nomore);
+  plat::sendmessage(w, plat::kMsgCommand, 501, 0);
+  hl::dispatchpending();
+
+  ASSERT_EQ(d->pictures.size(), 2u) << hl::transcripttext();
+  for (const auto& [before, after] : d->pictures) {
+    SCOPED_TRACE(std::to_string(after.width) + " x " + std::to_string(after.height) + " during the run");
+    EXPECT_GT(expectkept(before, after), 2000);
+  }
+  const std::pair<int, int> after[] = {{640, 480}, {1024, 768}};
+  for (const auto& size : after) {
+    SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second) + " after the run");
+    const Picture before(w);
+    display->pending = size;
+    hl::dispatchpending();
+    EXPECT_GT(expectkept(before, Picture(w)), 2000);
+  }
+}
+
+// The display's window may not be made smaller than the layer allows: at
+// that smallest size every menu title still stands whole (each on a row of
+// its own at the least), and Next and Quit whole below the client area's
+// top, with the Status window (no wider than the room left) left of them.
+TEST_F(MainSize, AtTheSmallestSizeTheDisplayAllowsEverythingStillFits) {
+  plat::Window w = shownative();
+  const auto [minw, minh] = display->minimum;
+  ASSERT_GT(minw, 0);
+  std::vector<int> widths;
+  for (int i = 0; i < 9; ++i) {
+    plat::Rect r;
+    ASSERT_TRUE(plat::getmenubaritemrect(w, i, &r));
+    widths.push_back(r.width());
+  }
+  display->pending = {minw, minh};
+  showprogresswindows(true);
+  hl::dispatchpending();
+  plat::Rect client;
+  plat::getclientrect(w, &client);
+  ASSERT_EQ(client.width(), minw);
+  const int top = plat::clienttoscreen(w, plat::Point{0, 0}).y;
+  for (int i = 0; i < 9; ++i) {
+    plat::Rect r;
+    ASSERT_TRUE(plat::getmenubaritemrect(w, i, &r));
+    EXPECT_TRUE(r.left >= 0 && r.right <= minw && r.width() == widths[static_cast<size_t>(i)] && r.bottom <= top)
+        << i << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+  }
+  expectatbottom(w);
+  const plat::Rect next = inclient(w, nextwnd.wnd), quit = inclient(w, quitwnd.wnd);
+  EXPECT_GE(next.left, 0);
+  EXPECT_GE(quit.top, 0);
+  EXPECT_LE(inclient(w, statuswnd.wnd).right, next.left);
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ class PlatUiMenu : public uitest::UiFixture {
   }
   // Screen point in the middle of a bar item.
   Point baritem(int index) {
-    Point o = clienttoscreen(main, Point{0, 0});
-    std::vector<int> stops = menubarstops(getmenu(main), o.x);
-    return Point{(stops[static_cast<size_t>(index)] + stops[static_cast<size_t>(index) + 1]) / 2, o.y - 10};
+    Rect r;
+    EXPECT_TRUE(getmenubaritemrect(main, index, &r));
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
 };
 
@@ -132,16 +132,89 @@ TEST_F(PlatUiMenu, APressOutsideCancelsWithoutReachingTheWindow) {
 TEST_F(PlatUiMenu, TheDropDownOpensRightBelowItsBarItem) {
   Point edit = baritem(1);
   Point o = clienttoscreen(main, Point{0, 0});
-  std::vector<int> stops = menubarstops(getmenu(main), o.x);
+  Rect title;
+  ASSERT_TRUE(getmenubaritemrect(main, 1, &title));
   headless::clickscreen(edit.x, edit.y);
   // Dispatched by the menu's own loop while the drop-down is open.
   postmessage(main, kMsgUser, 0, 0);
   script("key Esc\n");
   runloop();
   ASSERT_TRUE(popupseen());
-  EXPECT_EQ(popuprect().left, stops[1]);
+  EXPECT_EQ(popuprect().left, title.left);
   EXPECT_EQ(popuprect().top, o.y);
   EXPECT_TRUE(received().empty());
+}
+
+// A bar too narrow for its titles wraps onto further rows, as desktop menu
+// bars do: the titles keep their order and widths, a title that would pass
+// the right edge starts the next row, the client area starts below the last
+// row, and a click on a title opens its own menu right below it.
+TEST_F(PlatUiMenu, ANarrowBarWrapsOntoRowsAndEveryTitleStillOpensItsMenu) {
+  // The titles' widths where all stand on one row.
+  int widths[3];
+  for (int i = 0; i < 3; ++i) {
+    Rect r;
+    ASSERT_TRUE(getmenubaritemrect(main, i, &r));
+    EXPECT_EQ(r.top, 20) << i;  // below the caption, on the first row
+    widths[i] = r.width();
+  }
+  ASSERT_EQ(widths[0], widths[2]);  // "File" and "Help": as many letters
+  const int fe = widths[0] + widths[1];
+  const struct {
+    int width;
+    int rows[3];
+  } cases[] = {
+      {640, {0, 0, 0}},
+      {fe + widths[2], {0, 0, 0}},  // exactly wide enough
+      {fe, {0, 0, 1}},              // Help wraps
+      {fe - 1, {0, 1, 2}},          // Edit wraps, and Help no longer fits beside it
+      {widths[0] - 5, {0, 1, 2}},   // narrower than a title: each on its own row
+  };
+  const int keys[3] = {'O', 'N', 'A'};  // an item of each menu
+  const int ids[3] = {kOpen, kName, kAbout};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    ASSERT_TRUE(movewindow(main, 0, 0, c.width, 300));
+    headless::dispatchpending();
+    Rect wr;
+    getwindowrect(main, &wr);
+    int x = 0, row = 0;
+    for (int i = 0; i < 3; ++i) {
+      Rect r;
+      ASSERT_TRUE(getmenubaritemrect(main, i, &r));
+      if (c.rows[i] != row) x = 0;
+      row = c.rows[i];
+      EXPECT_EQ(r.top, 20 + 20 * row) << i;
+      EXPECT_EQ(r.bottom, r.top + 20) << i;
+      EXPECT_EQ(r.left, x) << i;
+      EXPECT_EQ(r.right, std::min(x + widths[i], wr.right)) << i;
+      x += widths[i];
+      // The title's letters are drawn there (black on the bar's face).
+      int ink = 0;
+      for (int sy = r.top; sy < r.bottom; ++sy)
+        for (int sx = r.left; sx < r.right; ++sx) ink += headless::screenpixel(sx, sy) == kBlack;
+      EXPECT_GT(ink, 20) << i;
+    }
+    EXPECT_EQ(clienttoscreen(main, Point{0, 0}).y, 20 + 20 * (row + 1));
+    Rect cr;
+    getclientrect(main, &cr);
+    EXPECT_EQ(cr.height(), 300 - 20 - 20 * (row + 1));
+    for (int i = 0; i < 3; ++i) {
+      received().clear();
+      popupseen() = false;
+      Point p = baritem(i);
+      Rect title;
+      getmenubaritemrect(main, i, &title);
+      headless::clickscreen(p.x, p.y);
+      postmessage(main, kMsgUser, 0, 0);
+      headless::presskey(static_cast<unsigned>(keys[i]));
+      headless::dispatchpending();
+      EXPECT_EQ(received(), std::vector<int>{ids[i]}) << i;
+      EXPECT_TRUE(popupseen()) << i;
+      EXPECT_EQ(popuprect().left, title.left) << i;
+      EXPECT_EQ(popuprect().top, title.bottom) << i;
+    }
+  }
 }
 
 }  // namespace

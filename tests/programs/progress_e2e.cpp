@@ -11,24 +11,20 @@
 // is open. Every size message of the main window is printed as "size
 // <width> <height>" after the main window's procedure handled it; during
 // the computation it arrives through showstatus's pump.
-#include <cstdio>
 #include <string>
 
 #include "data/progress.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
 #include "platform/platform.h"
-#include "resources/mainmenu.h"
+#include "programs/e2emain.h"
 #include "state/commandids.h"
 
 namespace {
 
 bool g_ready = false;
 
-void say(const std::string& s) {
-  std::printf("%s\n", s.c_str());
-  std::fflush(stdout);
-}
+using e2e::say;
 
 // The long computation: a status line between steps, then a look at
 // quitflag, as the numerical routines are written.
@@ -71,41 +67,10 @@ plat::LResult e2eproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LPara
 
 int main(int argc, char** argv) {
   if (!plat::startup(argc, argv)) return 1;
-  plat::removestalebufferfolders();
-  if (registerframeclasses() != 0) return 1;
-  // The main window's class again, with the reporting procedure in front of
-  // the program's own.
-  plat::WindowClass wc;
-  wc.name = kMainClass;
-  wc.proc = &e2eproc;
-  wc.background = plat::stockbrush(plat::StockBrush::white);
-  wc.cursor = plat::Cursor::arrow;
-  wc.menuname = kMainMenu;
-  wc.redrawonsize = true;
-  if (!plat::registerclass(wc)) return 1;
   batchcommand = &longrun;
-
-  mainframe.startdir = plat::currentfolder();
-  takecommandline({}, mainframe.startdir, mainframe);
-  mainframe.progdir = plat::programfolder();
-  mainframe.mainwnd = plat::createwindow(kMainClass, kProgramTitle, plat::kStyleOverlappedWindow, plat::kUseDefault,
-                                         plat::kUseDefault, plat::kUseDefault, plat::kUseDefault);
-  if (!mainframe.mainwnd) return 1;
-  plat::showwindow(mainframe.mainwnd, plat::kShowMaximized);
-  plat::updatewindow(mainframe.mainwnd);
-  plat::Rect r;
-  plat::getwindowrect(mainframe.mainwnd, &r);
+  // The size messages of the main window's first showing are not reported.
+  if (!e2e::openmainwindow(&e2eproc)) return 1;
   g_ready = true;
-  say(std::string("ready ") + plat::backendname() + " " + std::to_string(r.width()) + " " +
-      std::to_string(r.height()));
   plat::postmessage(mainframe.mainwnd, plat::kMsgCommand, kCmdBatch, 0);
-
-  plat::Msg m;
-  while (plat::getmessage(&m)) {
-    plat::translatemessage(&m);
-    plat::dispatchmessage(&m);
-  }
-  const int code = static_cast<int>(m.wparam);
-  plat::shutdown();
-  return code;
+  return e2e::messageloop();
 }

@@ -31,44 +31,7 @@ pid=
 trap kal_exit_killing EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/lib/waitfor.bash"
-
-# X Y WIDTH HEIGHT of the X window.
-geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
-
-# Waits until the X window is $1 x $2 pixels.
-waitsize() {
-  for _ in $(seq 1 300); do
-    geometry
-    [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "the X window is ${WIDTH}x${HEIGHT}, not $1x$2 ($3)"
-}
-
-# A screenshot of the X window in $work/shot.png.
-shoot() {
-  geometry
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
-}
-
-# The colour "r,g,b" of the screenshot's pixel ($1, $2).
-pixel() {
-  local p="p{$1,$2}"
-  convert "$work/shot.png" -format "%[fx:int(255*$p.r+0.5)],%[fx:int(255*$p.g+0.5)],%[fx:int(255*$p.b+0.5)]" info:
-}
-
-# Takes screenshots until pixel ($1, $2) is colour $3 (the layer presents
-# within milliseconds; a few seconds are ample); fails with $4.
-waitpixel() {
-  for _ in $(seq 1 30); do
-    shoot
-    [ "$(pixel "$1" "$2")" = "$3" ] && return 0
-    sleep 0.2
-  done
-  mkdir -p "$build/e2e-failure" && cp "$work/shot.png" "$build/e2e-failure/progress-shot.png"
-  fail "$4: pixel ($1, $2) is $(pixel "$1" "$2"), not $3 (screenshot kept in $build/e2e-failure)"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xwindow.bash"
 
 # Where the last run of colour $2 begins in row $1 of the screenshot, among
 # the columns left of $3.
@@ -90,13 +53,7 @@ mkdir -p "$work/home"
 (cd "$work" && exec env -u KALVORIN_BACKEND KALVORIN_HOME="$work/home" TMPDIR="$work" ASAN_OPTIONS="detect_leaks=0" \
   "$build/progress_e2e" >"$work/out.txt" 2>"$work/err.txt") &
 pid=$!
-for _ in $(seq 1 300); do
-  wid=$(xdotool search --onlyvisible --name '^KALVORIN' 2>/dev/null | head -n1) || true
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended before its window showed"; }
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window of the program"
+findwindow '^KALVORIN'
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 # The start notices of the first paint (how many depends on this machine's
 # memory and disk) each wait for Return.
@@ -149,7 +106,8 @@ done
 [ "$(pixel 780 3)" = "0,0,128" ] || fail "the display window's caption does not show (pixel 780, 3 is $(pixel 780 3))"
 xdotool windowsize "$wid" 700 500
 waitfor size
-[ "$line" = "size 700 480" ] || fail "after resizing the X window to 700x500 the program got '$line'"
+# The menu bar's titles take about 710 pixels: at 700 the bar has two rows.
+[ "$line" = "size 700 460" ] || fail "after resizing the X window to 700x500 the program got '$line'"
 waitsize 700 500 "the size given to the X window with the display window open"
 sleep 1
 geometry

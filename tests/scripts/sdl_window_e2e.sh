@@ -36,34 +36,7 @@ pid=
 trap kal_exit_killing EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/lib/waitfor.bash"
-
-# Finds the visible X window titled $1 (a regular expression); sets $wid.
-# Searched again and again rather than with --sync: a window that goes away
-# while xdotool walks the tree makes that search fail outright, and a search
-# that never matches would otherwise wait for the whole test's time limit.
-findwindow() {
-  wid=
-  for _ in $(seq 1 300); do
-    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
-    [ -n "$wid" ] && return 0
-    kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended before its window showed"; }
-    sleep 0.1
-  done
-  fail "no window titled '$1'"
-}
-
-# X Y WIDTH HEIGHT of the X window.
-geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
-
-# Waits until the X window is $1 x $2 pixels.
-waitsize() {
-  for _ in $(seq 1 300); do
-    geometry
-    [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "the X window is ${WIDTH}x${HEIGHT}, not $1x$2 ($3)"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xwindow.bash"
 
 # Starts the test program with the size argument $1 and finds its window.
 start() {
@@ -113,12 +86,6 @@ clickok() {
   geometry
   xdotool mousemove --sync $((X + okx)) $((Y + oky)) click 1
   waitfor received
-}
-
-# The colour "r,g,b" of the screenshot's pixel ($1, $2).
-pixel() {
-  local p="p{$1,$2}"
-  convert "$work/shot.png" -format "%[fx:int(255*$p.r+0.5)],%[fx:int(255*$p.g+0.5)],%[fx:int(255*$p.b+0.5)]" info:
 }
 
 # ---- the X window is the main window: size, title, menu, dialog, pixels ----
