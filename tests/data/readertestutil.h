@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ipconvert.h"
 #include "data/reader.h"
 #include "data/survey.h"
 #include "platform/dialogs.h"
@@ -191,6 +192,46 @@ inline std::string stdhead(int code, int count, float spacing = 1.0f, const std:
   h += afterarray;
   h += std::to_string(count) + "\n" + std::to_string(xloc) + "\n" + ipblock;
   return h;
+}
+
+// The data set read, for the edit window's writer: the data whose keep flag
+// is 1, with the IP values given in the file's form.
+inline EditDataSet editdataset(const SurveyData& s, const std::vector<int>& keep, const std::vector<float>& ipvalue) {
+  EditDataSet d;
+  d.title = s.title;
+  d.unitspac = s.unitspac;
+  d.xfirst = s.xfirst;
+  d.earray = s.earray;
+  d.arrangement = s.earray2;
+  d.xloctype = s.xloctype;
+  d.ipkind = s.ipflag == 1 ? s.iptype : 0;
+  d.ipunit = s.ipunit;
+  d.ipparam1 = s.ipparam1;
+  d.ipparam2 = s.ipparam2;
+  d.mdata = s.mdata;
+  d.keep = keep.data();
+  d.firstelec = s.firstelec.data();
+  d.spacunits = s.spacunits.data();
+  d.nfac = s.nfac.data();
+  d.value = s.ares.data();
+  d.ipvalue = ipvalue.data();
+  d.nelec = s.nelec.data();
+  d.xc1 = s.xc1.data(), d.zc1 = s.zc1.data(), d.xc2 = s.xc2.data(), d.zc2 = s.zc2.data();
+  d.xp1 = s.xp1.data(), d.zp1 = s.zp1.data(), d.xp2 = s.xp2.data(), d.zp2 = s.zp2.data();
+  d.nsurfelec = s.nsurfelec;
+  d.xsurf = s.xsurf.data(), d.zsurf = s.zsurf.data();
+  d.nbore = s.nbore;
+  d.nbelec = s.nbelec.data();
+  d.xbore = s.xbore.data(), d.zbore = s.zbore.data();
+  return d;
+}
+
+// The IP values of the set in the file's form, as the display windows hand them to the writer.
+inline std::vector<float> filevalues(const SurveyData& s) {
+  std::vector<float> ip(static_cast<size_t>(s.mdata));
+  for (size_t i = 0; i < ip.size(); ++i)
+    ip[i] = s.ipflag == 1 ? chgtoip(s.ipdata[i], s.ares[i], s.iptype, s.ipparam1, s.ipparam2, s.ipscale) : 0.0f;
+  return ip;
 }
 
 }  // namespace readertest

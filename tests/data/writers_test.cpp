@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 
-#include "data/ipconvert.h"
 #include "data/reader.h"
 #include "readertestutil.h"
 
@@ -283,22 +282,8 @@ TEST(ReaderWriters, EditedSetLeavesOutTheRemovedPoints) {
   const size_t n = static_cast<size_t>(s.mdata);
   std::vector<int> keep(n, 1);
   keep[3] = keep[17] = 0;
-  std::vector<float> ip(n);
-  for (size_t i = 0; i < n; ++i) ip[i] = chgtoip(s.ipdata[i], s.ares[i], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
-  EditDataSet d;
-  d.title = s.title;
-  d.unitspac = s.unitspac;
-  d.xfirst = s.xfirst;
-  d.earray = s.earray;
-  d.ipkind = s.iptype;
-  d.ipunit = s.ipunit;
-  d.mdata = s.mdata;
-  d.keep = keep.data();
-  d.firstelec = s.firstelec.data();
-  d.spacunits = s.spacunits.data();
-  d.nfac = s.nfac.data();
-  d.value = s.ares.data();
-  d.ipvalue = ip.data();
+  const std::vector<float> ip = readertest::filevalues(s);
+  EditDataSet d = readertest::editdataset(s, keep, ip);
   TempDir dir;
   ASSERT_EQ(writeeditdat(dir.file("edit.dat").c_str(), d, nullptr, &a.ui), 0);
   Reader b(testcapacity(), 1);

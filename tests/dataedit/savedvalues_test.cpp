@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ipconvert.h"
 #include "data/readertestutil.h"
 #include "data/textscan.h"
 #include "dataedit/savemoddata.h"
@@ -52,45 +51,6 @@ std::string spectralline() {
   return t + "0\n0\n0\n0\n0\n";
 }
 
-// The data set read from the text, for the edit window's writer.
-EditDataSet editset(const SurveyData& s, const std::vector<int>& keep, const std::vector<float>& ipvalue) {
-  EditDataSet d;
-  d.title = s.title;
-  d.unitspac = s.unitspac;
-  d.xfirst = s.xfirst;
-  d.earray = s.earray;
-  d.arrangement = s.earray2;
-  d.xloctype = s.xloctype;
-  d.ipkind = s.ipflag == 1 ? s.iptype : 0;
-  d.ipunit = s.ipunit;
-  d.ipparam1 = s.ipparam1;
-  d.ipparam2 = s.ipparam2;
-  d.mdata = s.mdata;
-  d.keep = keep.data();
-  d.firstelec = s.firstelec.data();
-  d.spacunits = s.spacunits.data();
-  d.nfac = s.nfac.data();
-  d.value = s.ares.data();
-  d.ipvalue = ipvalue.data();
-  d.nelec = s.nelec.data();
-  d.xc1 = s.xc1.data(), d.zc1 = s.zc1.data(), d.xc2 = s.xc2.data(), d.zc2 = s.zc2.data();
-  d.xp1 = s.xp1.data(), d.zp1 = s.zp1.data(), d.xp2 = s.xp2.data(), d.zp2 = s.zp2.data();
-  d.nsurfelec = s.nsurfelec;
-  d.xsurf = s.xsurf.data(), d.zsurf = s.zsurf.data();
-  d.nbore = s.nbore;
-  d.nbelec = s.nbelec.data();
-  d.xbore = s.xbore.data(), d.zbore = s.zbore.data();
-  return d;
-}
-
-// The IP values of the set in the file's form, as the display windows hand them to the writer.
-std::vector<float> filevalues(const SurveyData& s) {
-  std::vector<float> ip(static_cast<size_t>(s.mdata));
-  for (size_t i = 0; i < ip.size(); ++i)
-    ip[i] = s.ipflag == 1 ? chgtoip(s.ipdata[i], s.ares[i], s.iptype, s.ipparam1, s.ipparam2, s.ipscale) : 0.0f;
-  return ip;
-}
-
 // The sorted values of the data kept (all when keep is empty).
 std::vector<float> sortedkept(const std::vector<float>& v, int n, const std::vector<int>& keep) {
   std::vector<float> out;
@@ -126,18 +86,18 @@ TEST(SavedDataValues, TinyValuesReadBackThroughEveryRoadThatSavesADataSet) {
        [](Reader& a, const TempDir& dir, std::vector<int>& keep) {
          keep.assign(static_cast<size_t>(a.s.mdata), 1);
          keep[1] = keep[17] = 0;  // the datum points right of the selection line
-         const std::vector<float> ip = filevalues(a.s);
+         const std::vector<float> ip = readertest::filevalues(a.s);
          const std::string path = dir.file("trimmed.dat");
-         EXPECT_EQ(writeeditdat(path.c_str(), editset(a.s, keep, ip), nullptr, &a.ui), 0);
+         EXPECT_EQ(writeeditdat(path.c_str(), readertest::editdataset(a.s, keep, ip), nullptr, &a.ui), 0);
          return path;
        }},
       {"edited general array (writeeditdat)", generalline(),
        [](Reader& a, const TempDir& dir, std::vector<int>& keep) {
          keep.assign(static_cast<size_t>(a.s.mdata), 1);
          keep[20] = 0;
-         const std::vector<float> ip = filevalues(a.s);
+         const std::vector<float> ip = readertest::filevalues(a.s);
          const std::string path = dir.file("general.dat");
-         EXPECT_EQ(writeeditdat(path.c_str(), editset(a.s, keep, ip), nullptr, &a.ui), 0);
+         EXPECT_EQ(writeeditdat(path.c_str(), readertest::editdataset(a.s, keep, ip), nullptr, &a.ui), 0);
          return path;
        }},
       {"edited cross-borehole set (writeeditdat)", "borehole_dummy.dat",
@@ -146,8 +106,8 @@ TEST(SavedDataValues, TinyValuesReadBackThroughEveryRoadThatSavesADataSet) {
          keep[0] = 0;
          a.s.ares[2] = 0.4f * kTiny;  // "%9.5f" would write 0.00000
          const std::string path = dir.file("bore.dat");
-         const std::vector<float> ip = filevalues(a.s);
-         EditDataSet d = editset(a.s, keep, ip);
+         const std::vector<float> ip = readertest::filevalues(a.s);
+         EditDataSet d = readertest::editdataset(a.s, keep, ip);
          d.earray = kCrossBorehole;
          EXPECT_EQ(writeeditdat(path.c_str(), d, nullptr, &a.ui), 0);
          return path;

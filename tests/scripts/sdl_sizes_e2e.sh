@@ -17,15 +17,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$2
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-if [ "${3:-}" != inner ]; then
-  for tool in xvfb-run xdotool import convert compare timeout; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
-  done
-  [ -x "$build/sizes_e2e" ] || fail "$build/sizes_e2e was not built (is libsdl2-dev installed?)"
-  exec timeout -k 10 300 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$build" "$src" inner
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xvfbstart.bash"
+kal_xvfb 300 xvfb-run xdotool import convert compare timeout -- sizes_e2e
 
 work=$(mktemp -d)
 pid=

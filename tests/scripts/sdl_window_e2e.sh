@@ -19,16 +19,8 @@ set -euo pipefail
 build=$1
 src=$2
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-if [ "${3:-}" != inner ]; then
-  for tool in xvfb-run xdotool setxkbmap import compare convert timeout; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
-  done
-  [ -x "$build/platui_e2e" ] || fail "$build/platui_e2e was not built (is libsdl2-dev installed?)"
-  [ -x "$build/vorandel" ] || fail "$build/vorandel was not built"
-  exec timeout -k 10 420 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$build" "$src" inner
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xvfbstart.bash"
+kal_xvfb 420 xvfb-run xdotool setxkbmap import compare convert timeout -- platui_e2e vorandel
 
 work=$(mktemp -d)
 pid=
