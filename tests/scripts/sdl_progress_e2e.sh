@@ -108,10 +108,5 @@ geometry
 # The pop-up's caption reaches the new right edge.
 waitpixel 697 3 "0,0,128" "the display window's caption at the new right edge"
 
-kill -INT "$pid"
-rc=0
-wait "$pid" || rc=$?
-pid=
-[ "$rc" -eq 130 ] || { cat "$work/err.txt" >&2; fail "SIGINT ended the program with code $rc, not 130"; }
-[ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "the program wrote errors"; }
+endbysigint "the program"
 echo "sdl progress end-to-end: ok"

@@ -170,10 +170,5 @@ xdotool mousemove --sync $((X + tl + 8)) $((Y + tb - 8)) click 1
 waitpixel $((tl + 4)) $((tb + 10)) 212,208,200 "the menu of the last title at 500 px"
 xdotool key Escape
 
-kill -INT "$pid"
-rc=0
-wait "$pid" || rc=$?
-pid=
-[ "$rc" -eq 130 ] || { cat "$work/err.txt" >&2; fail "SIGINT ended the program with code $rc, not 130"; }
-[ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "the program wrote errors"; }
+endbysigint "the program"
 echo "sdl sizes end-to-end: ok"

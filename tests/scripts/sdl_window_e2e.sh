@@ -166,12 +166,7 @@ waitsize 1024 768 "shown maximised"
 waitfor dumped
 [ "$line" = "dumped 0 20 1024 748" ] || fail "maximised client area: '$line'"
 checkshot "shown maximised"
-kill -INT "$pid"
-rc=0
-wait "$pid" || rc=$?
-pid=
-[ "$rc" -eq 130 ] || fail "SIGINT ended the program with code $rc, not 130"
-[ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "the program wrote errors"; }
+endbysigint "the program"
 
 # ---- vorandel: its window and the X root around it, no desktop of the layer ----
 import -window root "$work/before.png"

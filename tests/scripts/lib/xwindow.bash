@@ -60,3 +60,15 @@ waitpixel() {
 keepshot() {
   mkdir -p "$build/e2e-failure" && cp "$1" "$build/e2e-failure/$(basename "$0" .sh)-$(basename "$1")"
 }
+
+# Ends the program $pid with Ctrl+C's SIGINT: it must end with 130, as a
+# program stopped by SIGINT does, and have written nothing on stderr
+# ($work/err.txt); $1 names it in the failures.
+endbysigint() {
+  local rc=0
+  kill -INT "$pid"
+  wait "$pid" || rc=$?
+  pid=
+  [ "$rc" -eq 130 ] || { cat "$work/err.txt" >&2; fail "SIGINT ended $1 with code $rc, not 130"; }
+  [ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "$1 wrote errors"; }
+}
