@@ -48,8 +48,9 @@ struct FwdMesh {
 };
 
 // Sizes every array of m for the given mesh and zeroes it (all but colwater,
-// which the driver sizes where it needs it), and stores the counts in m. nodex and nodez include the water rows; nwater and waterdepth,
-// set before (waternodes), are kept. Result: 0 (kOk); 1 when
+// which the driver sizes where it needs it), and stores the counts in m.
+// nodex and nodez include the water rows; nwater and waterdepth, set before
+// (waternodes), are kept. Result: 0 (kOk); 1 when
 // a count is out of range (nodex or nodez below 2, a negative count) or when
 // an array cannot be had; m then holds no arrays and zero counts.
 int allocfwdmesh(FwdMesh& m, int nodex, int nodez, int ne, int nodesper, int nlayers, int nblocks);

@@ -56,13 +56,14 @@ void tracedepths(const float* zd, int nlayersmax, const DepthStepInfo& info) {
 
 }  // namespace
 
-void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line) {
+void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line,
+                        const char* caption) {
   plat::messagebeep(0);
   if (batch) {
     showstatus(line.c_str());
     if (plat::readingpauses()) plat::sleepms(6000);
   } else {
-    plat::messagebox(mainwin, boxtext.c_str(), "Error Message", plat::kMbOk | plat::kMbIconWarning);
+    plat::messagebox(mainwin, boxtext.c_str(), caption, plat::kMbOk | plat::kMbIconWarning);
   }
 }
 

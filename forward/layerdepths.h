@@ -38,10 +38,12 @@ struct DepthStepInfo {
   int nlayersmax1 = 0;  // layer count of the support file's header (0 when none is read)
 };
 
-// A failure of the model layout, after a beep: a box with caption "Error
-// Message" and the warning icon owned by mainwin, or with batch set the
-// one-line text as the status line, held for six seconds.
-void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line);
+// A failure of the model layout, after a beep: a box with the caption (by
+// default "Error Message") and the warning icon owned by mainwin, or with
+// batch set the one-line text as the status line, held for six seconds: a
+// batch run waits for nobody.
+void reportmodelfailure(int batch, plat::Window mainwin, const std::string& boxtext, const std::string& line,
+                        const char* caption = "Error Message");
 
 // The depth list of the open support file f (incrm 0 or 1): zd[0 ..
 // nlayersmax] cleared, the file's leading increasing positive depths read

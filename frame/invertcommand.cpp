@@ -14,6 +14,7 @@
 #include "data/pseudodepth.h"
 #include "data/reader.h"
 #include "data/tracelog.h"
+#include "forward/layerdepths.h"
 #include "forward/setmodel.h"
 #include "forward/topoprep.h"
 #include "frame/commands.h"
@@ -148,22 +149,17 @@ int boreholelayout(plat::Window w) {
   dataset.layoutstatus = result;
   if ((s.mdata < modelgeom.nblocks && set.allowmore == 0) || capacities.maxdatamem < modelgeom.nblocks ||
       result == 1) {
-    msgbeep();
     dataset.layoutstatus = 1;
     const bool halfsize = set.boremodel == 1;
     if (halfsize) set.boremodel = 0;
-    if (runningcommand() == kCmdBatch) {
-      // A batch run waits for nobody: the cause on the status line with the
-      // pause of the surface layouts' failures, and the job ends by an error.
-      showstatus(halfsize ? "Insufficient number of datum points for halfsize option!"
-                          : "Insufficient number of datum points!");
-      if (plat::readingpauses()) plat::sleepms(6000);
-    } else {
-      plat::messagebox(w,
+    // In a batch run the cause goes on the status line, as the surface
+    // layouts' failures do, and the job ends by an error.
+    reportmodelfailure(runningcommand() == kCmdBatch ? 1 : 0, w,
                        halfsize ? "Insufficient number of datum\npoints for halfsize option!"
                                 : "Insufficient number of datum points!",
-                       "Message", plat::kMbOk | plat::kMbIconWarning);
-    }
+                       halfsize ? "Insufficient number of datum points for halfsize option!"
+                                : "Insufficient number of datum points!",
+                       "Message");
   }
   return dataset.layoutstatus;
 }

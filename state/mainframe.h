@@ -136,8 +136,6 @@ extern TopographyState topostate;
 #if !defined(KAL_VERSION) || !defined(KAL_VERSION_MAJOR)
 #error "KAL_VERSION and KAL_VERSION_MAJOR come from the build (CMakeLists.txt)"
 #endif
-// The version as the title and Program Info show it.
-inline constexpr const char* kProgramVersion = KAL_VERSION;
 // The main window's title, which every results file repeats; the read-data
 // command appends " - " and the data file's name.
 inline constexpr const char* kProgramTitle = "KALVORIN ver. " KAL_VERSION " for Linux";
