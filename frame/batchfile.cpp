@@ -2,18 +2,37 @@
 #include "frame/batchfile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "data/textscan.h"
+#include "platform/utf8.h"
 
 namespace {
 
-// The position of the first byte from `from` on that is no blank (a byte
-// of 32 or below, or 255); f.end when there is none.
+// A blank of the scanners: a byte of 32 or below, or 255.
+bool blank(unsigned char c) { return c <= 32 || c == 255; }
+
+// The position of the first byte from `from` on that is no blank; f.end
+// when there is none.
 int pastblanks(const BatchFile& f, int from) {
-  while (from < f.end && (f.buf[static_cast<size_t>(from)] <= 32 || f.buf[static_cast<size_t>(from)] == 255)) ++from;
+  while (from < f.end && blank(f.buf[static_cast<size_t>(from)])) ++from;
   return from;
 }
+
+// The line ends between from and to: CR LF, LF and CR alone count as one each.
+int lineends(const BatchFile& f, int from, int to) {
+  int n = 0;
+  for (int i = from; i < to; ++i) {
+    const unsigned char c = f.buf[static_cast<size_t>(i)];
+    if (c == 10 || (c == 13 && !(i + 1 < to && f.buf[static_cast<size_t>(i) + 1] == 10))) ++n;
+  }
+  return n;
+}
+
+// The line (1-based) that holds the byte at pos.
+int lineof(const BatchFile& f, int pos) { return 1 + lineends(f, 0, pos); }
 
 // The next line whole, however long: a file name is never cut. Its bytes
 // are kept as they stand, a zero byte included.
@@ -107,10 +126,9 @@ void within(float& v, float low, float high) {
 }
 
 std::string trimmed(std::string s) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) == 255; };
-  while (!s.empty() && blank(s.back())) s.pop_back();
+  while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
   size_t k = 0;
-  while (k < s.size() && blank(s[k])) ++k;
+  while (k < s.size() && blank(static_cast<unsigned char>(s[k]))) ++k;
   return s.substr(k);
 }
 
@@ -222,12 +240,16 @@ bool BatchJob::namesok() const {
 void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
   const int items = f.items, found = f.found;
   job.emptyline = 0;
+  // Two line ends before the next text: the line of the item before ended,
+  // and at least one blank line stood after it.
+  job.blankbefore = lineends(f, f.cursor, pastblanks(f, f.cursor)) >= 2;
   lineitem(f);  // the job's own line
   // A blank line where a name stands would give the name to the next line
   // that is not blank: a label, a number or the next job's line.
   if (nextlineblank(f)) job.emptyline = 2;
   job.datafile = trimmed(lineitem(f));
   if (job.emptyline == 0 && nextlineblank(f)) job.emptyline = 3;
+  job.resultline = lineof(f, pastblanks(f, f.cursor));
   job.resultfile = trimmed(lineitem(f));
   job.blocks = 0;
 
@@ -291,25 +313,86 @@ bool nottext(unsigned char c) { return c < 32 && !(c >= 9 && c <= 13) && c != 26
 
 bool isnumstart(unsigned char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
+// The digit zero of every script whose ten digits follow one another in
+// Unicode, besides 0 to 9: full-width, Arabic-Indic, Devanagari and the
+// others that a count may be typed in. The scanners read none of them as a
+// number, so a count written in them would be taken from a later digit.
+constexpr uint32_t kOtherZeros[] = {
+    0x0660,  0x06F0,  0x07C0,  0x0966,  0x09E6,  0x0A66,  0x0AE6,  0x0B66,  0x0BE6,  0x0C66,  0x0CE6,
+    0x0D66,  0x0DE6,  0x0E50,  0x0ED0,  0x0F20,  0x1040,  0x1090,  0x17E0,  0x1810,  0x1946,  0x19D0,
+    0x1A80,  0x1A90,  0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,  0xA8D0,  0xA900,  0xA9D0,  0xA9F0,
+    0xAA50,  0xABF0,  0xFF10,  0x104A0, 0x10D30, 0x11066, 0x110F0, 0x11136, 0x111D0, 0x112F0, 0x11450,
+    0x114D0, 0x11650, 0x116C0, 0x11730, 0x118E0, 0x11950, 0x11C50, 0x11D50, 0x11DA0, 0x11F50, 0x16A60,
+    0x16AC0, 0x16B50, 0x1E140, 0x1E2F0, 0x1E4F0, 0x1E950, 0x1FBF0,
+};
+
+bool otherdigit(uint32_t cp) {
+  if (cp >= 0x1D7CE && cp <= 0x1D7FF) return true;  // the mathematical digits: five sets of ten
+  for (const uint32_t zero : kOtherZeros)
+    if (cp >= zero && cp < zero + 10) return true;
+  return false;
+}
+
+// The position of the first digit of another script before `to`; `to`
+// when there is none.
+int firstotherdigit(const BatchFile& f, int to) {
+  const char* text = reinterpret_cast<const char*>(f.buf.data());
+  for (int i = 0; i < to;) {
+    if (f.buf[static_cast<size_t>(i)] < 0x80) {
+      ++i;
+      continue;
+    }
+    int len = 1;
+    bool valid = false;
+    if (otherdigit(plat::utf8::decode(text, f.end, i, &len, &valid)) && valid) return i;
+    i += len;
+  }
+  return to;
+}
+
+// The line that holds the byte at pos, blanks trimmed at both ends, as a
+// message quotes it: a long line cut at a character boundary, with "...".
+std::string quotedline(const BatchFile& f, int pos) {
+  const auto lineend = [&](int i) { return f.buf[static_cast<size_t>(i)] == 10 || f.buf[static_cast<size_t>(i)] == 13; };
+  int from = pos, to = pos;
+  while (from > 0 && !lineend(from - 1)) --from;
+  while (to < f.end && !lineend(to)) ++to;
+  while (from < to && blank(f.buf[static_cast<size_t>(from)])) ++from;
+  while (to > from && blank(f.buf[static_cast<size_t>(to) - 1])) --to;
+  std::string line(f.buf.begin() + from, f.buf.begin() + to);
+  if (line.size() > static_cast<size_t>(kCountQuote))
+    line = line.substr(0, static_cast<size_t>(plat::utf8::fit(line, kCountQuote))) + "...";
+  return line;
+}
+
 // An optional sign and digits, then nothing else, or a point and zeros
-// only ("1.0", "2."): a whole number as people write one.
+// only ("1.0", "2."): a whole number as people write one, and one that an
+// int holds.
 bool wholenumber(const std::string& t) {
   const size_t k = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
   const size_t point = t.find('.', k);
   const std::string digits = t.substr(k, point == std::string::npos ? std::string::npos : point - k);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  return point == std::string::npos || t.find_first_not_of('0', point + 1) == std::string::npos;
+  if (point != std::string::npos && t.find_first_not_of('0', point + 1) != std::string::npos) return false;
+  const std::string value = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  const std::string intmax = std::to_string(INT_MAX);
+  return value.size() < intmax.size() || (value.size() == intmax.size() && value <= intmax);
 }
 
-// The end of the word that starts at from: its letters, digits, points and
-// signs. A separator (a blank, a comma, a colon) ends it.
-int wordend(const BatchFile& f, int from) {
-  const auto inword = [](unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
-           c == '-';
-  };
-  while (from < f.end && inword(f.buf[static_cast<size_t>(from)])) ++from;
-  return from;
+// True when nothing but blanks stands from pos to the end of its line.
+bool restblank(const BatchFile& f, int pos) {
+  for (; pos < f.end && f.buf[static_cast<size_t>(pos)] != 10 && f.buf[static_cast<size_t>(pos)] != 13; ++pos)
+    if (!blank(f.buf[static_cast<size_t>(pos)])) return false;
+  return true;
+}
+
+// True when a line could be a label before a number item (it holds no
+// digit, sign or point, which a number item skips) or the line of its value
+// (it ends in a digit or a point).
+bool labelorvalue(const std::string& line) {
+  if (line.find_first_of("+-.0123456789") == std::string::npos) return true;
+  const char last = line.back();
+  return (last >= '0' && last <= '9') || last == '.';
 }
 
 }  // namespace
@@ -322,18 +405,27 @@ BatchCheck checkbatchfile(BatchFile& f) {
       c.fault = BatchFault::binary;
       return c;
     }
-  if (!numberahead(f.buf.data(), f.cursor, f.end)) {
+  // The count line: that of the first number, or of a digit of another
+  // script written before it (a count the scanners cannot read).
+  int start = 0;
+  while (start < f.end && !isnumstart(f.buf[static_cast<size_t>(start)])) ++start;
+  const int other = firstotherdigit(f, start);
+  if (other >= f.end) {
     c.fault = BatchFault::nocount;
     f.cursor = f.end;
     return c;
   }
-  int start = f.cursor;
-  while (!isnumstart(f.buf[static_cast<size_t>(start)])) ++start;
+  c.countline = quotedline(f, other);
+  if (other < start) {
+    c.fault = BatchFault::badcount;
+    return c;
+  }
   c.count = readjobcount(f);
-  // The whole word: letters written on after the number's characters
-  // ("0x10", "3abc") belong to it, and make it no count.
-  c.counttext.assign(f.buf.begin() + start, f.buf.begin() + wordend(f, start));
-  if (!wholenumber(c.counttext) || c.count < 1) {
+  // The count ends its line: a word or a separator after it ("2 jobs",
+  // "2,", "3abc") would become the first job's own line, and move every
+  // line of the job up by one.
+  const std::string token(f.buf.begin() + start, f.buf.begin() + f.cursor);
+  if (!wholenumber(token) || !restblank(f, f.cursor) || c.count < 1) {
     c.fault = BatchFault::badcount;
     return c;
   }
@@ -346,29 +438,43 @@ BatchCheck checkbatchfile(BatchFile& f) {
   while (pastblanks(f, f.cursor) < f.end) {
     readbatchjob(f, scratch, job);
     ++c.held;
+    c.jobs.push_back(job);
+    c.job = c.held;
     // A blank name line first: the items that moved up after it may well
     // make the job short too, but the blank line is the cause.
     if (job.emptyline != 0) {
       c.fault = BatchFault::emptyname;
-      c.job = c.held;
       c.emptyline = job.emptyline;
+      break;
+    }
+    // A blank line before the job that was its own line (left empty) makes
+    // its data file the own line, its results file the data file and the
+    // next line, a label or a value, the results file, while the numbers
+    // after it still find their values.
+    if (job.blankbefore && labelorvalue(job.resultfile)) {
+      c.fault = BatchFault::notitle;
+      c.line = job.resultline;
+      c.name = job.resultfile;
       break;
     }
     if (job.found < job.items) {
       c.fault = BatchFault::shortjob;
-      c.job = c.held;
       c.items = job.items;
       c.found = job.found;
       break;
     }
   }
   f.cursor = first;
-  if (c.fault == BatchFault::none && c.held != c.count) c.fault = BatchFault::mismatch;
+  if (c.fault == BatchFault::none) {
+    c.job = 0;
+    if (c.held != c.count) c.fault = BatchFault::mismatch;
+  }
   return c;
 }
 
 bool batchnotfile(const BatchCheck& c) {
-  return c.fault != BatchFault::none && c.fault != BatchFault::mismatch && c.fault != BatchFault::emptyname;
+  return c.fault == BatchFault::binary || c.fault == BatchFault::nocount || c.fault == BatchFault::badcount ||
+         c.fault == BatchFault::shortjob;
 }
 
 std::string batchfault(const BatchCheck& c) {
@@ -380,7 +486,8 @@ std::string batchfault(const BatchCheck& c) {
     case BatchFault::nocount:
       return "it holds no number of jobs.";
     case BatchFault::badcount:
-      return "its number of jobs, " + c.counttext + ", is not a whole number above 0.";
+      return "its count line, \"" + c.countline +
+             "\", must end with the number of jobs, a whole number above 0 written in the digits 0 to 9.";
     case BatchFault::shortjob:
       return strf("job %d ends after %d of its %d items.", c.job, c.found, c.items);
     case BatchFault::mismatch:
@@ -389,6 +496,18 @@ std::string batchfault(const BatchCheck& c) {
       return strf(c.emptyline == 2 ? "Batch file job %d has an empty line for its data file."
                                    : "Batch file job %d has an empty line for its results file.",
                   c.job);
+    case BatchFault::notitle:
+      return strf("Batch file job %d follows a blank line that may be its empty title line: line %d, \"%s\", would "
+                  "be its results file.",
+                  c.job, c.line, c.name.c_str());
+    case BatchFault::overdata:
+      return strf("Batch file job %d would write its results file, line %d, over the data file of job %d.", c.job,
+                  c.line, c.other);
+    case BatchFault::overresults:
+      return strf("Batch file job %d would write its results file, line %d, over the results file of job %d.", c.job,
+                  c.line, c.other);
+    case BatchFault::overbatch:
+      return strf("Batch file job %d would write its results file, line %d, over the batch file.", c.job, c.line);
   }
   return std::string();
 }

@@ -54,6 +54,10 @@ struct BatchJob {
   int emptyline = 0;       // 2 when the line after the job's own line (its data file) is blank, 3
                            // when the line after that (its results file) is: the next non-blank
                            // line was taken for the name, and every item after it moved up
+  bool blankbefore = false;  // a blank line stands between the item before the job (the count, or
+                             // the last item of the job before) and the job's own line, which may
+                             // therefore be an empty own line rather than a line between jobs
+  int resultline = 0;      // the line of the file (1-based) the results file name was read from
   // False when a name holds a zero byte, which no file name can: the job
   // cannot be run under that name.
   bool namesok() const;
@@ -67,45 +71,65 @@ void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job);
 
 // ---- 3. the check of the whole file ---------------------------------------------------------
 
+// The longest count line a message quotes whole.
+inline constexpr int kCountQuote = 80;
+
 // What stops a batch file from running, found before any job runs.
 enum class BatchFault {
   none,
   binary,    // bytes that no text holds (a zero byte, control bytes other than tab, line and page ends)
   nocount,   // no number at all
-  badcount,  // the first number is not a whole number of 1 or more
+  badcount,  // the count line does not end with a whole number of 1 or more in the digits 0 to 9
   shortjob,  // a job ends before its items: the file ends first
   mismatch,  // the count is not the number of jobs the file holds
   emptyname, // a job's data file line or results file line is blank
+  notitle,   // a blank line before a job may be its empty own line: the line read as its results
+             // file reads as a label (no digit, sign or point) or a value (it ends in a digit or
+             // a point), which it would be if the job's lines moved up by one
+  overdata,    // a job's results file is the data file of another job (checkresultnames; one
+               // that is its own data file is refused when the job runs, and the next job runs)
+  overresults, // a job's results file is the results file of a job before it (checkresultnames)
+  overbatch,   // a job's results file is the batch file (checkresultnames)
 };
 
 struct BatchCheck {
   BatchFault fault = BatchFault::none;
-  std::string counttext;  // the first number as written, with the letters, digits, points and
-                          // signs written on after it
+  std::string countline;  // the line of the first number, or of the first digit of another script
+                          // before it, blanks trimmed (at most kCountQuote bytes, then "...")
   int count = 0;          // its value as readjobcount gives it
   int held = 0;           // jobs after the count: a job begins wherever a non-blank line is left
-  int job = 0;            // shortjob, emptyname: the job, 1-based
+  int job = 0;            // shortjob, emptyname, notitle, over...: the job, 1-based
   int items = 0;          // shortjob: its items
   int found = 0;          // shortjob: those the file held
   int emptyline = 0;      // emptyname: 2 the data file line, 3 the results file line
+  int line = 0;           // notitle, over...: the line of the job's results file name
+  std::string name;       // notitle: the text read as the results file name
+  int other = 0;          // overdata, overresults: the other job, 1-based
+  std::vector<BatchJob> jobs;  // the jobs held, first to last (names, lines), for the check of
+                               // what the results files would be written over
 };
 
-// Checks the whole file: text, a count of 1 or more written as a whole
-// number (a plain decimal with nothing after its point but zeros counts as
-// one: "1.0"; "1.5", "1e3", "0x10" and "3abc" do not), every job with a data
-// file and a results file line that are not blank and with all its items, as
-// many jobs as the count says.
+// Checks the whole file: text, a count line that ends with a count of 1 or
+// more written as a whole number in the digits 0 to 9 (a plain decimal with
+// nothing after its point but zeros counts as one: "1.0"; "1.5", "1e3",
+// "0x10", "3abc", "2 jobs", "2," and a count beyond the int range do not; a
+// label without digits, signs or points may stand before it), every job
+// with a data file and a results file line that are not blank, whose lines
+// cannot have moved up after a blank line, and with all its items, as many
+// jobs as the count says. A line that holds a digit of another script
+// (full-width, Arabic-Indic, ...) before the first number is the count line,
+// and refused: the scanners know the digits 0 to 9 only.
 // The jobs are read as the run reads them, optional blocks included. Once
 // the count is read, the cursor is left after it, where the first job begins.
 BatchCheck checkbatchfile(BatchFile& f);
 
 // The refusal in words, empty when nothing stops the file. For a file that
 // is no batch file, what shows it, to follow "<name> is not a batch file: "
-// (batchnotfile); for a count that does not match and a blank name line, the
-// whole sentence.
+// (batchnotfile); for the faults of a batch file's jobs and count, the whole
+// sentence.
 std::string batchfault(const BatchCheck& c);
-// True when the fault makes the file no batch file at all (every fault but
-// a count that does not match the jobs and a blank name line).
+// True when the fault makes the file no batch file at all: bytes that are
+// not text, no count or a count line that is not one, a job cut short.
 bool batchnotfile(const BatchCheck& c);
 
 // ---- 4. the echo of a job's settings ----------------------------------------------------------

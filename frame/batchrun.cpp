@@ -435,6 +435,7 @@ void batchroutine(plat::Window w) {
   bool run = true;  // false: straight to the end (step 23) without the closing pause
 
   std::string path;
+  std::string batchfile;  // path, absolute
   bool chosen = true;
   if (mf.batchline == 1) {
     path = mf.cmdlinepath.empty() ? mf.cmdline : mf.cmdlinepath;
@@ -450,7 +451,8 @@ void batchroutine(plat::Window w) {
     b.batchpath = path;
     // Opened from the current folder: a relative name is relative to it.
     const bool absolute = !path.empty() && path.front() == '/';
-    b.folder = splitpath(absolute ? path : joinpath(plat::currentfolder(), path)).folder;
+    batchfile = absolute ? path : joinpath(plat::currentfolder(), path);
+    b.folder = splitpath(batchfile).folder;
     int64_t size = 0;
     const int read = readwholefile(path.c_str(), f.buf, f.end, size);
     if (read == 1) {
@@ -474,7 +476,8 @@ void batchroutine(plat::Window w) {
   // A file that was chosen but not read (gone, no file, no memory) runs no job.
   b.refused = chosen && run ? 0 : b.batchactive;
   if (chosen && run) {
-    const BatchCheck check = checkbatchfile(f);
+    BatchCheck check = checkbatchfile(f);
+    if (check.fault == BatchFault::none) checkresultnames(check, b.folder, batchfile);
     // The jobs beyond the limit are named before the first job and again at
     // the end, so that neither an early look nor the last one misses them.
     const int jobs = std::min(check.count, kMaxBatchJobs);
@@ -555,14 +558,63 @@ std::string besidebatch(const std::string& name, const std::string& folder) {
   return joinpath(folder, name);
 }
 
-bool samefile(const std::string& data, const std::string& results) {
+namespace {
+
+// A name resolved once for samefile: the path with the links of its folders
+// followed (and its own, when something stands under it), and whether a
+// file stands under it.
+struct Resolved {
+  std::filesystem::path name, path;
+  bool resolved = false, there = false;
+};
+
+Resolved resolve(const std::string& name) {
   namespace fs = std::filesystem;
-  std::error_code e1, e2, e3;
-  const fs::path a = fs::weakly_canonical(fs::path(data), e1);
-  const fs::path b = fs::weakly_canonical(fs::path(results), e2);
-  if (!e1 && !e2 && a == b) return true;
+  Resolved r;
+  // No file has an empty name or one with a zero byte (its path would end there).
+  if (name.empty() || name.find('\0') != std::string::npos) return r;
+  r.name = fs::path(name);
+  std::error_code e1, e2;
+  r.path = fs::weakly_canonical(r.name, e1);
+  r.resolved = !e1;
+  r.there = fs::exists(r.name, e2) && !e2;
+  return r;
+}
+
+bool samefile(const Resolved& a, const Resolved& b) {
+  if (a.resolved && b.resolved && a.path == b.path) return true;
   // Both there: the same device and inode, whatever the names.
-  return fs::equivalent(fs::path(data), fs::path(results), e3) && !e3;
+  std::error_code e;
+  return a.there && b.there && std::filesystem::equivalent(a.name, b.name, e) && !e;
+}
+
+}  // namespace
+
+bool samefile(const std::string& data, const std::string& results) { return samefile(resolve(data), resolve(results)); }
+
+void checkresultnames(BatchCheck& c, const std::string& folder, const std::string& batchfile) {
+  const size_t n = c.jobs.size();
+  std::vector<Resolved> data, results;
+  for (const BatchJob& j : c.jobs) {
+    data.push_back(resolve(besidebatch(j.datafile, folder)));
+    results.push_back(resolve(besidebatch(j.resultfile, folder)));
+  }
+  const Resolved batch = resolve(batchfile);
+  // job 0-based; other 1-based, 0 for the batch file.
+  auto refuse = [&c](BatchFault fault, size_t job, size_t other) {
+    c.fault = fault;
+    c.job = static_cast<int>(job) + 1;
+    c.other = static_cast<int>(other);
+    c.line = c.jobs[job].resultline;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (samefile(results[i], batch)) return refuse(BatchFault::overbatch, i, 0);
+    // Its own data file is the job's own refusal when it runs.
+    for (size_t j = 0; j < n; ++j)
+      if (j != i && samefile(results[i], data[j])) return refuse(BatchFault::overdata, i, j + 1);
+    for (size_t j = 0; j < i; ++j)
+      if (samefile(results[i], results[j])) return refuse(BatchFault::overresults, i, j + 1);
+  }
 }
 
 FileAccess fileaccess(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "frame/batchfile.h"
 #include "frame/invertcommand.h"
 #include "platform/types.h"
 
@@ -48,6 +49,16 @@ std::string besidebatch(const std::string& name, const std::string& folder);
 // same path once resolved (links in their folders followed), or name the
 // same file (its device and inode: a hard link, or a symbolic link to it).
 bool samefile(const std::string& data, const std::string& results);
+
+// The check of what a batch file's results files would be written over,
+// for a file whose check (checkbatchfile) found nothing else: sets
+// c.fault to overbatch, overdata or overresults, with the job, the other
+// job and the line of the results name, when a job's results file would be
+// the batch file, another job's data file or the results file of a job
+// before it. The names are taken as the jobs open them (beside the batch
+// file, in folder) and compared as samefile compares them; a name with
+// nothing under it yet compares by its path alone.
+void checkresultnames(BatchCheck& c, const std::string& folder, const std::string& batchfile);
 
 // What stands under a name that is to be read as a file.
 enum class FileAccess {

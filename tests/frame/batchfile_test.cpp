@@ -1,4 +1,4 @@
-// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, the check of a whole file before it runs, and the echo of the settings.
+// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, the check of a whole file before it runs (its count line, the jobs whose lines may have moved up after a blank line), and the echo of the settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -288,7 +288,9 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
   // Block B up to its fifth item, B5 (its label and answer).
   std::string bcut = blockb("1", "no");
   bcut.erase(bcut.find("0.01\n"));
-  const std::string whole = "its number of jobs, ";
+  const auto countline = [](const std::string& line) {
+    return "its count line, \"" + line + "\", must end with the number of jobs, a whole number above 0 written in the digits 0 to 9.";
+  };
   // A job whose data file or results file line was left blank: the next
   // line (here a label, so every later item still finds its value) would
   // become the name.
@@ -300,10 +302,8 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
   std::string crlfnodata;
   for (const std::string& i : nodata) crlfnodata += i + "\r\n";
   const CheckCase cases[] = {
-      {"count -3", "-3\n" + one + one + one, BatchFault::badcount, whole + "-3, is not a whole number above 0."},
-      {"count 0", "0\n" + one, BatchFault::badcount, whole + "0, is not a whole number above 0."},
-      {"count 2.5", "2.5\n" + one + one, BatchFault::badcount, whole + "2.5, is not a whole number above 0."},
-      {"count 0x10", "0x10\n" + one, BatchFault::badcount, whole + "0x10, is not a whole number above 0."},
+      {"count -3", "-3\n" + one + one + one, BatchFault::badcount, countline("-3")},
+      {"count 0", "0\n" + one, BatchFault::badcount, countline("0")},
       {"an empty results line", "2\n" + one + text(noresults), BatchFault::emptyname,
        "Batch file job 2 has an empty line for its results file."},
       {"an empty data line of blanks", "1\n" + text(nodata), BatchFault::emptyname,
@@ -333,12 +333,11 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
     EXPECT_EQ(batchfault(check), c.why);
     EXPECT_EQ(batchnotfile(check), c.fault != BatchFault::mismatch && c.fault != BatchFault::emptyname);
   }
-  // A survey data file whose title holds a digit: the count comes from the
-  // title, and the lines after it are no jobs of seventeen items.
+  // A survey data file whose title holds a digit: the title is the count line.
   BatchFile survey = batchfromtext(slurp(std::string(KAL_FIXTURES_DIR) + "/field-rb2.dat"));
   const BatchCheck check = checkbatchfile(survey);
-  EXPECT_EQ(check.counttext, "2");
-  EXPECT_NE(check.fault, BatchFault::none);
+  EXPECT_EQ(check.fault, BatchFault::badcount);
+  EXPECT_EQ(check.countline, "RB2 field line, Wenner 3 m, 72 electrodes, surface distances (reda_testing, MIT)");
   // The next job's first line beginning with "I" makes it a block B of job
   // one, which the rest of the file cannot fill.
   std::vector<std::string> second = jobitems();
@@ -349,22 +348,53 @@ TEST(BatchFileCheck, RefusesWhatIsNoBatchFileOrDoesNotMatchItsCount) {
   EXPECT_EQ(read.job, 1);
 }
 
-// The count is a whole number as people write one: a plain decimal with
-// nothing but zeros after its point counts too. Anything else is refused
-// with the count as written, letters run on after its digits included.
-TEST(BatchFileCheck, TakesAWholeCountAlsoWrittenAsAPlainDecimal) {
-  const std::string one = text(jobitems());
+// The count line ends with the count, a whole number as people write one
+// in the digits 0 to 9 (a plain decimal with nothing but zeros after its
+// point counts too), and a label without digits may stand before it. Any
+// other count line is refused, quoted: a word or a separator after the
+// count would otherwise become the first job's own line, a count beyond the
+// int range would read as another number, and digits of another script
+// would leave the count to a digit further on (here the "1" of "Job 1").
+TEST(BatchFileCheck, TakesACountLineThatEndsWithAWholeCountAndQuotesAnyOther) {
+  std::vector<std::string> first = jobitems();
+  first[0] = "Job 1";
+  const std::string one = text(first);
   struct Case {
-    const char* count;
-    int jobs;  // jobs that follow; 0: the count is refused
+    std::string count;  // the text before the first job
+    int jobs;           // jobs that follow; 0: the count line is refused
+    std::string quoted; // the count line as the message quotes it
   };
+  const std::string longline = "Number of jobs in this file, one for each line of the survey of " + std::string(30, 'x') + " 1 job";
   const Case cases[] = {
-      {"1", 1},    {"1.0", 1},  {"2.", 2},  {"+2.00", 2}, {"1e3", 0},  {"0x10", 0},
-      {"3abc", 0}, {"-1", 0},   {"1.5", 0}, {"1.01", 0},  {".0", 0},
+      {"1", 1, ""},
+      {"1.0", 1, ""},
+      {"2.", 2, ""},
+      {"+2.00", 2, ""},
+      {"Number of jobs\n2", 2, ""},
+      {"Number of jobs: 2", 2, ""},
+      {"2 \t", 2, ""},
+      {"2 jobs", 0, "2 jobs"},
+      {"2,", 0, "2,"},
+      {"2, 3", 0, "2, 3"},
+      {"  Jobs: 2 (two lines)  ", 0, "Jobs: 2 (two lines)"},
+      {"2147483648", 0, "2147483648"},
+      {"99999999999999999999", 0, "99999999999999999999"},
+      {"\xEF\xBC\x92", 0, "\xEF\xBC\x92"},                      // a full-width 2
+      {"Jobs \xD9\xA2", 0, "Jobs \xD9\xA2"},                      // an Arabic-Indic 2
+      {"Number of jobs\n\xF0\x9D\x9F\x90", 0, "\xF0\x9D\x9F\x90"},  // a mathematical bold 2
+      {"1e3", 0, "1e3"},
+      {"0x10", 0, "0x10"},
+      {"3abc", 0, "3abc"},
+      {"-1", 0, "-1"},
+      {"1.5", 0, "1.5"},
+      {"1.01", 0, "1.01"},
+      {".0", 0, ".0"},
+      {"Jobs - two of them\n2", 0, "Jobs - two of them"},
+      {longline, 0, longline.substr(0, 80) + "..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    std::string t = std::string(c.count) + "\n";
+    std::string t = c.count + "\n";
     for (int k = 0; k < std::max(c.jobs, 1); ++k) t += one;
     BatchFile f = batchfromtext(t);
     const BatchCheck check = checkbatchfile(f);
@@ -378,12 +408,71 @@ TEST(BatchFileCheck, TakesAWholeCountAlsoWrittenAsAPlainDecimal) {
       EXPECT_EQ(job.datafile, "line1.dat");
     } else {
       EXPECT_EQ(check.fault, BatchFault::badcount);
-      EXPECT_EQ(batchfault(check), "its number of jobs, " + std::string(c.count) + ", is not a whole number above 0.");
+      EXPECT_TRUE(batchnotfile(check));
+      EXPECT_EQ(batchfault(check), "its count line, \"" + c.quoted +
+                                       "\", must end with the number of jobs, a whole number above 0 written in the "
+                                       "digits 0 to 9.");
     }
   }
+  // The largest int is a count: the file does not hold that many jobs.
+  BatchFile most = batchfromtext("2147483647\n" + one + one);
+  EXPECT_EQ(batchfault(checkbatchfile(most)), "The batch file holds 2 jobs, not 2147483647.");
   // Without any number there is no count at all.
   BatchFile words = batchfromtext("abc\n");
   EXPECT_EQ(checkbatchfile(words).fault, BatchFault::nocount);
+}
+
+// A job's own line left empty would move its lines up by one: the data
+// file becomes the own line, the results file the data file, and the next
+// line the results file, while the numbers after it still find their
+// values (labels without digits are skipped). After a blank line the
+// check cannot tell an empty own line from a line between jobs, so it
+// refuses a job whose results file then reads as a label or a value, and
+// names it; a results file with a digit, sign or point that ends in a
+// letter, or a job right after the item before it, passes.
+TEST(BatchFileCheck, RefusesAJobWhoseLinesMayHaveMovedUpAfterABlankLine) {
+  std::vector<std::string> labelled = jobitems();
+  labelled[3] = "Initial damping factor\n0.16";
+  labelled[4] = "Minimum damping factor\n0.01";
+  // The job as written with its own line left empty (a blank line).
+  std::vector<std::string> untitled = labelled;
+  untitled[0] = "";
+  std::vector<std::string> untitledbare = jobitems();
+  untitledbare[0] = "";
+  std::vector<std::string> bare = labelled;
+  bare[2] = "results";
+  std::string crlf;
+  for (const std::string& i : untitled) crlf += i + "\r\n";
+  const std::string one = text(jobitems());
+  const auto why = [](int job, int line, const char* name) {
+    return strf("Batch file job %d follows a blank line that may be its empty title line: line %d, \"%s\", would be "
+                "its results file.",
+                job, line, name);
+  };
+  struct Case {
+    const char* id;
+    std::string text;
+    std::string message;  // empty: the file passes
+  };
+  const Case cases[] = {
+      {"an empty own line, labels before the numbers", "1\n" + text(untitled), why(1, 5, "Initial damping factor")},
+      {"an empty own line, no labels", "1\n" + text(untitledbare), why(1, 5, "0.16")},
+      {"an empty own line, CR LF", "1\r\n" + crlf, why(1, 5, "Initial damping factor")},
+      {"job 2 with an empty own line", "2\n" + one + text(untitled), why(2, 22, "Initial damping factor")},
+      {"a results file without digit, sign or point after a blank line", "2\n" + one + "\n" + text(bare),
+       why(2, 22, "results")},
+      {"blank lines after the count and between jobs", "2\n\n\n" + text(labelled) + "\n  \n" + one, ""},
+      {"a results file without digit, sign or point right after the count", "1\n" + text(bare), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BatchFile f = batchfromtext(c.text);
+    const BatchCheck check = checkbatchfile(f);
+    EXPECT_EQ(batchfault(check), c.message);
+    if (c.message.empty()) continue;
+    EXPECT_EQ(check.fault, BatchFault::notitle);
+    EXPECT_FALSE(batchnotfile(check));
+  }
 }
 
 // Files the program and its users write pass, however their items are

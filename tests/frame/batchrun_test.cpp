@@ -1,4 +1,4 @@
-// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs and the jobs it leaves, the jobs beyond the limit of a file, names relative to the batch file, a results file refused that would be its own data file, a borehole layout that fails without a box, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
+// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs and the jobs it leaves, the jobs beyond the limit of a file, names relative to the batch file, a results file refused that would be its own data file, a file refused whose results files would be written over another job's files or the batch file, a job whose empty title line would make a file of a label, a borehole layout that fails without a box, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -239,9 +239,13 @@ TEST_F(BatchRun, AStoppedRunNamesTheJobsNotRunAndExitsWith1) {
 // command-line run exits with status 1. A run stopped early names both the
 // jobs the stop left and those beyond the limit.
 TEST_F(BatchRun, JobsBeyond150AreNamedBeforeTheFirstAndAtTheEnd) {
-  const std::string one = job("Job", fixture("count_20.dat"), "one.inv");
-  std::string jobs152 = "152\n";
-  for (int k = 0; k < 152; ++k) jobs152 += one;
+  // Every job its own results file.
+  const auto jobs = [](int n) {
+    std::string text = std::to_string(n) + "\n";
+    for (int k = 1; k <= n; ++k) text += job("Job", fixture("count_20.dat"), "job" + std::to_string(k) + ".inv");
+    return text;
+  };
+  const std::string jobs152 = jobs(152);
   EXPECT_EQ(commandline(jobs152), 1);
   ASSERT_EQ(calls.size(), 150u) << hl::transcripttext();
   EXPECT_EQ(calls[0].batchjobs, 150);
@@ -259,9 +263,7 @@ TEST_F(BatchRun, JobsBeyond150AreNamedBeforeTheFirstAndAtTheEnd) {
 
   calls.clear();
   stopafter = 1;
-  std::string jobs151 = "151\n";
-  for (int k = 0; k < 151; ++k) jobs151 += one;
-  EXPECT_EQ(commandline(jobs151), 1);
+  EXPECT_EQ(commandline(jobs(151)), 1);
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(count("Batch file jobs 2 to 150 were not run."), 1) << hl::transcripttext();
   EXPECT_EQ(count("Batch file job 151 was not run: one batch file holds at most 150 jobs."), 2);
@@ -310,11 +312,15 @@ TEST_F(BatchRun, RelativeNamesStandBesideTheBatchFile) {
 // ones do.
 TEST_F(BatchRun, AResultsFileThatIsItsOwnDataFileIsRefused) {
   servicestest::ScratchFolder folder;
-  const std::string data = folder.file("input.dat");
-  fs::copy_file(fixture("model_wenner.dat"), data);
-  const std::string original = slurp(data);
-  fs::create_symlink(data, folder.file("link.inv"));
-  fs::create_hard_link(data, folder.file("hard.inv"));
+  // Every job its own data file, which no other job writes over.
+  std::vector<std::string> data;
+  for (int k = 1; k <= 5; ++k) {
+    data.push_back(folder.file("input" + std::to_string(k) + ".dat"));
+    fs::copy_file(fixture("model_wenner.dat"), data.back());
+  }
+  const std::string original = slurp(data[0]);
+  fs::create_symlink(data[2], folder.file("link.inv"));
+  fs::create_hard_link(data[3], folder.file("hard.inv"));
   fs::create_directory(folder.file("sub"));
   inversiondrivers.kalvrn7 = [this](InversionRun run) {
     record("kalvrn7", run);
@@ -326,16 +332,16 @@ TEST_F(BatchRun, AResultsFileThatIsItsOwnDataFileIsRefused) {
     std::string data, results;
   };
   const Case cases[] = {
-      {"the same name", "input.dat", "input.dat"},
-      {"the same path written another way", data, "sub/../input.dat"},
-      {"a symbolic link to it", "input.dat", "link.inv"},
-      {"a hard link to it", "input.dat", "hard.inv"},
+      {"the same name", "input1.dat", "input1.dat"},
+      {"the same path written another way", data[1], "sub/../input2.dat"},
+      {"a symbolic link to it", "input3.dat", "link.inv"},
+      {"a hard link to it", "input4.dat", "hard.inv"},
   };
   const int n = static_cast<int>(std::size(cases));
   std::string text = std::to_string(n + 1) + "\n";
   for (const Case& c : cases) text += job(c.id, c.data, c.results);
-  EXPECT_EQ(commandline(text + job("Last", "input.dat", "last.inv"), folder.file("jobs.bth")), 1);
-  EXPECT_EQ(slurp(data), original);
+  EXPECT_EQ(commandline(text + job("Last", "input5.dat", "last.inv"), folder.file("jobs.bth")), 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(slurp(data[static_cast<size_t>(k)]), original) << k;
   EXPECT_TRUE(fs::is_symlink(folder.file("link.inv")));
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
   EXPECT_EQ(calls[0].resultfile, folder.file("last.inv"));
@@ -351,6 +357,101 @@ TEST_F(BatchRun, AResultsFileThatIsItsOwnDataFileIsRefused) {
   EXPECT_EQ(batchstate.failedjobs, n);
 }
 
+// A results file that would be written over another job's data file (the
+// data read by a job after it, or already read by a job before it), over
+// the batch file, or over the results file of an earlier job, whatever
+// the name: the same name, the path written another way, absolute, a
+// symbolic or a hard link. The check refuses the file with one message that
+// names the jobs and the line of the results name, before any job runs:
+// every data file and the batch file stay byte for byte, and the
+// command-line run exits with status 1. The drivers here write their
+// results file, as the real ones do.
+TEST_F(BatchRun, AResultsFileOverAnotherJobsFileOrTheBatchFileIsRefusedBeforeAnyJob) {
+  servicestest::ScratchFolder folder;
+  for (const char* name : {"A.dat", "B.dat", "C.dat"}) fs::copy_file(fixture("model_wenner.dat"), folder.file(name));
+  spit(folder.file("C.dat"), slurp(folder.file("C.dat")) + "\n");  // three different files
+  fs::create_symlink(folder.file("B.dat"), folder.file("link.dat"));
+  fs::create_hard_link(folder.file("B.dat"), folder.file("hard.dat"));
+  fs::create_directory(folder.file("sub"));
+  inversiondrivers.kalvrn7 = [this](InversionRun run) {
+    record("kalvrn7", run);
+    spit(*run.resultfile, "results\n");
+    return 1;
+  };
+  const std::string batch = folder.file("jobs.bth");
+  // Job 1's results name is on line 4, job 2's on line 21.
+  const std::string over1 = "Batch file job 1 would write its results file, line 4, over ";
+  const std::string over2 = "Batch file job 2 would write its results file, line 21, over ";
+  struct Case {
+    const char* id;
+    std::string one, two;  // the two jobs
+    std::string message;
+  };
+  const Case cases[] = {
+      {"job 1 over the data of job 2", job("1", "A.dat", "B.dat"), job("2", "B.dat", "C.inv"),
+       over1 + "the data file of job 2."},
+      {"job 2 over the data of job 1", job("1", "A.dat", "B.inv"), job("2", "C.dat", "A.dat"),
+       over2 + "the data file of job 1."},
+      {"over the batch file", job("1", "A.dat", "B.inv"), job("2", "C.dat", "jobs.bth"), over2 + "the batch file."},
+      {"one results file for two jobs", job("1", "A.dat", "X.inv"), job("2", "C.dat", "X.inv"),
+       over2 + "the results file of job 1."},
+      {"the path written another way", job("1", "A.dat", "sub/../B.dat"), job("2", "B.dat", "C.inv"),
+       over1 + "the data file of job 2."},
+      {"an absolute name", job("1", "A.dat", folder.file("B.dat")), job("2", "B.dat", "C.inv"),
+       over1 + "the data file of job 2."},
+      {"a symbolic link", job("1", "A.dat", "link.dat"), job("2", "B.dat", "C.inv"), over1 + "the data file of job 2."},
+      {"a hard link", job("1", "A.dat", "hard.dat"), job("2", "B.dat", "C.inv"), over1 + "the data file of job 2."},
+      {"one results file written another way", job("1", "A.dat", "B.inv"), job("2", "C.dat", "sub/../B.inv"),
+       over2 + "the results file of job 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    calls.clear();
+    const std::string text = "2\n" + c.one + c.two;
+    std::vector<std::string> before;
+    for (const char* name : {"A.dat", "B.dat", "C.dat"}) before.push_back(slurp(folder.file(name)));
+    EXPECT_EQ(commandline(text, batch), 1);
+    EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(drew("Batch file job 1"));
+    EXPECT_EQ(batchstate.refused, 1);
+    EXPECT_EQ(slurp(batch), text);
+    size_t k = 0;
+    for (const char* name : {"A.dat", "B.dat", "C.dat"}) EXPECT_EQ(slurp(folder.file(name)), before[k++]) << name;
+    for (const char* name : {"B.inv", "C.inv", "X.inv"}) EXPECT_FALSE(fs::exists(folder.file(name))) << name;
+    reopen();
+  }
+  // Two jobs that read one data file write nothing over each other.
+  EXPECT_EQ(commandline("2\n" + job("1", "A.dat", "one.inv") + job("2", "sub/../A.dat", "two.inv"), batch), 0)
+      << hl::transcripttext();
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+// A job whose own line was left empty: its lines would move up by one, the
+// label of its damping factor becoming its results file and the results
+// file of an earlier run its data file. The check refuses the file before
+// any job runs, and no file takes the label's name.
+TEST_F(BatchRun, AnEmptyTitleLineMakesNoFileOfALabel) {
+  servicestest::ScratchFolder folder;
+  fs::copy_file(fixture("model_wenner.dat"), folder.file("line.dat"));
+  fs::copy_file(fixture("model_wenner.dat"), folder.file("line.inv"));  // a results file of an earlier run
+  inversiondrivers.kalvrn7 = [this](InversionRun run) {
+    record("kalvrn7", run);
+    spit(*run.resultfile, "results\n");
+    return 1;
+  };
+  std::string untitled = job("", "line.dat", "line.inv");
+  untitled.replace(untitled.find("0.16"), 4, "Initial damping factor\n0.16");
+  EXPECT_EQ(commandline("1\n" + untitled, folder.file("jobs.bth")), 1);
+  EXPECT_EQ(count("Batch file job 1 follows a blank line that may be its empty title line: line 5, \"Initial "
+                  "damping factor\", would be its results file."),
+            1)
+      << hl::transcripttext();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(fs::exists(folder.file("Initial damping factor")));
+  EXPECT_EQ(slurp(folder.file("line.inv")), slurp(fixture("model_wenner.dat")));
+}
+
 // A file that is no batch file, or whose count is not the number of jobs it
 // holds, gets one message, runs no job, and the command-line run exits
 // with status 1.
@@ -363,14 +464,16 @@ TEST_F(BatchRun, ABatchFileThatFailsItsCheckRunsNoJobAndExitsWith1) {
   cut.erase(cut.rfind("Linear"));  // job two without its last two lines
   const std::string path = home.file("line jobs.bth");
   const std::string notbatch = path + " is not a batch file: ";
+  const std::string whole = "must end with the number of jobs, a whole number above 0 written in the digits 0 to 9.";
   struct Case {
     const char* id;
     std::string text;
     std::string message;
   };
   const Case cases[] = {
-      {"count -3", "-3\n" + two, notbatch + "its number of jobs, -3, is not a whole number above 0."},
-      {"count 0", "0\n" + one, notbatch + "its number of jobs, 0, is not a whole number above 0."},
+      {"count -3", "-3\n" + two, notbatch + "its count line, \"-3\", " + whole},
+      {"count 0", "0\n" + one, notbatch + "its count line, \"0\", " + whole},
+      {"count 2 jobs", "2 jobs\n" + two, notbatch + "its count line, \"2 jobs\", " + whole},
       {"count 1 with two jobs", "1\n" + two, "The batch file holds 2 jobs, not 1."},
       {"count 3 with two jobs", "3\n" + two, "The batch file holds 2 jobs, not 3."},
       {"a binary file", slurp(fixture("binary.dat")), notbatch + "it holds bytes that are not text."},
@@ -431,7 +534,7 @@ TEST_F(BatchRun, AJobWithoutADataSetToInvertIsToldWhyAndEndsByAnError) {
   setmodelbor4hook = [](SurveyData&, int) { return 1; };
   const int n = static_cast<int>(std::size(cases));
   std::string text = std::to_string(n + 1) + "\n";
-  for (const Case& c : cases) text += job("Job", c.data, "failed.inv");
+  for (int k = 0; k < n; ++k) text += job("Job", cases[k].data, "failed" + std::to_string(k + 1) + ".inv");
   runmenu(text + job("Last job", fixture("model_wenner.dat"), "last.inv"));
   setmodelbor4hook = installedlayout;
   ASSERT_EQ(calls.size(), 1u) << hl::transcripttext();
