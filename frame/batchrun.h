@@ -21,8 +21,9 @@ struct BatchState {
   int notrun = 0;         // jobs of the last run that never started: the user stopped the run
                           // before them, or they lie beyond the kMaxBatchJobs a file may hold
   int refused = 0;        // 1 when the last run's file ran no job: it could not be read, or its
-                          // check found it no batch file, a blank name line or a count that does
-                          // not match its jobs
+                          // check found it no batch file, a blank name line, a job whose lines
+                          // may have moved up, a count that does not match its jobs or a results
+                          // file that would be written over another job's file or the batch file
   int exitstatus = 0;     // the program's exit status: 1 once a command-line run failed (its file
                           // not there, not readable or refused, a job that failed or did not run)
 };
