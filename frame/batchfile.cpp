@@ -416,11 +416,11 @@ BatchCheck checkbatchfile(BatchFile& f) {
     return c;
   }
   c.countline = quotedline(f, other);
+  c.count = readjobcount(f);
   if (other < start) {
     c.fault = BatchFault::badcount;
     return c;
   }
-  c.count = readjobcount(f);
   // The count ends its line: a word or a separator after it ("2 jobs",
   // "2,", "3abc") would become the first job's own line, and move every
   // line of the job up by one.
