@@ -467,7 +467,14 @@ bool readboreholes(ReadState& r) {
   for (int i = 0; i < s.mdata; ++i)
     if (!readboredatum(r, i, xmin, gmax)) return false;
 
-  nextint(r);  // the first trailer number is not used
+  // The trailer: the topography type, which is not used (the layout gave
+  // the topography), and the fixed regions. A type that is no whole number
+  // is refused and passed over whole, so the regions after it are read.
+  const WholeField type = nextwhole(r);
+  if (!type.whole) {
+    invalidnumber(r, "topography type", type.written);
+    setcolour(r, 0);  // the read goes on: its later lines are black again
+  }
   readfixedregions(r, true);
 
   removesuspicious(r, gmax);

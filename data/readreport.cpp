@@ -66,8 +66,6 @@ bool unreadable(ReadState& r, int mark, const std::string& what) {
   return true;
 }
 
-int nextint(ReadState& r) { return readint(r.buf, r.cur, r.end); }
-
 WholeField nextwhole(ReadState& r) { return readwhole(r.buf, r.cur, r.end); }
 
 void invalidnumber(ReadState& r, const char* field, const std::string& written) {
