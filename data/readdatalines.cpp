@@ -215,6 +215,7 @@ bool readstandarddatum(ReadState& r, int i) {
     setcolour(r, kReaderRed);
     drawline(r, strf("Data point %d has a zero or negative apparent resistivity value of %.2f!", i + 1, value));
     drawline(r, "The program will use the apparent resistivity values directly in the inversion");
+    setcolour(r, 0);  // the read goes on: its later lines are black again
     r.set.invvariable = 2;
   }
   if (s.xloctype == 1) {
