@@ -1,8 +1,11 @@
 // Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking, numbers, the coordinates of a datum's electrodes and of a region's corners, and the answer about repeated points.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "data/fieldlimits.h"
+#include "data/ipconvert.h"
 #include "data/readstate.h"
 #include "data/textscan.h"
 #include "data/tracelog.h"
@@ -57,6 +60,15 @@ float nextfloat(ReadState& r) {
   const double v = readvalue(r.buf, r.cur, r.end);
   if (!fitsfloat(v)) ++r.badnumbers;
   return tofloat(v);
+}
+
+void countresistivity(ReadState& r, float v) {
+  if (!(v == 0.0f || (std::isfinite(v) && std::fabs(v) >= FLT_MIN))) ++r.badnumbers;
+}
+
+bool ipwritable(const ReadState& r, float m, float ares) {
+  const SurveyData& s = r.s;
+  return std::isfinite(chgtoip(m, ares, s.iptype, s.ipparam1, s.ipparam2, s.ipscale));
 }
 
 bool unreadable(ReadState& r, int mark, const std::string& what) {
