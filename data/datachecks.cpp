@@ -131,6 +131,7 @@ void remotecheck(ReadState& r) {
       drawline(r, strf("There are %d data points where at least one", close));
       drawline(r, "far electrode is too close to the survey line.");
       drawline(r, "This could cause prblems in the inversion!");
+      setcolour(r, 0);  // the read goes on: its later lines are black again
       r.ui.pause(3000);
     } else {
       readerbox(r, strf("There are %d data points where at least\none of the far electrodes is less than 2.5 "
@@ -192,6 +193,9 @@ void repeatedpoints(ReadState& r) {
       r.keep[i] = 0;
     }
   }
+  // The red of the repeats goes no further than their dialog: the lines
+  // the read draws after it are black.
+  if (any) setcolour(r, 0);
   if (!any || s.repstate != -1) return;
 
   // Merge every removed datum into the last kept one before it.

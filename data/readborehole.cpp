@@ -241,6 +241,7 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
   const int mark = r.badnumbers;
   readelectrodes(r, d, ne);
   float value = nextfloat(r);
+  countresistivity(r, value);
   float ipv = r.ipflag == 1 ? nextfloat(r) : 0.0f;
   if (unreadable(r, mark, strf("datum point %d", i + 1))) return false;
   xmin = std::min({xmin, s.xc1[d], s.xp1[d]});
@@ -281,6 +282,13 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
     std::swap(s.zp1[d], s.zp2[d]);
     value = -value;
     G = -G;
+  }
+  // A resistance that is kept becomes the apparent resistivity value x 4 pi
+  // / G when the read ends (removesuspicious); one the float cannot carry
+  // there is refused now, as a number that cannot be read.
+  if (r.meastype == 1 && G > 0 && value > 0) {
+    countresistivity(r, tofloat(double{value} * 4.0 * 3.14159 / G));
+    if (unreadable(r, mark, strf("datum point %d", i + 1))) return false;
   }
   gmax = std::max(gmax, G);
   r.g[d] = G;
@@ -467,7 +475,14 @@ bool readboreholes(ReadState& r) {
   for (int i = 0; i < s.mdata; ++i)
     if (!readboredatum(r, i, xmin, gmax)) return false;
 
-  nextint(r);  // the first trailer number is not used
+  // The trailer: the topography type, which is not used (the layout gave
+  // the topography), and the fixed regions. A type that is no whole number
+  // is refused and passed over whole, so the regions after it are read.
+  const WholeField type = nextwhole(r);
+  if (!type.whole) {
+    invalidnumber(r, "topography type", type.written);
+    setcolour(r, 0);  // the read goes on: its later lines are black again
+  }
   readfixedregions(r, true);
 
   removesuspicious(r, gmax);

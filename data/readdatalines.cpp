@@ -44,11 +44,13 @@ void databox(ReadState& r, const std::string& text) {
 // x of the first electrode of a standard-array datum given at its mid-point.
 float firstfrommid(int earray, float x, float a, float n) { return x - midpointoffset(earray, a, n); }
 
-// The values of all series of datum i with their valid flags.
+// The values of all series of datum i with their valid flags; a value no
+// written file can carry is counted in r.badnumbers (countresistivity).
 void readvalues(ReadState& r, int i) {
   SurveyData& s = r.s;
   for (int k = 0; k < r.ncols; ++k) {
     const float v = nextfloat(r);
+    countresistivity(r, v);
     const size_t at = static_cast<size_t>(k) * s.mdata + i;
     s.ares[at] = v;
     s.valflag[at] = v != 0.0f ? 1 : 0;
@@ -56,8 +58,10 @@ void readvalues(ReadState& r, int i) {
   }
 }
 
-// IP values of every series (IP flag 1), converted and checked; the first
-// series of a standard array has the long interactive message.
+// IP values of every series (IP flag 1), converted and checked: the
+// chargeability lies strictly between -1 and 1 and gives a finite IP value
+// where it is written again (ipwritable). The first series of a standard
+// array has the long interactive message.
 bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, bool standard) {
   SurveyData& s = r.s;
   for (int k = 0; k < r.ncols; ++k) {
@@ -65,7 +69,7 @@ bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, b
     const float v = nextfloat(r);
     if (k == 0) prog += strf(showfmt, v);
     const float m = iptochg(v, s.ares[at], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
-    if (!(m > -1.0f && m < 1.0f)) {
+    if (!(m > -1.0f && m < 1.0f) || !ipwritable(r, m, s.ares[at])) {
       if (!standard) {
         const std::string msg = strf("There appears to be an error in the IP value for data point %d!", i + 1);
         datumerror(r, msg, msg);
@@ -116,11 +120,12 @@ bool floatfinite(double v) { return std::isfinite(v) && std::fabs(v) < 0x1.fffff
 
 // The IP value of a spectral-IP datum, (value - A) / value, and the check
 // that every value the inversion forms from the datum's readings is finite:
-// that IP value (fitted by the IP stage) and, at every frequency, the
-// components normalised by the value as the spectral-IP stage forms them
-// (chargesip: (value - Re) / value and -Im / value, in float). A value of 0,
-// or one so small beside the components that a ratio leaves the float range,
-// would put an infinity or NaN into the inversion and into the results file:
+// that IP value (fitted by the IP stage) and, as the results files write it,
+// in mV/V (1000 times, in float); and, at every frequency, the components
+// normalised by the value as the spectral-IP stage forms them (chargesip:
+// (value - Re) / value and -Im / value, in float). A value of 0, or one so
+// small beside the components that a value leaves the float range, would
+// put an infinity or NaN into the inversion and into the results file:
 // the datum is refused as a bad IP value, under the reader's name for its
 // line (standard arrays "datum point", the general array "data point").
 bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
@@ -128,7 +133,7 @@ bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
   const size_t d = static_cast<size_t>(i), m = static_cast<size_t>(s.mdata);
   const float b = s.ares[d];
   const double ip = (double{b} - amp) / double{b};
-  bool finite = floatfinite(ip);
+  bool finite = floatfinite(ip) && ipwritable(r, static_cast<float>(ip), b);
   for (int k = 0; finite && k < s.nfreq; ++k) {
     const size_t at = static_cast<size_t>(k) * m + d;
     const float nre = (b - s.sipre[at]) / b;
@@ -215,6 +220,7 @@ bool readstandarddatum(ReadState& r, int i) {
     setcolour(r, kReaderRed);
     drawline(r, strf("Data point %d has a zero or negative apparent resistivity value of %.2f!", i + 1, value));
     drawline(r, "The program will use the apparent resistivity values directly in the inversion");
+    setcolour(r, 0);  // the read goes on: its later lines are black again
     r.set.invvariable = 2;
   }
   if (s.xloctype == 1) {
@@ -312,11 +318,17 @@ bool readgeneraldatum(ReadState& r, int i) {
     G = -G;
   }
   tracelogf(traceflag, "tempf ");
-  if (r.meastype == 1)
+  // Resistances become apparent resistivities; one the float cannot carry
+  // (a G near 0 beside the value) or holds only as a subnormal (a G large
+  // beside a small value) is refused as a number that cannot be read.
+  if (r.meastype == 1) {
     for (int k = 0; k < r.ncols; ++k) {
       float& v = s.ares[static_cast<size_t>(k) * s.mdata + d];
-      v = static_cast<float>(double{v} * 6.28318531 / G);
+      v = tofloat(double{v} * 6.28318531 / G);
+      countresistivity(r, v);
     }
+    if (unreadabledatum(r, mark, i)) return false;
+  }
   r.g[d] = G;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
   const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;

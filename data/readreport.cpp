@@ -1,8 +1,11 @@
 // Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking, numbers, the coordinates of a datum's electrodes and of a region's corners, and the answer about repeated points.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "data/fieldlimits.h"
+#include "data/ipconvert.h"
 #include "data/readstate.h"
 #include "data/textscan.h"
 #include "data/tracelog.h"
@@ -59,14 +62,21 @@ float nextfloat(ReadState& r) {
   return tofloat(v);
 }
 
+void countresistivity(ReadState& r, float v) {
+  if (!(v == 0.0f || (std::isfinite(v) && std::fabs(v) >= FLT_MIN))) ++r.badnumbers;
+}
+
+bool ipwritable(const ReadState& r, float m, float ares) {
+  const SurveyData& s = r.s;
+  return std::isfinite(chgtoip(m, ares, s.iptype, s.ipparam1, s.ipparam2, s.ipscale));
+}
+
 bool unreadable(ReadState& r, int mark, const std::string& what) {
   if (r.badnumbers == mark) return false;
   const std::string text = "There is a problem in reading " + what + "!";
   readererror(r, text, "Data Error", {text}, false);
   return true;
 }
-
-int nextint(ReadState& r) { return readint(r.buf, r.cur, r.end); }
 
 WholeField nextwhole(ReadState& r) { return readwhole(r.buf, r.cur, r.end); }
 

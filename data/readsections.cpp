@@ -250,12 +250,18 @@ bool readtopography(ReadState& r) {
   r.maxtopostep = maxstep;
   // The reference point follows the points in every file; it is read also
   // when the points were refused, so that the sections after it stay in step.
-  int ref = nextint(r);
-  if (xerror || slopeerr) {
+  // One that is no whole number is passed over whole and drops the
+  // topography; the sections after it are read.
+  const WholeField ref = nextwhole(r);
+  if (!ref.whole) {
+    invalidnumber(r, "topography reference point", ref.written);
+    setcolour(r, 0);  // the read goes on: its later lines are black again
+  }
+  if (xerror || slopeerr || !ref.whole) {
     s.tflag = s.ntopo = 0;
     return true;
   }
-  s.xtelec1 = std::clamp(ref, 1, s.ntopo);
+  s.xtelec1 = std::clamp(ref.value, 1, s.ntopo);
   bool reduce = false;
   if (!r.batch && r.set.topreduce == 0 && s.ntopo >= 201 && maxstep <= 5.0f && !s.gcoord) {
     reduce = readerbox(r,
@@ -417,10 +423,12 @@ bool readwater(ReadState& r) {
       sum += s.wdres[p];
     }
     if (unusable()) return false;
-    s.ntopo = n;
     s.rwater = static_cast<float>(sum / n);
     tracelogf(traceflag, "rwater %.4f\n", s.rwater);
-    s.xtelec1 = std::clamp(nextint(r), 1, n);
+    const WholeField ref = nextwhole(r);
+    if (notwhole("water depth reference point", ref)) return false;
+    s.ntopo = n;
+    s.xtelec1 = std::clamp(ref.value, 1, n);
     tracelogf(traceflag, "xtelec1 %d\n", s.xtelec1);
     s.tflag = 1;
     s.wkflag = 3;

@@ -107,14 +107,25 @@ int nextline(ReadState& r);
 int peekline(ReadState& r, bool clear4);
 // True when one of the first count characters of r.line is one of chars.
 bool linehas(const ReadState& r, int from, int count, const char* chars);
-// Next real number, as a float, and the next integer. A field that no
-// float holds (written as NaN or an infinity, or beyond the float range)
-// reads as NaN or an infinity of its sign and is counted in r.badnumbers.
+// Next real number, as a float. A field that no float holds (written as
+// NaN or an infinity, or beyond the float range) reads as NaN or an
+// infinity of its sign and is counted in r.badnumbers.
 float nextfloat(ReadState& r);
-int nextint(ReadState& r);
-// Next whole-number field (readwhole): a field written with an exponent, as
-// an infinity or NaN, or beyond the int range is not whole, and its caller
-// refuses it with the message of its field.
+// Counts in r.badnumbers an apparent resistivity (or resistance) that no
+// written file can carry: one that is not finite, and one so near zero that
+// a float holds it only as a subnormal (below FLT_MIN), whose logarithm and
+// ratios the inversion cannot form (the misfit and the writers' values
+// leave the float range). Zero stays a value of its own (the zero rule).
+void countresistivity(ReadState& r, float v);
+// True when the chargeability m of a datum of apparent resistivity ares is
+// written as a finite IP value in the set's form (chgtoip): not so for a
+// metal factor of a zero resistivity, nor for a spectral-IP value beyond the
+// float range in mV/V.
+bool ipwritable(const ReadState& r, float m, float ares);
+// Next whole-number field (readwhole), the only way the reader takes an
+// integer: a field written with an exponent, as an infinity or NaN, beyond
+// the int range or with letters run on into its digits is not whole, and
+// its caller refuses it with the message of its field.
 WholeField nextwhole(ReadState& r);
 // True while the cursor is before the end of the buffer.
 inline bool beforeend(const ReadState& r) { return r.cur < r.end; }

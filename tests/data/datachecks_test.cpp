@@ -77,6 +77,16 @@ TEST(ReaderChecks, RepeatDialogRemoveOrLeave) {
                                              "spacing of 1.00 have the same horizontal", "location!"}));
   EXPECT_EQ(remove.s.mdata, 26);
   EXPECT_FLOAT_EQ(valueat(remove.s, 1), 200.0f);
+  // The lines the read draws after the dialog are black.
+  int after = 0;
+  bool asked = false;
+  for (const UiEvent& e : remove.ui.events) {
+    asked = asked || e.kind == UiEvent::kDialog;
+    if (!asked || e.kind != UiEvent::kText) continue;
+    ++after;
+    EXPECT_EQ(e.colour, 0u) << e.text;
+  }
+  EXPECT_GT(after, 0) << remove.ui.dump();
 
   Reader leave;
   leave.ui.dialogs[kRepeatDataDiaBox] = answer(0);
@@ -182,8 +192,8 @@ TEST(ReaderChecks, RemoteElectrodesCloseToTheLineAreWarnedAbout) {
   Reader batch(testcapacity(), 1);
   ASSERT_EQ(batch.text(stdhead(2, 24, 1.0f, block) + body), 1);
   const std::vector<std::string> red = batch.ui.redlines();
-  // One datum (C1 at 23) has its P1 within 2.4 spacings of the remote C2; the lines after stay red.
-  ASSERT_GE(red.size(), 3u) << batch.ui.dump();
+  // One datum (C1 at 23) has its P1 within 2.4 spacings of the remote C2.
+  ASSERT_EQ(red.size(), 3u) << batch.ui.dump();
   EXPECT_EQ(red[0], "There are 1 data points where at least one");
   EXPECT_EQ(red[1], "far electrode is too close to the survey line.");
   EXPECT_EQ(batch.ui.pausedms(), 3000);

@@ -247,6 +247,43 @@ TEST(ReaderBorehole, ResistancesBecomeApparentResistivities) {
     }
 }
 
+// A value a float holds only as a subnormal, and a resistance whose
+// apparent resistivity (value x 4 pi / G) leaves the float range, refuse
+// their datum. Datum 1: C1 (2, 1), P1 (8, 1).
+TEST(ReaderBorehole, ValuesNoWrittenFileCarriesAreRefused) {
+  const double g = term({2, 1}, {8, 1});
+  const struct {
+    int code;
+    const char* value;
+    double rho;  // the apparent resistivity read, 0 when the datum is refused
+  } cases[] = {
+      {12, "1e-45", 0},
+      {13, "1e-45", 0},
+      {13, "1e37", 0},  // 3.87e38
+      {13, "8e36", 8e36 * 4 * 3.14159 / g},
+      {12, "1.2e-38", 1.2e-38},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + c.value);
+    BoreFile f = basicfile();
+    f.code = c.code;
+    f.data[0] = std::string("2 2 1 8 1 ") + c.value;
+    Reader r(testcapacity(), 1);
+    if (c.rho == 0) {
+      EXPECT_EQ(r.text(f.str()), 0);
+      EXPECT_EQ(r.s.mdata, 0);
+      EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{"There is a problem in reading datum point 1!"});
+      continue;
+    }
+    ASSERT_EQ(r.text(f.str()), 1) << r.ui.dump();
+    bool found = false;
+    for (int i = 0; i < r.s.mdata; ++i)
+      if (r.s.zc1[static_cast<size_t>(i)] == 1.0f && r.s.zp1[static_cast<size_t>(i)] == 1.0f)
+        found = std::fabs(r.s.ares[static_cast<size_t>(i)] - c.rho) <= 1e-5 * c.rho;
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST(ReaderBorehole, BoreholesOnSurfaceElectrodes) {
   // A borehole 0.02 from a surface electrode moves it there.
   BoreFile near = basicfile();

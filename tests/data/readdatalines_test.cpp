@@ -161,9 +161,11 @@ TEST(ReaderDataLines, AmplitudeAndPhaseBecomeComponents) {
 
 // A spectral-IP reading from which the inversion would form a value that is
 // not finite is refused at read time: the IP value (value - A) / value of
-// the IP stage, or a component normalised by the value as the spectral-IP
-// stage forms it (chargesip, called here on what the reader kept). Readings
-// whose values stay within the float range, however extreme, are read.
+// the IP stage, that value in mV/V as the results files write it (1000
+// times, in float), or a component normalised by the value as the
+// spectral-IP stage forms it (chargesip, called here on what the reader
+// kept). Readings whose values stay within the float range, however
+// extreme, are read.
 TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) {
   struct Case {
     const char* id;
@@ -172,11 +174,11 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
     bool refused;
   };
   const Case cases[] = {
-      {"the issue's line: amplitude 1e-38 beside ordinary in-phase values", "Inphase and outphase components used",
-       "2.0,1.0,1e-38,99.0,-0.5,98.0,-1.0", true},
+      {"a value of 2e-38 beside ordinary in-phase values", "Inphase and outphase components used",
+       "2.0,1.0,2e-38,99.0,-0.5,98.0,-1.0", true},
       {"a value of 0", "Inphase and outphase components used", "2.0,1.0,0,99.0,-0.5,98.0,-1.0", true},
       {"a small value beside small components", "Inphase and outphase components used",
-       "2.0,1.0,1e-38,9e-39,-1e-39,8e-39,-2e-39", false},
+       "2.0,1.0,2e-38,1.8e-38,-2e-39,1.6e-38,-4e-39", false},
       {"ratio 1e32, within the float range", "Inphase and outphase components used",
        "2.0,1.0,1e-30,99.0,-0.5,98.0,-1.0", false},
       {"ratio beyond the float range at the first frequency only", "Inphase and outphase components used",
@@ -186,8 +188,15 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
       {"largest components beside a value of 1", "Inphase and outphase components used",
        "2.0,1.0,1.0,-3e38,3e38,0.5,0.5", false},
       {"a negative value", "Inphase and outphase components used", "2.0,1.0,-5,99.0,-0.5,98.0,-1.0", false},
-      {"amplitude and phase beside a value of 1e-38", "Amplitude and phase", "2.0,1.0,1e-38,99.0,5,98.0,10", true},
+      {"amplitude and phase beside a value of 2e-38", "Amplitude and phase", "2.0,1.0,2e-38,99.0,5,98.0,10", true},
       {"amplitude and phase, ordinary", "Amplitude and phase", "2.0,1.0,102,99.0,5,98.0,10", false},
+      // A = 1.41e38 beside 100: the IP value -1.41e36 is a float, 1000 times it is none.
+      {"the issue's datum: components 1e38 beside a value of 100", "Inphase and outphase components used",
+       "2.0,1.0,100,1e38,1e38,1e38,1e38", true},
+      {"IP value -3.5e35: -3.5e38 mV/V, beyond the float range", "Inphase and outphase components used",
+       "2.0,1.0,100,2.5e37,2.5e37,2.5e37,2.5e37", true},
+      {"IP value -2.8e35: -2.8e38 mV/V, within the float range", "Inphase and outphase components used",
+       "2.0,1.0,100,2e37,2e37,2e37,2e37", false},
   };
   for (const Case& c : cases)
     for (const int batch : {0, 1}) {
@@ -219,7 +228,10 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
         EXPECT_TRUE(std::isfinite(nre[k])) << k;
         EXPECT_TRUE(std::isfinite(nim[k])) << k;
       }
-      for (int i = 0; i < m; ++i) EXPECT_TRUE(std::isfinite(r.s.ipdata[static_cast<size_t>(i)])) << i;
+      for (int i = 0; i < m; ++i) {
+        EXPECT_TRUE(std::isfinite(r.s.ipdata[static_cast<size_t>(i)])) << i;
+        EXPECT_TRUE(std::isfinite(1000.0f * r.s.ipdata[static_cast<size_t>(i)])) << i;
+      }
     }
 }
 
@@ -227,7 +239,7 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
 TEST(ReaderDataLines, ASpectralGeneralArrayReadingIsRefusedUnderItsDataPoint) {
   std::string t = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n21\n1\n"
                   "2\nInphase and outphase components used\nmV/V\n1\n1\n";
-  for (int i = 0; i < 21; ++i) t += strf("2 %d.0 0.0 %d.0 0.0 %s,99.0,-0.5\n", i, i + 1, i == 4 ? "1e-38" : "100.0");
+  for (int i = 0; i < 21; ++i) t += strf("2 %d.0 0.0 %d.0 0.0 %s,99.0,-0.5\n", i, i + 1, i == 4 ? "2e-38" : "100.0");
   Reader r;
   EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
   EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{"There appears to be an error in the IP value for data point 5!"});
@@ -340,6 +352,84 @@ TEST(ReaderDataLines, ZeroValueSwitchesToApparentResistivities) {
   EXPECT_EQ(r.ui.redlines()[1], "The program will use the apparent resistivity values directly in the inversion");
 }
 
+// An apparent resistivity that a float holds only as a subnormal (below
+// FLT_MIN = 1.1754944e-38) leaves the float range in the inversion's
+// logarithms and ratios: it is refused with its datum named, in every array
+// and series. The smallest normal value is read; one below every float is
+// the zero it reads as, under the zero rule.
+TEST(ReaderDataLines, SubnormalApparentResistivitiesAreRefusedUnderTheirDatum) {
+  // Datum 6 of wennerip has the value 105 (and in the second series the
+  // value after it).
+  auto datum6 = [](std::string body, const std::string& value, const std::string& was = "105") {
+    return body.replace(body.find("," + was), was.size() + 1, "," + value);
+  };
+  const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nSecond\n1.0\n";
+  std::string general = "General\n1.0\n11\n0\nType\n0\n24\n1\n0\n";
+  for (int i = 0; i < 24; ++i) general += strf("2 %d.0 0.0 %d.0 0.0 %s\n", i, i + 1, i == 5 ? "@" : "100.0");
+  auto at = [](std::string text, const std::string& value) { return text.replace(text.find('@'), 1, value); };
+  const std::string refused = "There is a problem in reading datum point 6!";
+  const struct {
+    const char* id;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"1e-45, the smallest subnormal", stdhead(1, 24) + datum6(wennerip(), "1e-45"), false},
+      {"3e-45 on a line with IP", stdhead(1, 24, 1.0f, "", 0, "1\nChargeability\nmV/V\n0,1\n") +
+                                      datum6(wennerip("5"), "3e-45"), false},
+      {"a negative subnormal", stdhead(1, 24) + datum6(wennerip(), "-1e-45"), false},
+      {"1.1754942e-38, the largest subnormal", stdhead(1, 24) + datum6(wennerip(), "1.1754942e-38"), false},
+      {"a subnormal in the second series", stdhead(1, 24) + tl + datum6(wennerip("110"), "105,1e-40", "105,110"),
+       false},
+      {"a general-array datum", at(general, "1e-45"), false},
+      {"1.1754944e-38, the smallest normal value", stdhead(1, 24) + datum6(wennerip(), "1.1754944e-38"), true},
+      {"1e-50, below every float: zero", stdhead(1, 24) + datum6(wennerip(), "1e-50"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Reader r;
+    if (!c.read) {
+      EXPECT_EQ(r.text(c.text), 0);
+      EXPECT_EQ(r.s.mdata, 0);
+      EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{refused}) << r.ui.dump();
+      continue;
+    }
+    ASSERT_EQ(r.text(c.text), 1) << r.ui.dump();
+    EXPECT_EQ(r.ui.findbox(refused), nullptr) << r.ui.dump();
+    for (int i = 0; i < r.s.mdata; ++i) {
+      const float v = r.s.ares[static_cast<size_t>(i)];
+      EXPECT_TRUE(v == 0 || std::fabs(v) >= 1.1754944e-38f) << i;
+    }
+  }
+  Reader zero;
+  ASSERT_EQ(zero.text(stdhead(1, 24) + datum6(wennerip(), "1e-50")), 1);
+  EXPECT_EQ(zero.ui.redlines()[0], "Data point 6 has a zero or negative apparent resistivity value of 0.00!");
+}
+
+// A metal factor is written again as m x 100000 / apparent resistivity: beside
+// a zero resistivity it has no value, and the datum is refused as a bad IP
+// value. A chargeability beside a zero resistivity is read (the zero rule).
+TEST(ReaderDataLines, AMetalFactorBesideAZeroResistivityIsRefused) {
+  auto zeroat6 = [](const std::string& type) {
+    std::string body = wennerip("50");
+    body.replace(body.find(",105,"), 5, ",0,");
+    return stdhead(1, 24, 1.0f, "", 0, "1\n" + type + "\nnone\n0,1\n") + body;
+  };
+  Reader metal;
+  EXPECT_EQ(metal.text(zeroat6("Metal factor")), 0);
+  EXPECT_EQ(metal.s.mdata, 0);
+  EXPECT_EQ(metal.ui.boxes(),
+            std::vector<std::string>{"There appears to be an error in the\nIP value for data point 6!\nThe entered IP "
+                                     "value is 50.00 while\nthe equivalent chargeability is 0.0000."})
+      << metal.ui.dump();
+  Reader batch(testcapacity(), 1);
+  EXPECT_EQ(batch.text(zeroat6("Metal factor")), 0);
+  EXPECT_EQ(batch.ui.redlines(),
+            std::vector<std::string>{"There appears to be an error in the IP value for datum point 6!"});
+  Reader charge;
+  ASSERT_EQ(charge.text(zeroat6("Chargeability")), 1) << charge.ui.dump();
+  EXPECT_EQ(charge.set.invvariable, 2);
+}
+
 // Electrodes of a datum of each array, given its first electrode f, spacing a and n.
 std::vector<double> electrodesof(int code, double f, double a, double n) {
   switch (code) {
@@ -431,6 +521,41 @@ TEST(ReaderDataLines, GeneralArrayResistancesBecomeApparentResistivities) {
     const size_t d = static_cast<size_t>(i);
     const double R = 3 + std::lround(r.s.xc1[d]);
     EXPECT_NEAR(r.s.ares[d], 4 * M_PI * R, 1e-4 * R);
+  }
+}
+
+// A resistance becomes the apparent resistivity R x 2 pi / G; one that no
+// float carries (a G of 0, or one small beside R) or that a float holds
+// only as a subnormal (a G large beside a small R) refuses the datum. Datum
+// 5 is a pole-pole pair: C1 and P1 1 apart (G = 1), 0.002 apart (G = 500),
+// or C1 with P1 and P2 at equal distances (G = 1 - 1 = 0).
+TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefused) {
+  const struct {
+    const char* line;
+    double rho;  // the apparent resistivity read, 0 when the datum is refused
+  } cases[] = {
+      {"2 4.0 0 5.0 0 1e38", 0},            // 6.28e38
+      {"3 4.0 0 5.0 0 3.0 0 50", 0},        // G = 0
+      {"2 4.0 0 4.002 0 2e-38", 0},         // 2.5e-40
+      {"2 4.0 0 5.0 0 5e37", 5e37 * 6.28318531},
+      {"2 4.0 0 4.002 0 1e-30", 1e-30 * 6.28318531 / 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string t = "Resistances\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n1\n24\n1\n0\n";
+    for (int i = 0; i < 24; ++i) t += i == 4 ? std::string(c.line) + "\n" : strf("2 %d.0 0 %d.0 0 10\n", i, i + 1);
+    Reader r;
+    if (c.rho == 0) {
+      EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
+      EXPECT_EQ(r.s.mdata, 0);
+      EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{"There is a problem in reading datum point 5!"}) << r.ui.dump();
+      continue;
+    }
+    ASSERT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 1) << r.ui.dump();
+    bool found = false;
+    for (int i = 0; i < r.s.mdata; ++i)
+      if (std::fabs(r.s.ares[static_cast<size_t>(i)] - c.rho) <= 1e-3 * c.rho) found = true;
+    EXPECT_TRUE(found) << r.ui.dump();
   }
 }
 

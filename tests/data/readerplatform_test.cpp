@@ -81,23 +81,34 @@ std::string wennerwith(const std::string& tail, const std::string& third = "102"
   return t;
 }
 
+// A pole-pole line of 24 data whose remote C2 stands 2 spacings beyond its
+// last electrode, too close to the line for the datum there.
+std::string polepoleclose() {
+  std::string t = readertest::stdhead(2, 24, 1.0f, "Far electrodes\nC2\n25,2,0\nP2\n-10,0,0\nApproximate\n");
+  for (int i = 0; i < 24; ++i) t += std::to_string(i) + ",1,60\n";
+  t += "0\n0\n0\n0\n0\n";
+  if (t.size() < static_cast<size_t>(kMinDataFileSize)) t.append(kMinDataFileSize - t.size(), ' ');
+  return t;
+}
+
 // After a red message of a batch read that goes on, the window's text
 // colour is black again: the reader's later lines after a refusal that
-// drops a section (a warning keeps its red to the end of the read, as the
-// zero-value one does) and everything the job draws after the read (here one
-// line through the device context the batch routine hands to the reader, or
+// drops a section or after a warning (a zero value, remote electrodes close
+// to the line), and everything the job draws after the read (here one line
+// through the device context the batch routine hands to the reader, or
 // through the window's own), on the surface as in the transcript.
 TEST_F(ReaderPlatform, AfterARedMessageOfAReadThatGoesOnTheJobsTextsAreBlack) {
   const struct {
     std::string text;
     const char* message;
-    bool laterblack;  // the reader's own lines after the message
   } cases[] = {
-      {wennerwith("1e39\n0\n0\n0\n"), "The topography type 1e39 is not a valid number.", true},
-      {wennerwith("0\n0\n1e39\n0\n"), "The water layer type 1e39 is not a valid number.", true},
-      {wennerwith("0\n1\nR\n2,0,6,2,inf,1\n0\n0\n"), "There is a problem in reading the fixed regions!", true},
-      {wennerwith("0\n0\n0\n0\n", "0"), "Data point 3 has a zero or negative apparent resistivity value of 0.00!",
-       false},
+      {wennerwith("1e39\n0\n0\n0\n"), "The topography type 1e39 is not a valid number."},
+      {wennerwith("0\n0\n1e39\n0\n"), "The water layer type 1e39 is not a valid number."},
+      {wennerwith("0\n1\nR\n2,0,6,2,inf,1\n0\n0\n"), "There is a problem in reading the fixed regions!"},
+      {wennerwith("1\n2\n0.0 0.0\n23.0 1.0\n0x10\n0\n0\n0\n"),
+       "The topography reference point 0x10 is not a valid number."},
+      {wennerwith("0\n0\n0\n0\n", "0"), "Data point 3 has a zero or negative apparent resistivity value of 0.00!"},
+      {polepoleclose(), "There are 1 data points where at least one"},
   };
   ctx.batch = 1;
   const plat::Dc dc = plat::getdc(main);
@@ -116,8 +127,13 @@ TEST_F(ReaderPlatform, AfterARedMessageOfAReadThatGoesOnTheJobsTextsAreBlack) {
       while (at < lines.size() && lines[at].text != c.message) ++at;
       ASSERT_LT(at, lines.size()) << hl::transcripttext();
       EXPECT_EQ(lines[at].colour, plat::rgb(255, 0, 0));
-      if (c.laterblack)
-        for (size_t k = at + 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].colour, plat::kBlack) << lines[k].text;
+      // The message's own lines are red, the lines after them black; the
+      // read draws more than the message after it.
+      size_t black = at + 1;
+      while (black < lines.size() && lines[black].colour == plat::rgb(255, 0, 0)) ++black;
+      ASSERT_LT(black, lines.size()) << hl::transcripttext();
+      EXPECT_LE(black - at, 4u) << lines[black - 1].text;
+      for (size_t k = black; k < lines.size(); ++k) EXPECT_EQ(lines[k].colour, plat::kBlack) << lines[k].text;
 
       // The job's first line after the read, on a cleared band of the window.
       const plat::Rect band{0, 400, 400, 440};

@@ -1,7 +1,8 @@
-// Whole-number fields of the survey data file (array type, arrangement, counts, x-location type, IP flag,
-// topography and water types): a field written with an exponent, as an infinity or NaN, beyond the int
-// range or with letters straight after its digits ("0x10") is refused with its field's message instead of
-// being read by its leading digits; plain decimals read as before. And the unit spacing that no float holds.
+// Whole-number fields of the survey data file (every one: array type, arrangement, counts, types, flags,
+// reference points, of surface and cross-borehole files): a field written with an exponent, as an infinity
+// or NaN, beyond the int range or with letters straight after its digits ("0x10", "3abc", "20e") is refused
+// with its field's message instead of being read by its leading digits; plain decimals read as before. And
+// the unit spacing that no float holds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,8 +22,8 @@ struct Bad {
   const char* text;
   bool negative;
 };
-const Bad kBad[] = {{"1e39", false}, {"1.#INF", false}, {"3.5e38", false}, {"-1e39", true},
-                    {"nan", false},  {"2147483648", false}, {"0x10", false}, {"3abc", false}};
+const Bad kBad[] = {{"1e39", false},       {"1.#INF", false}, {"3.5e38", false}, {"-1e39", true}, {"nan", false},
+                    {"2147483648", false}, {"0x10", false},   {"3abc", false},   {"20e", false}};
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
   const size_t at = text.find(what);
@@ -47,11 +48,30 @@ std::string general(const std::string& arrangement = "0", const std::string& mea
   return t + "0\n0\n0\n0\n0\n";
 }
 
+// A cross-borehole file of 24 two-electrode data between boreholes at x 2
+// and 8 (with three, one more at 5 between them and a line counting them),
+// each of six electrodes, under 11 surface electrodes; optionally with the
+// topography lines of the layout.
+std::string borehole(int holes = 2, bool topography = false) {
+  std::string t = "Cross-borehole\n1.0\n12\n24\n2\n0\n";
+  if (topography) t += "Topography Present\nMode\n0\nType of x-distances\n0\n";
+  t += "Surface Electrodes\n11\n";
+  for (int j = 0; j < 11; ++j) t += strf("%d.0 0.0\n", j);
+  if (holes > 2) t += strf("Number of boreholes\n%d\n", holes);
+  for (int b = 0; b < holes; ++b) {
+    t += strf("Borehole %d electrodes\n6\n", b + 1);
+    for (int k = 1; k <= 6; ++k) t += strf("%d.0 %d.0\n", 2 + 6 * b / (holes - 1), k);
+  }
+  t += "Measured Data\n";
+  for (int i = 0; i < 24; ++i) t += strf("2 2.0 %d.0 8.0 %d.0 %d\n", 1 + i % 6, 1 + i / 6, 40 + i);
+  return t + "0,0,0,0,0\n";
+}
+
 struct Field {
   const char* id;
   std::string text;  // "@" where the value goes
   std::function<std::string(const Bad&)> message;
-  const char* caption;
+  const char* caption;  // nullptr: the message is a red line, not a box
   bool readon;  // the read goes on without the section (result 1, all 24 data)
 };
 
@@ -134,6 +154,101 @@ std::vector<Field> fields() {
        "Topo Error", true},
       {"water layer type", wenner("1", "24", "0", "0", "0\n0\n@\n0\n"),
        [](const Bad& b) { return notvalid("water layer type", b); }, "File Format Error", true},
+      // A count of the optional blocks before the data lines.
+      {"count of \"F\" regions", wenner("1", "24", "0", "0\nFixed regions\nFactor\n2.0\nNumber of regions\n@"),
+       [](const Bad&) { return std::string("Maximum number of fixed regions is 10!\nPlease check your input data."); },
+       "Topo Error", true},
+      {"electrodes on the cylinder", wenner("1", "24", "0", "0\nCylinder\n5.0\nNumber of electrodes\n@"),
+       [](const Bad& b) { return notvalid("number of specified electrodes on the cylinder", b); },
+       "File Format Error", false},
+      {"measurement type of the cylinder", wenner("1", "24", "0", "0\nCylinder\n5.0\nType of measurement\n@"),
+       [](const Bad&) {
+         return std::string(
+             "Support for apparent resistivity\nvalues for cylindrical data is not\navailable in this version.");
+       },
+       "Data Error", false},
+      // The trailing sections after the topography type.
+      {"topography reference point", wenner("1", "24", "0", "0", "1\n2\n0.0 0.0\n23.0 1.0\n@\n0\n0\n0\n"),
+       [](const Bad& b) { return notvalid("topography reference point", b); }, "File Format Error", true},
+      {"count of fixed regions", wenner("1", "24", "0", "0", "0\n@\n0\n0\n"),
+       [](const Bad&) { return std::string("Maximum number of fixed regions is 64!\nPlease check your input data."); },
+       "Topo Error", true},
+      {"geometric factor flag of the water layer", wenner("1", "24", "0", "0", "0\n0\n1\n10.0,0.0,23.0,-5.0\n@\n"),
+       [](const Bad& b) { return notvalid("geometric factor flag of the water layer", b); }, "File Format Error",
+       true},
+      {"count of water depth points", wenner("1", "24", "0", "0", "0\n0\n3\n@\n"),
+       [=](const Bad& b) {
+         return strf("Number of water depth points is %s.\nIt must be from 2 to %d.", b.text, maxtopo);
+       },
+       "Topo Error", true},
+      {"water depth reference point",
+       wenner("1", "24", "0", "0", "0\n0\n3\n3\n0.0,-1.0,10.0\n10.0,-2.0,10.0\n23.0,-1.0,10.0\n@\n0\n"),
+       [](const Bad& b) { return notvalid("water depth reference point", b); }, "File Format Error", true},
+      {"count of sharp boundaries", wenner("1", "24", "0", "0", "0\n0\n0\nSharp boundaries\nNumber\n@\n"),
+       [](const Bad&) { return std::string("Too many sharp boundaries! The maximum number is 64."); }, nullptr, true},
+      {"points of a sharp boundary",
+       wenner("1", "24", "0", "0",
+              "0\n0\n0\nSharp boundaries\nNumber\n1\nBoundary 1\nLabel\nType\nWeight\n1.0\nPoints\n@\n"),
+       [](const Bad& b) {
+         return std::string(b.negative ? "The boundary must have at least 2 points."
+                                       : "The boundary cannot have more than 1000 points.");
+       },
+       nullptr, true},
+      // The fields of a cross-borehole file.
+      {"topography mode of the borehole layout", replaced(borehole(2, true), "Mode\n0", "Mode\n@"),
+       [](const Bad& b) { return notvalid("topography mode", b); }, "File Format Error", false},
+      {"type of x-distances of the borehole layout", replaced(borehole(2, true), "x-distances\n0", "x-distances\n@"),
+       [](const Bad& b) { return notvalid("type of x-distances", b); }, "File Format Error", false},
+      {"count of boreholes", replaced(borehole(3), "boreholes\n3", "boreholes\n@"),
+       [](const Bad& b) {
+         return b.negative ? strf("Number of boreholes is %s.There must be at least 2 boreholes.", b.text)
+                           : strf("Number of boreholes is %s.Maximum number of boreholes is 4.", b.text);
+       },
+       "Data Error", false},
+      {"electrodes of a borehole of three",
+       replaced(borehole(3), "Borehole 2 electrodes\n6", "Borehole 2 electrodes\n@"),
+       [=](const Bad& b) {
+         return b.negative ? strf("Number of electrodes in borehole 2 is %s.\nThere must be at least one electrode in "
+                                  "each borehole.",
+                                  b.text)
+                           : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
+                                  "electrodes is %d.",
+                                  b.text, maxbelec);
+       },
+       "Data Error", false},
+      {"electrodes of the first of two boreholes",
+       replaced(borehole(), "Borehole 1 electrodes\n6", "Borehole 1 electrodes\n@"),
+       [=](const Bad& b) {
+         return b.negative ? strf("Number of electrodes in borehole 1 is %s.\nThere must be at least one electrode in "
+                                  "each borehole.",
+                                  b.text)
+                           : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
+                                  "electrodes is %d.",
+                                  b.text, maxbelec);
+       },
+       "Borehole 1 Data Error", false},
+      {"electrodes of the second of two boreholes",
+       replaced(borehole(), "Borehole 2 electrodes\n6", "Borehole 2 electrodes\n@"),
+       [=](const Bad& b) {
+         return b.negative ? strf("Number of electrodes in borehole 2 is %s.\nThere must be at least one electrode in "
+                                  "each borehole.",
+                                  b.text)
+                           : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
+                                  "electrodes is %d.",
+                                  b.text, maxbelec);
+       },
+       "Data Error", false},
+      {"electrodes of a borehole datum", replaced(borehole(), "2 2.0 5.0 8.0 1.0 44", "@ 2.0 5.0 8.0 1.0 44"),
+       [](const Bad& b) {
+         return strf("Error in data point 5!\nNumber of electrodes is %s.\nThere can only be 2 to 4 electrodes.",
+                     b.text);
+       },
+       "Data Error 10", false},
+      {"topography type after borehole data", replaced(borehole(), "0,0,0,0,0", "@,0,0,0,0"),
+       [](const Bad& b) { return notvalid("topography type", b); }, "File Format Error", true},
+      {"fixed regions after borehole data", replaced(borehole(), "0,0,0,0,0", "0,@,0,0,0"),
+       [](const Bad&) { return std::string("Maximum number of fixed regions is 64!\nPlease check your input data."); },
+       "Topo Error", true},
   };
 }
 
@@ -143,15 +258,20 @@ TEST(WholeNumberFields, ValuesThatAreNoWholeNumberAreRefusedWithTheFieldsMessage
       SCOPED_TRACE(std::string(f.id) + " " + b.text);
       Reader r;
       EXPECT_EQ(r.text(replaced(f.text, "@", b.text)), f.readon ? 1 : 0);
-      const readertest::UiEvent* box = nullptr;
-      for (const readertest::UiEvent& e : r.ui.events)
-        if (e.kind == readertest::UiEvent::kBox) {
-          box = &e;
-          break;
-        }
-      ASSERT_NE(box, nullptr) << r.ui.dump();
-      EXPECT_EQ(box->text, f.message(b));
-      EXPECT_EQ(box->caption, f.caption);
+      if (f.caption) {
+        const readertest::UiEvent* box = nullptr;
+        for (const readertest::UiEvent& e : r.ui.events)
+          if (e.kind == readertest::UiEvent::kBox) {
+            box = &e;
+            break;
+          }
+        ASSERT_NE(box, nullptr) << r.ui.dump();
+        EXPECT_EQ(box->text, f.message(b));
+        EXPECT_EQ(box->caption, f.caption);
+      } else {
+        ASSERT_FALSE(r.ui.redlines().empty()) << r.ui.dump();
+        EXPECT_EQ(r.ui.redlines()[0], f.message(b));
+      }
       EXPECT_EQ(r.s.mdata, f.readon ? 24 : 0);
       if (f.readon) {
         EXPECT_EQ(r.s.tflag, 0);
