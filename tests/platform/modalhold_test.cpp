@@ -179,6 +179,25 @@ TEST_F(ModalHold, ABoxOwnedByAPopupHoldsTheInputOfEveryWindowUntilAnswered) {
   EXPECT_EQ(inputlog(), (std::vector<std::string>{"main click", "main command 201", "main close"}));
 }
 
+// Input the desktop handed over before the box opened (in the same batch as
+// the click that made the program ask) is still queued when the box's loop
+// starts: it does not reach the other windows under the box either.
+TEST_F(ModalHold, InputQueuedBeforeTheBoxOpenedIsDroppedUnderIt) {
+  const Point file = filetitle();
+  setfocus(main);
+  headless::clickscreen(file.x, file.y);
+  headless::click(main, 50, 50);
+  headless::presskey('F', kKeyModAlt);
+  bool menuopened = true;
+  display->steps.push_back([&] {
+    menuopened = findwindow("#menupopup") != nullptr;
+    headless::presskey('N');
+  });
+  EXPECT_EQ(messagebox(popup, "Question", "Message", kMbYesNo), kIdNo);
+  EXPECT_FALSE(menuopened);
+  EXPECT_EQ(inputlog(), std::vector<std::string>{});
+}
+
 // A computation that runs while a box is up and pumps the queue as the
 // progress routine does: a stop key typed then, with the focus on the main
 // window, still reaches its pump (keys are the box's, not dropped).
