@@ -2,13 +2,15 @@
 # End-to-end test of the input hold of an open box in the real SDL2 window
 # under Xvfb, with kalvorin's own main window and its Display Sections Window
 # (tests/programs/modalhold_e2e.cpp). Esc closes the display window, which
-# asks whether its folder becomes the default output folder. While that
-# question is up, xdotool clicks the main menu bar's File and the display
-# window beside the box and presses Alt+F, F10, Esc, q and Q: no menu opens,
-# no command reaches the main window, and the screen stays exactly as it was,
-# the question on it. A click on No answers it: the window is gone and its
-# mode with it, and File > Read data file reaches the main window and opens
-# its dialog (not the refusal of an active mode).
+# asks whether its folder becomes the default output folder (the window is
+# no longer shown by then: the main window and its menu bar are in sight
+# behind the box). While that question is up, xdotool clicks the main menu
+# bar's File and the main window beside the box and presses Alt+F, F10,
+# Esc, q and Q: no menu opens, no command reaches the main window, and the
+# screen stays exactly as it was, the question on it. A click on No answers
+# it: the window is gone and its mode with it, and File > Read data file
+# reaches the main window and opens its dialog (not the refusal of an active
+# mode).
 #
 # Usage: sdl_modalhold_e2e.sh <build folder> <source folder>
 # Fails (never skips) when the window cannot be driven.
@@ -67,7 +69,7 @@ xdotool mousemove --sync $((X + 100)) $((Y + 300))
 sleep 0.5
 shoot "$work/before.png"
 
-# ---- the main menu, the window under the box and the keys: nothing reaches them ----
+# ---- the main menu, the main window and the keys: nothing reaches them ----
 xdotool mousemove --sync $((X + filex)) $((Y + filey)) click 1
 sleep 0.3
 xdotool mousemove --sync $((X + 100)) $((Y + 300)) click 1
