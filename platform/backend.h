@@ -115,7 +115,9 @@ void record(const TranscriptEntry& e);
 
 // Input from a backend, in screen coordinates; the core finds the window
 // (focus window for keys, the window under the point for the mouse, never a
-// disabled one) and queues the message.
+// disabled one) and queues the message. While a modal dialog or box is open
+// it holds the input: keys and characters go to it, and clicks, menus and
+// closes of every other window are dropped (they keep painting and sizing).
 void inputkey(unsigned key, bool down, unsigned mods);
 // ch is a Unicode code point.
 void inputchar(unsigned ch);
@@ -127,6 +129,9 @@ void inputmouse(unsigned msg, int sx, int sy, unsigned buttons);
 // Queues a mouse message for the window at its client point, or for the
 // visible child of it that lies under the point.
 void inputmouseat(Window w, unsigned msg, int x, int y, unsigned buttons);
+// A menu command of the window chosen by the user (a script's menu entry),
+// as a click on the item does; nothing while a dialog or box holds the input.
+void inputmenu(Window w, int id);
 // The user closed the display: kMsgClose to the main window.
 void inputclose();
 

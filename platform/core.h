@@ -161,6 +161,8 @@ Core& core();
 
 // ---- 6. helpers shared by the core's files ---------------------------------------------------------
 WindowObj* livewindow(Window w);  // w when it is a live window, else nullptr
+// True when w is ancestor or lies inside it (a child at any depth).
+bool within(WindowObj* w, WindowObj* ancestor);
 DcObj* livedc(Dc dc);
 bool liveobject(const void* p);
 void registerobject(const void* p);

@@ -335,8 +335,9 @@ void modalloop(ActiveDialog* d) {
       endwithcancel(d);
       break;
     }
-    // A window disabled by the dialog does not close under it.
-    if (m.message == kMsgClose && m.window && !iswindowenabled(m.window)) continue;
+    // No other window of the program closes under the dialog (the close
+    // box of the desktop's window, or one queued before the dialog opened).
+    if (m.message == kMsgClose && m.window && heldbymodal(m.window)) continue;
     if (dialogkey(d->window, m)) continue;
     translatemessage(&m);
     dispatchmessage(&m);
@@ -531,6 +532,11 @@ std::vector<Window> opendialogs() {
   for (auto it = ui::active().rbegin(); it != ui::active().rend(); ++it)
     if (!(*it)->ended && iswindow((*it)->window)) open.push_back((*it)->window);
   return open;
+}
+
+bool heldbymodal(Window w) {
+  std::vector<Window> open = opendialogs();
+  return !open.empty() && !within(livewindow(w), livewindow(open.front()));
 }
 
 bool modalenddialog(Window dlg, intptr_t result) {

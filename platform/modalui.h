@@ -21,6 +21,11 @@ intptr_t modaldialogbox(const DialogTemplate& t, Window owner, DlgProc proc, LPa
 bool modalenddialog(Window dlg, intptr_t result);
 // The modal dialogs and boxes still open, innermost first.
 std::vector<Window> opendialogs();
+// True while a modal dialog or box is open and w lies outside the innermost
+// one (neither that dialog nor one of its controls): the open box holds the
+// input of the whole program, so w takes no key, click, menu or close from
+// the user until it is answered.
+bool heldbymodal(Window w);
 
 // Menus (menutrack.cpp). A press on a top-level window's menu bar: posts
 // kMsgMenuBarClick (wparam: the bar item) and returns true when the screen

@@ -126,18 +126,31 @@ unsigned keychar(unsigned key, unsigned mods) {
   return 0;
 }
 
+// The window keys and characters go to: the focus, else the foreground
+// window, else the main window. While a modal dialog or box is open they are
+// its own wherever the focus went (the program may have moved it), so that
+// they answer the box and a computation's pump under it still reads them.
 WindowObj* keytarget() {
   Core& c = core();
   WindowObj* t = c.focus && livewindow(c.focus) ? c.focus : nullptr;
   if (!t) t = c.foreground && livewindow(c.foreground) ? c.foreground : nullptr;
   if (!t) t = livewindow(mainwindow());
+  if (heldbymodal(t)) t = livewindow(opendialogs().front());
   return t;
 }
 
+// Enabled and shown up to its top-level window, and not held back by an
+// open modal dialog or box.
 bool takesinput(WindowObj* w) {
   for (WindowObj* p = w; p; p = p->istoplevel() ? nullptr : p->parent)
     if (!p->enabled || !p->visible) return false;
-  return true;
+  return !heldbymodal(w);
+}
+
+// Messages that carry the user's keys, characters and mouse.
+bool isinput(unsigned msg) {
+  return msg == kMsgKeyDown || msg == kMsgKeyUp || msg == kMsgChar || msg == kMsgMenuBarClick ||
+         (msg >= kMsgMouseMove && msg <= kMsgRButtonDblClk);
 }
 
 // The deepest visible child of w (or w) under a point of w's client area;
@@ -213,6 +226,9 @@ LResult dispatchmessage(const Msg* m) {
   if (!m || !m->window) return 0;
   WindowObj* w = livewindow(m->window);
   if (!w) return 0;
+  // Input queued for another window before a dialog or box opened (the
+  // desktop hands over its events in batches) does not reach it under the box.
+  if (isinput(m->message) && heldbymodal(w)) return 0;
   if (menumessage(*m)) return 0;
   if (m->message != kMsgPaint) return callproc(w, m->message, m->wparam, m->lparam);
   // A procedure that leaves its window invalid after a paint (without asking
@@ -328,10 +344,16 @@ void inputmouse(unsigned msg, int sx, int sy, unsigned buttons) {
   }
 }
 
+void inputmenu(Window w, int id) {
+  if (!livewindow(w) || heldbymodal(w)) return;
+  choosemenuitem(w, id);
+}
+
 void inputclose() {
   // Open dialogs and boxes first take their close box (Cancel), innermost
   // first, each ending before the next one's close is taken; the main window
-  // then gets its close once no dialog disables it.
+  // then gets its close once no dialog holds the input (a dialog that stays
+  // open, such as a Yes/No box, drops it: the question must be answered).
   for (Window d : opendialogs()) postmessage(d, kMsgClose, 0, 0);
   if (Window mw = mainwindow()) postmessage(mw, kMsgClose, 0, 0);
 }

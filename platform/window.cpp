@@ -103,12 +103,6 @@ WindowObj* toplevelof(WindowObj* w) {
   return w;
 }
 
-bool within(WindowObj* w, WindowObj* ancestor) {
-  for (; w; w = w->istoplevel() ? nullptr : w->parent)
-    if (w == ancestor) return true;
-  return false;
-}
-
 // After a top-level window went away or was hidden: the next visible one on
 // top becomes the foreground window.
 void pickforeground() {
@@ -130,6 +124,12 @@ void activate(WindowObj* w) {
 }
 
 }  // namespace
+
+bool within(WindowObj* w, WindowObj* ancestor) {
+  for (; w; w = w->istoplevel() ? nullptr : w->parent)
+    if (w == ancestor) return true;
+  return false;
+}
 
 bool registerclass(const WindowClass& wc) {
   if (!wc.name || !*wc.name || !wc.proc) return false;

@@ -84,7 +84,7 @@ bool HeadlessBackend::waitevents(int) {
     case ScriptInput::Kind::menu: {
       Window w = findwindow(in.classname.c_str());
       if (!w) w = mainwindow();
-      choosemenuitem(w, static_cast<int>(in.code));
+      inputmenu(w, static_cast<int>(in.code));
       break;
     }
   }
