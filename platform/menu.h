@@ -18,6 +18,9 @@ struct MenuObj {
   std::vector<MenuItem> items;
 };
 
+// The window class of the drop-downs the layer opens for menus.
+inline constexpr char kMenuPopupClass[] = "#menupopup";
+
 MenuObj* livemenu(Menu m);
 // The item with this command id (searching drop-downs), or nullptr.
 MenuItem* finditem(MenuObj* m, int id);

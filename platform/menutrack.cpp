@@ -23,7 +23,7 @@ constexpr int kItemHeight = 20;
 constexpr int kSeparatorHeight = 8;
 constexpr int kMarkWidth = 20;   // left column for the check mark
 constexpr int kArrowWidth = 18;  // right column for the sub-menu arrow
-const char* const kPopupClass = "#menupopup";
+constexpr int kOverlap = 3;      // a sub-menu covers its parent's frame by this much
 
 bool separator(const MenuItem& it) { return (it.flags & kMenuSeparator) != 0; }
 bool selectable(const MenuItem& it) { return !separator(it); }
@@ -48,6 +48,36 @@ int baritemat(WindowObj* w, int sx, int sy) {
 WindowObj* toplevel(WindowObj* w) {
   while (w && !w->istoplevel()) w = w->parent;
   return w;
+}
+
+// The part of the screen a menu of the window may take: the window itself,
+// as far as it lies on the screen, so that no drop-down passes its edges (on
+// a display of its own the window is all the program has).
+Rect menuarea(const WindowObj* owner) {
+  Rect r = screenrect(owner);
+  return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, screenwidth()),
+              std::min(r.bottom, screenheight())};
+}
+
+// A start for a length len at pos inside [lo, hi): moved back where it would
+// pass hi, and at lo where the room is shorter than len.
+int fitspan(int pos, int len, int lo, int hi) { return std::max(lo, std::min(pos, hi - len)); }
+
+// Where a drop-down of size w x h opens below a bar title: at the title's
+// left end, moved left and up where it would pass the area's edges.
+Point dropdownplace(const Rect& area, const Rect& title, int w, int h) {
+  return Point{fitspan(title.left, w, area.left, area.right), fitspan(title.bottom, h, area.top, area.bottom)};
+}
+
+// Where a sub-menu of size w x h opens beside its parent's drop-down, level
+// with its item at itemtop: to the right of the parent, to its left where the
+// right does not fit, and at the area's left edge where neither does; moved
+// up where it would pass the bottom.
+Point submenuplace(const Rect& area, const Rect& parent, int itemtop, int w, int h) {
+  int x = parent.right - kOverlap;
+  if (x + w > area.right) x = parent.left + kOverlap - w;
+  if (x < area.left) x = area.left;
+  return Point{x, fitspan(itemtop - kOverlap, h, area.top, area.bottom)};
 }
 
 // ---- 2. the drop-down window ----------------------------------------------------------------
@@ -126,37 +156,44 @@ LResult popupproc(Window w, unsigned msg, WParam wp, LParam lp) {
   return defwindowproc(w, msg, wp, lp);
 }
 
-// Opens a drop-down of items with its top left at screen (x, y).
-void openpopup(std::vector<MenuItem>* items, int x, int y) {
-  static bool registered = false;
-  if (!registered) {
-    WindowClass wc;
-    wc.name = kPopupClass;
-    wc.proc = popupproc;
-    registerclass(wc);
-    registered = true;
-  }
+// The size of a drop-down of items and the top of each item in it.
+struct PopupLayout {
+  int w = 0, h = 0;
+  std::vector<int> tops;  // client pixels, one per item
+};
+PopupLayout measurepopup(const std::vector<MenuItem>& items) {
   Surface s = createsurface(8, 8);
   Dc dc = surfacedc(s);
   int labelw = 0, shortw = 0;
-  std::vector<int> tops;
-  int h = 3;
-  for (const MenuItem& it : *items) {
-    tops.push_back(h);
-    h += separator(it) ? kSeparatorHeight : kItemHeight;
+  PopupLayout l;
+  l.h = 3;
+  for (const MenuItem& it : items) {
+    l.tops.push_back(l.h);
+    l.h += separator(it) ? kSeparatorHeight : kItemHeight;
     labelw = std::max(labelw, ui::labelwidth(dc, labelpart(it.text)));
     std::string sc = shortcutpart(it.text);
     if (!sc.empty()) shortw = std::max(shortw, ui::labelwidth(dc, sc) + 16);
   }
   deletesurface(s);
-  int w = 3 + kMarkWidth + labelw + shortw + kArrowWidth + 3;
-  h += 3;
-  x = std::clamp(x, 0, std::max(0, screenwidth() - w));
-  y = std::clamp(y, 0, std::max(0, screenheight() - h));
+  l.w = 3 + kMarkWidth + labelw + shortw + kArrowWidth + 3;
+  l.h += 3;
+  return l;
+}
+
+// Opens a drop-down of items laid out as l with its top left at screen at.
+void openpopup(std::vector<MenuItem>* items, const PopupLayout& l, Point at) {
+  static bool registered = false;
+  if (!registered) {
+    WindowClass wc;
+    wc.name = kMenuPopupClass;
+    wc.proc = popupproc;
+    registerclass(wc);
+    registered = true;
+  }
   Popup p;
   p.items = items;
-  p.tops = tops;
-  p.window = createwindow(kPopupClass, "", kStylePopup, x, y, w, h, nullptr);
+  p.tops = l.tops;
+  p.window = createwindow(kMenuPopupClass, "", kStylePopup, at.x, at.y, l.w, l.h, nullptr);
   if (!p.window) return;
   popups().push_back(p);
   showwindow(p.window, kShowNoActivate);
@@ -211,19 +248,22 @@ void openbaritem(Tracker& t, int index, bool highlightfirst) {
     return;
   }
   // Below the title, on whichever row of the bar it stands.
-  openpopup(&bar.items, title.left, title.bottom);
+  PopupLayout l = measurepopup(bar.items);
+  openpopup(&bar.items, l, dropdownplace(menuarea(t.owner), title, l.w, l.h));
   if (highlightfirst && !popups().empty()) sethot(popups().back(), step(popups().back(), -1, 1));
 }
 
 // Opens the sub-menu of the hot item of the innermost drop-down.
-bool opensub(Tracker&, bool highlightfirst) {
+bool opensub(Tracker& t, bool highlightfirst) {
   Popup& p = popups().back();
   if (p.hot < 0) return false;
   MenuItem& it = (*p.items)[static_cast<size_t>(p.hot)];
   if (it.items.empty() || (it.flags & kMenuGrayed)) return false;
   Rect r;
   getwindowrect(p.window, &r);
-  openpopup(&it.items, r.right - 3, r.top + p.tops[static_cast<size_t>(p.hot)] - 3);
+  PopupLayout l = measurepopup(it.items);
+  int itemtop = r.top + p.tops[static_cast<size_t>(p.hot)];
+  openpopup(&it.items, l, submenuplace(menuarea(t.owner), r, itemtop, l.w, l.h));
   if (highlightfirst) sethot(popups().back(), step(popups().back(), -1, 1));
   return true;
 }

@@ -1,7 +1,8 @@
-// The headless backend's test interface: scripted input and answers, the transcript, hooks and pixel reads.
+// The headless backend's test interface: scripted input and answers, the transcript, hooks, pixel reads and the drop-down menus open.
 //
 // Sections: 1 setting up, 2 input, 3 scripted answers, 4 the transcript,
-// 5 clock, memory and disk hooks, 6 programs, 7 pixels and screen images.
+// 5 clock, memory and disk hooks, 6 programs, 7 pixels and screen images,
+// 8 menus.
 //
 // A test calls reset() first; it installs the headless backend when needed and
 // returns the layer to its start state (no windows, empty queue, no script,
@@ -106,5 +107,12 @@ void setscreensize(int width, int height);
 bool savebmp(Window w, const char* path);
 bool savescreenbmp(const char* path);
 Cursor currentcursor();
+
+// ---- 8. menus ------------------------------------------------------------------------------------------
+// Screen rectangles of the drop-down menus open now, the one below the bar
+// first and each sub-menu after its parent; empty when no menu is open. A
+// menu runs its own loop, so a test reads them in a message it posts to a
+// window of its own, which that loop dispatches.
+std::vector<Rect> openmenus();
 
 }  // namespace plat::headless

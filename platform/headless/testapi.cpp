@@ -1,9 +1,10 @@
-// The headless test interface: reset, input, scripted answers, transcript access, clock, memory and disk hooks.
+// The headless test interface: reset, input, scripted answers, transcript access, clock, memory and disk hooks, pixels and the drop-down menus open.
 #include <cstdio>
 
 #include "platform/core.h"
 #include "platform/headless/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/menu.h"
 
 namespace plat::headless {
 namespace {
@@ -241,5 +242,15 @@ Colour screenpixel(int sx, int sy) {
 void setscreensize(int width, int height) { plat::setscreensize(width, height); }
 
 Cursor currentcursor() { return getcursor(); }
+
+// ---- 8. menus ------------------------------------------------------------------------------------------
+std::vector<Rect> openmenus() {
+  // Drop-downs are opened outermost first, and the core keeps windows in
+  // creation order.
+  std::vector<Rect> r;
+  for (const WindowObj* w : core().windows)
+    if (!w->dead && w->cls.name == kMenuPopupClass) r.push_back(screenrect(w));
+  return r;
+}
 
 }  // namespace plat::headless

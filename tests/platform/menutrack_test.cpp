@@ -1,5 +1,8 @@
-// Drop-down menus through the headless backend: Alt+letter, item letters, arrows, grayed items, sub-menus, Esc and the mouse.
+// Drop-down menus through the headless backend: Alt+letter, item letters, arrows, grayed items, sub-menus, Esc, the mouse, and where drop-downs open in the window.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/menu.h"
 #include "uitest_fixture.h"
@@ -43,9 +46,16 @@ Rect& popuprect() {
   static Rect r;
   return r;
 }
+std::vector<Rect>& openseen() {
+  static std::vector<Rect> r;
+  return r;
+}
 
 LResult menumainproc(Window w, unsigned msg, WParam wp, LParam lp) {
-  if (msg == kMsgUser) popupseen() = getwindowrect(findwindow("#menupopup"), &popuprect());
+  if (msg == kMsgUser) {
+    popupseen() = getwindowrect(findwindow("#menupopup"), &popuprect());
+    openseen() = headless::openmenus();
+  }
   if (msg == kMsgCommand) received().push_back(static_cast<int>(loword(wp)));
   if (msg == kMsgLButtonDown) received().push_back(-1);
   return defwindowproc(w, msg, wp, lp);
@@ -148,7 +158,8 @@ TEST_F(PlatUiMenu, TheDropDownOpensRightBelowItsBarItem) {
 // A bar too narrow for its titles wraps onto further rows, as desktop menu
 // bars do: the titles keep their order and widths, a title that would pass
 // the right edge starts the next row, the client area starts below the last
-// row, and a click on a title opens its own menu right below it.
+// row, and a click on a title opens its own menu right below it (moved left
+// where it would pass the window's edge).
 TEST_F(PlatUiMenu, ANarrowBarWrapsOntoRowsAndEveryTitleStillOpensItsMenu) {
   // The titles' widths where all stand on one row.
   int widths[3];
@@ -211,9 +222,115 @@ TEST_F(PlatUiMenu, ANarrowBarWrapsOntoRowsAndEveryTitleStillOpensItsMenu) {
       headless::dispatchpending();
       EXPECT_EQ(received(), std::vector<int>{ids[i]}) << i;
       EXPECT_TRUE(popupseen()) << i;
-      EXPECT_EQ(popuprect().left, title.left) << i;
+      // Right below it, moved left where it would pass the window's edge.
+      EXPECT_EQ(popuprect().left, std::max(wr.left, std::min(title.left, wr.right - popuprect().width()))) << i;
       EXPECT_EQ(popuprect().top, title.bottom) << i;
     }
+  }
+}
+
+// A menu whose Help drop-down is wider than its bar and has a sub-menu of
+// three items as its second item.
+enum : int { kOne = 401, kTwo = 402, kThree = 403 };
+const MenuItemTemplate kCountItems[] = {{"&One", kOne}, {"&Two", kTwo}, {"T&hree", kThree}};
+const MenuItemTemplate kWideHelpItems[] = {
+    {"&About this small test program", kAbout},
+    {"&Counts", 0, 0, kCountItems, 3},
+};
+const MenuItemTemplate kPlaceBar[] = {
+    {"&File", 0, 0, kFileItems, 5},
+    {"&Edit", 0, 0, kEditItems, 2},
+    {"&Help", 0, 0, kWideHelpItems, 2},
+};
+const MenuTemplate kPlaceMenu = {"UiPlaceMenu", kPlaceBar, 3};
+
+// Where a drop-down opens, as desktop menus place it: below its title and a
+// sub-menu right of its parent where they fit; moved left and up where they
+// would pass the window's edge; a sub-menu left of its parent where the
+// right has no room; at the window's left edge where neither fits or the
+// window is narrower than the menu; at its top where it is shorter.
+TEST_F(PlatUiMenu, DropDownsAndSubMenusOpenInsideTheWindow) {
+  registermenutemplate(&kPlaceMenu);
+  const Menu first = getmenu(main);
+  ASSERT_TRUE(setmenu(main, loadmenu("UiPlaceMenu")));
+  destroymenu(first);
+  const int left = 100, top = 50;  // the window's edges are not the screen's
+  // Opens a bar item's drop-down (and the sub-menu of its item letter) with
+  // the keys and returns what was open.
+  auto open = [&](int width, int height, unsigned bar, unsigned sub) {
+    EXPECT_TRUE(movewindow(main, left, top, width, height));
+    headless::dispatchpending();
+    openseen().clear();
+    headless::presskey(bar, kKeyModAlt);
+    if (sub) headless::presskey(sub);
+    postmessage(main, kMsgUser, 0, 0);
+    headless::presskey(kKeyEscape);
+    headless::presskey(kKeyEscape);
+    headless::dispatchpending();
+    EXPECT_EQ(openseen().size(), sub ? 2u : 1u);
+    return openseen();
+  };
+  // The sizes of the menus, and the widths of the titles, where all fit.
+  const std::vector<Rect> wide = open(640, 480, 'H', 'C');
+  ASSERT_EQ(wide.size(), 2u);
+  const Rect file = open(640, 480, 'F', 0).at(0);
+  int titles = 0;  // all three side by side
+  for (int i = 0; i < 3; ++i) {
+    Rect r;
+    ASSERT_TRUE(getmenubaritemrect(main, i, &r));
+    titles += r.width();
+  }
+  Rect helptitle;
+  ASSERT_TRUE(getmenubaritemrect(main, 2, &helptitle));
+  const int fileh = file.height(), helpw = wide[0].width(), countw = wide[1].width(), counth = wide[1].height();
+  ASSERT_GT(helpw, titles);  // the Help drop-down is wider than the bar
+  ASSERT_GE(helptitle.left - left + 3, countw);  // room left of the Help drop-down for its sub-menu
+
+  struct Geometry {
+    Rect window, title, parent;  // parent: the drop-down a sub-menu opens from
+    int w, h;                    // the size of the menu placed
+  };
+  const struct {
+    const char* name;
+    int width, height;
+    unsigned bar, sub;
+    Point (*want)(const Geometry&);
+  } rows[] = {
+      {"a drop-down that fits opens below its title", 640, 480, 'H', 0,
+       [](const Geometry& g) { return Point{g.title.left, g.title.bottom}; }},
+      {"near the right edge it moves left", helpw + 20, 480, 'H', 0,
+       [](const Geometry& g) { return Point{g.window.right - g.w, g.title.bottom}; }},
+      {"in a window narrower than it, at the window's left edge", titles, 480, 'H', 0,
+       [](const Geometry& g) { return Point{g.window.left, g.title.bottom}; }},
+      {"at the bottom edge it moves up", 640, 120, 'F', 0,
+       [](const Geometry& g) { return Point{g.title.left, g.window.bottom - g.h}; }},
+      {"in a window shorter than it, at the window's top", 640, fileh - 10, 'F', 0,
+       [](const Geometry& g) { return Point{g.title.left, g.window.top}; }},
+      {"a sub-menu that fits opens right of its parent, level with its item", 640, 480, 'H', 'C',
+       [](const Geometry& g) { return Point{g.parent.right - 3, g.parent.top + 20}; }},
+      {"with no room on the right, left of its parent", titles + helpw + 10, 480, 'H', 'C',
+       [](const Geometry& g) { return Point{g.parent.left + 3 - g.w, g.parent.top + 20}; }},
+      {"with room on neither side, at the window's left edge", titles, 480, 'H', 'C',
+       [](const Geometry& g) { return Point{g.window.left, g.parent.top + 20}; }},
+      {"at the bottom edge a sub-menu moves up", 640, 110, 'H', 'C',
+       [](const Geometry& g) { return Point{g.parent.right - 3, g.window.bottom - g.h}; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Rect> seen = open(row.width, row.height, row.bar, row.sub);
+    if (seen.empty()) continue;
+    Geometry g;
+    getwindowrect(main, &g.window);
+    getmenubaritemrect(main, row.bar == 'F' ? 0 : 2, &g.title);
+    g.parent = seen.front();
+    g.w = row.sub ? countw : row.bar == 'F' ? file.width() : helpw;
+    g.h = row.sub ? counth : row.bar == 'F' ? fileh : wide[0].height();
+    const Point at = row.want(g);
+    const Rect& got = seen.back();
+    EXPECT_TRUE(got.left == at.x && got.top == at.y && got.width() == g.w && got.height() == g.h)
+        << "at " << got.left << "," << got.top << " " << got.width() << " x " << got.height() << ", not " << at.x
+        << "," << at.y << " " << g.w << " x " << g.h << " in the window " << g.window.left << "," << g.window.top
+        << "-" << g.window.right << "," << g.window.bottom;
   }
 }
 
