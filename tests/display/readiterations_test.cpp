@@ -309,6 +309,30 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
   }
 }
 
+// A file of one series read into the window after a sequential one: the
+// later series' count of the first file does not stay with the second,
+// which has no later series.
+TEST_F(ReadIterations, AOneSeriesFileKeepsNoLaterIterationsOfTheFileReadBefore) {
+  WrittenRun sequential;
+  sequential.read(readitest::timelapseline());
+  fourlayers(sequential);
+  sequential.tsmode = kTimeSequential;
+  sequential.write(3);
+  sequential.section(1);
+  sequential.section(2);
+  ASSERT_EQ(readfile(sequential.path), 0) << hl::transcripttext();
+  ASSERT_EQ(w.nit2, 2);
+
+  WrittenRun one;
+  one.read(readitest::wennerline());
+  fourlayers(one);
+  one.write(2);
+  ASSERT_EQ(readfile(one.path), 0) << hl::transcripttext();
+  EXPECT_EQ(w.ntimes, 1);
+  EXPECT_EQ(w.niter, 2);
+  EXPECT_EQ(w.nit2, 0);
+}
+
 // The IP stage of kalvrn7 appends blocks of chargeabilities (x 1000) after
 // the resistivity blocks; they are neither counted nor kept.
 TEST_F(ReadIterations, IpStageBlocksAreDropped) {
