@@ -38,6 +38,11 @@ int bore4results(Bore4DriverRun& r);
 // storage level becomes the job's.
 int boreformed(Bore4DriverRun& r, const NormEqJob& j, int code);
 
+// A stop noticed now: its moment kept for the time the notice reports, the
+// box "Inversion terminated by user!" when box is set, and the end of the
+// iterations (kRoadStop). Returns 1.
+int bore4stop(Bore4DriverRun& r, bool box = true);
+
 // The normal equations of the next iteration at the storage level (level 1
 // goes on at 2 without room for its matrix): the clock restarts first.
 int bore4nextnormeq(Bore4DriverRun& r);

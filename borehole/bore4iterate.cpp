@@ -22,12 +22,18 @@ int bore4enditeration(Bore4DriverRun& r) {
   r.itermisfit[static_cast<size_t>(r.iter)] = r.misfit;
   if (r.s.iptype > 0 && bore4ipstep(r) != kOk) return 1;
   r.itertime[static_cast<size_t>(r.iter)] = static_cast<double>(plat::tickcount() - r.clock) / 1000.0;
-  if (quitflag != 0 || pumpmsg() != 0) {
-    userstopbox(r.call.hwnd);
-    r.road = kRoadStop;
-    return 1;
-  }
+  // The seconds up to here are the iteration's: a stop from now on counts
+  // only those after them.
+  r.clock = plat::tickcount();
+  if (quitflag != 0 || pumpmsg() != 0) return bore4stop(r);
   return bore4questions(r);
+}
+
+int bore4stop(Bore4DriverRun& r, bool box) {
+  notestop(r.stopseconds, r.clock);
+  if (box) userstopbox(r.call.hwnd);
+  r.road = kRoadStop;
+  return 1;
 }
 
 void bore4iterate(Bore4DriverRun& r) {
@@ -38,8 +44,7 @@ void bore4iterate(Bore4DriverRun& r) {
     if (r.iter >= r.set.niter || r.iter >= kMaxIterations) return;
     if (bore4nextnormeq(r) != kOk) return;
     if (quitflag != 0 || pumpmsg() != 0) {
-      userstopbox(r.call.hwnd);
-      r.road = kRoadStop;
+      bore4stop(r);
       return;
     }
     r.fmarq = borenextdamping(r.fmarq, r.set.dampmin);

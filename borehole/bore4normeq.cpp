@@ -9,7 +9,6 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "invert/driverrun.h"
-#include "invert/iterstep.h"
 #include "invert/normeqjob.h"
 #include "lsq/rhs.h"
 #include "lsq/workfiles.h"
@@ -54,12 +53,6 @@ NormEqJob borejob(Bore4DriverRun& r) {
   return j;
 }
 
-int stop(Bore4DriverRun& r) {
-  userstopbox(r.call.hwnd);
-  r.road = kRoadStop;
-  return 1;
-}
-
 int failed(Bore4DriverRun& r) {
   r.road = kRoadError;
   return 1;
@@ -76,7 +69,7 @@ int boreformed(Bore4DriverRun& r, const NormEqJob& j, int code) {
       return kOk;
     case kStopped:
     case kNormEqStopAsked:
-      return stop(r);
+      return bore4stop(r);
     case kNormEqNoMemory:
       nomemory(r);
       return failed(r);
@@ -150,7 +143,7 @@ int bore4firstnormeq(Bore4DriverRun& r) {
   }
   j.texts.streamed = "Calculating normal equations..";
   if (boreformed(r, j, formfirstnormeq(j)) != kOk) return 1;
-  if (quitflag != 0 || pumpmsg() != 0) return stop(r);
+  if (quitflag != 0 || pumpmsg() != 0) return bore4stop(r);
   return startiterations(r);
 }
 

@@ -58,6 +58,8 @@ struct Bore4DriverRun : BoreDriverRun {
   bool negative = false;       // a calculated value was not positive in this iteration
   float percent = 0;           // the misfit in percent; -1 while a calculated value is not positive
   uint32_t clock = 0;          // tick count when the iteration's clock started
+  double stopseconds = -1;     // seconds from clock to the moment a stop was noticed (bore4stop), which
+                               // no entry of itertime holds; -1 while no stop was noticed
   plat::WorkBuffer<double> rhs;                    // n: right-hand side
   plat::WorkBuffer<float> robustweight;            // m: weights of the robust data norm (calrhs)
   plat::WorkBuffer<float> reference;               // n: reference resistivities of the range limit

@@ -33,11 +33,6 @@ int ending(Bore4DriverRun& r, DriverRoad road) {
   return 1;
 }
 
-int stop(Bore4DriverRun& r) {
-  userstopbox(r.call.hwnd);
-  return ending(r, kRoadStop);
-}
-
 bool stoprequest() { return quitflag != 0 || pumpmsg() != 0; }
 
 // The steps' status line with the misfit in percent.
@@ -93,14 +88,14 @@ int boreforward(Bore4DriverRun& r, const float* model, float* calc, const char* 
   int rc = allpositive(model, r.nblocks) ? runboremodelling(f) : kModelNotFinite;
   if (rc == 0 && !allfinite(calc, r.mdata)) rc = kModelNotFinite;
   if (jacobian) *jacobian = rc == 0 && jacpath && f.jacreq != 0;
-  if (rc == kStopped) return stop(r);
+  if (rc == kStopped) return bore4stop(r);
   if (rc != 0) {
     msgbeep();
     apperrmsg(r.call.batchjobs != 0 ? 1 : 0, r.call.hwnd, statuswnd.wnd);
     return ending(r, kRoadError);
   }
   for (int i = 0; i < r.mdata; ++i) calc[i] *= r.geocorr[static_cast<size_t>(i)];
-  if (stoprequest()) return ending(r, kRoadStop);
+  if (stoprequest()) return bore4stop(r, false);
   return kOk;
 }
 
@@ -181,7 +176,7 @@ int boresolve(Bore4DriverRun& r, float damping, float* dx, bool trial, const Bor
   }
   r.matrixready = false;
   r.normeq.reset();
-  if (stoprequest() || rc == kStopped) return stop(r);
+  if (stoprequest() || rc == kStopped) return bore4stop(r);
   if (rc != 0) {
     solverfailurereport(r.call.batchjobs, r.call.hwnd);
     return ending(r, kRoadError);
@@ -198,7 +193,7 @@ int startstep(Bore4DriverRun& r) {
   r.rhscutoff = std::max(0.75f * r.rhscutoff, r.set.datacutoff);
   r.negative = false;
   r.misfitstart = r.misfit;
-  if (stoprequest()) return stop(r);
+  if (stoprequest()) return bore4stop(r);
   waitcursor(r);
   std::copy(r.calc.data(), r.calc.data() + r.mdata, r.calcstart.data());
   std::copy(r.model.data(), r.model.data() + r.nblocks, r.modelstart.data());

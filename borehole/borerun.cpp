@@ -206,11 +206,9 @@ void boreentry() {
   nextflag = 0;
 }
 
-void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end) {
+void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds) {
   if (iter <= 0) return;
-  double seconds = 0;
-  for (int k = 1; k <= iter; ++k) seconds += itertime[k];
-  completionnotice(r.call.hwnd, r.call.batchjobs, end, seconds);
+  completionnotice(r.call.hwnd, r.call.batchjobs, end, runseconds(itertime, iter + 1, iter, stopseconds));
 }
 
 void boreexit() {

@@ -77,9 +77,10 @@ void boreentry();
 void boreexit();
 // The notice at the end of an inversion run that made iter iterations
 // (itertime 1-based, seconds of each): the shared completion notice with
-// their total time, worded by how the run ended; nothing without an
-// iteration.
-void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end);
+// their total time, and the seconds of the stretch a stop cut short
+// (stopseconds, as runseconds takes them), worded by how the run ended;
+// nothing without an iteration.
+void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds);
 // The geometric factors; on a vanishing one the beep and its message, false.
 bool geofactors(BoreDriverRun& r);
 // Where the electrode checks show positions in metres and their message: the

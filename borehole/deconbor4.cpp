@@ -170,7 +170,7 @@ int deconbor4(InversionRun call) {
     // An inversion whose set-up failed (reported there) has failed too.
     if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;
     endofrun(r, cutoff);
-    borenotice(r, r.iter, r.itertime.data(), runend(r.road, writefailed));
+    borenotice(r, r.iter, r.itertime.data(), runend(r.road, writefailed), r.stopseconds);
   }
   boreexit();
   tracelogf(traceflag, "skip 5\n");

@@ -121,14 +121,14 @@ int readimage(CylDisplayState& w, const CylReadContext& ctx, const unsigned char
   if (r.cut) return rc;
   if (rc == kSipGoOn) rc = 0;
   msgbeep();
-  const std::string done =
-      r.unfinished ? unfinishedtext("Reading of file has been completed.", r.lastiteration) : std::string("Reading of file has been completed.");
-  if (ctx.hdc) {
-    plat::settextcolor(ctx.hdc, plat::rgb(0, 255, 0));
-    plat::textout(ctx.hdc, 8, w.texty, done.c_str());
-    plat::settextcolor(ctx.hdc, plat::kBlack);
-  }
-  r.newline();
+  const char* completed = "Reading of file has been completed.";
+  std::string done = completed;
+  if (r.unfinished)
+    done = r.sequential() ? unfinishedsequentialtext(completed, r.lastiteration, r.lastsection, w.nitfile, w.seqiter)
+                          : unfinishedtext(completed, r.lastiteration);
+  if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 255, 0));
+  for (const std::string& l : textlines(done)) r.show(l);
+  if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::kBlack);
   return rc;
 }
 

@@ -318,10 +318,14 @@ int readsequential(SipReader& r) {
       if (rc != kSipGoOn) return rc;
       ++w.seqiter;
       mark = r.cur;
-      r.line(kLine);
+      const std::string title = r.line(kLine);
       l = r.line(kLine);
+      // A section title that ends the text: the run stopped before its
+      // section, and no closing section follows it.
+      if (starts(title, "SEQU") && l.empty()) mark = r.cur;
     }
     r.newline();
+    r.lastsection = w.seqiter;
     w.seqiter = std::min(w.seqiter, w.itercap);
   }
   r.cur = mark;
@@ -388,6 +392,6 @@ int readsipresults(SipReader& r) {
   r.lastiteration = w.nitfile;
   w.nitfile = std::min(w.nitfile, w.itercap);
   if (simultaneous) w.seqiter = w.nitfile;
-  if (w.ntime >= 2 && w.timeinv == 1) return readsequential(r);
+  if (r.sequential()) return readsequential(r);
   return kSipGoOn;
 }

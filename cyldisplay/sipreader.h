@@ -31,6 +31,9 @@ struct SipReader : ResultsScanner {
   std::string badtext;   // the refusal of that model value
   bool unfinished = false;  // the closing sections are missing or cut short (none of them is shown)
   int lastiteration = 0;    // iteration blocks of the first series read whole (before the cut to itercap)
+  int lastsection = 0;      // sections of the later series read whole (before the cut to itercap)
+  // A time-lapse file inverted sequentially: the later series in sections after the first's blocks.
+  bool sequential() const { return w.ntime >= 2 && w.timeinv == 1; }
 
   // Per-call work arrays, sized once mdata is known (n = mdata + 1).
   plat::WorkBuffer<float> datx, data;  // datum position x and spacing a, metres

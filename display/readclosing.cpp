@@ -358,7 +358,7 @@ int readclosing(ResultsReader& r) {
     }
     // Cut after the sections that are shown: they stand, and the line says so.
     if (r.endsinline()) {
-      finishread(r, unfinishedtext("Reading of file has been completed.", r.lastiteration).c_str());
+      finishread(r, r.unfinishedline().c_str());
       return 0;
     }
   }

@@ -47,7 +47,7 @@ int ResultsReader::toomany(const char* what, int count, int limit) {
 
 void ResultsReader::showgreen(const std::string& text) {
   if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 255, 0));
-  show(text);
+  for (const std::string& l : textlines(text)) show(l);
   if (ctx.hdc) plat::settextcolor(ctx.hdc, plat::rgb(0, 0, 0));
 }
 
@@ -73,9 +73,15 @@ int ResultsReader::keepbefore() {
   return 0;
 }
 
+std::string ResultsReader::unfinishedline() const {
+  const char* done = "Reading of file has been completed.";
+  if (!sequential(w)) return unfinishedtext(done, lastiteration);
+  return unfinishedsequentialtext(done, lastiteration, lastsection, w.niter, w.nit2);
+}
+
 int ResultsReader::cuttrailer() {
   closingdefaults(w);
-  finishread(*this, unfinishedtext("Reading of file has been completed.", lastiteration).c_str());
+  finishread(*this, unfinishedline().c_str());
   return 0;
 }
 

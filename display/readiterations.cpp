@@ -30,9 +30,6 @@ struct BlockKind {
   bool section = false; // a sequential section: one misfit per series, kept as read
 };
 
-bool simultaneous(const DisplayWindowState& w) { return w.ntimes >= 2 && w.seqinv == 0; }
-bool sequential(const DisplayWindowState& w) { return w.ntimes >= 2 && w.seqinv == 1; }
-
 // Depth of the deepest layer boundary from those above it (metres): the
 // thickness ratio of the two layers above carried on; with fewer than three
 // depths above, or layers that do not thin, the last thickness repeated; a
@@ -288,11 +285,15 @@ int readsequential(ResultsReader& r) {
                                            : strf("Iteration %2d : RMS error %6.2f.    ", w.nit2, shown[0]);
     if (r.ctx.hdc) plat::textout(r.ctx.hdc, 8, w.texty, text.c_str());
     back = r.cur;
-    r.line(kResultsLine);  // the section title
+    const std::string title = r.line(kResultsLine);
     l = r.line(kResultsLine);
+    // A section title that ends the text: the run stopped before its
+    // section, and no closing section follows it.
+    if (startswith(title, "SEQU") && l.empty()) back = r.cur;
   }
   r.cur = back;
   r.newline();
+  r.lastsection = w.nit2;
   w.nit2 = std::min(w.nit2, w.itslots);
   return kReadGoOn;
 }

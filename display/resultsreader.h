@@ -38,6 +38,7 @@ struct ResultsReader : ResultsScanner {
   int half = 0;      // general array: half-size model blocks
   float amin = 0;    // surface arrays: smallest spacing, metres
   int lastiteration = 0;  // iteration blocks of the first series read whole (before the cut to itslots)
+  int lastsection = 0;    // sections of the later series read whole (before the cut to itslots)
 
   // Per-call work arrays, sized once mdata is known (n = mdata + 1).
   plat::WorkBuffer<int> index4;      // 4 n
@@ -72,8 +73,13 @@ struct ResultsReader : ResultsScanner {
   // A count beyond an array of the window, refused like a damaged file
   // ("File Format Error", result 0).
   int toomany(const char* what, int count, int limit);
-  // The green completion line, the text colour set back to black after it.
+  // The green completion line (each line of text on a row of its own), the
+  // text colour set back to black after it.
   void showgreen(const std::string& text);
+  // The completion line of a file whose closing sections are missing or cut
+  // short: where the run that wrote it ended, and for a sequential file
+  // which iterations of each series are shown.
+  std::string unfinishedline() const;
   // The text ended inside iteration block `inside` (0: in the header of the
   // results, before the first block; w.niter: the complete blocks kept):
   // the message box, the closing sections left at their defaults, and the
@@ -100,6 +106,11 @@ struct ResultsReader : ResultsScanner {
 inline size_t iterstore(const DisplayWindowState& w, int b, int k, int t) {
   return static_cast<size_t>(int64_t{b - 1} + int64_t{w.maxdata} * (k - 1) + int64_t{w.itslots} * w.maxdata * t);
 }
+
+// A time-lapse file inverted simultaneously (every row carries each series)
+// or sequentially (the later series in sections after the first's blocks).
+inline bool simultaneous(const DisplayWindowState& w) { return w.ntimes >= 2 && w.seqinv == 0; }
+inline bool sequential(const DisplayWindowState& w) { return w.ntimes >= 2 && w.seqinv == 1; }
 
 // The line starts with key.
 inline bool startswith(const std::string& l, const char* key) { return l.rfind(key, 0) == 0; }

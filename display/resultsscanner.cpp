@@ -132,8 +132,36 @@ void badvaluebox(plat::Window window, int inside) {
   refusalbox(window, true, text, "Message", plat::kMbIconInformation);
 }
 
-std::string unfinishedtext(const char* done, int last) {
+namespace {
+
+// The completion line ended by a full stop.
+std::string sentence(const char* done) {
   std::string text = done;
   if (text.empty() || text.back() != '.') text += '.';
-  return text + strf(" The run that wrote it ended after iteration %d.", last);
+  return text;
+}
+
+}  // namespace
+
+std::string unfinishedtext(const char* done, int last) {
+  return sentence(done) + strf(" The run that wrote it ended after iteration %d.", last);
+}
+
+std::string unfinishedsequentialtext(const char* done, int last, int lastsection, int first, int later) {
+  std::string ended = unfinishedtext(done, last);
+  if (lastsection > 0)
+    ended = sentence(done) +
+            strf(" The run that wrote it ended after iteration %d of the later time series.", lastsection);
+  return ended + "\n" + sectionsshown(first, later);
+}
+
+std::vector<std::string> textlines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', at)) {
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  lines.push_back(text.substr(at));
+  return lines;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/textscan.h"
 #include "platform/types.h"
@@ -68,3 +69,11 @@ void sectionbadvaluebox(plat::Window window, int inside, int first, int later);
 // or cut short, which says that the run that wrote it ended after
 // iteration `last`.
 std::string unfinishedtext(const char* done, int last);
+// The same for a sequential file, which names its series as the boxes of a
+// cut inside a section do: the run ended after iteration `last` of the first
+// series or, once it wrote sections (lastsection above 0), after iteration
+// `lastsection` of the later ones; a second line says which iterations are
+// shown, the first series' `first` and the later series' `later`.
+std::string unfinishedsequentialtext(const char* done, int last, int lastsection, int first, int later);
+// The lines of a text, split at its line ends, each drawn on a row of its own.
+std::vector<std::string> textlines(const std::string& text);

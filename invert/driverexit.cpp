@@ -12,12 +12,9 @@ namespace {
 
 constexpr int kSipNoticeMs = 4400;  // deconsip's completion dialog stays this long
 
-// Seconds of the iterations started.
+// Seconds of the iterations started, up to the stop when one ended the run.
 double totaltime(const DriverRun& run) {
-  double total = 0;
-  const int n = static_cast<int>(run.a.itertime.size());
-  for (int k = 1; k <= run.iter && k < n; ++k) total += run.a.itertime[static_cast<size_t>(k)];
-  return total;
+  return runseconds(run.a.itertime.data(), static_cast<int>(run.a.itertime.size()), run.iter, run.stopseconds);
 }
 
 // The three lines of the message dialog: the title, what became of the run, the wait.

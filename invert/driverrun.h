@@ -19,10 +19,11 @@
 // work on the run state alone. Each stage that ends the run sets run.road
 // (kRoadStop after a user stop, kRoadError after a failure it reported; the
 // normal end leaves kRoadEnd) and returns, and the driver goes on to its exit.
-// What the exit reads: iter and itertime, blockswritten, rmslog, road,
-// result, wkflag and the work-file paths. Everything a stage allocates it takes through
-// commit() below, so that the exit frees it and memused counts it; a new
-// work array is a new member of DriverArrays.
+// What the exit reads: iter and itertime (with stopseconds after a stop),
+// blockswritten, rmslog, road, result, wkflag and the work-file paths.
+// Everything a stage allocates it takes through commit() below, so that the
+// exit frees it and memused counts it; a new work array is a new member of
+// DriverArrays.
 //
 // What the set-up leaves for the stages: the adjusted options (set, jacmode,
 // fmarq, dampfloor, meanabs, logchangelimit), the arrays (a), the mesh with
@@ -276,6 +277,8 @@ struct DriverRun {
   // the results block)
   int questionasked = 0;   // 1 when a question was shown at the end of the iteration and not yet redrawn
   uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms
+  double stopseconds = -1; // seconds from iterstart to the moment a stop was noticed (notestop), which no
+                           // entry of itertime holds; -1 while no stop was noticed
   int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
   float avgsens = 0;       // average of the block sensitivities of the final model
   std::array<float, 64> iterrms{};  // 1-based by iteration: misfit of each iteration, fraction
@@ -385,6 +388,16 @@ RunEnd runend(DriverRoad road, bool writefailed);
 // by an error. Time taken was %.1f s."). A batch run from the command line
 // gives hwnd the focus first.
 void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds);
+// The seconds a notice reports: those of iterations 1 .. iter (itertime,
+// 1-based, entries below n), and after a stop those the run worked from the
+// start of its last untimed stretch to the stop (stopseconds; none when
+// negative), which a stop before an iteration's time is taken would lose.
+double runseconds(const double* itertime, int n, int iter, double stopseconds);
+// Notes a stop noticed now, once: the seconds since clockstart (the tick
+// count where the run's work stopped being counted in itertime) into
+// stopseconds, before a box can hold the run.
+void notestop(double& stopseconds, uint32_t clockstart);
+inline void notestop(DriverRun& run) { notestop(run.stopseconds, run.iterstart); }
 // A write of the results file that failed (its data part, a block or the
 // trailer): a beep and the driver's own status line `status` (nullptr: none),
 // then "Error in writing file %s!" (path): interactively in a message box

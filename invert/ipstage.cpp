@@ -107,6 +107,7 @@ int modellingfailed(DriverRun& run) {
 
 // The stage ends after a user stop; the trailer follows.
 int stagestopped(DriverRun& run) {
+  notestop(run);
   run.road = kRoadStop;
   return 1;
 }

@@ -194,6 +194,7 @@ int ipsolve(DriverRun& run, IpStepRecord& w, float fmarq, float* dx, bool stopbo
   }
   if (stoprequested() || rc == kStopped) {
     if (stopbox) return userstop(run);
+    notestop(run);
     run.road = kRoadStop;
     return 1;
   }
@@ -399,6 +400,7 @@ int ipstepcore(DriverRun& run, IpStepRecord& w, bool sequential) {
   w.rhoip.assign(m, 0.0f);
   if (ipforward(run, ip.ipchg.data(), w.rhoip.data()) != kOk) return 1;
   if (stoprequested()) {
+    notestop(run);
     run.road = kRoadStop;
     return 1;
   }

@@ -79,6 +79,7 @@ void userstopbox(plat::Window owner) {
 }
 
 int userstop(DriverRun& run) {
+  notestop(run);
   userstopbox(run.call.hwnd);
   run.road = kRoadStop;
   return 1;
@@ -325,6 +326,7 @@ int checkvalues(DriverRun& run) {
   const SurveyData& s = *run.call.data;
   char text[kLsqMessageSize];
   if (msgappres(s.farflag, run.set.robustmodel, run.mdata, run.a.calc.data(), text, sizeof text) == 0) return kOk;
+  notestop(run);  // the run stops here, whatever time its report keeps on the screen
   if (run.call.batchjobs == 0)
     plat::messagebox(run.call.hwnd, text, "Message", plat::kMbOk | plat::kMbIconWarning);
   writeappresdump(datafilepath("dumpresis.txt"), run, run.a.calc.data());

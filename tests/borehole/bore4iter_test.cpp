@@ -483,6 +483,31 @@ TEST_F(Bore4Iter, NextDampingNAndEsc) {
   quitflag = 0;
 }
 
+// A stop noticed at the end of an iteration, after its seconds are taken:
+// the notice counts them once, in the iteration's own entry, and nothing
+// more for the stop. Each modelling takes a second of a clock standing
+// still otherwise.
+TEST_F(Bore4Iter, AStopAtTheEndOfAnIterationCountsItsSecondsOnce) {
+  auto t = started();
+  Bore4DriverRun& r = t->r;
+  hl::usefakeclock(0);
+  r.clock = plat::tickcount();
+  tweak = [](BoreholeForward&, int) {
+    hl::advanceclock(1000);
+    return 0;
+  };
+  ASSERT_EQ(bore4step(r), kOk);
+  tweak = nullptr;
+  quitflag = 1;
+  EXPECT_EQ(bore4enditeration(r), 1);
+  quitflag = 0;
+  EXPECT_EQ(r.road, kRoadStop);
+  ASSERT_EQ(r.iter, 1);
+  ASSERT_GE(r.itertime[1], 1.0);
+  EXPECT_EQ(runseconds(r.itertime.data(), 2, 1, r.stopseconds), r.itertime[1]);
+  hl::userealclock();
+}
+
 }  // namespace
 
 namespace {

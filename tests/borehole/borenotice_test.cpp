@@ -30,6 +30,7 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
     const char* status;  // nullptr: no status line
     const char* middle;  // nullptr: no dialog
     uint32_t pause;
+    double stopseconds = -1;  // the stretch a stop cut short (-1: no stop noticed)
   };
   const RunEnd done = RunEnd::completed, failed = RunEnd::failed, stopped = RunEnd::stopped;
   const Case cases[] = {
@@ -38,6 +39,8 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
       {"interactive, error", 2, 0, 0, failed, "Inversion ended by an error. Time taken was 3.8 s.", nullptr, 3000},
       {"interactive, stopped", 2, 0, 0, stopped, "Inversion terminated by user! Time taken was 3.8 s.", nullptr,
        3000},
+      {"interactive, stopped 14.3 s after the last time taken", 2, 0, 0, stopped,
+       "Inversion terminated by user! Time taken was 18.1 s.", nullptr, 3000, 14.3},
       {"batch from the menu", 3, 2, 0, done, nullptr, "Inversion of data set completed.", 2100},
       {"batch from the menu, error", 3, 2, 0, failed, nullptr, "Inversion of data set ended by an error.", 2100},
       {"batch from the menu, stopped", 1, 2, 0, stopped, nullptr, "Inversion of data set terminated by user!", 2100},
@@ -57,7 +60,7 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
     msgline1 = msgline2 = msgline3 = "";
     messpdelay = 50;
     const uint32_t start = plat::tickcount();
-    borenotice(r, tc.iter, times, tc.end);
+    borenotice(r, tc.iter, times, tc.end, tc.stopseconds);
     EXPECT_EQ(plat::tickcount() - start, tc.pause);
     const auto status = hl::texts(plat::EventKind::status);
     if (tc.status) {

@@ -257,31 +257,56 @@ TEST_F(SipResults, SequentialSeriesComeFromTheirSections) {
   EXPECT_NEAR(w.rmsiter[0], expectedrms(line, 1, 0), 0.001);
 
   // Cut inside a section, the file keeps both iterations of the first
-  // series and the sections whole before the cut; the box says so.
+  // series and the sections whole before the cut; the box says so. Cut
+  // where the first series or a section ends, the completion lines say
+  // where the run ended and name what is shown in the same words.
   const std::string text = resultstest::filetext(file.path);
   const size_t first = text.find("SEQUENTIAL"), second = text.find("SEQUENTIAL", first + 1);
   ASSERT_NE(second, std::string::npos);
   struct Case {
     size_t cut;
     int sections;
-    const char* box;
+    const char* box;    // or, without one,
+    const char* ended;  // the completion lines
   };
   const Case cases[] = {
       {text.find("CALCULATED", first), 0,
        "The file ends inside iteration 1 of the later time series.\n"
-       "Iterations 1 to 2 of the first time series are shown; the later time series hold no complete iteration."},
+       "Iterations 1 to 2 of the first time series are shown; the later time series hold no complete iteration.",
+       ""},
       {text.find("CALCULATED", second), 1,
        "The file ends inside iteration 2 of the later time series.\n"
+       "Iterations 1 to 2 of the first time series and iteration 1 of the later time series are shown.",
+       ""},
+      {first, 0, "",
+       "Reading of file has been completed. The run that wrote it ended after iteration 2.\n"
+       "Iterations 1 to 2 of the first time series are shown; the later time series hold no complete iteration."},
+      {second, 1, "",
+       "Reading of file has been completed. The run that wrote it ended after iteration 1 of the later time series.\n"
+       "Iterations 1 to 2 of the first time series and iteration 1 of the later time series are shown."},
+      {text.find("ITERATION", second), 1, "",  // after the title of a section that never came
+       "Reading of file has been completed. The run that wrote it ended after iteration 1 of the later time series.\n"
        "Iterations 1 to 2 of the first time series and iteration 1 of the later time series are shown."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sections);
+    SCOPED_TRACE(c.cut);
     EXPECT_EQ(readtext(text.substr(0, c.cut), false), 0);
     EXPECT_EQ(w.nitfile, 2);
     EXPECT_EQ(w.seqiter, c.sections);
     const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u) << hl::transcripttext();
-    EXPECT_EQ(b[0].text, c.box);
+    if (*c.box) {
+      ASSERT_EQ(b.size(), 1u) << hl::transcripttext();
+      EXPECT_EQ(b[0].text, c.box);
+    } else {
+      EXPECT_TRUE(b.empty()) << hl::transcripttext();
+      const auto shown = drawn();
+      ASSERT_GE(shown.size(), 2u);
+      const plat::TranscriptEntry &upper = shown[shown.size() - 2], &lower = shown.back();
+      EXPECT_EQ(upper.text + "\n" + lower.text, c.ended);
+      EXPECT_EQ(upper.colour, plat::rgb(0, 255, 0));
+      EXPECT_EQ(lower.colour, plat::rgb(0, 255, 0));
+      EXPECT_GT(lower.y, upper.y);
+    }
   }
 }
 

@@ -252,7 +252,8 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
 
   // Cut in its later sections, the file keeps every block of the first
   // series and the sections whole before the cut, and its box says which
-  // iterations of each are shown.
+  // iterations of each are shown; cut where a block or section ends, its
+  // completion lines say where the run ended and name them as the box does.
   std::ifstream in(run.path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t first = text.find("SEQUENTIAL"), second = text.rfind("SEQUENTIAL");
@@ -264,15 +265,23 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
     size_t cut;
     int sections;  // later-series iterations kept
     const char* box;
+    const char* ended;  // without a box: the completion lines, where the run ended and what is shown
   };
   const Case cases[] = {
       {"inside the first section", insidefirst, 0,
        "The file ends inside iteration 1 of the later time series.\n"
-       "Iterations 1 to 3 of the first time series are shown; the later time series hold no complete iteration."},
+       "Iterations 1 to 3 of the first time series are shown; the later time series hold no complete iteration.",
+       ""},
       {"inside the second section", inside, 1,
        "The file ends inside iteration 2 of the later time series.\n"
+       "Iterations 1 to 3 of the first time series and iteration 1 of the later time series are shown.",
+       ""},
+      {"after the first series", first, 0, "",
+       "Reading of file has been completed. The run that wrote it ended after iteration 3.\n"
+       "Iterations 1 to 3 of the first time series are shown; the later time series hold no complete iteration."},
+      {"inside the second section's title", second + 5, 1, "",
+       "Reading of file has been completed. The run that wrote it ended after iteration 1 of the later time series.\n"
        "Iterations 1 to 3 of the first time series and iteration 1 of the later time series are shown."},
-      {"inside the second section's title", second + 5, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -288,9 +297,40 @@ TEST_F(ReadIterations, SequentialTimeLapseStoresTheLaterSeries) {
       EXPECT_EQ(boxes()[0].text, c.box);
     } else {
       EXPECT_TRUE(boxes().empty()) << hl::transcripttext();
-      EXPECT_EQ(lines().back(), "Reading of file has been completed. The run that wrote it ended after iteration 3.");
+      // Two green rows, one under the other.
+      const std::vector<plat::TranscriptEntry> shown = drawn();
+      ASSERT_GE(shown.size(), 2u);
+      const plat::TranscriptEntry &upper = shown[shown.size() - 2], &lower = shown.back();
+      EXPECT_EQ(upper.text + "\n" + lower.text, c.ended);
+      EXPECT_EQ(upper.colour, plat::rgb(0, 255, 0));
+      EXPECT_EQ(lower.colour, plat::rgb(0, 255, 0));
+      EXPECT_GT(lower.y, upper.y);
     }
   }
+}
+
+// A file of one series read into the window after a sequential one: the
+// later series' count of the first file does not stay with the second,
+// which has no later series.
+TEST_F(ReadIterations, AOneSeriesFileKeepsNoLaterIterationsOfTheFileReadBefore) {
+  WrittenRun sequential;
+  sequential.read(readitest::timelapseline());
+  fourlayers(sequential);
+  sequential.tsmode = kTimeSequential;
+  sequential.write(3);
+  sequential.section(1);
+  sequential.section(2);
+  ASSERT_EQ(readfile(sequential.path), 0) << hl::transcripttext();
+  ASSERT_EQ(w.nit2, 2);
+
+  WrittenRun one;
+  one.read(readitest::wennerline());
+  fourlayers(one);
+  one.write(2);
+  ASSERT_EQ(readfile(one.path), 0) << hl::transcripttext();
+  EXPECT_EQ(w.ntimes, 1);
+  EXPECT_EQ(w.niter, 2);
+  EXPECT_EQ(w.nit2, 0);
 }
 
 // The IP stage of kalvrn7 appends blocks of chargeabilities (x 1000) after

@@ -188,19 +188,37 @@ inline std::string iterations(int n) {
   return n == 1 ? std::string("Iteration 1") : "Iterations 1 to " + std::to_string(n);
 }
 
+// The line that says which iterations of a sequential file are shown: the
+// first series' `first` and the later series' `later`.
+inline std::string shownline(int first, int later) {
+  if (first == 0) return "It holds no complete iteration of the first time series: only the data are shown.";
+  if (later == 0)
+    return iterations(first) + " of the first time series " + (first == 1 ? "is" : "are") +
+           " shown; the later time series hold no complete iteration.";
+  std::string l = iterations(later);
+  l[0] = 'i';
+  return iterations(first) + " of the first time series and " + l + " of the later time series are shown.";
+}
+
 // The whole box of a text cut inside sequential section k: the first
 // series' `first` iterations and the later series' `later` ones are shown.
 inline std::string sectionbox(int k, int first, int later) {
-  std::string text = "The file ends inside iteration " + std::to_string(k) + " of the later time series.\n";
-  if (later == 0) {
-    text += iterations(first) + " of the first time series " + (first == 1 ? "is" : "are") +
-            " shown; the later time series hold no complete iteration.";
-  } else {
-    std::string l = iterations(later);
-    l[0] = 'i';
-    text += iterations(first) + " of the first time series and " + l + " of the later time series are shown.";
-  }
-  return text;
+  return "The file ends inside iteration " + std::to_string(k) + " of the later time series.\n" +
+         shownline(first, later);
+}
+
+// The completion lines (joined by a line end) of a read of a sequential file
+// cut at c where no box stops it (e as expected says): a text that ends
+// before the results or a whole file is simply read; one that ends where a
+// block or section ends, or in the closing sections after them, says after
+// which iteration the run that wrote it ended (of the later series once it
+// holds sections) and which iterations of each series are shown.
+inline std::string sequentialcompletion(const Marks& m, const Expected& e, size_t c, size_t size) {
+  const std::string done = "Reading of file has been completed.";
+  if (c < m.header + 4 || c >= size) return done;
+  const std::string ended = e.sections > 0 ? std::to_string(e.sections) + " of the later time series."
+                                           : std::to_string(e.complete) + ".";
+  return done + " The run that wrote it ended after iteration " + ended + "\n" + shownline(e.complete, e.sections);
 }
 
 // The message boxes of a read of the text cut as e says: the refusal of a

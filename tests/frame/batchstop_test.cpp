@@ -5,6 +5,7 @@
 // notice that tells the run was stopped.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -44,15 +45,19 @@ size_t where(const std::string& text) {
 // (its data part written) and holding `blocks` iteration blocks: with 0 as
 // soon as the file appears, with 1 once the first iteration is in it. The
 // press goes through the message queue, where the drivers' pump reads it and
-// sets the stop flag, as a key press in the window does.
+// sets the stop flag, as a key press in the window does. With a fake clock
+// standing still, `worked` ms pass just before the press: the work of the
+// iteration the stop cuts short.
 struct QPress {
   std::string results;
   int blocks = 0;
+  uint32_t worked = 0;
   bool pressed = false;
   void check() {
     if (pressed || !fs::exists(results)) return;
     const std::string text = slurp(results);
     if (text.empty() || blocksin(text) != blocks) return;
+    hl::advanceclock(worked);
     hl::typechar('Q');
     pressed = true;
   }
@@ -113,14 +118,17 @@ class BatchStopRoads : public BatchStop, public ::testing::WithParamInterface<Ro
 // A command-line batch job of three iterations, Q pressed during its first
 // iteration or its second: the first ends with the stop's message, the
 // notice that the inversion was stopped, "ended by an error" and exit
-// status 1; the second completes with its iteration and exits with 0.
+// status 1; the second completes with its iteration and exits with 0. The
+// clock stands still but for 14 s of work before the press, which no
+// iteration's time holds: the notice reports them.
 TEST_P(BatchStopRoads, AStopInTheFirstIterationEndsTheJobByAnError) {
   const std::string data = home.file("line.dat"), results = home.file("line.inv");
   spit(data, GetParam().data());
   for (int blocks : {0, 1}) {
     SCOPED_TRACE(blocks == 0 ? "first iteration" : "second iteration");
     fs::remove(results);
-    QPress q{results, blocks};
+    hl::usefakeclock(0);
+    QPress q{results, blocks, 14000};
     watch(q);
     const int status = commandline("1\n" + job("Job", data, results, "No", "", 3));
     EXPECT_TRUE(q.pressed) << hl::transcripttext();
@@ -131,7 +139,7 @@ TEST_P(BatchStopRoads, AStopInTheFirstIterationEndsTheJobByAnError) {
     for (const std::string& t : hl::texts(plat::EventKind::status))
       EXPECT_EQ(t.find("Inversion Completed"), std::string::npos) << t;
     const size_t box = where("Inversion terminated by user!");
-    const size_t notice = where("Inversion terminated by user! Time taken was ");
+    const size_t notice = where("Inversion terminated by user! Time taken was 14.0 s.");
     const size_t end = where(blocks == 0 ? "Batch file job 1 ended by an error." : "Batch file job 1 completed.");
     EXPECT_LT(box, notice);
     EXPECT_LT(notice, end);

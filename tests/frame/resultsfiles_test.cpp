@@ -8,6 +8,7 @@
 // the program's exit status, and a file of the name written before stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,11 @@ class ResultsFiles : public TimeLapseRun {
       ASSERT_EQ(commitdisplaystate(cut, cutcapacity()), 0);
       readcut(cut, text, c);
       cuttest::checkboxes(e, hl::texts(plat::EventKind::messagebox));
+      // A sequential file that stops where a block or section ends names
+      // the iterations of each series shown, as a box of a cut inside does.
+      if (!m.sections.empty() && !e.refused && e.inside == 0 && !e.header)
+        EXPECT_EQ(completion(cuttest::sequentialcompletion(m, e, c, text.size())),
+                  cuttest::sequentialcompletion(m, e, c, text.size()));
       EXPECT_EQ(cut.mdata, e.refused ? 0 : whole.mdata);
       if (!e.refused) {
         EXPECT_EQ(cut.niter, e.complete);
@@ -106,16 +112,30 @@ class ResultsFiles : public TimeLapseRun {
     releasedisplaystate(whole);
   }
 
+  // The last lines drawn, as many as `like` has: joined by line ends.
+  static std::string completion(const std::string& like) {
+    const std::vector<std::string> drawn = hl::texts(plat::EventKind::text);
+    const size_t n = static_cast<size_t>(std::count(like.begin(), like.end(), '\n')) + 1;
+    std::string text;
+    for (size_t k = drawn.size() < n ? 0 : drawn.size() - n; k < drawn.size(); ++k)
+      text += (text.empty() ? "" : "\n") + drawn[k];
+    return text;
+  }
+
   int readcut(DisplayWindowState& into, const std::string& text, size_t c) {
     ResultsReadContext ctx;
     ctx.window = w;
+    ctx.hdc = plat::getdc(w);  // the progress lines are drawn and seen
     ctx.abserror = &abserror;
     ctx.resvalues = &resvalues;
     std::snprintf(into.resultsname, sizeof into.resultsname, "%s", "cut.inv");
     into.lineh = 14;
     into.texty = 8;
     hl::cleartranscript();
-    return readifileibytes(into, ctx, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int64_t>(c));
+    const int rc =
+        readifileibytes(into, ctx, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int64_t>(c));
+    plat::releasedc(w, ctx.hdc);
+    return rc;
   }
 
   // The model, calculated values and misfits of the first n iterations of
