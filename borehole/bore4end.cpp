@@ -47,7 +47,8 @@ bool bore4endinversion(Bore4DriverRun& r) {
 
   BoreTrailerCall t;
   t.path = r.resultpath.c_str();
-  // A run stopped before its data part: the trailer is the whole file.
+  // A run stopped before its data part: the trailer starts a file of its
+  // own, which holds no iteration and so never replaces the name.
   t.startsfile = r.filestarted ? 0 : 1;
   t.s = &r.s;
   t.set = &r.set;

@@ -19,8 +19,8 @@
 struct BoreTrailerCall {
   const char* path = nullptr;              // the results file
   int startsfile = 0;                      // 1: the run wrote no data part (stopped before its first
-                                           // iteration): the trailer replaces any older file of the name
-                                           // as a whole new file
+                                           // iteration): the trailer starts a new file, which never
+                                           // takes the place of the name
   const SurveyData* s = nullptr;           // unitspac, xfirst, tflag, mdata; per datum nelec, the electrode
                                            // positions (unit spacings, x from xfirst), ares and ipdata; the
                                            // IP type parameters (ipparam1, ipparam2, ipscale)

@@ -11,6 +11,7 @@
 #include "borehole/boreholemodel.h"
 #include "borehole/elecnobor.h"
 #include "data/progress.h"
+#include "data/resultstext.h"
 #include "data/tracelog.h"
 #include "forward/topoprep.h"
 #include "invert/driverrun.h"
@@ -166,6 +167,8 @@ int deconbor4(InversionRun call) {
     // for it is not handed back as the most recent results.
     if (call.resultfile && inversion(r)) call.resultfile->clear();
     const bool writefailed = ended && bore4endinversion(r);
+    // A run without an iteration block leaves an older file of the name as it was.
+    dropunfinishedresults(r.resultpath);
     const bool error = r.road == kRoadError || writefailed;
     // An inversion whose set-up failed (reported there) has failed too.
     if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;

@@ -27,7 +27,7 @@ struct Print4Call {
 };
 
 // Writes the data part (iteration <= 0) as a new file, which replaces an
-// older file of the name only once complete, or appends one iteration block
-// to c.path. An iteration block goes in whole or not at all. Result: 0 when written; 1
-// when the file cannot be opened or a write failed.
+// older file of the name only with the first whole block, or appends one
+// iteration block to c.path. An iteration block goes in whole or not at all.
+// Result: 0 when written; 1 when the file cannot be opened or a write failed.
 int print4(const Print4Call& c);

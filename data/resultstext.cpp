@@ -48,9 +48,9 @@ bool leftovername(const std::string& entry, const std::string& name) {
 
 // A new file beside path that no other file has the name of: ".<name>.<k>.part".
 // The work files that earlier writes of the same results file left (a run
-// killed between the write and the rename) go first: a name of that pattern
-// belongs to the writer of this results file, and only regular files are
-// removed, never what a symbolic link of that name points to.
+// killed between its data part and its first block) go first: a name of
+// that pattern belongs to the writer of this results file, and only regular
+// files are removed, never what a symbolic link of that name points to.
 bool openbeside(const std::string& path, plat::File& f, std::string& temp) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -65,7 +65,27 @@ bool openbeside(const std::string& path, plat::File& f, std::string& temp) {
   return false;
 }
 
-int replaceresults(const char* path, const std::string& text) {
+// The results file whose data part waits in its work file for the first
+// whole block. One at a time: every results file is written on the one
+// thread of the message loop, by one run after another.
+struct Unfinished {
+  std::string path;  // the results name
+  std::string work;  // the work file beside it
+};
+Unfinished unfinished;
+
+void dropwork() {
+  if (!unfinished.work.empty()) plat::deletefile(unfinished.work.c_str());
+  unfinished = Unfinished{};
+}
+
+// The data part into a new work file beside path, which stays there until a
+// block follows it; nothing of it reaches path yet.
+int startresults(const char* path, const std::string& text) {
+  dropwork();
+  // A name that no file can take the place of (a folder, a device) is
+  // refused at once rather than at the first block.
+  if (plat::pathexists(path) && !plat::fileexists(path)) return 1;
   plat::File f;
   std::string temp;
   if (!openbeside(path, f, temp)) return 1;
@@ -73,19 +93,31 @@ int replaceresults(const char* path, const std::string& text) {
   bool ok = f.write(text.data(), text.size(), &moved) && moved == text.size();
   ok = f.flush() && ok;
   ok = f.close() && ok;
-  // The new file keeps the permissions of the one it replaces.
-  if (ok && plat::fileexists(path)) plat::copyfilemode(path, temp.c_str());
-  ok = ok && plat::renamefile(temp.c_str(), path);
-  if (!ok) plat::deletefile(temp.c_str());
-  return ok ? 0 : 1;
+  if (!ok) {
+    plat::deletefile(temp.c_str());
+    return 1;
+  }
+  unfinished = Unfinished{path, temp};
+  return 0;
+}
+
+// The work file, now holding a whole block, takes the place of path; the
+// new file keeps the permissions of the one it replaces.
+bool finishresults(const char* path) {
+  if (plat::fileexists(path)) plat::copyfilemode(path, unfinished.work.c_str());
+  if (!plat::renamefile(unfinished.work.c_str(), path)) return false;
+  unfinished = Unfinished{};
+  return true;
 }
 
 }  // namespace
 
 int appendresults(const char* path, const std::string& text, AppendRule rule) {
-  if (path && rule == AppendRule::newfile) return replaceresults(path, text);
+  if (path && rule == AppendRule::newfile) return startresults(path, text);
+  const bool waiting = path && !unfinished.work.empty() && unfinished.path == path;
+  const char* target = waiting ? unfinished.work.c_str() : path;
   plat::File f;
-  if (!path || !f.open(path, plat::kFileWrite, plat::Disposition::openalways)) return 1;
+  if (!target || !f.open(target, plat::kFileWrite, plat::Disposition::openalways)) return 1;
   const int64_t before = f.seek(0, SEEK_END);
   if (before < 0) return 1;
   size_t moved = 0;
@@ -95,7 +127,14 @@ int appendresults(const char* path, const std::string& text, AppendRule rule) {
   // kept iteration with a missing value), so a block goes in whole or not at all.
   if (!ok && rule == AppendRule::wholeblock) f.truncate(before);
   ok = f.close() && ok;
+  // Only a whole block takes a waiting data part to the name: a trailer
+  // written before it (a run stopped in its first iteration) stays behind.
+  if (ok && waiting && rule == AppendRule::wholeblock) ok = finishresults(path);
   return ok ? 0 : 1;
+}
+
+void dropunfinishedresults(const std::string& path) {
+  if (!unfinished.work.empty() && unfinished.path == path) dropwork();
 }
 
 void putelectrodes(ResultsText& t, const SurveyData& s, int i, float zshift, bool wide) {

@@ -27,17 +27,25 @@ void putfixed(ResultsText& t, const char* format, double v);
 
 // What appendresults does with the file, and leaves when a write fails part-way.
 enum class AppendRule {
-  newfile,      // the text becomes the whole file (the data part with the header): it is written
-                // to a new file beside path that replaces path only once complete, so that a
-                // failed or killed run leaves any older file of that name as it was
+  newfile,      // the text starts the file anew (the data part with the header): it is written
+                // to a work file beside path, ".<name>.<k>.part", which takes the place of path
+                // only with the first whole block appended to it, so that a run stopped, failed
+                // or killed before its first iteration leaves any older file of that name as it was
   keepwritten,  // appended; the bytes that reached the file stay (the trailer)
   wholeblock,   // appended; the file is cut back to its length before the call (iteration blocks)
 };
 
 // Writes text to the file at path as rule says, in one write, and flushes it
-// to the disk. Result: 0 when all of it was written; 1 when the file cannot
-// be opened or a write, the flush or the replacement failed.
+// to the disk. While the data part of path waits in its work file, the other
+// rules append to the work file, and the first whole block then renames it
+// over path (with the mode of the file it replaces). Result: 0 when all of it
+// was written; 1 when the file cannot be opened or a write, the flush or the
+// replacement failed.
 int appendresults(const char* path, const std::string& text, AppendRule rule);
+
+// The end of a run that wrote to path: a work file still waiting for its
+// first block (the run wrote none) is removed, and path stays as it was.
+void dropunfinishedresults(const std::string& path);
 
 // The head of layer `layer` (1-based) of a model block: "LAYER %d\n", then
 // "%d, " with its block count and "%10.4f\n" with the depth of its bottom in

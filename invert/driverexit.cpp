@@ -2,6 +2,7 @@
 // handed back, arrays freed, the completion notice and the progress state.
 #include "data/membudget.h"
 #include "data/progress.h"
+#include "data/resultstext.h"
 #include "data/textscan.h"
 #include "invert/driverrun.h"
 #include "platform/platform.h"
@@ -83,6 +84,7 @@ int driverexit(DriverRun& run) {
   // that wrote it has not completed. iter is no measure of it: an iteration
   // counts as started before its block is written.
   *c.resultfile = run.blockswritten == 0 ? std::string() : run.resultpath;
+  dropunfinishedresults(run.resultpath);  // an older file of the name stays as it was
   if (resistivity) {
     dropworkfile(c.jacnewfile);
     for (int k = 1; k < run.ntimes; ++k)

@@ -18,9 +18,9 @@ namespace {
 constexpr int kInversionFilesPair = 1;  // "Inversion files (*.inv)" in the filter table
 
 // Whether the file can be written, without changing a file that stands
-// there: the data part replaces it only once it is complete (a run that
-// fails before leaves it as it was). A new name is tried by creating the
-// file and removing it again.
+// there: the new file replaces it only once it holds a whole iteration (a
+// run that ends before leaves it as it was). A new name is tried by
+// creating the file and removing it again.
 bool createfile(const std::string& path) {
   if (path.empty()) return false;
   plat::File f;

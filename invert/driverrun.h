@@ -342,8 +342,8 @@ int createresults(DriverRun& run, const char* dialogtitle = "File Name for Inver
 // offering defaultresultname(c.datafile) in mainframe.outputdir, asking
 // "Try again" when the file cannot be created (keepfolder: the chosen folder
 // becomes outputdir). resultpath gets the name of a file that can be
-// written; a file that stands there is left as it is (the data part replaces
-// it). 0 chosen; 1 the run ends there.
+// written; a file that stands there is left as it is (the new file replaces
+// it once it holds a whole iteration). 0 chosen; 1 the run ends there.
 int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::string& resultpath, bool& error,
                   const char* dialogtitle = "File Name for Inversion Results");
 // The results name proposed for a data file: the path cut at the last '.'

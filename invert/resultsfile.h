@@ -2,13 +2,13 @@
 // iteration blocks and sequential time-series sections.
 //
 // The data part with the header starts the file: it is written to a new
-// file beside it that replaces any older file of the name only once it is
-// complete. From then on every writer opens the file, appends and closes it,
-// so the file is readable up to the last block at any moment. The data part
-// is the data set written back in the survey data file's grammar (positions
-// at their mid-points, values as the data file gave them), followed by the
-// header ("INVERSION RESULTS", the starting misfit and the model size). Lines
-// end in CR LF.
+// file beside it that replaces any older file of the name only once the
+// first iteration block follows it whole. From then on every writer opens
+// the file, appends and closes it, so the file is readable up to the last
+// block at any moment. The data part is the data set written back in the
+// survey data file's grammar (positions at their mid-points, values as the
+// data file gave them), followed by the header ("INVERSION RESULTS", the
+// starting misfit and the model size). Lines end in CR LF.
 //
 // Each iteration block (or sequential section) is formatted in memory and
 // appended in one write: when that write fails the file is cut back to its

@@ -54,8 +54,8 @@ struct TrailerModelling {
 // One call of printtrailer.
 struct TrailerCall {
   const char* path = nullptr;               // the results file
-  int startsfile = 0;                       // 1: the run wrote no data part: the trailer replaces any older
-                                            // file of the name as a whole new file (deconsip)
+  int startsfile = 0;                       // 1: the run wrote no data part: the trailer starts a new file,
+                                            // which never takes the place of the name (deconsip)
   TrailerVariant variant = TrailerVariant::kalvrn7;
   int sensonly = 0;                         // kalvrn7: 1 for a sensitivity-only run (nothing is written)
   const SurveyData* s = nullptr;            // the data set: unitspac, iss, earray, earray2, mdata, observed

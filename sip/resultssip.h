@@ -33,8 +33,8 @@ struct PrintResSipCall {
 };
 
 // Writes the data part and header as a new file (iteration 0 or less; it
-// replaces an older file of the name only once complete) or appends one
-// iteration block (the file is cut back to its length before the call when a
-// write fails). Lines end in CR LF.
+// replaces an older file of the name only with the first whole block) or
+// appends one iteration block (the file is cut back to its length before the
+// call when a write fails). Lines end in CR LF.
 // Returns 0, or 1 when the file cannot be opened or a write failed.
 int printressip(const PrintResSipCall& c);

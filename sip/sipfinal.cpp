@@ -88,7 +88,8 @@ void trailer(DriverRun& run, const float* blocksens) {
   TrailerCall& b = t.base;
   b.path = run.resultpath.c_str();
   // Without a data part (a stop before the stage that writes it) the
-  // trailer is the whole file.
+  // trailer starts a file of its own, which holds no iteration and so never
+  // replaces the name.
   b.startsfile = run.filestarted ? 0 : 1;
   b.variant = TrailerVariant::deconsip;
   b.s = c.data;

@@ -1,8 +1,8 @@
 // The end of a cross-borehole inversion: a whole batch run whose results file
 // the display window's reader takes back with the sensitivity table of the
-// final model, the settings-only trailer of a run that ends in its first
-// forward modelling (with the mean elevation of the topography), failure
-// roads without trailer, and the notice of each.
+// final model, a run that ends in its first forward modelling and leaves the
+// results name as it was, failure roads without trailer, and the notice of
+// each.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "deconbortest.h"
 #include "display/displaystate.h"
 #include "display/readifileitestutil.h"
+#include "invert/resultstestutil.h"
 #include "settings/dialogs.h"
 
 namespace {
@@ -155,41 +156,29 @@ TEST_F(Bore4End, OneIterationHasNoSensitivityTable) {
 }
 
 // A stop or a modelling error in the first forward modelling ends the
-// inversion with no iteration: the empty results file gets the settings
-// lines only (after the topography lines, whose middle field is the mean
-// surface elevation), nothing is handed back and no notice is shown.
-TEST_F(Bore4End, EndInTheFirstModellingWritesTheSettingsOnly) {
+// inversion with no iteration: an older file at the results name stays as
+// it was with nothing beside it, nothing is handed back and no notice is
+// shown.
+TEST_F(Bore4End, EndInTheFirstModellingLeavesTheResultsNameAsItWas) {
   for (const bool stop : {true, false}) {
     SCOPED_TRACE(stop ? "stop" : "modelling error");
     survey(10, 2.0f, 7.0f, 8);
-    s.tflag = 1;
-    double mean = 0;
-    for (int i = 0; i < 10; ++i) mean += s.zsurf[i] = 0.25f * static_cast<float>(i % 4);
-    mean /= 10;  // 0.35
     boremodellinghook = [&](BoreholeForward&) {
       if (stop) quitflag = 1;
       return stop ? 113 : 1;
     };
+    const std::string path = work.file("job.inv"), older = "Results of an earlier run\r\n";
+    resultstest::spitfile(path, older);
     hl::cleartranscript();
     msgline2 = "";
     EXPECT_EQ(deconbor4(inversion()), 0);
     EXPECT_TRUE(results.empty());
-    const std::string text = textof(work.file("job.inv"));
-    char topo[64];
-    std::snprintf(topo, sizeof topo, "0.0,%14.5f,0.0\r\n", mean);
-    EXPECT_EQ(text.rfind("TOPOGRAPHICAL DATA\r\n", 0), 0u) << text;
-    EXPECT_NE(text.find(topo), std::string::npos) << text;
-    EXPECT_NE(text.find("INITIAL DAMPING FACTOR"), std::string::npos);
-    EXPECT_NE(text.find("Standard Gauss-Newton inversion method used\r\n\r\n\r\n"), std::string::npos);
-    EXPECT_EQ(text.find("Blocks sensitivity"), std::string::npos);
-    EXPECT_EQ(text.find("Mean Error"), std::string::npos);
-    EXPECT_EQ(text.find("Iteration  Time"), std::string::npos);
-    EXPECT_EQ(text.find("INVERSION RESULTS"), std::string::npos);
+    EXPECT_EQ(textof(path), older);
+    EXPECT_EQ(resultstest::waitingfile(path), "");
     EXPECT_FALSE(noticed("Inversion"));
     EXPECT_EQ(msgline2, "");
     s = SurveyData{};
     ASSERT_EQ(allocsurvey(s, readertest::testcapacity()), 0);
-    std::remove(work.file("job.inv").c_str());
   }
 }
 

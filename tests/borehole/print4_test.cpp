@@ -17,6 +17,8 @@ using resultstest::EmptyFile;
 using resultstest::filetext;
 using resultstest::GenDatum;
 using resultstest::SmallRun;
+using resultstest::waitingdatapart;
+using resultstest::waitingfile;
 using resultstest::WriteHookGuard;
 
 // Hand-written text with "\n" line ends, as the file holds it (CR LF).
@@ -133,7 +135,7 @@ TEST(Print4, DataPartOfTwoBoreholesWithoutIpOrTopography) {
   EmptyFile file;
   TwoHoles t;
   ASSERT_EQ(print4(t.call(file.path, 0)), 0);
-  EXPECT_EQ(filetext(file.path), crlf(kTwoHolesDataPart));
+  EXPECT_EQ(waitingdatapart(file.path), crlf(kTwoHolesDataPart));
 }
 
 // Resistance values and plain apparent resistivities (invvariable above 0)
@@ -145,7 +147,7 @@ TEST(Print4, ResistanceFlagChangesCodeAndHeader) {
     Print4Call c = t.call(file.path, 0);
     c.invvariable = invvariable;
     ASSERT_EQ(print4(c), 0);
-    EXPECT_EQ(filetext(file.path),
+    EXPECT_EQ(waitingdatapart(file.path),
               crlf(replaced(kTwoHolesDataPart,
                             {{"\n12\n", "\n13\n"},
                              {"INVERSION RESULTS\nINITIAL RMS ERROR\n",
@@ -221,7 +223,7 @@ TEST(Print4, DataPartWithIpTopographyAndFourBoreholes) {
   c.ipmisfit = &misfit;
   ASSERT_EQ(print4(c), 0);
   EXPECT_NEAR(misfit, 3.5355f, 1e-3f);
-  EXPECT_EQ(filetext(file.path),
+  EXPECT_EQ(waitingdatapart(file.path),
             crlf("Four holes IP\n"
                  "    1.00000\n"
                  "12\n"
@@ -300,7 +302,7 @@ TEST(Print4, IpTypeLines) {
     Print4Call c = t.call(file.path, 0);
     c.iptype = k.iptype;
     ASSERT_EQ(print4(c), 0);
-    EXPECT_NE(filetext(file.path).find(std::string("\r\n1\r\n") + k.line + "\r\nmV/V\r\n"), std::string::npos)
+    EXPECT_NE(waitingdatapart(file.path).find(std::string("\r\n1\r\n") + k.line + "\r\nmV/V\r\n"), std::string::npos)
         << k.iptype;
   }
 }
@@ -313,13 +315,14 @@ TEST(Print4, UnopenableFileGivesOneAndWritesNothing) {
   EXPECT_FALSE(plat::fileexists(path.c_str()));
 }
 
-// A block whose write fails after any number of bytes leaves the file as it was.
+// A block whose write fails after any number of bytes leaves the file as it
+// was: the data part waiting for it.
 TEST(Print4, AFailedBlockLeavesTheFileAsItWas) {
   WriteHookGuard guard;
   EmptyFile file;
   TwoHoles t;
   ASSERT_EQ(print4(t.call(file.path, 0)), 0);
-  const std::string datapart = filetext(file.path);
+  const std::string datapart = filetext(waitingfile(file.path));
   const std::vector<float> model = {50.0f, 60.0f};
   const std::vector<float> calc = {120.5f, 0.51f, 44.0f};
   Print4Call c = t.call(file.path, 1);
@@ -329,8 +332,9 @@ TEST(Print4, AFailedBlockLeavesTheFileAsItWas) {
     plat::failwritesafter(room);
     EXPECT_EQ(print4(c), 1) << room;
     plat::failwritesafter(-1);
-    EXPECT_EQ(filetext(file.path), datapart) << room;
+    EXPECT_EQ(filetext(waitingfile(file.path)), datapart) << room;
   }
+  EXPECT_EQ(waitingdatapart(file.path), datapart);
 }
 
 }  // namespace

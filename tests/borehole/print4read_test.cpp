@@ -14,7 +14,6 @@
 namespace {
 
 using resultstest::EmptyFile;
-using resultstest::filetext;
 using resultstest::GenDatum;
 using resultstest::SmallRun;
 
@@ -52,7 +51,7 @@ TEST(Print4Read, DataPartReadsBackAsADataFile) {
   c.calc = calc.data();
   c.calcip = calcip.data();
   ASSERT_EQ(print4(c), 0);
-  std::string text = filetext(file.path);
+  std::string text = resultstest::waitingdatapart(file.path);
   const size_t end = text.find("0,0,0,0,0");
   ASSERT_NE(end, std::string::npos);
   text.resize(end + std::string("0,0,0,0,0\r\n").size());

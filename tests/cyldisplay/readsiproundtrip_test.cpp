@@ -64,6 +64,7 @@ class SipRoundTrip : public CylReaderFixture {
       c.ntime = s.ntime;
       ASSERT_EQ(printres(c), 0);
     }
+    resultstest::keepdatapart(file.path);
     ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
     ASSERT_EQ(w.mdata, s.mdata) << hl::transcripttext();
     EXPECT_EQ(w.earray, s.earray);
@@ -250,6 +251,7 @@ TEST_F(SipRoundTrip, CylinderDataPartReadsBackToTheValuesWritten) {
   }
   resultstest::EmptyFile file;
   ASSERT_EQ(r.write(file.path), 0);
+  resultstest::keepdatapart(file.path);
   ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
   ASSERT_EQ(w.mdata, static_cast<int>(m));
   EXPECT_EQ(w.cylflag, 1);
@@ -287,6 +289,7 @@ TEST_F(SipRoundTrip, SpectralDataPartReadsBackToTheValuesWritten) {
     }
   resultstest::EmptyFile file;
   ASSERT_EQ(r.write(file.path), 0);
+  resultstest::keepdatapart(file.path);
   ASSERT_EQ(readfile(file.path), 0) << hl::transcripttext();
   ASSERT_EQ(w.mdata, static_cast<int>(m));
   EXPECT_EQ(w.sipform, 1);

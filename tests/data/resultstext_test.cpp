@@ -2,20 +2,24 @@
 // part: values the fixed form would show as zeros are written so that the
 // readers' scanner takes them back as the same positive float, every other
 // value keeps the fixed form byte for byte; a data part written over the
-// leftovers of killed runs removes them and nothing else.
+// leftovers of killed runs removes them and nothing else; a data part
+// reaches the results name only together with the first whole block.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "data/resultstext.h"
 #include "data/servicestestutil.h"
 #include "data/textscan.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -99,6 +103,10 @@ class WorkFiles : public ::testing::Test {
     for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
     return out;
   }
+  static std::string text(const std::string& path) {
+    const std::vector<unsigned char> b = servicestest::filebytes(path);
+    return std::string(b.begin(), b.end());
+  }
   void plant(const std::string& name, const std::string& text = "left over") {
     std::FILE* f = std::fopen(dir.file(name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -117,13 +125,15 @@ TEST_F(WorkFiles, ADataPartRemovesTheLeftoversOfItsOwnNameOnly) {
                                         ".run.inv.0.part.bak", ".run.inv.0.parts", "..run.inv.0.part"};
   for (const std::string& n : others) plant(n);
 
-  EXPECT_EQ(appendresults(dir.file("run.inv").c_str(), "DATA\n", AppendRule::newfile), 0);
+  const std::string path = dir.file("run.inv");
+  EXPECT_EQ(appendresults(path.c_str(), "DATA\n", AppendRule::newfile), 0);
+  EXPECT_EQ(appendresults(path.c_str(), "ITERATION 1\n", AppendRule::wholeblock), 0);
   std::set<std::string> want = others;
   want.insert({"run.inv", "target.txt", ".run.inv.3.part", ".run.inv.5.part"});
   EXPECT_EQ(names(), want);
   EXPECT_TRUE(fs::is_symlink(dir.file(".run.inv.3.part")));
   EXPECT_EQ(servicestest::filebytes(dir.file("target.txt")).size(), std::string("not a work file").size());
-  EXPECT_EQ(servicestest::filebytes(dir.file("run.inv")).size(), 5u);
+  EXPECT_EQ(servicestest::filebytes(path).size(), 17u);
 }
 
 // A results file named without a folder lives in the current one.
@@ -133,10 +143,64 @@ TEST_F(WorkFiles, AResultsFileInTheCurrentFolder) {
   fs::path before = fs::current_path(ec);
   if (ec) before = ::testing::TempDir();  // an earlier test may have removed the folder it left
   fs::current_path(dir.path());
-  const int rc = appendresults("here.inv", "DATA\n", AppendRule::newfile);
+  int rc = appendresults("here.inv", "DATA\n", AppendRule::newfile);
+  if (rc == 0) rc = appendresults("here.inv", "ITERATION 1\n", AppendRule::wholeblock);
   fs::current_path(before);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(names(), (std::set<std::string>{"here.inv"}));
+}
+
+// What stands at the results name, and beside it, after the data part and
+// each way a run can go on: an older file (mode 0640) stays byte for byte
+// until a whole block follows the data part, and then the file of the data
+// part and the block takes its place with its mode.
+TEST_F(WorkFiles, TheOlderFileStaysUntilTheFirstWholeBlock) {
+  const std::string older = "OLDER RESULTS\r\n", data = "DATA\r\n", block = "ITERATION 1\r\n";
+  const std::string trailer = "TRAILER\r\n";
+  struct Step {
+    const char* name;
+    std::function<int(const char*)> then;  // what the run does after its data part
+    int result;
+    std::string atname;  // the results name afterwards
+  };
+  const Step steps[] = {
+      {"nothing more: the run ends", [](const char*) { return 0; }, 0, older},
+      {"a trailer: the run was stopped",
+       [&](const char* p) { return appendresults(p, trailer, AppendRule::keepwritten); }, 0, older},
+      {"a block that cannot be written",
+       [&](const char* p) {
+         plat::failwritesafter(3);
+         const int rc = appendresults(p, block, AppendRule::wholeblock);
+         plat::failwritesafter(-1);
+         return rc;
+       },
+       1, older},
+      {"a whole block, then the trailer",
+       [&](const char* p) {
+         return appendresults(p, block, AppendRule::wholeblock) + appendresults(p, trailer, AppendRule::keepwritten);
+       },
+       0, data + block + trailer},
+  };
+  const std::string path = dir.file("run.inv");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    plant("run.inv", older);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(appendresults(path.c_str(), data, AppendRule::newfile), 0);
+    EXPECT_EQ(text(path), older) << "the data part alone reached the name";
+    EXPECT_EQ(step.then(path.c_str()), step.result);
+    dropunfinishedresults(path);
+    EXPECT_EQ(text(path), step.atname);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(names(), (std::set<std::string>{"run.inv"}));
+  }
+  // Where no file stood, none appears.
+  fs::remove(path);
+  ASSERT_EQ(appendresults(path.c_str(), data, AppendRule::newfile), 0);
+  EXPECT_EQ(appendresults(path.c_str(), trailer, AppendRule::keepwritten), 0);
+  dropunfinishedresults(path);
+  EXPECT_TRUE(names().empty());
 }
 
 }  // namespace

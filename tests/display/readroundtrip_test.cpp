@@ -82,6 +82,7 @@ class RoundTrip : public ReaderFixture {
       c.ntime = s.ntime;
       ASSERT_EQ(printres(c), 0);
     }
+    resultstest::keepdatapart(path);
     rc = readfile(path);
     compare(s);
   }
@@ -246,6 +247,7 @@ TEST_F(RoundTrip, SpectralIpFileIsLeftToTheCylindricalWindow) {
   c.model = &model;
   c.ipflag = 1;
   ASSERT_EQ(printressip(c), 0);
+  resultstest::keepdatapart(file.path);
   EXPECT_EQ(readfile(file.path), 0);
   EXPECT_EQ(w.mdata, 0);
   ASSERT_EQ(boxes().size(), 1u) << hl::transcripttext();

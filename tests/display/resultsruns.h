@@ -19,6 +19,7 @@
 #include "forward/handlayout.h"
 #include "forward/modelgeometry.h"
 #include "invert/resultsfile.h"
+#include "invert/resultstestutil.h"
 #include "invert/resultstrailer.h"
 #include "state/inversionsettings.h"
 
@@ -147,6 +148,9 @@ struct WrittenRun {
         ASSERT_EQ(printres(c), 0);
       }
     }
+    // A file of the data part alone: the part that waits for its first
+    // block is put at the name.
+    if (last == 0) resultstest::keepdatapart(path);
   }
   // A sequential section (series 2 ..) of iteration k.
   void section(int k) {

@@ -1,15 +1,19 @@
-// A stop by Q during an inversion, through the real drivers: a stop before
-// the first iteration's block is in the results file leaves a file without
-// results, which no batch job and no display takes for one; a stop after a
-// whole iteration leaves a file that holds it. Each driver road, and the
-// notice that tells the run was stopped.
+// A stop by Q during an inversion, or a disk that fills, through the real
+// drivers. The results file takes the place of an older file of its name
+// only once it holds a whole iteration: a run stopped or failed before its
+// first block leaves the older file as it was, byte for byte, with no work
+// file beside it, and no batch job or display takes a file for its results;
+// a stop after a whole iteration leaves a file of the data part and that
+// block. Each driver road, and the notice that tells how the run ended.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "borehole/calresisbor.h"
@@ -18,7 +22,11 @@
 #include "forward/calresis.h"
 #include "forward/calresisfem.h"
 #include "frame/batchfixture.h"
+#include "invert/resultstestutil.h"
 #include "invert/runmodelling.h"
+#include "platform/system.h"
+#include "sip/cylfem.h"
+#include "sip/cylforward.h"
 
 namespace frametest {
 namespace {
@@ -41,27 +49,66 @@ size_t where(const std::string& text) {
   return t.size();
 }
 
-// Presses Q once, at the first modelling that finds the results file started
-// (its data part written) and holding `blocks` iteration blocks: with 0 as
-// soon as the file appears, with 1 once the first iteration is in it. The
-// press goes through the message queue, where the drivers' pump reads it and
-// sets the stop flag, as a key press in the window does. With a fake clock
-// standing still, `worked` ms pass just before the press: the work of the
-// iteration the stop cuts short.
-struct QPress {
+// The mode of the older results files: read and write for the owner, read for the group.
+constexpr fs::perms kOlderMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
+// What a test does to a run, once, at the first modelling that finds the
+// results file as it wants: with blocks 0 as soon as the data part waits in
+// its work file, with 1 once the first iteration is at the name. A stop
+// presses Q through the message queue, where the drivers' pump reads it and
+// sets the stop flag, as a key press in the window does; a full disk makes
+// every later write fail. With a fake clock standing still, `worked` ms pass
+// just before a stop: the work of the iteration the stop cuts short.
+enum class Act { stop, fulldisk };
+
+struct Trigger {
+  Trigger(std::string path, int blockcount, Act what) : results(std::move(path)), blocks(blockcount), act(what) {}
   std::string results;
-  int blocks = 0;
+  int blocks;
+  Act act;
   uint32_t worked = 0;
-  bool pressed = false;
+  bool done = false;
+  std::string datapart;  // the work file's text, as last seen before the first block
   void check() {
-    if (pressed || !fs::exists(results)) return;
-    const std::string text = slurp(results);
-    if (text.empty() || blocksin(text) != blocks) return;
-    hl::advanceclock(worked);
-    hl::typechar('Q');
-    pressed = true;
+    if (done) return;
+    const std::string work = resultstest::waitingfile(results);
+    if (!work.empty()) datapart = slurp(work);
+    if (blocks == 0 ? datapart.empty() : !fs::exists(results) || blocksin(slurp(results)) != blocks) return;
+    if (act == Act::stop) {
+      if (worked > 0) hl::advanceclock(worked);
+      hl::typechar('Q');
+    } else {
+      plat::failwritesafter(0);
+    }
+    done = true;
   }
 };
+
+// How a case leaves the results name, checked against the older file that
+// stood there and the data part the trigger saw waiting.
+void checkname(const Trigger& t, const std::string& older) {
+  EXPECT_TRUE(t.done) << hl::transcripttext();
+  EXPECT_EQ(resultstest::waitingfile(t.results), "") << "a work file is left beside the results";
+  const std::string now = slurp(t.results);
+  if (t.blocks == 0) {
+    EXPECT_EQ(now, older);
+    return;
+  }
+  ASSERT_FALSE(t.datapart.empty()) << "the data part never waited beside the name";
+  EXPECT_EQ(now.compare(0, t.datapart.size(), t.datapart), 0) << "the file does not start with the data part";
+  EXPECT_EQ(blocksin(now), 1);
+  EXPECT_EQ(fs::status(t.results).permissions() & fs::perms::all, kOlderMode)
+      << "the new file did not keep the older file's mode";
+}
+
+struct Case {
+  const char* name;
+  int blocks;
+  Act act;
+};
+const Case kStopBefore{"stop before the first block", 0, Act::stop};
+const Case kFullDisk{"full disk at the first block", 0, Act::fulldisk};
+const Case kStopAfter{"stop after the first block", 1, Act::stop};
 
 // model_wenner.dat with a chargeability of every datum: the IP driver's data.
 std::string withchargeability(const std::string& text) {
@@ -82,21 +129,34 @@ std::string withchargeability(const std::string& text) {
 class BatchStop : public BatchFixture {
  protected:
   void TearDown() override {
+    plat::failwritesafter(-1);
     forwardhook = nullptr;
     boremodellinghook = nullptr;
+    cylforwardhook = nullptr;
     BatchFixture::TearDown();
   }
-  // Every modelling of the run looks first whether Q is to be pressed, then
+  // Every modelling of the run looks first whether the trigger acts, then
   // models as the run would: by finite elements (fem) or finite differences.
-  void watch(QPress& q, bool fem = false) {
-    forwardhook = [&q, fem](FwdCall& c) {
-      q.check();
+  void watch(Trigger& t, bool fem = false) {
+    forwardhook = [&t, fem](FwdCall& c) {
+      t.check();
       return fem ? calresisfem(c) : calresis(c);
     };
-    boremodellinghook = [&q](BoreholeForward& f) {
-      q.check();
+    boremodellinghook = [&t](BoreholeForward& f) {
+      t.check();
       return calresisbor(f);
     };
+    cylforwardhook = [&t](const CylForward& c, const float* resist, float* appres) {
+      t.check();
+      return calresfemcyl(c, resist, appres);
+    };
+  }
+  // An older file at the results name, with a mode of its own (0640).
+  static std::string plantolder(const std::string& results) {
+    const std::string older = "Results of an earlier run\r\n";
+    spit(results, older);
+    fs::permissions(results, kOlderMode);
+    return older;
   }
   servicestest::BudgetGuard budget;
 };
@@ -104,47 +164,64 @@ class BatchStop : public BatchFixture {
 struct Road {
   const char* name;
   std::function<std::string()> data;  // the data file's text
+  std::vector<Case> cases;
+  int refmodel = 0;  // the spectral-IP driver's reference model (an inversion of surface data)
 };
 void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
+// A first block that cannot be written ends every driver the same way (the
+// writer's rule, the error road, the common exit): one road shows it.
 const Road kBatchRoads[] = {
-    {"kalvrn7", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"); }},
-    {"kalvrn8", [] { return withchargeability(slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat")); }},
-    {"deconbor4", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/borehole_three.dat"); }},
+    {"kalvrn7", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"); },
+     {kStopBefore, kFullDisk, kStopAfter}},
+    {"timelapse", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/timelapse_3.dat"); }, {kStopBefore, kStopAfter}},
+    {"kalvrn8", [] { return withchargeability(slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat")); },
+     {kStopBefore, kStopAfter}},
+    {"deconbor4", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/borehole_three.dat"); },
+     {kStopBefore, kStopAfter}},
 };
 
 class BatchStopRoads : public BatchStop, public ::testing::WithParamInterface<Road> {};
 
-// A command-line batch job of three iterations, Q pressed during its first
-// iteration or its second: the first ends with the stop's message, the
-// notice that the inversion was stopped, "ended by an error" and exit
-// status 1; the second completes with its iteration and exits with 0. The
-// clock stands still but for 14 s of work before the press, which no
-// iteration's time holds: the notice reports them.
-TEST_P(BatchStopRoads, AStopInTheFirstIterationEndsTheJobByAnError) {
+// A command-line batch job of three iterations over an older results file
+// of its name. Q pressed before the first block is written: the older file
+// stays, and the job ends with the stop's message, the notice that the
+// inversion was stopped, "ended by an error" and exit status 1. A first
+// block that cannot be written: the older file stays, and the job ends by
+// an error after the red line that names the file. Q pressed after the
+// first block: the file holds it, and the job completes with exit status 0.
+// The clock stands still but for 14 s of work before a press, which no
+// iteration's time holds: the stop's notice reports them.
+TEST_P(BatchStopRoads, TheOlderFileStaysUntilAWholeIterationReplacesIt) {
   const std::string data = home.file("line.dat"), results = home.file("line.inv");
   spit(data, GetParam().data());
-  for (int blocks : {0, 1}) {
-    SCOPED_TRACE(blocks == 0 ? "first iteration" : "second iteration");
-    fs::remove(results);
+  for (const Case& c : GetParam().cases) {
+    SCOPED_TRACE(c.name);
+    const std::string older = plantolder(results);
     hl::usefakeclock(0);
-    QPress q{results, blocks, 14000};
-    watch(q);
+    Trigger t(results, c.blocks, c.act);
+    t.worked = 14000;
+    watch(t);
     const int status = commandline("1\n" + job("Job", data, results, "No", "", 3));
-    EXPECT_TRUE(q.pressed) << hl::transcripttext();
-    EXPECT_EQ(blocksin(slurp(results)), blocks);
-    // The stop's own message, the notice of a stopped run (shown only
-    // once an iteration was started), then the end of the job.
-    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Inversion terminated by user!"}) << hl::transcripttext();
-    for (const std::string& t : hl::texts(plat::EventKind::status))
-      EXPECT_EQ(t.find("Inversion Completed"), std::string::npos) << t;
-    const size_t box = where("Inversion terminated by user!");
-    const size_t notice = where("Inversion terminated by user! Time taken was 14.0 s.");
-    const size_t end = where(blocks == 0 ? "Batch file job 1 ended by an error." : "Batch file job 1 completed.");
-    EXPECT_LT(box, notice);
-    EXPECT_LT(notice, end);
+    plat::failwritesafter(-1);
+    checkname(t, older);
+    for (const std::string& text : hl::texts(plat::EventKind::status))
+      EXPECT_EQ(text.find("Inversion Completed"), std::string::npos) << text;
+    const size_t end = where(c.blocks == 0 ? "Batch file job 1 ended by an error." : "Batch file job 1 completed.");
     EXPECT_LT(end, hl::transcript().size()) << hl::transcripttext();
-    EXPECT_EQ(status, blocks == 0 ? 1 : 0);
+    EXPECT_EQ(status, c.blocks == 0 ? 1 : 0);
+    if (c.act == Act::fulldisk) {
+      EXPECT_TRUE(drew("Error in writing file " + results + "!")) << hl::transcripttext();
+      EXPECT_LT(where("Error in writing file "), end);
+    } else {
+      // The stop's own message, the notice of a stopped run (shown only
+      // once an iteration was started), then the end of the job.
+      EXPECT_EQ(boxtexts(), std::vector<std::string>{"Inversion terminated by user!"}) << hl::transcripttext();
+      const size_t box = where("Inversion terminated by user!");
+      const size_t notice = where("Inversion terminated by user! Time taken was 14.0 s.");
+      EXPECT_LT(box, notice);
+      EXPECT_LT(notice, end);
+    }
     reopen();
   }
 }
@@ -152,33 +229,82 @@ TEST_P(BatchStopRoads, AStopInTheFirstIterationEndsTheJobByAnError) {
 INSTANTIATE_TEST_SUITE_P(Drivers, BatchStopRoads, ::testing::ValuesIn(kBatchRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
-// The spectral-IP driver, which only the inversion command runs (here for
-// a reference-model inversion): after a stop in its first iteration the
-// main frame takes no results file, after a whole iteration it does, and
-// the status line says the run was stopped.
-TEST_F(BatchStop, TheSpectralIpDriverHandsBackOnlyAFileWithAnIteration) {
-  const std::string data = home.file("line.dat");
-  fs::copy_file(fixture("model_wenner.dat"), data);
-  for (int blocks : {0, 1}) {
-    SCOPED_TRACE(blocks);
-    const std::string results = home.file("ref" + std::to_string(blocks) + ".inv");
+// A spectral-IP Wenner line of 13 electrodes (21 readings): the apparent
+// resistivity, then the in-phase and quadrature components at two
+// frequencies.
+std::string spectralline() {
+  std::string t = "Spectral IP\n1.0\n1\n21\n0\n2\nInphase and quadrature components\nmV/V\n2\n0.3\n3.0\n";
+  char row[128];
+  for (int a = 1; a <= 3; ++a)
+    for (int x = 0; x + 3 * a <= 12; ++x) {
+      const double rho = 100 + 2 * x + 10 * a;
+      std::snprintf(row, sizeof row, "%d.0,%d.0,%.3f,%.4f,-0.5000,%.4f,-1.0000\n", x, a, rho, 0.99 * rho, 0.98 * rho);
+      t += row;
+    }
+  return t + "0\n0\n0\n0\n";
+}
+
+// Wenner resistances of spacings 1 to 3 from every electrode round a
+// cylinder of 8 electrodes (24 readings).
+std::string cylinderline() {
+  std::string t = "Cylinder line\n1.0\n1\n24\n0\n0\nCylinder\n0.050\nNumber of electrodes\n8\nType\n1\n";
+  char row[64];
+  for (int a = 1; a <= 3; ++a)
+    for (int x = 0; x < 8; ++x) {
+      std::snprintf(row, sizeof row, "%d.00,%d.00,%.6f\n", x, a, (1.0 + 0.02 * x) / a);
+      t += row;
+    }
+  return t + "0\n0\n0\n0\n0\n";
+}
+
+// The roads of the spectral-IP driver, which only the inversion command
+// runs: a reference-model inversion of surface data, spectral-IP data and a
+// cylinder. The spectral-IP data get their data part from the third stage,
+// whose first iteration alone takes many seconds: that road stops before it.
+const Road kSipRoads[] = {
+    {"reference", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"); },
+     {kStopBefore, kStopAfter}, 1},
+    {"spectral", spectralline, {kStopBefore}},
+    {"cylinder", cylinderline, {kFullDisk, kStopAfter}},
+};
+
+class SipStopRoads : public BatchStop, public ::testing::WithParamInterface<Road> {};
+
+// The inversion command over an older results file, each case as for the
+// batch roads: the main frame takes the file for its results only after a
+// whole iteration, and the status line or the box says how the run ended.
+TEST_P(SipStopRoads, TheOlderFileStaysUntilAWholeIterationReplacesIt) {
+  const std::string data = home.file("line.dat"), results = home.file("line.inv");
+  spit(data, GetParam().data());
+  for (const Case& c : GetParam().cases) {
+    SCOPED_TRACE(c.name);
+    const std::string older = plantolder(results);
     readandset(data, 3);
-    invset.refmodel = 1;
+    invset.refmodel = GetParam().refmodel;
     mainframe.recentfile = "earlier.inv";
-    QPress q{results, blocks};
-    watch(q, true);  // the spectral-IP driver models by finite elements
+    Trigger t(results, c.blocks, c.act);
+    watch(t, true);  // the spectral-IP driver models by finite elements
     hl::cleartranscript();
     hl::answerfiledialog(results);
+    hl::answermessagebox(plat::kIdYes);  // to replace the file of that name
     command(501);
-    EXPECT_TRUE(q.pressed) << hl::transcripttext();
-    EXPECT_EQ(blocksin(slurp(results)), blocks);
-    EXPECT_EQ(boxtexts(), std::vector<std::string>{"Inversion terminated by user!"}) << hl::transcripttext();
-    const std::vector<std::string> status = hl::texts(plat::EventKind::status);
-    ASSERT_FALSE(status.empty());
-    EXPECT_EQ(status.back(), "Inversion terminated by user!");
-    EXPECT_EQ(mainframe.recentfile, blocks == 0 ? "earlier.inv" : results);
+    plat::failwritesafter(-1);
+    checkname(t, older);
+    EXPECT_EQ(mainframe.recentfile, c.blocks == 0 ? "earlier.inv" : results);
+    if (c.act == Act::fulldisk) {
+      const std::vector<std::string> boxes = boxtexts();
+      ASSERT_FALSE(boxes.empty()) << hl::transcripttext();
+      EXPECT_EQ(boxes.back(), "Error in writing file " + results + "!") << hl::transcripttext();
+    } else {
+      const std::vector<std::string> status = hl::texts(plat::EventKind::status);
+      ASSERT_FALSE(status.empty());
+      EXPECT_EQ(status.back(), "Inversion terminated by user!");
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SipStopRoads, ::testing::ValuesIn(kSipRoads),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace frametest

@@ -91,6 +91,9 @@ struct WennerResults {
       b.calc = calc.data();
       ASSERT_EQ(printres(b), 0);
     }
+    // A file of the data part alone: the part that waits for its first
+    // block is put at the name.
+    if (niter == 0) resultstest::keepdatapart(path);
   }
 };
 
@@ -193,6 +196,7 @@ inline void writesipfile(const std::string& path, const SipFile& f, const std::v
     c.sipmisfit = 0.5f / static_cast<float>(it);
     ASSERT_EQ(printressip(c), 0);
   }
+  if (f.niter == 0) resultstest::keepdatapart(path);
 }
 
 // A cylinder-model file of rings rings of 24 blocks (two per electrode

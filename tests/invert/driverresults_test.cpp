@@ -63,7 +63,7 @@ TEST_F(DriverResults, OffersTheDataFilesNameInTheFolderOfTheLastResults) {
 }
 
 TEST_F(DriverResults, CreatesTheChosenFileAndKalvrn7RemembersItsFolder) {
-  invset.niter = 0;  // runs that start no iteration
+  invset.niter = 1;  // one iteration: the first block takes the file to its name
   // A name without a folder lands in the folder the dialog opened in.
   hl::answerfiledialog("plain.INV");
   EXPECT_EQ(kalvrn7(call()), kSetupComplete);
@@ -75,7 +75,7 @@ TEST_F(DriverResults, CreatesTheChosenFileAndKalvrn7RemembersItsFolder) {
   EXPECT_EQ(kalvrn7(call()), kSetupComplete);
   EXPECT_TRUE(holdsdatapart(other.file("chosen.inv")));
   EXPECT_EQ(mainframe.outputdir, other.path() + "/");
-  EXPECT_EQ(resultfile, "");  // no iteration was started
+  EXPECT_EQ(resultfile, other.file("chosen.inv"));
 
   // kalvrn8 leaves the folder of the last results where it was.
   ScratchFolder third;

@@ -311,9 +311,10 @@ TEST_F(Kalvrn7IpStage, WithoutIterationsTheStartIsModelledAndNoBlockWritten) {
   std::vector<float> startblocks;
   hookstage([&](int, FwdCall& f) { startblocks.assign(f.blockres, f.blockres + f.nblocks); });
   const std::string results = home.file("none.inv");
-  const resultsscan::Scan s = run(results);
-  ASSERT_TRUE(s.ok) << s.error;
-  EXPECT_TRUE(s.iterations.empty());
+  run(results);
+  // Without an iteration nothing reaches the results name.
+  EXPECT_FALSE(std::filesystem::exists(results));
+  EXPECT_EQ(resultstest::waitingfile(results), "");
   EXPECT_EQ(stagecalls, 1);
   EXPECT_EQ(statuslines(kIpSolveText), 0u);
   // Every block starts at a chargeability of 0: the effective model is the

@@ -176,13 +176,15 @@ TEST_F(Kalvrn8Run, SequentialRunWritesOnlyIpBlocksWithTheFinalResistivityModel) 
 
 TEST_F(Kalvrn8Run, FailedBlockInTheIpStageEndsWithDiskError) {
   // Once the IP stage has started (the first modelling after the Jacobian of
-  // the last resistivity iteration), the results file becomes a folder, so
-  // that the stage's first block cannot be appended: the run ends by the
-  // error exit, without trailer, and leaves no IP work file.
+  // the last resistivity iteration), a folder takes the results name, where
+  // nothing stands yet (the data part waits beside it for the first block),
+  // so that the stage's first block cannot take the file to its name: the
+  // run ends by the error exit, without trailer, and leaves no IP work file
+  // and no data part beside the name.
   invset.ipmethod = 1;
   invset.niter = 2;
   answernomoreiterations();
-  const std::string results = home.file("ipdisk.inv"), moved = home.file("ipdisk.kept");
+  const std::string results = home.file("ipdisk.inv");
   int jacobians = 0;
   bool swapped = false;
   forwardhook = [&](FwdCall& c) {
@@ -190,7 +192,8 @@ TEST_F(Kalvrn8Run, FailedBlockInTheIpStageEndsWithDiskError) {
     if (c.jacreq == 1 && std::string(c.jacpath) == mainframe.workfiles.jacnewfile) {
       ++jacobians;
     } else if (jacobians == 2 && !swapped) {
-      std::filesystem::rename(results, moved);
+      EXPECT_FALSE(std::filesystem::exists(results));
+      EXPECT_NE(resultstest::waitingfile(results), "");
       std::filesystem::create_directory(results);
       swapped = true;
     }
@@ -202,9 +205,8 @@ TEST_F(Kalvrn8Run, FailedBlockInTheIpStageEndsWithDiskError) {
   bool diskerror = false;
   for (const std::string& t : hl::texts(plat::EventKind::status)) diskerror = diskerror || t == "Disk error 8";
   EXPECT_TRUE(diskerror) << hl::transcripttext();
-  const std::string text = resultstest::filetext(moved);
-  EXPECT_EQ(text.find("ITERATION"), std::string::npos);
-  EXPECT_EQ(text.find("inversion of IP data"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(results));
+  EXPECT_EQ(resultstest::waitingfile(results), "");
   std::filesystem::remove(results);
   expectnoipworkfiles();
 }

@@ -97,6 +97,7 @@ void polepoleremote(SmallRun& r, const std::string& path) {
   PrintResCall c = r.res(path, 0);
   c.rms = 0.25f;
   ASSERT_EQ(printres(c), 0);
+  resultstest::keepdatapart(path);  // a file of the data part alone
 }
 
 // A general array below a water surface at 0.5 unit spacings (elevations
@@ -326,6 +327,7 @@ TEST(ResultsFile, TimeSequenceBlockHasOneIntervalLinePerLaterSection) {
     PrintResCall c = r.res(path, 0);
     c.tsmode = kTimeSequential;
     ASSERT_EQ(printres(c), 0);
+    resultstest::keepdatapart(path);
     const std::string text = filetext(path);
 
     std::string expected;
@@ -388,6 +390,7 @@ TEST(ResultsFile, IpTypeAndUnitLinesAreRecognisedByTheReadersRules) {
     c.calc = calc.data();
     c.calcip = calcip.data();
     ASSERT_EQ(printresip(c), 0);
+    resultstest::keepdatapart(path);
     const std::string text = filetext(path);
     EXPECT_NE(text.find("\r\n1\r\n" + std::string(k.typeline) + "\r\n" + k.unitline + "\r\n0.500  2.000\r\n"),
               std::string::npos);
@@ -420,10 +423,11 @@ TEST(ResultsFile, AFileThatCannotBeOpenedGetsNothingAndResultOne) {
   EXPECT_FALSE(plat::fileexists(dir.file("no/such/run.inv").c_str()));
 }
 
-// The data part starts the file anew: a write that fails part-way leaves
-// the file that stood under the name as it was, with nothing beside it; one
-// that succeeds replaces it whole.
-TEST(ResultsFile, DataPartReplacesAnOlderFileOnlyOnceWhole) {
+// The data part starts the file anew beside the name: a write that fails
+// part-way leaves the file that stood under the name as it was, with nothing
+// beside it; one that succeeds leaves it too, with the whole data part
+// waiting beside it for the first block.
+TEST(ResultsFile, DataPartWaitsBesideTheOlderFileOnlyOnceWhole) {
   const std::string whole = golden("wennerbeta.inv");
   const std::string datapart = whole.substr(0, whole.find("ITERATION 1"));
   const std::string older = "An older results file\r\nITERATION 1\r\n";
@@ -438,9 +442,11 @@ TEST(ResultsFile, DataPartReplacesAnOlderFileOnlyOnceWhole) {
     plat::failwritesafter(static_cast<int64_t>(room));
     const int result = printres(c);
     plat::failwritesafter(-1);
-    EXPECT_EQ(result, room < datapart.size() ? 1 : 0);
-    EXPECT_EQ(filetext(path), room < datapart.size() ? older : datapart);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.dir.path()), {}), 1);
+    const bool written = room >= datapart.size();
+    EXPECT_EQ(result, written ? 0 : 1);
+    EXPECT_EQ(filetext(path), older);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.dir.path()), {}), written ? 2 : 1);
+    EXPECT_EQ(resultstest::waitingdatapart(path), written ? datapart : "");
   }
 }
 
@@ -467,6 +473,8 @@ TEST(ResultsFile, AFailedBlockLeavesTheFileAsItWas) {
   ic.calc = calc.data();
   ic.calcip = calcip.data();
   ASSERT_EQ(printresip(ic), 0);
+  ic.iteration = 1;
+  ASSERT_EQ(printresip(ic), 0);  // the first block takes the data part to the name
 
   const std::function<int(int)> writers[] = {
       [&](int it) {
@@ -484,7 +492,7 @@ TEST(ResultsFile, AFailedBlockLeavesTheFileAsItWas) {
       },
   };
   WriteHookGuard guard;
-  int iteration = 1;
+  int iteration = 2;
   for (size_t w = 0; w < std::size(writers); ++w) {
     SCOPED_TRACE(w);
     const std::string before = filetext(path);

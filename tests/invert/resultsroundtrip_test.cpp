@@ -26,7 +26,7 @@ void roundtrip(const SurveyData& s, readertest::Reader& back) {
   c.g = &g;
   c.ntime = s.ntime;
   ASSERT_EQ(printres(c), 0);
-  std::string text = resultstest::filetext(path);
+  std::string text = resultstest::waitingdatapart(path);
   const size_t header = text.find("INVERSION RESULTS");
   ASSERT_NE(header, std::string::npos);
   text = text.substr(0, header) + "0\r\n0\r\n0\r\n0\r\n0\r\n";

@@ -1,5 +1,6 @@
 // Results files between the writer calls of scripted runs: after every call
-// the file is the data part and header followed by whole blocks, and a reader
+// the file is the data part and header followed by whole blocks (the data
+// part waits beside the name until the first block follows it), and a reader
 // that follows the display windows' rules finds every block with the values
 // that were handed to the writers, also after a block write that failed.
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(ResultsRun, SequentialTimeLapseRunReadsBackAfterEveryCall) {
   c.timeconstr = 2;
   c.rms = 0.2f;
   ASSERT_EQ(printres(c), 0);
-  Scan s = scanned(path, 0, 0);
+  Scan s = scanned(resultstest::waitingfile(path), 0, 0);
   EXPECT_EQ(s.mdata, 24);
   EXPECT_EQ(s.ntimes, 3);
   EXPECT_EQ(s.seqinv, 1);
@@ -121,7 +122,7 @@ TEST(ResultsRun, SequentialTimeLapseRunReadsBackAfterEveryCall) {
     c.rms = 0.1f / static_cast<float>(it);
     plat::failwritesafter(200);
     EXPECT_EQ(printres(c), 1);
-    scanned(path, static_cast<size_t>(it - 1), 0);
+    scanned(it == 1 ? resultstest::waitingfile(path) : path, static_cast<size_t>(it - 1), 0);
     plat::failwritesafter(-1);
     ASSERT_EQ(printres(c), 0);
     s = scanned(path, static_cast<size_t>(it), 0);
@@ -150,7 +151,7 @@ TEST(ResultsRun, SimultaneousRunWithTheIpStageReadsBackAfterEveryCall) {
   PrintResCall c = r.res(path, 0);
   c.tsmode = kTimeSimultaneous;
   ASSERT_EQ(printres(c), 0);
-  scanned(path, 0, 0);
+  scanned(resultstest::waitingfile(path), 0, 0);
   for (int it = 1; it <= 2; ++it) {
     const std::vector<float> model = modelof(r, 2, it), calc = calcof(r, 2, it);
     const std::vector<float> later = {0.07f};
@@ -216,7 +217,7 @@ TEST(ResultsRun, IpRunReadsBackWithItsMisfitsAfterEveryCall) {
   float misfit = -1;
   c.ipmisfit = &misfit;
   ASSERT_EQ(printresip(c), 0);
-  Scan s = scanned(path, 0, 0);
+  Scan s = scanned(resultstest::waitingfile(path), 0, 0);
   EXPECT_EQ(s.iptype, 1);
   // Observed chargeabilities in mV/V read back as written.
   for (int i = 0; i < r.s.mdata; ++i)

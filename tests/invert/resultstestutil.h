@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/numeric.h"
 #include "data/readertestutil.h"
+#include "data/resultstext.h"
 #include "data/servicestestutil.h"
 #include "data/survey.h"
 #include "forward/handlayout.h"
@@ -45,6 +47,33 @@ inline void spitfile(const std::string& path, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
 }
+
+// The work file beside path in which a data part waits for the first
+// block (".<name>.<k>.part"); empty when there is none.
+inline std::string waitingfile(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string head = "." + p.filename().string() + ".", tail = ".part";
+  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > head.size() + tail.size() && n.rfind(head, 0) == 0 &&
+        n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
+      return e.path().string();
+  }
+  return std::string();
+}
+// The text of the data part waiting beside path for its first block; its
+// work file then goes, as at the end of a run that wrote no block.
+inline std::string waitingdatapart(const std::string& path) {
+  const std::string work = waitingfile(path);
+  std::string text = work.empty() ? std::string() : filetext(work);
+  dropunfinishedresults(path);
+  return text;
+}
+// Puts the data part waiting beside path at path itself: a file of the data
+// part alone, as the readers are given one.
+inline void keepdatapart(const std::string& path) { spitfile(path, waitingdatapart(path)); }
 
 // A datum of a standard array: first electrode (1-based), spacing in unit
 // spacings, n factor, the stored value of each series.

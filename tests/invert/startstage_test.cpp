@@ -616,12 +616,14 @@ TEST_F(StartStage, StopsEndTheRunWithoutTrailer) {
     const std::string status = currentstatustext();
     EXPECT_EQ(status.rfind("Final Iteration 0 : RMS Error", 0) == 0, tc.finalreport) << status;
   }
-  // Without a stop the same run writes its data part.
+  // Without a stop the same run writes its data part, which waits beside
+  // the name for the first block.
   invset.jactype = 0;
   DriverRun& run = setup(batch());
   EXPECT_EQ(startstage(run), kOk);
   EXPECT_EQ(run.lsqmethod, 1);
-  EXPECT_GT(plat::filesize(out.file("job.inv").c_str()), 0);
+  EXPECT_FALSE(plat::fileexists(out.file("job.inv").c_str()));
+  EXPECT_NE(resultstest::waitingdatapart(out.file("job.inv")).find("INVERSION RESULTS"), std::string::npos);
 }
 
 }  // namespace

@@ -201,14 +201,15 @@ TEST_F(TimeLapseRun, UnreadableSeriesJacobianAbortsWithoutTrailer) {
     if (f.jacreq == 1 && std::string(f.jacpath) == series1) fs::resize_file(series1, 100);
     return rc;
   };
-  const resultsscan::Scan s = invert(home.file("lapsebad.inv"));
+  const std::string results = home.file("lapsebad.inv");
+  invert(results);
   const std::vector<plat::TranscriptEntry> shown = hl::entries(plat::EventKind::messagebox);
   ASSERT_FALSE(shown.empty()) << hl::transcripttext();
   EXPECT_EQ(shown.back().text, "Data set 1.\nError in reading file " + series1 + ".");
   EXPECT_EQ(shown.back().caption, "Message");
-  EXPECT_TRUE(s.ok) << s.error;
-  EXPECT_TRUE(s.iterations.empty());
-  EXPECT_EQ(s.rest, 0u);  // no trailer
+  // The first iteration never ended: nothing reaches the results name.
+  EXPECT_FALSE(fs::exists(results));
+  EXPECT_EQ(resultstest::waitingfile(results), "");
 }
 
 TEST_F(TimeLapseRun, OnlyOneSeriesJacobianIsHeldAtOnce) {

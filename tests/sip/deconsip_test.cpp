@@ -460,7 +460,10 @@ namespace {
 TEST_F(Deconsip, TheDataPartOfASurfaceLineReadsBackWithItsStartingMisfit) {
   EXPECT_EQ(deconsip(batchcall()), 1);
   ASSERT_EQ(seam.reached, 1);
-  const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
+  // The run ended without a block: its data part never reached the name.
+  EXPECT_FALSE(plat::fileexists(out.file("job.inv").c_str()));
+  const std::string text = seam.datapart;
+  const resultsscan::Scan s = resultsscan::scan(std::vector<unsigned char>(text.begin(), text.end()));
   EXPECT_EQ(s.title, "Driver test line");
   EXPECT_EQ(s.mdata, line.s.mdata);
   ASSERT_EQ(s.obs.size(), static_cast<size_t>(line.s.mdata));
@@ -470,7 +473,6 @@ TEST_F(Deconsip, TheDataPartOfASurfaceLineReadsBackWithItsStartingMisfit) {
   EXPECT_EQ(s.nlayers, line.g.nlayers);
   EXPECT_EQ(s.nblocks, line.g.nblocks);
   // The initial misfit line: the percent of the misfit the stages start from.
-  const std::string text = resultstest::filetext(out.file("job.inv"));
   const size_t at = text.find("INITIAL RMS ERROR");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NEAR(std::stof(text.substr(text.find('\n', at) + 1)), 100.0f * seam.rmslog, 0.006f);

@@ -200,7 +200,8 @@ TEST_F(DeconsipCylinder, TheDataPartShowsTheResistancesAsMeasured) {
     seam = deconsiptest::SeamRecord{};
     ASSERT_EQ(deconsip(batchcall()), 1);
     ASSERT_EQ(seam.reached, 1);
-    const resultsscan::Scan s = resultsscan::scanfile(out.file("job.inv"));
+    const std::string& text = seam.datapart;
+    const resultsscan::Scan s = resultsscan::scan(std::vector<unsigned char>(text.begin(), text.end()));
     EXPECT_EQ(s.cylflag, 1) << s.error;
     EXPECT_FLOAT_EQ(s.cylradius, 1.0f);
     EXPECT_EQ(s.ncylelec, kElectrodes);

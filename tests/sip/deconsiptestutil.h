@@ -29,6 +29,7 @@ struct SeamRecord {
   std::vector<double> rhs, normeq;
   std::vector<float> jacobian;  // the JacobianFile, parameter-major
   std::vector<double> hessian;  // the HessianFile
+  std::string datapart;         // the data part waiting beside the results name for its first block
 };
 
 // Wenner data round a cylinder of the given electrodes (spacings 1 to 3, the
@@ -98,6 +99,8 @@ class DeconsipTest : public drivertest::DriverTest {
     seam.resid = copyof(run.a.resid, m);
     seam.rhs = copyof(run.a.rhs, n);
     seam.normeq = copyof(run.a.normeq, run.a.normeq.size());
+    const std::string waiting = resultstest::waitingfile(run.resultpath);
+    seam.datapart = waiting.empty() ? std::string() : resultstest::filetext(waiting);
     if (!readfiles) return;
     seam.jacobian.assign(m * n, 0.0f);
     if (loadjacob(run.call.jacfile.c_str(), seam.jacobian.data(), run.mdata, run.nblocks) != 0) seam.jacobian.clear();

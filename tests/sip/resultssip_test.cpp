@@ -196,6 +196,8 @@ TEST(SipResultsFile, GoldenFiles) {
     ASSERT_EQ(printressip(r.call(file.path, 0, k.rms)), 0);
     if (k.blockiteration > 0) {
       ASSERT_EQ(printressip(r.call(file.path, k.blockiteration, k.blockrms, k.sipmisfit)), 0);
+    } else {
+      resultstest::keepdatapart(file.path);  // a file of the data part alone
     }
     EXPECT_EQ(filetext(file.path), golden(k.name));
   }
@@ -222,8 +224,9 @@ TEST(SipResultsFile, DatumPositionOfEveryArray) {
     r.data({{3, 2, 2, {50.0f}}});
     surfacelayers(r.g, {0, 1}, {{4}});
     ASSERT_EQ(printressip(r.call(file.path, 0, 0)), 0);
-    EXPECT_NE(filetext(file.path).find(std::string("\r\n") + k.row + "     50.0000 \r\n"), std::string::npos)
-        << k.earray << "\n" << filetext(file.path);
+    const std::string text = resultstest::waitingdatapart(file.path);
+    EXPECT_NE(text.find(std::string("\r\n") + k.row + "     50.0000 \r\n"), std::string::npos)
+        << k.earray << "\n" << text;
   }
 }
 
@@ -306,7 +309,8 @@ TEST(SipResultsFile, ScannerReadsTheGoldenFilesBack) {
 TEST(SipResultsFile, FailedWrites) {
   resultstest::WriteHookGuard guard;
   const std::string datapart = golden("sip_cylinder.inv").substr(0, golden("sip_cylinder.inv").find("ITERATION"));
-  // The data part replaces the file only once whole: an older file stays.
+  // A data part that cannot be written whole leaves an older file with
+  // nothing beside it.
   for (size_t room : {size_t{0}, size_t{40}, datapart.size() - 1}) {
     EmptyFile file;
     resultstest::spitfile(file.path, "older\r\n");
@@ -316,8 +320,9 @@ TEST(SipResultsFile, FailedWrites) {
     EXPECT_EQ(printressip(r.call(file.path, 0, 0.125f)), 1);
     plat::failwritesafter(-1);
     EXPECT_EQ(filetext(file.path), "older\r\n");
+    EXPECT_EQ(resultstest::waitingfile(file.path), "");
   }
-  // A block leaves the file as it was.
+  // A first block leaves the file as it was: the data part waiting for it.
   EmptyFile file;
   SipRun r;
   cylinder(r);
@@ -326,8 +331,9 @@ TEST(SipResultsFile, FailedWrites) {
     plat::failwritesafter(room);
     EXPECT_EQ(printressip(r.call(file.path, 1, 0.0625f, 0.5f)), 1);
     plat::failwritesafter(-1);
-    EXPECT_EQ(filetext(file.path), datapart) << room;
+    EXPECT_EQ(filetext(resultstest::waitingfile(file.path)), datapart) << room;
   }
+  EXPECT_EQ(resultstest::waitingdatapart(file.path), datapart);
   // A file that cannot be opened for appending gets nothing.
   const std::string missing = file.dir.file("no/such/folder/run.inv");
   EXPECT_EQ(printressip(r.call(missing, 0, 0.125f)), 1);

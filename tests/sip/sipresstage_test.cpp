@@ -253,15 +253,21 @@ TEST_F(SipStage, AStopAtACheckEndsWithTheTrailer) {
     if (++call == 4) quitflag = 1;  // during iteration 1: its next check stops
     return calresfemcyl(c, resist, appres);
   };
+  // The file as the final sections leave it: the data part still waits
+  // beside the name for its first block.
+  std::string waiting;
+  afterfinal = [&](DriverRun& run) { waiting = resultstest::filetext(resultstest::waitingfile(run.resultpath)); };
   deconsip(batchcall());
   const std::string path = out.file("job.inv");
   EXPECT_TRUE(hasbox("Inversion terminated by user!"));
   ASSERT_EQ(end.reached, 1);
   EXPECT_EQ(end.road, kRoadStop);
-  EXPECT_EQ(count(resultstest::filetext(path), "Finite-element method was used in forward modelling."), 1);
-  // Stopped before its first block: the file holds no iteration, and the
-  // results are not handed back.
-  EXPECT_EQ(count(resultstest::filetext(path), "ITERATION"), 0);
+  EXPECT_EQ(count(waiting, "Finite-element method was used in forward modelling."), 1);
+  // Stopped before its first block: the file holds no iteration, never
+  // reaches its name, and the results are not handed back.
+  EXPECT_EQ(count(waiting, "ITERATION"), 0);
+  EXPECT_FALSE(plat::fileexists(path.c_str()));
+  EXPECT_EQ(resultstest::waitingfile(path), "");
   EXPECT_EQ(resultfile, "");
 }
 
