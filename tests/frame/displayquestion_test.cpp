@@ -8,6 +8,7 @@
 #include "display/displaystate.h"
 #include "frame/displayfixture.h"
 #include "platform/headless/backend.h"
+#include "platform/steppedbackend.h"
 
 namespace frametest {
 namespace {
@@ -15,36 +16,14 @@ namespace {
 const char* const kQuestion = "Default output directory";
 const char* const kModeText = "Please press ESC or Q\nto exit the current mode";
 
-// A display with a window of its own for the main window, as the SDL2
-// backend has, that shows the closing question to a user (every other box
-// takes its answer as the headless backend gives it): each time the
-// program waits for input the test's next step runs.
-class QuestionDisplay : public hl::HeadlessBackend {
- public:
-  bool nativeframe() const override { return true; }
-  bool answermessagebox(const char* text, const char* caption, unsigned flags, int* answer) override {
-    if (std::string(caption) == kQuestion) return false;
-    return HeadlessBackend::answermessagebox(text, caption, flags, answer);
-  }
-  bool waitevents(int timeout) override {
-    if (!steps.empty()) {
-      std::function<void()> step = steps.front();
-      steps.erase(steps.begin());
-      step();
-      return true;
-    }
-    return HeadlessBackend::waitevents(timeout);
-  }
-  std::vector<std::function<void()>> steps;
-};
-
 class DisplayQuestion : public DisplayWindowFixture {
  protected:
   // The fixture's set-up with the main window opened on this display (a
   // window's display is chosen when it is created).
   void SetUp() override {
     PaintFixture::SetUp();
-    display = new QuestionDisplay;
+    display = new SteppedBackend;
+    display->usercaption = kQuestion;
     plat::installbackend(display);
     w = showmain();
     hl::dispatchpending();
@@ -59,7 +38,7 @@ class DisplayQuestion : public DisplayWindowFixture {
     EXPECT_TRUE(plat::getmenubaritemrect(w, index, &r));
     return plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  QuestionDisplay* display = nullptr;
+  SteppedBackend* display = nullptr;
 };
 
 // A results file read from another folder, then Esc: the question, asked

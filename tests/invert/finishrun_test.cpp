@@ -9,6 +9,7 @@
 
 #include "invert/iterationtestutil.h"
 #include "invert/resultsscan.h"
+#include "invert/resultstestutil.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ class FinishRun : public IterationTest {
       run.iterrms[static_cast<size_t>(k)] = 0.2f / static_cast<float>(k);
     }
     run.fmarqlast = 0.05f;
+    // The iterations wrote their blocks: the file stands at its name, which
+    // its data part here stands in for.
+    resultstest::keepdatapart(run.resultpath);
     return run;
   }
   static std::string contents(const std::string& path) {

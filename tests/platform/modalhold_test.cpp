@@ -9,30 +9,11 @@
 #include "platform/headless/headless.h"
 #include "platform/modalui.h"
 #include "platform/platform.h"
+#include "platform/steppedbackend.h"
 
 namespace {
 
 using namespace plat;
-
-// A display that shows the main window as its own window, as the SDL2
-// backend does (a pop-up then covers only the main window's client area and
-// the main menu bar stays in sight), and shows message boxes to a user: each
-// wait of a box for input first runs the test's next step.
-class UserDisplay : public headless::HeadlessBackend {
- public:
-  bool nativeframe() const override { return true; }
-  bool answermessagebox(const char*, const char*, unsigned, int*) override { return false; }
-  bool waitevents(int timeout) override {
-    if (!steps.empty()) {
-      std::function<void()> step = steps.front();
-      steps.erase(steps.begin());
-      step();
-      return true;
-    }
-    return HeadlessBackend::waitevents(timeout);
-  }
-  std::vector<std::function<void()>> steps;
-};
 
 std::vector<std::string> g_log;  // what the main window and the pop-up received
 
@@ -61,7 +42,7 @@ class ModalHold : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    display = new UserDisplay;
+    display = new SteppedBackend;
     installbackend(display);
     setscreensize(1000, 700);
     g_log.clear();
@@ -108,7 +89,7 @@ class ModalHold : public ::testing::Test {
     return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
 
-  UserDisplay* display = nullptr;
+  SteppedBackend* display = nullptr;
   Window main = nullptr;
   Window popup = nullptr;
 };

@@ -35,22 +35,8 @@ since() { sed -n "$((pos + 1)),\$p" "$work/out.txt"; }
 mkdir -p "$work/home" "$work/results"
 # A support file that can be opened: the first paint then has no warning of missing ones.
 : >"$work/home/gradpdi.10"
-# SDL opens libdbus at run time and closes it again at exit, so the buffers
-# libdbus keeps cannot be told apart by name: leak checking is off here.
-(cd "$work" && exec env -u KALVORIN_BACKEND KALVORIN_HOME="$work/home" TMPDIR="$work" ASAN_OPTIONS="detect_leaks=0" \
-  "$build/modalhold_e2e" >"$work/out.txt" 2>"$work/err.txt") &
-pid=$!
-findwindow '^KALVORIN'
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-# The start notices of the main window's first paint (how many depends on
-# this machine's memory and disk) and the display window's welcome box each
-# wait for Return.
-for _ in $(seq 1 100); do
-  grep -q '^display' "$work/out.txt" && break
-  kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended during its start notices"; }
-  xdotool key Return
-  sleep 0.3
-done
+# Return answers the start notices and the display window's welcome box too.
+startkalvorin display modalhold_e2e
 waitfor ready
 read -r _ backend _ <<<"$line"
 [ "$backend" = sdl ] || fail "expected the SDL2 backend, got '$line'"

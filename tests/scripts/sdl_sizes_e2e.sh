@@ -63,13 +63,7 @@ waitkept() {
 
 min() { echo $(($1 < $2 ? $1 : $2)); }
 
-mkdir -p "$work/home"
-# SDL opens libdbus at run time and closes it again at exit, so the buffers
-# libdbus keeps cannot be told apart by name: leak checking is off here.
-(cd "$work" && exec env -u KALVORIN_BACKEND KALVORIN_HOME="$work/home" TMPDIR="$work" ASAN_OPTIONS="detect_leaks=0" \
-  "$build/sizes_e2e" "$work" >"$work/out.txt" 2>"$work/err.txt") &
-pid=$!
-findwindow '^KALVORIN'
+startkalvorin "" sizes_e2e "$work"
 waitfor ready
 read -r _ backend mainw mainh <<<"$line"
 [ "$backend" = sdl ] || fail "expected the SDL2 backend, got '$line'"

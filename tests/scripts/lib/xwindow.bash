@@ -72,3 +72,31 @@ endbysigint() {
   [ "$rc" -eq 130 ] || { cat "$work/err.txt" >&2; fail "SIGINT ended $1 with code $rc, not 130"; }
   [ ! -s "$work/err.txt" ] || { cat "$work/err.txt" >&2; fail "$1 wrote errors"; }
 }
+
+# Starts the test program $2 of the build folder (its arguments after it) in
+# $work with the SDL2 backend and its data folder in $work/home, its output
+# in $work/out.txt and $work/err.txt; sets $pid and finds its window titled
+# KALVORIN. With $1 not empty it then presses Return, in the focused window,
+# at each start notice of the main window's first paint (how many depends on
+# this machine's memory and disk) until the program prints a line that
+# starts with $1.
+# SDL opens libdbus at run time and closes it again at exit, so the buffers
+# libdbus keeps cannot be told apart by name: leak checking is off for these
+# programs (the layer's own code is leak-checked by the headless tests).
+startkalvorin() {
+  local until=$1 program=$2
+  shift 2
+  mkdir -p "$work/home"
+  (cd "$work" && exec env -u KALVORIN_BACKEND KALVORIN_HOME="$work/home" TMPDIR="$work" ASAN_OPTIONS="detect_leaks=0" \
+    "$build/$program" "$@" >"$work/out.txt" 2>"$work/err.txt") &
+  pid=$!
+  findwindow '^KALVORIN'
+  [ -n "$until" ] || return 0
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  for _ in $(seq 1 100); do
+    grep -q "^$until" "$work/out.txt" && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$work/err.txt" >&2; fail "the program ended during its start notices"; }
+    xdotool key Return
+    sleep 0.3
+  done
+}
