@@ -83,6 +83,17 @@ std::vector<Field> fields() {
   const int maxtimes = readertest::testcapacity().maxtimes;
   const int maxbelec = readertest::testcapacity().maxbelec;
   const int maxfreq = readertest::testcapacity().maxfreq;
+  // The message of an electrode count of borehole `hole` that is no whole number.
+  const auto boreholeelectrodes = [maxbelec](int hole) {
+    return [=](const Bad& b) {
+      return b.negative ? strf("Number of electrodes in borehole %d is %s.\nThere must be at least one electrode in "
+                               "each borehole.",
+                               hole, b.text)
+                        : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
+                               "electrodes is %d.",
+                               b.text, maxbelec);
+    };
+  };
   return {
       {"array type", wenner("@"),
        [](const Bad& b) {
@@ -207,36 +218,15 @@ std::vector<Field> fields() {
        "Data Error", false},
       {"electrodes of a borehole of three",
        replaced(borehole(3), "Borehole 2 electrodes\n6", "Borehole 2 electrodes\n@"),
-       [=](const Bad& b) {
-         return b.negative ? strf("Number of electrodes in borehole 2 is %s.\nThere must be at least one electrode in "
-                                  "each borehole.",
-                                  b.text)
-                           : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
-                                  "electrodes is %d.",
-                                  b.text, maxbelec);
-       },
+       boreholeelectrodes(2),
        "Data Error", false},
       {"electrodes of the first of two boreholes",
        replaced(borehole(), "Borehole 1 electrodes\n6", "Borehole 1 electrodes\n@"),
-       [=](const Bad& b) {
-         return b.negative ? strf("Number of electrodes in borehole 1 is %s.\nThere must be at least one electrode in "
-                                  "each borehole.",
-                                  b.text)
-                           : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
-                                  "electrodes is %d.",
-                                  b.text, maxbelec);
-       },
+       boreholeelectrodes(1),
        "Borehole 1 Data Error", false},
       {"electrodes of the second of two boreholes",
        replaced(borehole(), "Borehole 2 electrodes\n6", "Borehole 2 electrodes\n@"),
-       [=](const Bad& b) {
-         return b.negative ? strf("Number of electrodes in borehole 2 is %s.\nThere must be at least one electrode in "
-                                  "each borehole.",
-                                  b.text)
-                           : strf("Number of electrodes in first borehole is %s.\nMaxmum number of boreholes "
-                                  "electrodes is %d.",
-                                  b.text, maxbelec);
-       },
+       boreholeelectrodes(2),
        "Data Error", false},
       {"electrodes of a borehole datum", replaced(borehole(), "2 2.0 5.0 8.0 1.0 44", "@ 2.0 5.0 8.0 1.0 44"),
        [](const Bad& b) {
