@@ -372,7 +372,13 @@ bool readwater(ReadState& r) {
   };
   if (type == 1 || type == 2) {
     s.rwater = nextfloat(r);
-    if (r.ipflag == 1) s.ipwater = iptochg(nextfloat(r), s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+    countresistivity(r, s.rwater);
+    if (r.ipflag == 1) {
+      s.ipwater = iptochg(nextfloat(r), s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+      // The trailer writes the water's IP value again (a metal factor of a
+      // zero water resistivity has none): one it cannot write drops the layer.
+      if (!ipwritable(r, s.ipwater, s.rwater)) ++r.badnumbers;
+    }
     s.wposa = nextfloat(r) / us;
     s.wposb = nextfloat(r) / us;
     s.welev = nextfloat(r) / us;

@@ -291,6 +291,19 @@ TEST(ReaderSections, WaterLayers) {
   ASSERT_EQ(ip.text(head + body + "0\n0\n1\n20,30,4,6,3,1\n"), 1) << ip.ui.dump();
   EXPECT_FLOAT_EQ(ip.s.ipwater, 0.03f);
   EXPECT_FLOAT_EQ(ip.s.wposa, 4.0f);
+  // A water resistivity that a written file cannot carry beside its IP
+  // value: a metal factor of a zero resistivity (written again as m x 100000
+  // / 0), or a subnormal resistivity. The layer is dropped with its message
+  // and the data stay.
+  const std::string metal = stdhead(1, 24, 1.0f, "", 0, "1\nMetal factor\nnone\n0,1\n");
+  for (const char* water : {"0,30", "1e-45,30"}) {
+    SCOPED_TRACE(water);
+    Reader bad;
+    ASSERT_EQ(bad.text(metal + body + "0\n0\n1\n" + water + ",4,6,3,1\n"), 1) << bad.ui.dump();
+    EXPECT_EQ(bad.s.wkflag, 0);
+    EXPECT_EQ(bad.s.mdata, 24);
+    EXPECT_NE(bad.ui.findbox("There is a problem in reading the water layer!"), nullptr) << bad.ui.dump();
+  }
 }
 
 TEST(ReaderSections, WaterMarkerSkipsTopographyAndRegions) {
