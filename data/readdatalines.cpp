@@ -60,8 +60,10 @@ void readvalues(ReadState& r, int i) {
 
 // IP values of every series (IP flag 1), converted and checked: the
 // chargeability lies strictly between -1 and 1 and gives a finite IP value
-// where it is written again (ipwritable). The first series of a standard
-// array has the long interactive message.
+// where it is written again (ipwritable). A missing reading of a later
+// series (its value 0) is left out of the inversion and written again as a
+// missing reading (the writers' fileip), so only its range is checked. The
+// first series of a standard array has the long interactive message.
 bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, bool standard) {
   SurveyData& s = r.s;
   for (int k = 0; k < r.ncols; ++k) {
@@ -69,7 +71,8 @@ bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, b
     const float v = nextfloat(r);
     if (k == 0) prog += strf(showfmt, v);
     const float m = iptochg(v, s.ares[at], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
-    if (!(m > -1.0f && m < 1.0f) || !ipwritable(r, m, s.ares[at])) {
+    const bool missing = k > 0 && s.ares[at] == 0.0f;
+    if (!(m > -1.0f && m < 1.0f) || (!missing && !ipwritable(r, m, s.ares[at]))) {
       if (!standard) {
         const std::string msg = strf("There appears to be an error in the IP value for data point %d!", i + 1);
         datumerror(r, msg, msg);

@@ -51,6 +51,18 @@ float filevalue(const SurveyData& s, int k, int i) {
   return s.ares[static_cast<size_t>(k) * static_cast<size_t>(s.mdata) + static_cast<size_t>(i)] / fileratio(s, i);
 }
 
+// The IP value of datum i in series k in the set's form. A missing reading
+// (a value of 0, which a later series may hold) keeps the IP value it was
+// read with in every form but the metal factor, which is per ohm.m of the
+// value and has none: it was read as a chargeability of 0 and is written as
+// 0, which reads back as the same.
+float fileip(const SurveyData& s, int k, int i) {
+  const float v = filevalue(s, k, i);
+  if (v == 0.0f && s.iptype == 2) return 0.0f;
+  const float m = s.ipdata[static_cast<size_t>(k) * static_cast<size_t>(s.mdata) + static_cast<size_t>(i)];
+  return chgtoip(m, v, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
+}
+
 // The IP unit line, written so that the reader finds the same scale again.
 std::string unitline(const SurveyData& s) {
   std::string unit = s.ipunit;
@@ -132,10 +144,7 @@ void writedata(std::FILE* f, const SurveyData& s, bool sip) {
     }
     for (int k = 1; k < s.ntime; ++k) fputfixed(f, sip ? ",%12.6f" : ",%12.4f", filevalue(s, k, i));
     if (s.ipflag == 1)
-      for (int k = 0; k < s.ntime; ++k)
-        fputfixed(f, ",%12.4f",
-                  chgtoip(s.ipdata[static_cast<size_t>(k) * n + d], filevalue(s, k, i), s.iptype, s.ipparam1,
-                          s.ipparam2, s.ipscale));
+      for (int k = 0; k < s.ntime; ++k) fputfixed(f, ",%12.4f", fileip(s, k, i));
     if (s.ipflag == 2 && sip)
       for (int k = 0; k < s.nfreq; ++k)
         putrow(f, ",%12.6f", ",%12.6f", {s.sipre[static_cast<size_t>(k) * n + d], s.sipim[static_cast<size_t>(k) * n + d]});

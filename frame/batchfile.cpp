@@ -243,7 +243,8 @@ void readbatchjob(BatchFile& f, InversionSettings& set, BatchJob& job) {
   // Two line ends before the next text: the line of the item before ended,
   // and at least one blank line stood after it.
   job.blankbefore = lineends(f, f.cursor, pastblanks(f, f.cursor)) >= 2;
-  lineitem(f);  // the job's own line
+  job.titleline = lineof(f, pastblanks(f, f.cursor));
+  job.title = trimmed(lineitem(f));  // the job's own line
   // A blank line where a name stands would give the name to the next line
   // that is not blank: a label, a number or the next job's line.
   if (nextlineblank(f)) job.emptyline = 2;
@@ -386,18 +387,9 @@ bool restblank(const BatchFile& f, int pos) {
   return true;
 }
 
-// True when a line could be a label before a number item (it holds no
-// digit, sign or point, which a number item skips) or the line of its value
-// (it ends in a digit or a point).
-bool labelorvalue(const std::string& line) {
-  if (line.find_first_of("+-.0123456789") == std::string::npos) return true;
-  const char last = line.back();
-  return (last >= '0' && last <= '9') || last == '.';
-}
-
 }  // namespace
 
-BatchCheck checkbatchfile(BatchFile& f) {
+BatchCheck checkbatchfile(BatchFile& f, const TitleTest& namesfile) {
   BatchCheck c;
   f.cursor = 0;
   for (int i = 0; i < f.end; ++i)
@@ -450,11 +442,14 @@ BatchCheck checkbatchfile(BatchFile& f) {
     // A blank line before the job that was its own line (left empty) makes
     // its data file the own line, its results file the data file and the
     // next line, a label or a value, the results file, while the numbers
-    // after it still find their values.
-    if (job.blankbefore && labelorvalue(job.resultfile)) {
+    // after it may well still find their values. What such a job always
+    // shows is its data file's name on its title line.
+    if (job.blankbefore && namesfile && namesfile(job)) {
       c.fault = BatchFault::notitle;
       c.line = job.resultline;
       c.name = job.resultfile;
+      c.titleline = job.titleline;
+      c.title = job.title;
       break;
     }
     if (job.found < job.items) {
@@ -497,9 +492,9 @@ std::string batchfault(const BatchCheck& c) {
                                    : "Batch file job %d has an empty line for its results file.",
                   c.job);
     case BatchFault::notitle:
-      return strf("Batch file job %d follows a blank line that may be its empty title line: line %d, \"%s\", would "
-                  "be its results file.",
-                  c.job, c.line, c.name.c_str());
+      return strf("Batch file job %d follows a blank line that may be its empty title line: its title line, line %d, "
+                  "names the file \"%s\" as a data file line would, and line %d, \"%s\", would be its results file.",
+                  c.job, c.titleline, c.title.c_str(), c.line, c.name.c_str());
     case BatchFault::overdata:
       return strf("Batch file job %d would write its results file, line %d, over the data file of job %d.", c.job,
                   c.line, c.other);

@@ -14,6 +14,7 @@
 // read as a block of this job.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ int readjobcount(BatchFile& f);
 
 // What a job's items gave beside the settings.
 struct BatchJob {
+  std::string title;       // the job's own (title) line, blanks trimmed at both ends
+  int titleline = 0;       // the line of the file (1-based) it was read from
   std::string datafile;    // the input data file, whole, blanks trimmed at both ends
   std::string resultfile;  // the output results file, likewise
   int blocks = 0;          // optional blocks read: 0 none, 1 B, 2 B and C, ... 5 B to F
@@ -83,9 +86,8 @@ enum class BatchFault {
   shortjob,  // a job ends before its items: the file ends first
   mismatch,  // the count is not the number of jobs the file holds
   emptyname, // a job's data file line or results file line is blank
-  notitle,   // a blank line before a job may be its empty own line: the line read as its results
-             // file reads as a label (no digit, sign or point) or a value (it ends in a digit or
-             // a point), which it would be if the job's lines moved up by one
+  notitle,   // a blank line before a job may be its empty own line, and the job's title line names
+             // a file as its data file line would (the caller's test): its lines moved up by one
   overdata,    // a job's results file is the data file of another job (checkresultnames; one
                // that is its own data file is refused when the job runs, and the next job runs)
   overresults, // a job's results file is the results file of a job before it (checkresultnames)
@@ -104,10 +106,17 @@ struct BatchCheck {
   int emptyline = 0;      // emptyname: 2 the data file line, 3 the results file line
   int line = 0;           // notitle, over...: the line of the job's results file name
   std::string name;       // notitle: the text read as the results file name
+  int titleline = 0;      // notitle: the line of the job's title
+  std::string title;      // notitle: the title, the name of a file
   int other = 0;          // overdata, overresults: the other job, 1-based
   std::vector<BatchJob> jobs;  // the jobs held, first to last (names, lines), for the check of
                                // what the results files would be written over
 };
+
+// Whether a job's title line names a file, other than the job's data file,
+// where the job's data file line would name one: asked of the jobs that
+// follow a blank line only.
+using TitleTest = std::function<bool(const BatchJob&)>;
 
 // Checks the whole file: text, a count line that ends with a count of 1 or
 // more written as a whole number in the digits 0 to 9 (a plain decimal with
@@ -115,13 +124,20 @@ struct BatchCheck {
 // "0x10", "3abc", "2 jobs", "2," and a count beyond the int range do not; a
 // label without digits, signs or points may stand before it), every job
 // with a data file and a results file line that are not blank, whose lines
-// cannot have moved up after a blank line, and with all its items, as many
-// jobs as the count says. A line that holds a digit of another script
+// have not moved up after a blank line, and with all its items, as many
+// jobs as the count says. A blank line before a job may be a separator or
+// the job's own line left empty, which the format cannot tell apart: with
+// an empty own line the data file line is read as the title, the results
+// line as the data file and the line after it (a label or a value) as the
+// results file. The check takes a job after a blank line as moved up when
+// namesfile finds that its title line names a file as a data file line
+// would (no test given: no job is taken as moved up); how its results name
+// looks does not matter. A line that holds a digit of another script
 // (full-width, Arabic-Indic, ...) before the first number is the count line,
 // and refused: the scanners know the digits 0 to 9 only.
 // The jobs are read as the run reads them, optional blocks included. Once
 // the count is read, the cursor is left after it, where the first job begins.
-BatchCheck checkbatchfile(BatchFile& f);
+BatchCheck checkbatchfile(BatchFile& f, const TitleTest& namesfile = nullptr);
 
 // The refusal in words, empty when nothing stops the file. For a file that
 // is no batch file, what shows it, to follow "<name> is not a batch file: "

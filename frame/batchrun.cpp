@@ -476,7 +476,7 @@ void batchroutine(plat::Window w) {
   // A file that was chosen but not read (gone, no file, no memory) runs no job.
   b.refused = chosen && run ? 0 : b.batchactive;
   if (chosen && run) {
-    BatchCheck check = checkbatchfile(f);
+    BatchCheck check = checkbatchfile(f, [&](const BatchJob& j) { return titlenamesdata(j, b.folder); });
     if (check.fault == BatchFault::none) checkresultnames(check, b.folder, batchfile);
     // The jobs beyond the limit are named before the first job and again at
     // the end, so that neither an early look nor the last one misses them.
@@ -615,6 +615,13 @@ void checkresultnames(BatchCheck& c, const std::string& folder, const std::strin
     for (size_t j = 0; j < i; ++j)
       if (samefile(results[i], results[j])) return refuse(BatchFault::overresults, i, j + 1);
   }
+}
+
+bool titlenamesdata(const BatchJob& job, const std::string& folder) {
+  const Resolved title = resolve(besidebatch(job.title, folder));
+  std::error_code e;
+  if (!title.there || !std::filesystem::is_regular_file(title.name, e) || e) return false;
+  return !samefile(title, resolve(besidebatch(job.datafile, folder)));
 }
 
 FileAccess fileaccess(const std::string& path) {

@@ -22,8 +22,9 @@ struct BatchState {
                           // before them, or they lie beyond the kMaxBatchJobs a file may hold
   int refused = 0;        // 1 when the last run's file ran no job: it could not be read, or its
                           // check found it no batch file, a blank name line, a job whose lines
-                          // may have moved up, a count that does not match its jobs or a results
-                          // file that would be written over another job's file or the batch file
+                          // moved up after a blank line, a count that does not match its jobs or
+                          // a results file that would be written over another job's file or the
+                          // batch file
   int exitstatus = 0;     // the program's exit status: 1 once a command-line run failed (its file
                           // not there, not readable or refused, a job that failed or did not run)
 };
@@ -60,6 +61,13 @@ bool samefile(const std::string& data, const std::string& results);
 // file, in folder) and compared as samefile compares them; a name with
 // nothing under it yet compares by its path alone.
 void checkresultnames(BatchCheck& c, const std::string& folder, const std::string& batchfile);
+
+// The test of a job after a blank line (checkbatchfile): true when its
+// title line names a regular file where its data file line would (beside the
+// batch file, in folder, or as an absolute name), and not the job's data
+// file itself (a title that repeats the data file's name). A job whose own
+// line was left empty has its data file's name there.
+bool titlenamesdata(const BatchJob& job, const std::string& folder);
 
 // What stands under a name that is to be read as a file.
 enum class FileAccess {

@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.end = static_cast<int>(size);
   InversionSettings set;
   // The check leaves the cursor after the count, as reading the count does.
-  const BatchCheck check = checkbatchfile(f);
+  // In place of the files beside a batch file, titles of odd length count
+  // as names of data files, so that jobs after blank lines are refused too.
+  const BatchCheck check = checkbatchfile(f, [](const BatchJob& j) { return j.title.size() % 2 == 1; });
+  if (check.fault == BatchFault::notitle && (check.titleline < 1 || check.line < check.titleline)) __builtin_trap();
   BatchFile again = f;
   again.cursor = 0;
   const int count = readjobcount(again);

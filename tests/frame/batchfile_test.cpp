@@ -1,4 +1,4 @@
-// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, the check of a whole file before it runs (its count line, the jobs whose lines may have moved up after a blank line), and the echo of the settings.
+// The batch file parser: the rules of every item of a job, the optional blocks in their order, the fallbacks past the end of the file, the check of a whole file before it runs (its count line, the jobs whose lines moved up after a blank line), and the echo of the settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -424,52 +424,71 @@ TEST(BatchFileCheck, TakesACountLineThatEndsWithAWholeCountAndQuotesAnyOther) {
 
 // A job's own line left empty would move its lines up by one: the data
 // file becomes the own line, the results file the data file, and the next
-// line the results file, while the numbers after it still find their
-// values (labels without digits are skipped). After a blank line the
-// check cannot tell an empty own line from a line between jobs, so it
-// refuses a job whose results file then reads as a label or a value, and
-// names it; a results file with a digit, sign or point that ends in a
-// letter, or a job right after the item before it, passes.
-TEST(BatchFileCheck, RefusesAJobWhoseLinesMayHaveMovedUpAfterABlankLine) {
+// line (a label, with or without digits, or a value) the results file. After
+// a blank line the format cannot tell an empty own line from a line between
+// jobs; the check asks of each job after one whether its title names a data
+// file (here a stand-in: the title "line1.dat" for a job that reads another
+// file) and names the job, its title line and the line that would be its
+// results file. A job right after the item before it is never asked, and
+// what a results name looks like plays no part.
+TEST(BatchFileCheck, RefusesAJobAfterABlankLineWhoseTitleNamesItsDataFile) {
   std::vector<std::string> labelled = jobitems();
   labelled[3] = "Initial damping factor\n0.16";
   labelled[4] = "Minimum damping factor\n0.01";
   // The job as written with its own line left empty (a blank line).
-  std::vector<std::string> untitled = labelled;
-  untitled[0] = "";
-  std::vector<std::string> untitledbare = jobitems();
-  untitledbare[0] = "";
-  std::vector<std::string> bare = labelled;
-  bare[2] = "results";
+  std::vector<std::string> untitled = labelled, untitleddigits = labelled, untitledbare = jobitems();
+  untitled[0] = untitleddigits[0] = untitledbare[0] = "";
+  untitleddigits[3] = "Initial damping factor (0.05 to 0.4):\n0.16";
   std::string crlf;
   for (const std::string& i : untitled) crlf += i + "\r\n";
+  std::vector<std::string> named = jobitems();
+  named[0] = "line1.dat";  // a title that names a data file, right after the count
   const std::string one = text(jobitems());
-  const auto why = [](int job, int line, const char* name) {
-    return strf("Batch file job %d follows a blank line that may be its empty title line: line %d, \"%s\", would be "
-                "its results file.",
-                job, line, name);
+  std::vector<std::string> asked;
+  const TitleTest namesfile = [&asked](const BatchJob& j) {
+    asked.push_back(j.title);
+    return j.title == "line1.dat" && j.datafile != "line1.dat";
+  };
+  const auto why = [](int job, int titleline, int line, const char* name) {
+    return strf("Batch file job %d follows a blank line that may be its empty title line: its title line, line %d, "
+                "names the file \"line1.dat\" as a data file line would, and line %d, \"%s\", would be its results "
+                "file.",
+                job, titleline, line, name);
   };
   struct Case {
     const char* id;
     std::string text;
     std::string message;  // empty: the file passes
+    size_t asked;         // jobs the check asked about
   };
-  const Case cases[] = {
-      {"an empty own line, labels before the numbers", "1\n" + text(untitled), why(1, 5, "Initial damping factor")},
-      {"an empty own line, no labels", "1\n" + text(untitledbare), why(1, 5, "0.16")},
-      {"an empty own line, CR LF", "1\r\n" + crlf, why(1, 5, "Initial damping factor")},
-      {"job 2 with an empty own line", "2\n" + one + text(untitled), why(2, 22, "Initial damping factor")},
-      {"a results file without digit, sign or point after a blank line", "2\n" + one + "\n" + text(bare),
-       why(2, 22, "results")},
-      {"blank lines after the count and between jobs", "2\n\n\n" + text(labelled) + "\n  \n" + one, ""},
-      {"a results file without digit, sign or point right after the count", "1\n" + text(bare), ""},
+  std::vector<Case> cases = {
+      {"an empty own line, labels before the numbers", "1\n" + text(untitled), why(1, 3, 5, "Initial damping factor"),
+       1},
+      {"an empty own line, a label with digits", "1\n" + text(untitleddigits),
+       why(1, 3, 5, "Initial damping factor (0.05 to 0.4):"), 1},
+      // Found before the items that moved up run out at the end of the file.
+      {"an empty own line, no labels", "1\n" + text(untitledbare), why(1, 3, 5, "0.16"), 1},
+      {"an empty own line, CR LF", "1\r\n" + crlf, why(1, 3, 5, "Initial damping factor"), 1},
+      {"job 2 with an empty own line", "2\n" + one + text(untitled), why(2, 20, 22, "Initial damping factor"), 1},
+      {"blank lines after the count and between jobs", "2\n\n\n" + text(labelled) + "\n  \n" + one, "", 2},
+      {"a title naming a data file right after the count", "1\n" + text(named), "", 0},
   };
+  for (const char* name : {"results", "results2", "res", "out2", "line-3", "r2.", "out/res"}) {
+    std::vector<std::string> items = jobitems();
+    items[2] = name;
+    cases.push_back({name, "2\n" + one + "\n" + text(items), "", 1});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
+    asked.clear();
     BatchFile f = batchfromtext(c.text);
-    const BatchCheck check = checkbatchfile(f);
+    const BatchCheck check = checkbatchfile(f, namesfile);
     EXPECT_EQ(batchfault(check), c.message);
-    if (c.message.empty()) continue;
+    EXPECT_EQ(asked.size(), c.asked);
+    if (c.message.empty()) {
+      EXPECT_EQ(check.fault, BatchFault::none);
+      continue;
+    }
     EXPECT_EQ(check.fault, BatchFault::notitle);
     EXPECT_FALSE(batchnotfile(check));
   }

@@ -1,4 +1,4 @@
-// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs and the jobs it leaves, the jobs beyond the limit of a file, names relative to the batch file, a results file refused that would be its own data file, a file refused whose results files would be written over another job's files or the batch file, a job whose empty title line would make a file of a label, a borehole layout that fails without a box, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
+// The batch routine: jobs run one after another with the drivers replaced by recorders, the check of the file before any job runs, a job that writes no complete results file told with its cause and counted in the exit status, the stop between jobs and the jobs it leaves, the jobs beyond the limit of a file, names relative to the batch file, a results file refused that would be its own data file, a file refused whose results files would be written over another job's files or the batch file, a job after a blank line that runs as written unless its empty title line would make a file of a label, a borehole layout that fails without a box, the Schwarz-Christoffel set-up of a job, and the topography of a borehole job, which the borehole driver then inverts into its results file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -427,29 +427,89 @@ TEST_F(BatchRun, AResultsFileOverAnotherJobsFileOrTheBatchFileIsRefusedBeforeAny
   EXPECT_EQ(calls.size(), 2u);
 }
 
-// A job whose own line was left empty: its lines would move up by one, the
-// label of its damping factor becoming its results file and the results
-// file of an earlier run its data file. The check refuses the file before
-// any job runs, and no file takes the label's name.
-TEST_F(BatchRun, AnEmptyTitleLineMakesNoFileOfALabel) {
+// Blank lines between jobs are legal, and a job after one runs as written
+// whatever its results name looks like (no extension, a digit or a point at
+// its end, a folder). A job whose own line was left empty is read with its
+// lines moved up by one: its data file's name on its title line, its results
+// name (here an earlier run's results file, which reads as data) as its data
+// file and the line after it, a label or a value, as its results file. The
+// check refuses such a file before any job runs, whatever its labels hold,
+// with one message naming the job, its title line and the line that would
+// be its results file: no file takes a label's name, and every data file,
+// the earlier results file and the batch file stay byte for byte. The
+// drivers here write their results file, as the real ones do.
+TEST_F(BatchRun, AJobAfterABlankLineRunsAsWrittenUnlessItsTitleLineWasLeftEmpty) {
   servicestest::ScratchFolder folder;
   fs::copy_file(fixture("model_wenner.dat"), folder.file("line.dat"));
-  fs::copy_file(fixture("model_wenner.dat"), folder.file("line.inv"));  // a results file of an earlier run
+  fs::copy_file(fixture("model_schlumberger.dat"), folder.file("old.inv"));  // an earlier run's results
+  fs::create_directory(folder.file("out"));
   inversiondrivers.kalvrn7 = [this](InversionRun run) {
     record("kalvrn7", run);
     spit(*run.resultfile, "results\n");
     return 1;
   };
-  std::string untitled = job("", "line.dat", "line.inv");
-  untitled.replace(untitled.find("0.16"), 4, "Initial damping factor\n0.16");
-  EXPECT_EQ(commandline("1\n" + untitled, folder.file("jobs.bth")), 1);
-  EXPECT_EQ(count("Batch file job 1 follows a blank line that may be its empty title line: line 5, \"Initial "
-                  "damping factor\", would be its results file."),
-            1)
+  const std::string batch = folder.file("jobs.bth");
+  const std::string first = job("Line one", "line.dat", "one.inv");
+  for (const char* name : {"results", "results2", "res", "out2", "line-3", "r2.", "out/res"}) {
+    SCOPED_TRACE(name);
+    calls.clear();
+    EXPECT_EQ(commandline("2\n" + first + "\n" + job("Line two", "line.dat", name), batch), 0) << hl::transcripttext();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].resultfile, folder.file(name));
+    EXPECT_EQ(slurp(folder.file(name)), "results\n");
+    fs::remove(folder.file(name));
+    reopen();
+  }
+  // A title that repeats the job's data file's name is a title.
+  calls.clear();
+  EXPECT_EQ(commandline("2\n" + first + "\n" + job("line.dat", "./line.dat", "two"), batch), 0)
       << hl::transcripttext();
-  EXPECT_TRUE(calls.empty());
-  EXPECT_FALSE(fs::exists(folder.file("Initial damping factor")));
-  EXPECT_EQ(slurp(folder.file("line.inv")), slurp(fixture("model_wenner.dat")));
+  EXPECT_EQ(calls.size(), 2u);
+  reopen();
+  fs::remove(folder.file("one.inv"));
+
+  // The job with its own line left empty, each label line before its
+  // initial damping factor (none: the value itself).
+  const auto untitled = [](const std::string& label) {
+    std::string t = job("", "line.dat", "old.inv");
+    if (!label.empty()) t.replace(t.find("0.16"), 4, label + "\n0.16");
+    return t;
+  };
+  const auto why = [](int job, int titleline, const std::string& label) {
+    return strf("Batch file job %d follows a blank line that may be its empty title line: its title line, line %d, "
+                "names the file \"line.dat\" as a data file line would, and line %d, \"%s\", would be its results "
+                "file.",
+                job, titleline, titleline + 2, label.c_str());
+  };
+  struct Case {
+    const char* id;
+    std::string label;  // the line that would be the results file
+    std::string text;
+    std::string message;
+  };
+  const std::string digits = "Initial damping factor (0.05 to 0.4):";
+  const Case cases[] = {
+      {"a plain label", "Initial damping factor", "2\n" + first + "\n" + untitled("Initial damping factor"),
+       why(2, 21, "Initial damping factor")},
+      {"a label with digits", digits, "2\n" + first + "\n" + untitled(digits), why(2, 21, digits)},
+      {"no label", "0.16", "2\n" + first + "\n" + untitled(""), why(2, 21, "0.16")},
+      {"the first job", digits, "1\n" + untitled(digits), why(1, 3, digits)},
+  };
+  const std::string data = slurp(folder.file("line.dat")), old = slurp(folder.file("old.inv"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    calls.clear();
+    EXPECT_EQ(commandline(c.text, batch), 1);
+    EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(batchstate.refused, 1);
+    EXPECT_FALSE(fs::exists(folder.file(c.label)));
+    EXPECT_FALSE(fs::exists(folder.file("one.inv")));
+    EXPECT_EQ(slurp(batch), c.text);
+    EXPECT_EQ(slurp(folder.file("line.dat")), data);
+    EXPECT_EQ(slurp(folder.file("old.inv")), old);
+    reopen();
+  }
 }
 
 // A file that is no batch file, or whose count is not the number of jobs it
