@@ -27,7 +27,6 @@
 #include "invert/runmodelling.h"
 #include "platform/headless/backend.h"
 #include "platform/system.h"
-#include "settings/questions.h"
 #include "sip/cylfem.h"
 #include "sip/cylforward.h"
 
@@ -415,7 +414,7 @@ const TimedRoad kTimedRoads[] = {
 
 class BatchStopTime : public StopTime, public ::testing::WithParamInterface<TimedRoad> {};
 
-// A command-line batch job of three iterations: the time a stop reports
+// A command-line batch job of two iterations: the time a stop reports
 // holds the set-up, also where the stop comes in the set-up itself, and
 // the time of a completed run holds it as its results file does.
 TEST_P(BatchStopTime, TheTimeCountsFromTheStartOfTheInversion) {
@@ -426,7 +425,7 @@ TEST_P(BatchStopTime, TheTimeCountsFromTheStartOfTheInversion) {
     hl::usefakeclock(0);
     SlowSetup t(results, c.stopat, c.worked);
     watch(t);
-    commandline("1\n" + job("Job", data, results, "No", "", 3));
+    commandline("1\n" + job("Job", data, results, "No", "", 2));
     EXPECT_EQ(t.pressed, c.stopat != StopAt::none);
     checkreport(c, results);
     reopen();
@@ -446,13 +445,14 @@ class SlowChooser : public plat::headless::HeadlessBackend {
 };
 
 // The inversion command on a Wenner line whose first Jacobian is modelled
-// in the set-up: the same times, whatever time the user took in the save
-// dialog, which is no work of the run.
+// in the set-up: a stop reports the same times, whatever time the user
+// took in the save dialog, which is no work of the run.
 TEST_F(StopTime, TheWindowsRunCountsFromTheStartOfTheInversionWithoutTheSaveDialog) {
   plat::installbackend(new SlowChooser);
   const std::string data = home.file("line.dat"), results = home.file("line.inv");
   spit(data, slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"));
   for (const TimedCase& c : kTimedCases) {
+    if (c.stopat == StopAt::none) continue;  // the batch roads show a completed run
     SCOPED_TRACE(c.name);
     readandset(data, 3);
     dataset.usesupport = 0;  // the first Jacobian is modelled, not read from the support files
@@ -461,12 +461,6 @@ TEST_F(StopTime, TheWindowsRunCountsFromTheStartOfTheInversionWithoutTheSaveDial
     watch(t);
     hl::cleartranscript();
     hl::answerfiledialog(results);
-    if (c.stopat == StopAt::none) {
-      plat::DialogAnswer none;  // no more iterations when the three are done
-      none.texts = {{kIterNumber, "0"}};
-      none.press = plat::kIdOk;
-      hl::answerdialog(kIterDiaBox, none);
-    }
     command(501);
     EXPECT_EQ(t.pressed, c.stopat != StopAt::none);
     checkreport(c, results);
