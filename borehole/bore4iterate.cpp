@@ -37,8 +37,8 @@ int bore4stop(Bore4DriverRun& r, bool box) {
 }
 
 void bore4iterate(Bore4DriverRun& r) {
+  // The first iteration's clock runs from the start of the inversion (deconbor4).
   if (!bore4arrays(r) || bore4firstnormeq(r) != kOk) return;
-  r.clock = plat::tickcount();
   while (r.iter < r.set.niter && r.iter < kMaxIterations) {
     if (bore4step(r) != kOk || bore4enditeration(r) != kOk) return;
     if (r.iter >= r.set.niter || r.iter >= kMaxIterations) return;

@@ -57,7 +57,9 @@ struct Bore4DriverRun : BoreDriverRun {
   float misfitstart = 0;       // the misfit at the start of the iteration
   bool negative = false;       // a calculated value was not positive in this iteration
   float percent = 0;           // the misfit in percent; -1 while a calculated value is not positive
-  uint32_t clock = 0;          // tick count when the iteration's clock started
+  uint32_t clock = 0;          // tick count when the iteration's clock started: the start of the
+                               // inversion for the first (moved on by the time the save dialog was
+                               // open), later the last restart after an iteration's bookkeeping
   double stopseconds = -1;     // seconds from clock to the moment a stop was noticed (bore4stop), which
                                // no entry of itertime holds; -1 while no stop was noticed
   plat::WorkBuffer<double> rhs;                    // n: right-hand side

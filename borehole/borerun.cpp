@@ -207,7 +207,7 @@ void boreentry() {
 }
 
 void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds) {
-  if (iter <= 0) return;
+  if (iter <= 0 && stopseconds < 0) return;
   completionnotice(r.call.hwnd, r.call.batchjobs, end, runseconds(itertime, iter + 1, iter, stopseconds));
 }
 

@@ -79,7 +79,7 @@ void boreexit();
 // (itertime 1-based, seconds of each): the shared completion notice with
 // their total time, and the seconds of the stretch a stop cut short
 // (stopseconds, as runseconds takes them), worded by how the run ended;
-// nothing without an iteration.
+// nothing without an iteration, unless a stop ended the set-up.
 void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds);
 // The geometric factors; on a vanishing one the beep and its message, false.
 bool geofactors(BoreDriverRun& r);

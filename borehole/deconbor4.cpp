@@ -91,7 +91,11 @@ bool setup(Bore4DriverRun& r) {
   // an interactive inversion asks for it.
   if (r.call.batchjobs > 0 || (r.call.sensonly != 1 && !blocklayout(r))) {
     bool error = false;
-    if (chooseresults(r.call, r.call.batchjobs > 0, false, r.resultpath, error) != 0) return false;
+    const bool named = r.call.batchjobs > 0;
+    const uint32_t asked = plat::tickcount();
+    const int chosen = chooseresults(r.call, named, false, r.resultpath, error);
+    if (!named) pauseclock(r.clock, asked);
+    if (chosen != 0) return false;
   }
   const char* mode = blocklayout(r)          ? "Setting model boundaries."
                      : r.call.sensonly == 1 ? "Calculating sensitivity values for cross-borehole data set."
@@ -108,7 +112,11 @@ bool setup(Bore4DriverRun& r) {
     screenline(r, strfmt("%d fixed zones set.", r.s.nregions));
   }
   bool shortmemory = false;
-  if (!firstmodelling(r, r.jacobian, true, &shortmemory)) return !shortmemory && inversion(r);
+  if (!firstmodelling(r, r.jacobian, true, &shortmemory)) {
+    // A stop here ends the inversion without a box; its notice tells the set-up's time.
+    if (quitflag != 0 && inversion(r)) notestop(r.stopseconds, r.clock);
+    return !shortmemory && inversion(r);
+  }
   writeblockcorners(mainframe.workfiles.dumpcorn, r.m);
   tracelogf(traceflag, "drawblocks %d\n", r.call.drawblocks);
   if (blocklayout(r)) {
@@ -148,6 +156,7 @@ void endofrun(Bore4DriverRun& r, float cutoff) {
 }  // namespace
 
 int deconbor4(InversionRun call) {
+  const uint32_t start = plat::tickcount();
   tracelogf(traceflag, "deconbor4 tflag %d\n", call.data->tflag);
   boreentry();
   const float cutoff = invset.datacutoff;
@@ -159,6 +168,9 @@ int deconbor4(InversionRun call) {
   }
   {
     Bore4DriverRun r(call);
+    // The run's clock starts with the inversion: the first iteration's time
+    // holds the set-up, and a stop before it reports the set-up's time.
+    r.clock = start;
     r.mdata = r.s.mdata;
     r.nblocks = boreholemodel.nblocks;
     r.robustdata = call.settings.invvariable > 0 ? 1 : 0;

@@ -32,6 +32,9 @@ DriverRun::DriverRun(DriverKind k, InversionRun c) : kind(k), call(std::move(c))
 }
 
 void driverentry(DriverRun& run) {
+  // The run's clock starts with the inversion: the first iteration's time
+  // holds the set-up, and a stop before it reports the set-up's time.
+  run.iterstart = plat::tickcount();
   setstatustext(run.kind == DriverKind::sip ? "Special inversion status window" : "Inversion status window");
   showprogresswindows(true);
   for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd})

@@ -13,9 +13,11 @@ namespace {
 
 constexpr int kSipNoticeMs = 4400;  // deconsip's completion dialog stays this long
 
-// Seconds of the iterations started, up to the stop when one ended the run.
+// Seconds from the start of the inversion to the end of its last iteration,
+// or to the stop when one ended the run.
 double totaltime(const DriverRun& run) {
-  return runseconds(run.a.itertime.data(), static_cast<int>(run.a.itertime.size()), run.iter, run.stopseconds);
+  return run.earlierseconds +
+         runseconds(run.a.itertime.data(), static_cast<int>(run.a.itertime.size()), run.iter, run.stopseconds);
 }
 
 // The three lines of the message dialog: the title, what became of the run, the wait.
@@ -103,7 +105,7 @@ int driverexit(DriverRun& run) {
   plat::setcursor(plat::Cursor::arrow);
   if (run.kind == DriverKind::sip)
     sipnotice(run);
-  else if (run.iter > 0 && (!resistivity || c.sensonly == 0))
+  else if ((run.iter > 0 || run.stopseconds >= 0) && (!resistivity || c.sensonly == 0))
     completionnotice(c.hwnd, c.batchjobs, runend(run.road, run.trailerlost != 0), seconds);
   c.data->wkflag = run.wkflag;
   hideprogresswindows();

@@ -72,8 +72,10 @@ int chooseresults(const InversionRun& c, bool named, bool keepfolder, std::strin
 int createresults(DriverRun& run, const char* dialogtitle) {
   const InversionRun& c = run.call;
   bool error = false;
-  const int result = chooseresults(c, c.batchjobs != 0 || c.sensonly == 1, run.kind != DriverKind::ip, run.resultpath,
-                                   error, dialogtitle);
+  const bool named = c.batchjobs != 0 || c.sensonly == 1;
+  const uint32_t asked = plat::tickcount();
+  const int result = chooseresults(c, named, run.kind != DriverKind::ip, run.resultpath, error, dialogtitle);
+  if (!named) pauseclock(run.iterstart, asked);
   if (error) run.road = kRoadError;
   return result == 0 ? kOk : 1;
 }

@@ -243,7 +243,6 @@ struct DriverRun {
   int jacinmemory = 0;     // 1: the Jacobian stays in memory while the normal equations are formed
   DriverRoad road = kRoadEnd;
   int result = kSetupIncomplete;  // what the driver returns
-  uint32_t starttime = 0;  // tick count at the end of the set-up, ms
   int textrow = 12;        // y of the next progress line on the main window, pixels
   int64_t committed = 0;   // bytes of the work arrays and the mesh (kalvrn7 counts them in memused)
 
@@ -276,9 +275,16 @@ struct DriverRun {
   // fmarqlast and filtertypesaved of the step are read there too; fmarqlast is taken again after
   // the results block)
   int questionasked = 0;   // 1 when a question was shown at the end of the iteration and not yet redrawn
-  uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms
+  uint32_t iterstart = 0;  // tick count at the start of the timing of an iteration, ms: the start of the
+                           // inversion for the first (the set-up counts in its time), later the end of
+                           // the questions of the iteration before (also where they end the
+                           // iterations); moved on by the time the user spends choosing the results
+                           // file
   double stopseconds = -1; // seconds from iterstart to the moment a stop was noticed (notestop), which no
                            // entry of itertime holds; -1 while no stop was noticed
+  double earlierseconds = 0;  // seconds of the run that itertime no longer holds: those before
+                              // kalvrn8's sequential IP stage (the set-up, the resistivity
+                              // iterations), whose own iterations take the table over
   int lastresiter = 0;     // the last resistivity iteration (an IP stage counts its iterations on)
   float avgsens = 0;       // average of the block sensitivities of the final model
   std::array<float, 64> iterrms{};  // 1-based by iteration: misfit of each iteration, fraction
@@ -303,9 +309,10 @@ struct DriverRun {
 // deconsip's factor of the largest change of a block per iteration (its
 // limit is ln of it).
 constexpr float kSipChangeFactor = 75.0f;
-// The start of every call: "Inversion status window" as the status text, the
-// Status, Quit and Next windows shown, quitflag and nextflag cleared,
-// invrunning 1; then the local adjustments.
+// The start of every call: the run's clock started (iterstart), "Inversion
+// status window" as the status text, the Status, Quit and Next windows
+// shown, quitflag and nextflag cleared, invrunning 1; then the local
+// adjustments.
 void driverentry(DriverRun& run);
 // The driver's adjustments of its copies (kalvrn8 makes fewer), and the one
 // that changes the program-wide settings: incomplete_solve 0 for a time-lapse
@@ -335,7 +342,8 @@ int setupmesh(DriverRun& run);
 // per-series pairs of a time-lapse set.
 void createworkfiles(DriverRun& run);
 // The results file: named by the batch job or the sensitivity command, or
-// chosen in the save dialog (with the title given); created empty.
+// chosen in the save dialog (with the title given); created empty. The
+// time the dialog was open is no work of the run: the clock moves on by it.
 int createresults(DriverRun& run, const char* dialogtitle = "File Name for Inversion Results");
 // The same for any driver: with named the file in c.resultfile (a failure
 // shows the "Name Error Message" box and sets error), else the save dialog
@@ -363,7 +371,8 @@ int sectionlayout(DriverRun& run);
 // The one exit of every call: work files of the run deleted (the JacobianFile
 // and the HessianFile stay), finalrms and the results path handed back
 // (empty when the file holds no whole iteration block), every array freed,
-// the completion notice after at least one iteration, wkflag written back,
+// the completion notice after at least one iteration or a stop noticed in
+// the set-up (stopseconds set), wkflag written back,
 // the progress windows hidden, quitflag, nextflag and invrunning cleared.
 // Returns run.result.
 int driverexit(DriverRun& run);
@@ -388,15 +397,22 @@ RunEnd runend(DriverRoad road, bool writefailed);
 // by an error. Time taken was %.1f s."). A batch run from the command line
 // gives hwnd the focus first.
 void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds);
-// The seconds a notice reports: those of iterations 1 .. iter (itertime,
-// 1-based, entries below n), and after a stop those the run worked from the
-// start of its last untimed stretch to the stop (stopseconds; none when
-// negative), which a stop before an iteration's time is taken would lose.
+// The seconds a notice reports, counted from the start of the inversion
+// (the first iteration's time holds the set-up): those of iterations
+// 1 .. iter (itertime, 1-based, entries below n), and after a stop those the
+// run worked from the start of its last untimed stretch to the stop
+// (stopseconds; none when negative), which a stop before an iteration's time
+// is taken would lose; with no iteration that stretch is the set-up.
 double runseconds(const double* itertime, int n, int iter, double stopseconds);
 // Notes a stop noticed now, once: the seconds since clockstart (the tick
-// count where the run's work stopped being counted in itertime) into
-// stopseconds, before a box can hold the run.
+// count where the run's work stopped being counted in itertime, the start of
+// the inversion during the set-up) into stopseconds, before a box can hold
+// the run.
 void notestop(double& stopseconds, uint32_t clockstart);
+// Moves a run's clock on by the milliseconds since asked (the tick count
+// when a dialog that chooses the results file opened): the time the user
+// takes there is no work of the run.
+void pauseclock(uint32_t& clockstart, uint32_t asked);
 inline void notestop(DriverRun& run) { notestop(run.stopseconds, run.iterstart); }
 // A write of the results file that failed (its data part, a block or the
 // trailer): a beep and the driver's own status line `status` (nullptr: none),

@@ -54,7 +54,6 @@ int driversetup(DriverRun& run) {
     run.ipdatacutoff = 10.0f * run.set.datacutoff;
     run.ipmodelcutoff = 10.0f * run.set.modelcutoff;
   }
-  run.starttime = plat::tickcount();
   return sectionlayout(run);
 }
 

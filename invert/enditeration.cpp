@@ -201,9 +201,13 @@ int enditeration(DriverRun& run) {
   if (writeblock(run) != kOk) return 1;
 
   run.questionasked = 0;
-  if (!limitandconvergence(run)) return 1;
-  if (run.iter < run.set.niter && run.set.checkres == 1 && run.call.batchjobs == 0 && checkmodel(run) != kOk)
+  if (!limitandconvergence(run) ||
+      (run.iter < run.set.niter && run.set.checkres == 1 && run.call.batchjobs == 0 && checkmodel(run) != kOk)) {
+    // An answer ended the iterations: what follows them (the later stages)
+    // counts from here, without the time spent in the questions.
+    run.iterstart = plat::tickcount();
     return 1;
+  }
   // kalvrn8 colours the resistivity sections of the redraw and of its next
   // iteration by the range of its new model.
   if (run.kind == DriverKind::ip) modellevels(run);

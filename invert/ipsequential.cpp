@@ -98,6 +98,12 @@ void sequentialipstage(DriverRun& run) {
   if (!ipdata(run) || run.set.ipmethod != 1 || run.road != kRoadEnd) return;
   IPState& ip = run.ip;
   nextflag = 0;
+  // The IP iterations count in the time table from 1 again: the seconds of
+  // the run so far (the resistivity iterations, the first holding the
+  // set-up, and the work after the last of them) stay in the count of the
+  // notice.
+  run.earlierseconds = runseconds(run.a.itertime.data(), static_cast<int>(run.a.itertime.size()), run.iter, -1) +
+                       static_cast<double>(plat::tickcount() - run.iterstart) / 1000.0;
   run.lastresiter = run.iter;
   run.iter = 0;
   ip.maxiter = 7;
@@ -105,6 +111,9 @@ void sequentialipstage(DriverRun& run) {
   run.iterstart = plat::tickcount();
   while (run.iter < ip.maxiter) {
     ++run.iter;
+    // The entry still holds a resistivity iteration's seconds: a stop before
+    // this iteration's time is taken counts its stretch alone.
+    if (static_cast<size_t>(run.iter) < run.a.itertime.size()) run.a.itertime[static_cast<size_t>(run.iter)] = 0;
     ip.rmspreip = ip.rmslogip;
     tracelogf(traceflag, "Start iter %d rmslogip %.5f rmspreip %.5f\n", run.iter, double{ip.rmslogip},
               double{ip.rmspreip});

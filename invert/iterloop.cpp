@@ -4,7 +4,6 @@
 #include "data/resultcodes.h"
 #include "invert/ipstep.h"
 #include "invert/stages.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ constexpr int kIterationCap = 30;
 }  // namespace
 
 void iterate(DriverRun& run) {
-  run.iterstart = plat::tickcount();
+  // The first iteration's clock runs from the start of the inversion (driverentry).
   while (run.iter < run.set.niter && run.iter < kIterationCap) {
     // A water layer or data other than the logarithm of apparent resistivity
     // need the Jacobian anew in every iteration.

@@ -1,5 +1,6 @@
-// The time an inversion reports at its end: its iterations' seconds and, after
-// a stop, the stretch of work the stop cut short.
+// The time an inversion reports at its end, counted from its start: its
+// iterations' seconds and, after a stop, the stretch of work the stop cut
+// short.
 #include <algorithm>
 
 #include "invert/driverrun.h"
@@ -14,3 +15,5 @@ double runseconds(const double* itertime, int n, int iter, double stopseconds) {
 void notestop(double& stopseconds, uint32_t clockstart) {
   if (stopseconds < 0) stopseconds = static_cast<double>(plat::tickcount() - clockstart) / 1000.0;
 }
+
+void pauseclock(uint32_t& clockstart, uint32_t asked) { clockstart += plat::tickcount() - asked; }

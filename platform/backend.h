@@ -122,7 +122,9 @@ void inputkey(unsigned key, bool down, unsigned mods);
 // ch is a Unicode code point.
 void inputchar(unsigned ch);
 // A character message per character of UTF-8 text (a byte outside any valid
-// sequence is taken as the Latin-1 character of its value).
+// sequence is taken as the Latin-1 character of its value). Text that only
+// repeats the character of the Alt chord just pressed (inputkey) is dropped:
+// Alt with a letter types nothing.
 void inputtext(const char* text);
 // msg: kMsgLButtonDown, kMsgLButtonUp, kMsgLButtonDblClk, kMsgRButton*, kMsgMouseMove.
 void inputmouse(unsigned msg, int sx, int sy, unsigned buttons);

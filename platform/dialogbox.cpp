@@ -175,24 +175,68 @@ void sendcommand(Window dlg, int id, Window ctl) {
   sendmessage(dlg, kMsgCommand, makewparam(static_cast<unsigned>(id), kNotifyClicked), reinterpret_cast<LParam>(ctl));
 }
 
-// A control whose label has this mnemonic: a button is clicked, a label
-// passes the focus to the next control that takes it.
+// Whether a label can name the control: one the user types into or sets (an
+// edit field, a list, a scroll bar, a check box or radio button), shown; a
+// push button carries its own mnemonic.
+bool labelable(Window w) {
+  if (!iswindowvisible(w)) return false;
+  if (islist(w)) return true;
+  switch (controlkind(w)) {
+    case ControlKind::edit:
+    case ControlKind::vscrollbar:
+    case ControlKind::checkbox:
+    case ControlKind::radiobutton:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The control that the label all[at] names. A static text names the nearest
+// such control that begins right of it on its row, wherever the template
+// lists it (many list their fields before the labels left of them); failing
+// that, and for a group box, the first one after it, as a label above its
+// field. nullptr when it names none.
+Window namedby(const std::vector<Window>& all, size_t at) {
+  if (controlkind(all[at]) == ControlKind::statictext) {
+    Rect label;
+    getwindowrect(all[at], &label);
+    Window nearest = nullptr;
+    int gap = 0;
+    for (Window w : all) {
+      Rect r;
+      if (w == all[at] || !labelable(w) || !getwindowrect(w, &r)) continue;
+      const bool onrow = r.top < label.bottom && label.top < r.bottom;
+      if (!onrow || 2 * r.left < label.left + label.right) continue;
+      if (!nearest || r.left - label.right < gap) {
+        nearest = w;
+        gap = r.left - label.right;
+      }
+    }
+    if (nearest) return nearest;
+  }
+  for (size_t j = at + 1; j < all.size(); ++j)
+    if (labelable(all[j])) return all[j];
+  return nullptr;
+}
+
+// The control whose label has this mnemonic: a label moves the focus to the
+// control it names; a button, check box or radio button takes the focus and
+// is pressed, as a click would. The text of a field or list is what it
+// holds, never a label. False when no shown, enabled label has it or the
+// control named cannot take the focus.
 bool mnemonic(Window dlg, unsigned letter) {
   std::vector<Window> all = controlsof(dlg);
   for (size_t i = 0; i < all.size(); ++i) {
     Window w = all[i];
-    if (!iswindowvisible(w) || !iswindowenabled(w) || mnemonicof(windowtext(w)) != letter) continue;
-    ControlKind k = controlkind(w);
-    if (k == ControlKind::statictext || k == ControlKind::groupbox) {
-      for (size_t j = i + 1; j < all.size(); ++j)
-        if (focusable(all[j])) {
-          focuscontrol(all[j], true);
-          return true;
-        }
+    const ControlKind k = controlkind(w);
+    if (k == ControlKind::edit || k == ControlKind::vscrollbar || k == ControlKind::staticframe || islist(w))
       continue;
-    }
-    if (k == ControlKind::edit || k == ControlKind::vscrollbar) {
-      focuscontrol(w, true);
+    if (!iswindowvisible(w) || !iswindowenabled(w) || mnemonicof(windowtext(w)) != letter) continue;
+    if (k == ControlKind::statictext || k == ControlKind::groupbox) {
+      Window named = namedby(all, i);
+      if (!named || !focusable(named)) continue;
+      focuscontrol(named, true);
       return true;
     }
     setfocus(w);
@@ -240,11 +284,15 @@ bool dialogkey(Window dlg, const Msg& m) {
     default:
       break;
   }
-  // Alt+letter anywhere; a plain letter where it does not type into an edit.
+  // Alt+letter anywhere, used up whatever it names, so that it never types
+  // into a field; a plain letter where it does not type into an edit.
   bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
-  if (letter && !(mods & kKeyModControl) &&
-      ((mods & kKeyModAlt) || !(inside && controlkind(f) == ControlKind::edit)))
-    return mnemonic(dlg, key);
+  if (!letter || (mods & kKeyModControl)) return false;
+  if (mods & kKeyModAlt) {
+    mnemonic(dlg, key);
+    return true;
+  }
+  if (!(inside && controlkind(f) == ControlKind::edit)) return mnemonic(dlg, key);
   return false;
 }
 

@@ -11,6 +11,12 @@ namespace plat {
 namespace {
 
 int g_endofinput = 0;  // steps taken since input ran out (see getmessage)
+// The character the key of an Alt chord (Alt without Ctrl) types without
+// Alt, while that key event is the last one; 0 otherwise. A desktop may still
+// send it as text input (X11 does for Alt+F): it is no typing, since an Alt
+// chord is a command (a menu, a dialog's mnemonic), and AltGr, which types,
+// reaches the layer without Alt or gives another character.
+unsigned g_altchordchar = 0;
 
 // Presents when the backend wants a frame now (it may throttle them).
 void present() {
@@ -295,6 +301,7 @@ bool killtimer(Window win, unsigned id) {
 
 // ---- input from backends -------------------------------------------------------------------
 void inputkey(unsigned key, bool down, unsigned mods) {
+  g_altchordchar = down && (mods & kKeyModAlt) && !(mods & kKeyModControl) ? keychar(key, mods & ~kKeyModAlt) : 0;
   core().keysdown[key] = down;
   WindowObj* t = keytarget();
   if (!t || !takesinput(t)) return;
@@ -309,10 +316,15 @@ void inputchar(unsigned ch) {
 
 void inputtext(const char* text) {
   if (!text) return;
+  const unsigned chord = g_altchordchar;
+  g_altchordchar = 0;
+  // Letters of either case: Caps Lock changes the text, not the key.
+  auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
   const int n = static_cast<int>(std::strlen(text));
   for (int i = 0; i < n;) {
     int len = 1;
-    inputchar(utf8::decode(text, n, i, &len));
+    const unsigned ch = utf8::decode(text, n, i, &len);
+    if (!(i == 0 && chord != 0 && lower(ch) == lower(chord))) inputchar(ch);
     i += len;
   }
 }

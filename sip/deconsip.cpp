@@ -146,7 +146,6 @@ int sipsetup(DriverRun& run) {
   if (createresults(run, kSipResultsTitle) != kOk) return 1;
   clampcutoff(run);
   if (sipdiskcheck(run) != kOk) return 1;
-  run.starttime = plat::tickcount();
   return sectionlayout(run);
 }
 

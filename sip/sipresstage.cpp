@@ -225,7 +225,7 @@ int iteration(DriverRun& run) {
 }  // namespace
 
 void sipresstage(DriverRun& run) {
-  run.iterstart = run.starttime;
+  // The first iteration's clock runs from the start of the inversion (driverentry).
   while (run.iter < run.set.niter && run.iter < kMaxIterations)
     if (iteration(run) != kNextIteration) break;
   // The spectral-IP stage counts its own iterations in the counter; the

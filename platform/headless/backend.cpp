@@ -69,6 +69,14 @@ bool HeadlessBackend::waitevents(int) {
   switch (in.kind) {
     case ScriptInput::Kind::key:
       inputkey(in.code, true, in.mods);
+      // A desktop sends the letter of an Alt chord as text input too (X11
+      // does), which the layer must not type: so does the script.
+      if ((in.mods & kKeyModAlt) && !(in.mods & kKeyModControl) &&
+          ((in.code >= 'A' && in.code <= 'Z') || (in.code >= '0' && in.code <= '9'))) {
+        const bool upper = in.code > '9' && (in.mods & kKeyModShift);
+        const char text[2] = {static_cast<char>(in.code <= '9' || upper ? in.code : in.code - 'A' + 'a'), 0};
+        inputtext(text);
+      }
       inputkey(in.code, false, in.mods);
       break;
     case ScriptInput::Kind::character:
@@ -156,7 +164,9 @@ bool HeadlessBackend::interceptprogram(const std::vector<std::string>& argv, int
 //     text <id> <text to the end of the line>, click <id>, press <id> (ends it)
 //   key [alt+|ctrl+|shift+]<name>        a key press when the program waits for input
 //                                        (a character, or Esc Enter Tab Back Space
-//                                        Left Right Up Down Home End PgUp PgDn Del Ins F1..F12)
+//                                        Left Right Up Down Home End PgUp PgDn Del Ins F1..F12);
+//                                        alt+ with a letter or digit also sends its character
+//                                        as text, as a desktop does
 //   char <c>  /  type <text>             characters (UTF-8)
 //   mouse <class> <x> <y>                a left click in the client area of the class's window
 //   menu <class> <id>                    a menu command of the class's window

@@ -157,8 +157,9 @@ TEST_F(Bore4End, OneIterationHasNoSensitivityTable) {
 
 // A stop or a modelling error in the first forward modelling ends the
 // inversion with no iteration: an older file at the results name stays as
-// it was with nothing beside it, nothing is handed back and no notice is
-// shown.
+// it was with nothing beside it and nothing is handed back. The stop's
+// notice says the run was stopped; the error shows none, its message told
+// it.
 TEST_F(Bore4End, EndInTheFirstModellingLeavesTheResultsNameAsItWas) {
   for (const bool stop : {true, false}) {
     SCOPED_TRACE(stop ? "stop" : "modelling error");
@@ -176,7 +177,7 @@ TEST_F(Bore4End, EndInTheFirstModellingLeavesTheResultsNameAsItWas) {
     EXPECT_EQ(textof(path), older);
     EXPECT_EQ(resultstest::waitingfile(path), "");
     EXPECT_FALSE(noticed("Inversion"));
-    EXPECT_EQ(msgline2, "");
+    EXPECT_EQ(msgline2, stop ? "Inversion of data set terminated by user!" : "");
     s = SurveyData{};
     ASSERT_EQ(allocsurvey(s, readertest::testcapacity()), 0);
   }

@@ -46,6 +46,8 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
       {"batch from the menu, stopped", 1, 2, 0, stopped, nullptr, "Inversion of data set terminated by user!", 2100},
       {"batch from the command line", 3, 2, 1, done, "Inversion Completed. Time taken was 7.5 s.", nullptr, 3000},
       {"no iteration", 0, 0, 0, done, nullptr, nullptr, 0},
+      {"no iteration, stopped in the set-up", 0, 0, 0, stopped, "Inversion terminated by user! Time taken was 18.0 s.",
+       nullptr, 3000, 18.0},
       {"no iteration, error", 0, 2, 0, failed, nullptr, nullptr, 0},
   };
   s.earray = kCrossBorehole;

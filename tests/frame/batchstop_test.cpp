@@ -4,7 +4,8 @@
 // first block leaves the older file as it was, byte for byte, with no work
 // file beside it, and no batch job or display takes a file for its results;
 // a stop after a whole iteration leaves a file of the data part and that
-// block. Each driver road, and the notice that tells how the run ended.
+// block. Each driver road, the notice that tells how the run ended, and the
+// time it reports, counted from the start of the inversion.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "frame/batchfixture.h"
 #include "invert/resultstestutil.h"
 #include "invert/runmodelling.h"
+#include "platform/headless/backend.h"
 #include "platform/system.h"
 #include "sip/cylfem.h"
 #include "sip/cylforward.h"
@@ -214,8 +216,8 @@ TEST_P(BatchStopRoads, TheOlderFileStaysUntilAWholeIterationReplacesIt) {
       EXPECT_TRUE(drew("Error in writing file " + results + "!")) << hl::transcripttext();
       EXPECT_LT(where("Error in writing file "), end);
     } else {
-      // The stop's own message, the notice of a stopped run (shown only
-      // once an iteration was started), then the end of the job.
+      // The stop's own message, the notice of a stopped run, then the end
+      // of the job.
       EXPECT_EQ(boxtexts(), std::vector<std::string>{"Inversion terminated by user!"}) << hl::transcripttext();
       const size_t box = where("Inversion terminated by user!");
       const size_t notice = where("Inversion terminated by user! Time taken was 14.0 s.");
@@ -305,6 +307,165 @@ TEST_P(SipStopRoads, TheOlderFileStaysUntilAWholeIterationReplacesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SipStopRoads, ::testing::ValuesIn(kSipRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// ---- the time a run reports, counted from the start of the inversion -----------------------------
+
+// A line whose set-up takes longer than an iteration, on a clock that
+// stands still but for 18 s in the run's first modelling (in the set-up)
+// and for `worked` ms just before Q is pressed: in the set-up's first
+// modelling (StopAt::setup) or in the first modelling once the data part
+// waits beside the results name (StopAt::iteration, in the first
+// iteration).
+enum class StopAt { none, setup, iteration };
+
+struct SlowSetup {
+  SlowSetup(std::string path, StopAt at, uint32_t ms) : results(std::move(path)), stopat(at), worked(ms) {}
+  std::string results;
+  StopAt stopat;
+  uint32_t worked;
+  int calls = 0;
+  bool pressed = false;
+  void check() {
+    if (++calls == 1) {
+      hl::advanceclock(18000);
+      if (stopat == StopAt::setup) press();
+    } else if (stopat == StopAt::iteration && !pressed && !resultstest::waitingfile(results).empty()) {
+      hl::advanceclock(worked);
+      press();
+    }
+  }
+  void press() {
+    hl::typechar('Q');
+    pressed = true;
+  }
+};
+
+struct TimedCase {
+  const char* name;
+  StopAt stopat;
+  uint32_t worked;
+  const char* notice;
+};
+const TimedCase kTimedCases[] = {
+    {"stop in the set-up", StopAt::setup, 0, "Inversion terminated by user! Time taken was 18.0 s."},
+    {"stop in the first iteration", StopAt::iteration, 16600, "Inversion terminated by user! Time taken was 34.6 s."},
+    {"no stop", StopAt::none, 0, "Inversion Completed. Time taken was 18.0 s."},
+};
+
+// The seconds of each iteration and their running total, as the time table
+// at the end of a results file lists them.
+std::vector<std::pair<double, double>> timerows(const std::string& text) {
+  std::vector<std::pair<double, double>> rows;
+  size_t at = text.find("Time for this iteration");
+  if (at == std::string::npos) return rows;
+  for (at = text.find('\n', at); at != std::string::npos; at = text.find('\n', at + 1)) {
+    int k = 0;
+    double seconds = 0, total = 0;
+    if (std::sscanf(text.c_str() + at + 1, "%d %lf %lf", &k, &seconds, &total) != 3) break;
+    rows.emplace_back(seconds, total);
+  }
+  return rows;
+}
+
+class StopTime : public BatchStop {
+ protected:
+  void watch(SlowSetup& t) {
+    forwardhook = [&t](FwdCall& c) {
+      t.check();
+      return calresis(c);
+    };
+    boremodellinghook = [&t](BoreholeForward& f) {
+      t.check();
+      return calresisbor(f);
+    };
+  }
+  // The notice of a run that ended as the case has it, its only status
+  // line that tells a time; with no stop, the results file's time table:
+  // the first iteration holds the set-up, and the table's total is the
+  // notice's time.
+  static void checkreport(const TimedCase& c, const std::string& results) {
+    int timed = 0;
+    for (const std::string& text : hl::texts(plat::EventKind::status))
+      if (text.find("Time taken") != std::string::npos) {
+        EXPECT_EQ(text, c.notice);
+        ++timed;
+      }
+    EXPECT_EQ(timed, 1) << hl::transcripttext();
+    if (c.stopat != StopAt::none) return;
+    const auto rows = timerows(slurp(results));
+    ASSERT_FALSE(rows.empty()) << slurp(results);
+    EXPECT_DOUBLE_EQ(rows.front().first, 18.0);
+    EXPECT_DOUBLE_EQ(rows.back().second, 18.0);
+  }
+};
+
+struct TimedRoad {
+  const char* name;
+  std::function<std::string()> data;
+};
+void PrintTo(const TimedRoad& road, std::ostream* os) { *os << road.name; }
+
+// The drivers whose first modelling is in the set-up in a batch run: the IP
+// driver models its first Jacobian, the cross-borehole driver its start model.
+const TimedRoad kTimedRoads[] = {
+    {"kalvrn8", [] { return withchargeability(slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat")); }},
+    {"deconbor4", [] { return slurp(std::string(KAL_FIXTURES_DIR) + "/borehole_three.dat"); }},
+};
+
+class BatchStopTime : public StopTime, public ::testing::WithParamInterface<TimedRoad> {};
+
+// A command-line batch job of two iterations: the time a stop reports
+// holds the set-up, also where the stop comes in the set-up itself, and
+// the time of a completed run holds it as its results file does.
+TEST_P(BatchStopTime, TheTimeCountsFromTheStartOfTheInversion) {
+  const std::string data = home.file("line.dat"), results = home.file("line.inv");
+  spit(data, GetParam().data());
+  for (const TimedCase& c : kTimedCases) {
+    SCOPED_TRACE(c.name);
+    hl::usefakeclock(0);
+    SlowSetup t(results, c.stopat, c.worked);
+    watch(t);
+    commandline("1\n" + job("Job", data, results, "No", "", 2));
+    EXPECT_EQ(t.pressed, c.stopat != StopAt::none);
+    checkreport(c, results);
+    reopen();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BatchStopTime, ::testing::ValuesIn(kTimedRoads),
+                         [](const ::testing::TestParamInfo<TimedRoad>& info) { return std::string(info.param.name); });
+
+// A user who takes 40 s to choose the results file.
+class SlowChooser : public plat::headless::HeadlessBackend {
+ public:
+  bool answerfiledialog(plat::FileDialog& d, bool save, bool* chosen) override {
+    if (save) hl::advanceclock(40000);
+    return HeadlessBackend::answerfiledialog(d, save, chosen);
+  }
+};
+
+// The inversion command on a Wenner line whose first Jacobian is modelled
+// in the set-up: a stop reports the same times, whatever time the user
+// took in the save dialog, which is no work of the run.
+TEST_F(StopTime, TheWindowsRunCountsFromTheStartOfTheInversionWithoutTheSaveDialog) {
+  plat::installbackend(new SlowChooser);
+  const std::string data = home.file("line.dat"), results = home.file("line.inv");
+  spit(data, slurp(std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat"));
+  for (const TimedCase& c : kTimedCases) {
+    if (c.stopat == StopAt::none) continue;  // the batch roads show a completed run
+    SCOPED_TRACE(c.name);
+    readandset(data, 3);
+    dataset.usesupport = 0;  // the first Jacobian is modelled, not read from the support files
+    hl::usefakeclock(0);
+    SlowSetup t(results, c.stopat, c.worked);
+    watch(t);
+    hl::cleartranscript();
+    hl::answerfiledialog(results);
+    command(501);
+    EXPECT_EQ(t.pressed, c.stopat != StopAt::none);
+    checkreport(c, results);
+  }
+}
 
 }  // namespace
 }  // namespace frametest

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/budgetguard.h"
 #include "data/paths.h"
@@ -172,6 +173,41 @@ TEST_F(Kalvrn8Run, SequentialRunWritesOnlyIpBlocksWithTheFinalResistivityModel) 
   const std::string text = resultstest::filetext(results);
   EXPECT_NE(text.find("Sequential inversion of IP data"), std::string::npos);
   expectnoipworkfiles();
+}
+
+// The IP iterations of the sequential method count in the time table from
+// 1 again; a stop in them still reports the time from the start of the
+// inversion, its set-up and resistivity iterations included. The clock
+// stands still but in each modelling up to the one where Q is pressed: 18 s
+// in the first (the set-up's Jacobian), 1 s in each later one.
+TEST_F(Kalvrn8Run, AStopInTheSequentialIpStageCountsFromTheStartOfTheInversion) {
+  invset.ipmethod = 1;
+  invset.niter = 2;
+  answernomoreiterations();
+  int calls = 0, jacobians = 0, atstop = 0;
+  hl::usefakeclock(0);
+  forwardhook = [&](FwdCall& c) {
+    ++calls;
+    if (atstop == 0) hl::advanceclock(calls == 1 ? 18000 : 1000);
+    if (c.jacreq == 1 && std::string(c.jacpath) == mainframe.workfiles.jacnewfile) {
+      ++jacobians;
+    } else if (jacobians == 2 && atstop == 0) {
+      atstop = calls;  // the IP stage's first modelling
+      hl::typechar('Q');
+    }
+    return calresis(c);
+  };
+  invert(home.file("iptime.inv"));
+  forwardhook = nullptr;
+  hl::userealclock();
+  ASSERT_GT(atstop, 0) << hl::transcripttext();
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "Inversion terminated by user! Time taken was %.1f s.",
+                18.0 + (atstop - 1));
+  std::vector<std::string> timed;
+  for (const std::string& t : hl::texts(plat::EventKind::status))
+    if (t.find("Time taken") != std::string::npos) timed.push_back(t);
+  EXPECT_EQ(timed, std::vector<std::string>{expected}) << hl::transcripttext();
 }
 
 TEST_F(Kalvrn8Run, FailedBlockInTheIpStageEndsWithDiskError) {

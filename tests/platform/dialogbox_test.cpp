@@ -1,6 +1,9 @@
 // Modal dialogs through the headless backend: message order, scripted answers, each control kind, keyboard, scroll codes and nesting.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/dialogui.h"
 #include "uitest_fixture.h"
 
@@ -145,6 +148,106 @@ TEST_F(PlatUiDialog, EnterGivesOneWhenNoButtonHasTheFocusAndNoDefaultExists) {
   script("type 12\nkey Enter\n");
   endon({kIdOk});
   EXPECT_EQ(dialogbox("TESTNODEFBOX", main, uitest::recordingproc, 0), kIdOk);
+}
+
+// Labels as the program's templates place them: left of their fields but
+// listed after them, listed before their fields, above a field, and on a
+// row that goes on with a check box; a field whose own text holds a '&'.
+enum : int { kFirstField = 121, kSecondField = 122, kBelowField = 123, kUnitsField = 124, kKeepBox = 125 };
+const ControlTemplate kLabelControls[] = {
+    {ControlKind::edit, kFirstField, "", 120, 8, 50, 12, kCtlTabStop},
+    {ControlKind::edit, kSecondField, "", 120, 24, 50, 12, kCtlTabStop},
+    {ControlKind::statictext, -1, "&First value :", 8, 10, 108, 10},
+    {ControlKind::statictext, -1, "&Second value :", 8, 26, 108, 10},
+    {ControlKind::statictext, -1, "&Comment", 8, 42, 60, 10},
+    {ControlKind::edit, kBelowField, "", 8, 54, 162, 12, kCtlTabStop},
+    {ControlKind::statictext, -1, "&Units :", 8, 72, 40, 10},
+    {ControlKind::edit, kUnitsField, "", 50, 70, 40, 12, kCtlTabStop},
+    {ControlKind::checkbox, kKeepBox, "&Keep", 100, 72, 60, 10, kCtlTabStop},
+    {ControlKind::defpushbutton, kIdOk, "OK", 40, 90, 50, 14, kCtlTabStop},
+    {ControlKind::pushbutton, kIdCancel, "Cancel", 100, 90, 50, 14, kCtlTabStop},
+};
+const DialogTemplate kLabels = {"TESTLABELBOX", "Labels", 10, 10, 180, 110, kLabelControls,
+                                static_cast<int>(std::size(kLabelControls))};
+
+// Alt with a letter as a desktop sends it: the key with Alt down, then the
+// letter as text input (X11 sends it), then the key up.
+void altchord(unsigned key, const char* text) {
+  headless::keydown(key, kKeyModAlt);
+  headless::typetext(text);
+  headless::keyup(key, kKeyModAlt);
+}
+
+// Alt with a letter moves the focus to the control its label names: the
+// field right of the label on its row, wherever the template lists it, else
+// the field after the label; a check box's own letter ticks it. No letter of
+// a chord is typed, a letter no label has does nothing, and a field's own
+// text is no label. AltGr, which a desktop may send with Alt, still types
+// its character.
+TEST_F(PlatUiDialog, AltWithALetterMovesToTheControlItsLabelNamesAndTypesNothing) {
+  registerdialogtemplate(&kLabels);
+  struct Case {
+    const char* id;
+    std::function<void()> keys;
+    int focus;         // the control with the focus after the keys
+    const char* first;   // the first field's text (empty before)
+    bool kept;           // the box ticked
+  };
+  const Case cases[] = {
+      {"label after its field", [] { altchord('S', "s"); }, kSecondField, "", false},
+      {"back to the first field",
+       [] {
+         headless::presskey(kKeyTab);
+         altchord('F', "f");
+       },
+       kFirstField, "", false},
+      {"label above its field", [] { altchord('C', "c"); }, kBelowField, "", false},
+      {"label before its field, a box further on", [] { altchord('U', "U"); }, kUnitsField, "", false},
+      {"a box's own letter", [] { altchord('K', "k"); }, kKeepBox, "", true},
+      {"a letter in a field's text", [] { altchord('D', "d"); }, kFirstField, "", false},
+      {"a letter no label has", [] { altchord('Z', "z"); }, kFirstField, "", false},
+      {"AltGr", [] { altchord('Q', "@"); }, kFirstField, "@", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DialogAnswer interactive;
+    interactive.press = kPressNone;
+    headless::answerdialog("TESTLABELBOX", interactive);
+    int focus = 0;
+    bool kept = false;
+    std::string texts[4];
+    const int ids[4] = {kFirstField, kSecondField, kBelowField, kUnitsField};
+    bool painted = false;
+    rec.handler = [&](Window dlg, unsigned msg, WParam wp, LParam) -> intptr_t {
+      if (msg == kMsgInitDialog) {
+        setdlgitemtext(dlg, kSecondField, "0.160");
+        setdlgitemtext(dlg, kBelowField, "R&D notes");
+        setdlgitemtext(dlg, kUnitsField, "m");
+      } else if (msg == kMsgPaint && !painted) {
+        painted = true;
+        c.keys();
+        headless::presskey(kKeyReturn);
+      } else if (msg == kMsgCommand && loword(wp) == kIdOk) {
+        Window f = getfocus();
+        focus = f ? getdlgctrlid(f) : 0;
+        kept = isdlgbuttonchecked(dlg, kKeepBox) == kChecked;
+        for (int k = 0; k < 4; ++k) {
+          char buf[64];
+          getdlgitemtext(dlg, ids[k], buf, sizeof buf);
+          texts[k] = buf;
+        }
+        enddialog(dlg, 1);
+      }
+      return 0;
+    };
+    EXPECT_EQ(dialogbox("TESTLABELBOX", main, uitest::recordingproc, 0), 1);
+    EXPECT_EQ(focus, c.focus);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(texts[0], c.first);
+    EXPECT_EQ(texts[1], "0.160");
+    EXPECT_EQ(texts[2], "R&D notes");
+    EXPECT_EQ(texts[3], "m");
+  }
 }
 
 TEST_F(PlatUiDialog, WithoutScriptTheDefaultButtonIsPressed) {

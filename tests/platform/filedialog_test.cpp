@@ -270,6 +270,24 @@ TEST_F(PlatUiFileDialog, DrawnSaveDialogTakesTypedUtf8NamesAndTheChosenType) {
   EXPECT_EQ(t.filterindex, 1);
 }
 
+// Alt with a letter in the drawn dialogs: "File name" and "Files of type"
+// lead to their field and list, Open and Save press their buttons, a letter
+// no label has does nothing, and no letter is typed into the name.
+TEST_F(PlatUiFileDialog, DrawnDialogsMoveByTheLettersOfTheirLabels) {
+  script("key alt+t\nkey Down\nkey alt+n\ntype b.txt\nkey alt+q\nkey alt+o\n");
+  FileDialog o = dialog("");
+  ASSERT_TRUE(modalfiledialog(o, false)) << headless::transcripttext();
+  EXPECT_EQ(o.file, root + "b.txt");
+  EXPECT_EQ(o.filterindex, 1);
+
+  script("type run\nkey alt+t\nkey Down\nkey alt+n\nkey End\ntype 2\nkey alt+q\nkey alt+s\n");
+  FileDialog s = dialog("");
+  s.filters = {{"BMP Files (*.bmp)", "*.bmp"}, {"Inversion files (*.inv)", "*.inv"}};
+  ASSERT_TRUE(modalfiledialog(s, true)) << headless::transcripttext();
+  EXPECT_EQ(s.file, root + "run2.inv");
+  EXPECT_EQ(s.filterindex, 1);
+}
+
 TEST_F(PlatUiFileDialog, DrawnDialogCancelledByEsc) {
   script("type a.dat\nkey Esc\n");
   FileDialog d = dialog("");

@@ -4,8 +4,8 @@
 # screenshot of its client area equals the layer's own pixels, after the
 # first paint and while the program waits without pumping messages after
 # drawing a line (the line is on the screen). xdotool opens
-# a menu item with the keyboard, types into the dialog's edit field and
-# clicks OK (then again with UTF-8 text, Back Space taking a character of
+# a menu item with the keyboard, types into the dialog's edit field (Alt
+# with a letter typing nothing) and clicks OK (then again with UTF-8 text, Back Space taking a character of
 # three bytes whole, which also shows in the X window's title); resizes the
 # X window (a size message, then the program's repaint at the new size); shrinks it below the dialog's size (the X window grows
 # while the dialog is open and shrinks back after it). A main window shown
@@ -99,6 +99,9 @@ checkshot "while the program waits without pumping"
 waitfor paused
 opennamedialog
 xdotool type --delay 40 "Hello field"
+# Alt with a letter types nothing, though X sends its letter as text: a
+# letter no label has, then the field's own label's letter.
+xdotool key --clearmodifiers --delay 60 alt+z alt+n
 clickok
 [ "$line" = "received: Hello field" ] || fail "the program received '$line'"
 waitfor dumped
