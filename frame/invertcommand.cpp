@@ -98,7 +98,9 @@ bool sortedlevels(const SurveyData& s, SortedLevels& out, plat::Window w) {
   split.carry = [&](const int* p, int start, int count) {
     const auto reorder = [&](auto* v, auto* tmp) {
       for (int q = 0; q < count; ++q) tmp[q] = v[start + p[q] - 1];
-      std::copy(tmp, tmp + count, v + start);
+      // copy_n, not copy: GCC cannot see that count is positive (only a
+      // level of two points or more is carried) and warns of a negative size.
+      std::copy_n(tmp, count, v + start);
     };
     reorder(c.first.data(), itmp.data());
     reorder(c.spac.data(), itmp.data());

@@ -365,7 +365,7 @@ TEST_F(Bore4Ip, IpNormalEquationsAtEveryLevel) {
     std::vector<float> weights(static_cast<size_t>(m), 1.0f);
     ASSERT_EQ(boreipnormeq(r, rhs.data(), weights.data()), kOk) << hl::transcripttext();
     EXPECT_TRUE(shown("Calculating normal equations."));
-    if (c.text) EXPECT_TRUE(shown(c.text));
+    if (c.text) { EXPECT_TRUE(shown(c.text)); }
     for (int a = 0; a < n; ++a) {
       double want = 0;
       for (int i = 0; i < m; ++i) want += jip(a, i) * r.ipresid[static_cast<size_t>(i)];

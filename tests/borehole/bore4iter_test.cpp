@@ -110,7 +110,7 @@ TEST_F(Bore4Iter, FirstNormalEquationsAtEveryLevel) {
     Bore4DriverRun& r = t->r;
     ASSERT_EQ(bore4firstnormeq(r), kOk) << hl::transcripttext();
     EXPECT_EQ(c.text != nullptr, shown("Calculating normal equations."));
-    if (c.text) EXPECT_TRUE(shown(c.text));
+    if (c.text) { EXPECT_TRUE(shown(c.text)); }
     EXPECT_TRUE(shown("Inversion"));
     for (int a = 0; a < n; ++a) ASSERT_NEAR(r.rhs[static_cast<size_t>(a)], gtr(a, r.resid.data(), 1.0f), 1e-6) << a;
     EXPECT_EQ(plat::fileexists(work.file("hessarra.dat").c_str()), c.incomplete < 2);
@@ -160,8 +160,8 @@ TEST_F(Bore4Iter, NextNormalEquationsAreThoseOfTheNewJacobian) {
     plat::failonealloc(-1);
     EXPECT_EQ(r.storage.level, c.failmatrix ? 2 : c.level);
     EXPECT_TRUE(shown("Recalculating normal equations."));
-    if (c.level == 5) EXPECT_TRUE(shown("Normal equations being computed."));
-    if (c.level == 2 || c.level == 3 || c.failmatrix) EXPECT_TRUE(shown("Loading Hessian matrix"));
+    if (c.level == 5) { EXPECT_TRUE(shown("Normal equations being computed.")); }
+    if (c.level == 2 || c.level == 3 || c.failmatrix) { EXPECT_TRUE(shown("Loading Hessian matrix")); }
     for (int a = 0; a < n; ++a) ASSERT_NEAR(r.rhs[static_cast<size_t>(a)], gtr(a, r.resid.data(), 2.0f), 1e-6) << a;
     std::vector<double> packed(static_cast<size_t>(n) * (n + 1) / 2);
     if (c.level == 5) {
@@ -241,8 +241,8 @@ TEST_F(Bore4Iter, DampingTrialAndWhenItIsTaken) {
     ASSERT_EQ(misfit1 > start, rose);
     const bool taken = misfit2 < misfit1;
     EXPECT_FLOAT_EQ(r.fmarq, !taken ? fmarq : rose ? fmarq / 0.381966f : fmarq * 0.381966f);
-    if (rose) EXPECT_TRUE(taken);
-    if (taken && resists.size() == 3) EXPECT_NEAR(r.misfit, misfit2, 1e-5);
+    if (rose) { EXPECT_TRUE(taken); }
+    if (taken && resists.size() == 3) { EXPECT_NEAR(r.misfit, misfit2, 1e-5); }
   }
 }
 
@@ -397,7 +397,7 @@ TEST_F(Bore4Iter, FailedLineSearchPutsTheStepBack) {
     EXPECT_EQ(r.misfit, misfit);
     EXPECT_EQ(result, negative ? 1 : kOk);
     EXPECT_EQ(plat::fileexists(work.file("negres4.txt").c_str()), negative);
-    if (negative) EXPECT_EQ(r.road, kRoadEnd);
+    if (negative) { EXPECT_EQ(r.road, kRoadEnd); }
   }
 }
 

@@ -154,7 +154,7 @@ TEST_F(Bore4WholeRun, FiveIterationsReadBackWhole) {
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
     const float rms = w.rmsiter[static_cast<size_t>(k - 1)];
-    if (k > 1) EXPECT_LT(rms, w.rmsiter[static_cast<size_t>(k - 2)]);
+    if (k > 1) { EXPECT_LT(rms, w.rmsiter[static_cast<size_t>(k - 2)]); }
     EXPECT_NEAR(rms, drawn[static_cast<size_t>(k)], 0.051f);
     ASSERT_GT(status[static_cast<size_t>(k)], 0.0f);
     EXPECT_LE(rms, status[static_cast<size_t>(k)] + 0.006f);

@@ -153,7 +153,7 @@ TEST_F(BoreholeDisk, PotentialStoreFallBacks) {
     EXPECT_EQ(c.appres, values_);
     EXPECT_EQ(c.f.jacreq, k.jacobian ? 1 : 0);
     EXPECT_EQ(contains(plat::headless::texts(plat::EventKind::status), quasi), !k.jacobian);
-    if (k.jacobian) EXPECT_EQ(slurp(c.jacpath), jacobian_);
+    if (k.jacobian) { EXPECT_EQ(slurp(c.jacpath), jacobian_); }
     if (!k.jacobian) {
       EXPECT_EQ(plat::fileexists(c.jacpath.c_str()), !k.deleted);
       EXPECT_EQ(plat::fileexists(c.hesspath.c_str()), !k.deleted);

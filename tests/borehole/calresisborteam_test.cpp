@@ -183,7 +183,7 @@ TEST_F(BoreholeTeam, StopAfterTheSources) {
     quitflag = 0;
     EXPECT_EQ(c.appres, std::vector<float>(c.appres.size(), -1.0f));
     EXPECT_FALSE(workfilesleft());
-    if (jacobian) EXPECT_FALSE(plat::fileexists(c.jacpath.c_str()));
+    if (jacobian) { EXPECT_FALSE(plat::fileexists(c.jacpath.c_str())); }
   }
 }
 

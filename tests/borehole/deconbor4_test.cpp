@@ -134,8 +134,9 @@ TEST_F(Deconbor4, EveryEarlyRoadEndsThroughTheEndOfEveryRun) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0], road.box);
     }
-    if (road.box == kNoMemory || what == "vanishing geometric factor")
+    if (road.box == kNoMemory || what == "vanishing geometric factor") {
       EXPECT_FALSE(hl::entries(plat::EventKind::beep).empty());
+    }
     EXPECT_TRUE(workfilesgone());
     EXPECT_EQ(plat::workbyteslive(), held);
     EXPECT_TRUE(results.empty());

@@ -313,7 +313,7 @@ TEST_F(Deconbor, AnyBoreholeResultsFileThatCannotBeCreated) {
   // Interactively: "Try again", Yes offers the dialog again, No ends.
   hl::cleartranscript();
   c.batchjobs = 0;
-  const std::string toolong = work.file(std::string(300, 'r') + ".inv");
+  const std::string toolong = work.file(std::string(300, 'r').append(".inv"));
   hl::answerfiledialog(toolong);
   hl::answermessagebox(plat::kIdYes);
   hl::answerfiledialog(toolong);

@@ -209,7 +209,7 @@ TEST_F(CylReaderFixture, GeneralTwoElectrodeDepthsMidPointsAndLevels) {
     const float dist = static_cast<float>(1 + k % 3);
     EXPECT_FLOAT_EQ(w.psdepth[d], round3(gendepth(dist, 100000.0f, 200000.0f, 300000.0f, 2))) << i;
     EXPECT_FLOAT_EQ(w.psdepth[21 + d], (static_cast<float>(k) + static_cast<float>(k) + dist) / 2) << i;
-    if (i > 0) EXPECT_LE(w.psdepth[d - 1], w.psdepth[d]) << i;  // levels by depth
+    if (i > 0) { EXPECT_LE(w.psdepth[d - 1], w.psdepth[d]) << i; }  // levels by depth
   }
   EXPECT_EQ(w.iss, 23);
 }

@@ -88,9 +88,10 @@ TEST_F(SipCuts, SpectralIpFileCutAtEveryBlockBoundary) {
         for (int i = 1; i <= whole.mdata; ++i)
           ASSERT_EQ(cut.calcall[entry(cut, i, k)], whole.calcall[entry(whole, i, k)]) << i;
       }
-      if (cut.nitfile > 0)
+      if (cut.nitfile > 0) {
         for (int l = 0; l <= whole.nlayers; ++l)
           EXPECT_EQ(cut.layerdepth[static_cast<size_t>(l)], whole.layerdepth[static_cast<size_t>(l)]) << l;
+      }
     }
     releasecylstate(cut);
   }

@@ -92,7 +92,7 @@ TEST_P(ArrayCodes, CodeGivesArrayArrangementAndProgressText) {
   ASSERT_EQ(done.x, 8);
   EXPECT_EQ(done.colour, plat::rgb(0, 255, 0));
   EXPECT_EQ(plat::gettextcolor(dc), plat::kBlack);
-  if (c.earray == 8) EXPECT_FLOAT_EQ(w.dipolefac, 2.5f);
+  if (c.earray == 8) { EXPECT_FLOAT_EQ(w.dipolefac, 2.5f); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArrayCodes, ::testing::Range(0, 11));

@@ -399,18 +399,19 @@ TEST_F(SipRoundTrip, OneFrequencyFilesWithEveryComponentModeReadBack) {
       ASSERT_EQ(w.nitfile, 2);
       for (int k = 1; k <= 2; ++k) {
         EXPECT_NEAR(w.modelall[iterentry(w, 1, k, 0)], SipWrite::rho(k), 0.01) << k;
-        if (ipflag) EXPECT_NEAR(w.modelip[iterentry(w, 1, k, 0)], 20.0f * static_cast<float>(k), 0.01) << k;
-        if (mode > 0) EXPECT_NEAR(w.ccmodel1[iterentry(w, 1, k, 0)], SipWrite::tauof(k), 0.001) << k;
+        if (ipflag) { EXPECT_NEAR(w.modelip[iterentry(w, 1, k, 0)], 20.0f * static_cast<float>(k), 0.01) << k; }
+        if (mode > 0) { EXPECT_NEAR(w.ccmodel1[iterentry(w, 1, k, 0)], SipWrite::tauof(k), 0.001) << k; }
         const std::vector<size_t> from = writtenat(data);
         for (size_t i = 0; i < m; ++i) {
           const size_t d = from[i];
           ASSERT_LT(d, m) << i;
           near(w.calcall[iterentry(w, static_cast<int>(i) + 1, k, 0)], r.s.ares[d] * SipWrite::factor(k, d),
                "calculated value " + std::to_string(i));
-          if (ipflag)
+          if (ipflag) {
             EXPECT_NEAR(w.calcip[iterentry(w, static_cast<int>(i) + 1, k, 0)],
                         1000.0f * r.s.ipdata[d] * SipWrite::factor(k, d), 0.0001)
                 << i;
+          }
         }
       }
     }

@@ -75,7 +75,7 @@ struct TrailerFileRun : trailertest::TrailerRun {
       std::fwrite(extra.data(), 1, extra.size(), f);
       std::fclose(f);
     }
-    if (trailer) ASSERT_EQ(printtrailer(point(path)), 0);
+    if (trailer) { ASSERT_EQ(printtrailer(point(path)), 0); }
   }
 };
 

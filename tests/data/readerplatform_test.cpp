@@ -45,7 +45,7 @@ class ReaderPlatform : public ::testing::Test {
 TEST_F(ReaderPlatform, BatchErrorsAreRedLinesAndAFiveSecondPause) {
   servicestest::EnvGuard pauses("KALVORIN_PAUSES", "1");  // the pauses are measured: kept
   ctx.batch = 1;
-  const std::string path = std::string(KAL_FIXTURES_DIR) + "/cut_short.dat";
+  const std::string path = KAL_FIXTURES_DIR "/cut_short.dat";
   EXPECT_EQ(kalv5w(path.c_str(), ctx), 0);
   EXPECT_TRUE(hl::entries(plat::EventKind::messagebox).empty()) << hl::transcripttext();
   bool found = false;
@@ -62,7 +62,7 @@ TEST_F(ReaderPlatform, BatchErrorsAreRedLinesAndAFiveSecondPause) {
 }
 
 TEST_F(ReaderPlatform, InteractiveErrorsAreMessageBoxes) {
-  const std::string path = std::string(KAL_FIXTURES_DIR) + "/cut_short.dat";
+  const std::string path = KAL_FIXTURES_DIR "/cut_short.dat";
   EXPECT_EQ(kalv5w(path.c_str(), ctx), 0);
   const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
   ASSERT_EQ(boxes.size(), 1u) << hl::transcripttext();

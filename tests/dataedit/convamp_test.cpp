@@ -118,7 +118,7 @@ void expectline(const ArrayCase& c, const Conversion& conv) {
   const std::vector<double> v = numbers(l[at]);
   ASSERT_EQ(v.size(), c.want.size() + 1) << l[at];
   for (size_t k = 0; k < c.want.size(); ++k) expectwritten(v[k], c.want[k], k == 2 ? c.ndecimals : 5, l[at]);
-  if (c.want.size() == 3) EXPECT_NE(l[at].find(strf(",%.*f,", c.ndecimals, c.want[2])), std::string::npos) << l[at];
+  if (c.want.size() == 3) { EXPECT_NE(l[at].find(strf(",%.*f,", c.ndecimals, c.want[2])), std::string::npos) << l[at]; }
   const double r = c.m.v / (c.m.i * 0.001);
   double rho;
   if (c.number == 8) {

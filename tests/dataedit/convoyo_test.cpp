@@ -72,7 +72,7 @@ TEST(OyoImport, RefusalsOfTheHeader) {
     ASSERT_EQ(conv.events.size() > 0, true);
     EXPECT_EQ(boxes(conv), std::vector<std::string>{c.box});
     EXPECT_EQ(conv.count, c.count);
-    if (c.count) EXPECT_FLOAT_EQ(opt.spacing, 1.0f);
+    if (c.count) { EXPECT_FLOAT_EQ(opt.spacing, 1.0f); }
   }
   // A spacing of 0 converts on with 1.0.
   const Conversion on = convert(one, 1, 0, 0);

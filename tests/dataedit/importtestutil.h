@@ -22,9 +22,10 @@ namespace importtest {
 constexpr double kTwoPi = 2 * 3.14159265358979323846;
 
 // text with blanks added at its end up to size bytes.
-inline std::string padto(std::string text, size_t size) {
-  if (text.size() < size) text.append(size - text.size(), ' ');
-  return text;
+inline std::string padto(const std::string& text, size_t size) {
+  std::string padded = text;
+  if (padded.size() < size) padded.append(size - padded.size(), ' ');
+  return padded;
 }
 
 inline const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }

@@ -237,7 +237,7 @@ TEST_F(StatRmsWindowTest, LeavingAsksOnlyAfterAMoveAndTheAnswerSetsTheSaveReques
     key(plat::kKeyLeft, 2);
     hl::cleartranscript();
     hl::answermessagebox(answer);
-    key(answer == plat::kIdYes ? 'Q' : plat::kKeyEscape);
+    key(answer == plat::kIdYes ? 'Q' : unsigned{plat::kKeyEscape});
     EXPECT_FALSE(plat::iswindow(p));
     const std::vector<plat::TranscriptEntry> boxes = hl::entries(plat::EventKind::messagebox);
     ASSERT_EQ(boxes.size(), answer == plat::kIdYes ? 2u : 1u);

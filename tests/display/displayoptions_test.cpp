@@ -97,7 +97,7 @@ TEST_F(WindowOptions, RefusalsWithTheirTexts) {
     EXPECT_EQ(boxes()[0], c.text);
     EXPECT_EQ(hl::entries(plat::EventKind::messagebox)[0].caption, "Message");
     EXPECT_EQ(firstindex(plat::EventKind::beep) >= 0, c.beep);
-    if (c.beep) EXPECT_LT(firstindex(plat::EventKind::beep), firstindex(plat::EventKind::messagebox));
+    if (c.beep) { EXPECT_LT(firstindex(plat::EventKind::beep), firstindex(plat::EventKind::messagebox)); }
     EXPECT_EQ(firstindex(plat::EventKind::dialog), -1);
     EXPECT_EQ(w.ndisp, 2);
     EXPECT_EQ(w.curcmd, c.command);

@@ -42,7 +42,7 @@ class ReadIterations : public ReaderFixture {
         if (w.earray == kGeneralArray) EXPECT_NEAR(w.geom.xblockf[mine], g.xblockf[theirs], 0.05) << l << "," << j;
         else EXPECT_EQ(w.geom.xblock[mine], g.xblock[theirs]) << l << "," << j;
       }
-      if (l < g.nlayers) EXPECT_NEAR(w.geom.zd[l], g.zd[l], 0.0001) << "layer " << l;
+      if (l < g.nlayers) { EXPECT_NEAR(w.geom.zd[l], g.zd[l], 0.0001) << "layer " << l; }
     }
     EXPECT_NEAR(w.geom.zd[g.nlayers], deepest, 0.0002);
   }
@@ -355,7 +355,7 @@ TEST_F(ReadIterations, IpStageBlocksAreDropped) {
     EXPECT_EQ(w.niter, 2) << sequential;
     samevalues(run, 2);
     EXPECT_EQ(w.wkflag, 1) << sequential;
-    if (sequential) EXPECT_EQ(w.nit2, 1);
+    if (sequential) { EXPECT_EQ(w.nit2, 1); }
   }
 }
 

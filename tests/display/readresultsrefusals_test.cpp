@@ -124,7 +124,7 @@ TEST_F(ReadResultsRefusals, TextEndingInABlockOrTheClosingSectionsKeepsTheWholeB
     EXPECT_EQ(w.niter, c.niter);
     EXPECT_EQ(w.geom.nblocks, c.niter > 0 ? 2 : 0);
     EXPECT_EQ(w.tflag, 0);
-    if (c.niter > 0) EXPECT_FLOAT_EQ(w.modeliter[1], 120.0f);
+    if (c.niter > 0) { EXPECT_FLOAT_EQ(w.modeliter[1], 120.0f); }
     const auto b = boxes();
     if (c.box.empty()) {
       EXPECT_TRUE(b.empty()) << hl::transcripttext();

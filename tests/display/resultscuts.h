@@ -228,8 +228,8 @@ inline void checkboxes(const Expected& e, const std::vector<std::string>& boxes)
   if (e.refused || e.inside > 0 || e.header) {
     ASSERT_EQ(boxes.size(), 1u);
     if (e.inside > 0 && e.insection) EXPECT_EQ(boxes[0], sectionbox(e.inside, e.complete, e.sections));
-    else if (e.inside > 0) EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0];
-    if (e.header) EXPECT_EQ(boxes[0], "The file ends before its first iteration.\nOnly the data are shown.");
+    else if (e.inside > 0) { EXPECT_EQ(boxes[0].rfind(boxstart(e.inside), 0), 0u) << boxes[0]; }
+    if (e.header) { EXPECT_EQ(boxes[0], "The file ends before its first iteration.\nOnly the data are shown."); }
   } else {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
   }

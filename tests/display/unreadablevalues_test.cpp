@@ -77,7 +77,7 @@ TEST_F(UnreadableValues, TheSurveyDataFileReaderRefusesThemWithTheFieldsMessage)
       const std::vector<std::string> boxes = r.ui.boxes();
       ASSERT_FALSE(boxes.empty()) << r.ui.dump();
       EXPECT_EQ(boxes[0], quoting(f.message, b.text));
-      if (f.result == 0) EXPECT_EQ(boxes.size(), 1u) << r.ui.dump();
+      if (f.result == 0) { EXPECT_EQ(boxes.size(), 1u) << r.ui.dump(); }
       EXPECT_EQ(r.s.mdata, f.result == 1 ? 24 : 0);
       EXPECT_EQ(r.s.ntopo, 0);
       EXPECT_EQ(r.s.tflag, 0);

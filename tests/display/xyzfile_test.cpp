@@ -20,7 +20,7 @@ std::string slurp(const std::string& path) {
   const std::vector<unsigned char> b = servicestest::filebytes(path);
   return std::string(b.begin(), b.end());
 }
-std::string golden(const std::string& name) { return slurp(std::string(KAL_FIXTURES_DIR) + "/xyz/" + name); }
+std::string golden(const std::string& name) { return slurp(std::string(KAL_FIXTURES_DIR "/xyz/").append(name)); }
 
 // Two blocks of a dipole-dipole line (J = 2, x0 = 10) with chargeability,
 // displayed with topography, one datum, block sensitivities.

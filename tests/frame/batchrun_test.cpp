@@ -225,10 +225,10 @@ TEST_F(BatchRun, AStoppedRunNamesTheJobsNotRunAndExitsWith1) {
     EXPECT_EQ(calls.size(), c.runs) << hl::transcripttext();
     if (c.line) {
       EXPECT_EQ(count(c.line), 1) << hl::transcripttext();
-      if (c.runs > 0) EXPECT_LT(findtext("Quitting from command line batch routine"), findtext(c.line));
+      if (c.runs > 0) { EXPECT_LT(findtext("Quitting from command line batch routine"), findtext(c.line)); }
     }
     for (const std::string& t : hl::texts(plat::EventKind::text))
-      if (!c.line || t != c.line) EXPECT_EQ(t.find("not run"), std::string::npos) << t;
+      if (!c.line || t != c.line) { EXPECT_EQ(t.find("not run"), std::string::npos) << t; }
     EXPECT_TRUE(boxtexts().empty());
     reopen();
   }
@@ -548,7 +548,7 @@ TEST_F(BatchRun, ABatchFileThatFailsItsCheckRunsNoJobAndExitsWith1) {
     EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
     EXPECT_TRUE(calls.empty());
     for (const std::string& t : hl::texts(plat::EventKind::text)) {
-      if (t != c.message) EXPECT_EQ(t.find("Batch file job"), std::string::npos) << t;
+      if (t != c.message) { EXPECT_EQ(t.find("Batch file job"), std::string::npos) << t; }
       EXPECT_EQ(t.find("The program will now invert"), std::string::npos) << t;
     }
     EXPECT_TRUE(boxtexts().empty());

@@ -33,7 +33,7 @@ class TwoBoreholeDisplays : public CommandFixture {
     read("borehole_two.dat", 2);
   }
   void read(const char* name, int nbore) {
-    hl::answerfiledialog(std::string(KAL_FIXTURES_DIR) + "/" + name);
+    hl::answerfiledialog(std::string(KAL_FIXTURES_DIR "/").append(name));
     command(201);
     ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
     ASSERT_EQ(survey.nbore, nbore);

@@ -243,7 +243,7 @@ TEST_F(CylOptions, IpAndPoleDipoleChoicesTable) {
     EXPECT_EQ(hl::pendinganswers(), 0);
     EXPECT_EQ(boxtexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
     EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), c.click == kNone ? 0u : 1u);
-    if (c.click != kNone) EXPECT_EQ(msgline1, c.present);
+    if (c.click != kNone) { EXPECT_EQ(msgline1, c.present); }
     EXPECT_EQ(dispset.ipdisplay, c.ipafter);
     EXPECT_EQ(dispset.pdreverse, c.pdafter);
   }

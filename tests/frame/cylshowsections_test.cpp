@@ -338,7 +338,7 @@ TEST_F(CylShowSections, CrossBoreholeModelsSideBySide) {
     for (size_t b = 0; b < 4; ++b) EXPECT_FLOAT_EQ(right.values[b], 5.0f + static_cast<float>(b));
     expected = held(0.5f * expected);
   }
-  if (0.25f * layout * height <= room) EXPECT_FLOAT_EQ(cylwin.pxspac, 0.25f * layout);
+  if (0.25f * layout * height <= room) { EXPECT_FLOAT_EQ(cylwin.pxspac, 0.25f * layout); }
   dispset.ipdisplay = 0;
 }
 

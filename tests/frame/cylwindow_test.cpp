@@ -180,13 +180,13 @@ TEST_F(CylWindowTest, ResultsSetUpOfSurfaceFiles) {
     dispset.pdreverse = k.pdreverse;  // the window clears it at creation; as a display command left it
     hl::dispatchpending();
     const CylDisplayState& r = cylwin.res;
-    if (k.mdata > 0) EXPECT_EQ(r.mdata, k.mdata);
+    if (k.mdata > 0) { EXPECT_EQ(r.mdata, k.mdata); }
     if (std::string(k.id) == "general") {
       EXPECT_EQ(r.mdata, 0);
       EXPECT_EQ(r.iss, 0);
       EXPECT_EQ(r.nitfile, 0);
     }
-    if (std::string(k.id) == "unreadable") EXPECT_EQ(r.mdata, 0);
+    if (std::string(k.id) == "unreadable") { EXPECT_EQ(r.mdata, 0); }
     EXPECT_EQ(r.nlayers, k.nlayers);
     EXPECT_EQ(cylwin.ndisp, k.ndisp);
     EXPECT_EQ(cylwin.secflags.measured, k.flags.measured);

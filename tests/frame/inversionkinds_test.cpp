@@ -379,8 +379,9 @@ class KindsFixture : public BatchFixtureOf<CommandFixture> {
   void supportfile(const char* name) {
     const pdref::GaussTables tables;
     for (const PdgenFileSpec& spec : pdgenfiles)
-      if (std::string(spec.name) == name)
+      if (std::string(spec.name) == name) {
         ASSERT_EQ(pdgenonefile(spec, home.path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+      }
   }
   servicestest::BudgetGuard budget;
 };

@@ -137,7 +137,7 @@ TEST_F(MainSize, TheProgressWindowsSitAtTheNewBottomAfterEverySizeChange) {
       const plat::Rect r = inclient(w, p);
       covered = covered || (ox >= r.left && ox < r.right && oy >= r.top && oy < r.bottom);
     }
-    if (!covered) EXPECT_EQ(shown(w, ox, oy), plat::kWhite);
+    if (!covered) { EXPECT_EQ(shown(w, ox, oy), plat::kWhite); }
   }
 }
 
@@ -438,8 +438,9 @@ TEST_F(MainSize, TheSectionsOfARunStayThroughSizeChangesDuringAndAfterIt) {
   // The support file of the line's layer series, for up to 24 electrodes.
   const pdref::GaussTables tables;
   for (const PdgenFileSpec& spec : pdgenfiles)
-    if (std::string(spec.name) == "gradwen.10")
+    if (std::string(spec.name) == "gradwen.10") {
       ASSERT_EQ(pdgenonefile(spec, home.path(), 24, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+    }
   auto* d = new RunResizingDisplay;
   d->steps = {{"Iteration 1 : RMS Error", {760, 520}}, {"Iteration 2 : RMS Error", {1024, 700}}};
   display = d;

@@ -108,8 +108,9 @@ class MenuPlacement : public PaintFixture {
         if (!path.empty()) continue;
         plat::Rect title;
         plat::getmenubaritemrect(win, static_cast<int>(i), &title);
-        if (title.left + r.width() <= wr.right && title.bottom + r.height() <= wr.bottom)
+        if (title.left + r.width() <= wr.right && title.bottom + r.height() <= wr.bottom) {
           EXPECT_TRUE(r.left == title.left && r.top == title.bottom) << r.left << "," << r.top;
+        }
       }
     }
   }

@@ -43,7 +43,7 @@ class NotAFile : public DisplayWindowFixture {
 };
 
 TEST_F(NotAFile, OpenDialogsRefuseThemWithOneMessage) {
-  const std::string data = std::string(KAL_FIXTURES_DIR) + "/model_wenner.dat";
+  const std::string data = KAL_FIXTURES_DIR "/model_wenner.dat";
   hl::answerfiledialog(data);
   command(201);
   ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();

@@ -96,16 +96,17 @@ class ResultsFiles : public TimeLapseRun {
       cuttest::checkboxes(e, hl::texts(plat::EventKind::messagebox));
       // A sequential file that stops where a block or section ends names
       // the iterations of each series shown, as a box of a cut inside does.
-      if (!m.sections.empty() && !e.refused && e.inside == 0 && !e.header)
+      if (!m.sections.empty() && !e.refused && e.inside == 0 && !e.header) {
         EXPECT_EQ(completion(cuttest::sequentialcompletion(m, e, c, text.size())),
                   cuttest::sequentialcompletion(m, e, c, text.size()));
+      }
       EXPECT_EQ(cut.mdata, e.refused ? 0 : whole.mdata);
       if (!e.refused) {
         EXPECT_EQ(cut.niter, e.complete);
-        if (!m.sections.empty() && e.complete == static_cast<int>(m.first.size())) EXPECT_EQ(cut.nit2, e.sections);
+        if (!m.sections.empty() && e.complete == static_cast<int>(m.first.size())) { EXPECT_EQ(cut.nit2, e.sections); }
         samevalues(cut, whole, e.complete, 0);
         if (!m.sections.empty()) samevalues(cut, whole, std::min(cut.nit2, e.sections), 1);
-        if (cut.niter > 0) EXPECT_EQ(cut.geom.nblocks, whole.geom.nblocks);
+        if (cut.niter > 0) { EXPECT_EQ(cut.geom.nblocks, whole.geom.nblocks); }
       }
       releasedisplaystate(cut);
     }

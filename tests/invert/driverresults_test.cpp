@@ -131,7 +131,7 @@ TEST_F(DriverResults, BatchAndSensitivityRunsCreateTheNamedFileWithoutAsking) {
 
 TEST_F(DriverResults, AnUncreatableChoiceIsOfferedAgainUntilTheUserGivesUp) {
   // The folder exists, the name is longer than any file name may be.
-  const std::string toolong = out.file(std::string(300, 'r') + ".inv");
+  const std::string toolong = out.file(std::string(300, 'r').append(".inv"));
   hl::answerfiledialog(toolong);
   hl::answermessagebox(plat::kIdYes);
   hl::answerfiledialog(toolong);

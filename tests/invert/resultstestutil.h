@@ -32,7 +32,7 @@ inline std::string filetext(const std::string& path) {
 }
 // A golden file of tests/fixtures/results.
 inline std::string golden(const std::string& name) {
-  return filetext(std::string(KAL_FIXTURES_DIR) + "/results/" + name);
+  return filetext(std::string(KAL_FIXTURES_DIR "/results/").append(name));
 }
 // Creates the file empty, as the driver does when the name is chosen.
 inline void createempty(const std::string& path) {

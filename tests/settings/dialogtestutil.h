@@ -136,7 +136,7 @@ class DialogFixture : public uitest::UiFixture {
     EXPECT_NE(d, nullptr) << templatename;
     if (!d) return -1;
     preparepresent(*d);
-    const std::string folder = std::string(KAL_BINARY_DIR) + "/dialogimages";
+    const std::string folder = KAL_BINARY_DIR "/dialogimages";
     EXPECT_TRUE(plat::createfolder(folder.c_str())) << folder;
     keyedimage() = folder + "/" + templatename + ".bmp";
     keyedshot() = false;

@@ -207,7 +207,7 @@ TEST_F(SipCylinderModelling, FailuresRemoveTheWorkFilesAndStillWriteTheJacobian)
     EXPECT_EQ(boxes[0].caption, "Error Message");
     EXPECT_EQ(boxes[0].flags & plat::kMbIconWarning, plat::kMbIconWarning);
     // The first three buffers are the entry's; the Jacobian's array is the fourth.
-    if (n >= 4) EXPECT_EQ(plat::filesize(jacpath_.c_str()), static_cast<int64_t>(jacbytes));
+    if (n >= 4) { EXPECT_EQ(plat::filesize(jacpath_.c_str()), static_cast<int64_t>(jacbytes)); }
     ASSERT_LT(n, 100);
   }
   EXPECT_GT(failures, 10);

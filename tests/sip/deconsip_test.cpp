@@ -61,7 +61,7 @@ TEST_F(Deconsip, ANameThatCannotBeCreatedEndsTheRunInBatchAndIsAskedAgainInterac
 
   hl::cleartranscript();
   resultfile.clear();
-  const std::string toolong = out.file(std::string(300, 'r') + ".inv");
+  const std::string toolong = out.file(std::string(300, 'r').append(".inv"));
   hl::answerfiledialog(toolong);
   hl::answermessagebox(plat::kIdYes);
   hl::answerfiledialog(toolong);

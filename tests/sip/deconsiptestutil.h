@@ -155,8 +155,9 @@ class DeconsipTest : public drivertest::DriverTest {
       deconsip(batchcall());
       plat::failonealloc(-1);
       EXPECT_EQ(plat::workbyteslive(), live);
-      if (seam.reached == 0)
+      if (seam.reached == 0) {
         EXPECT_FALSE(boxes().empty() && hl::entries(plat::EventKind::status).empty());
+      }
     }
   }
 

@@ -135,7 +135,7 @@ class SipIpStage : public deconsiptest::DeconsipTest {
     if (kind == Kind::cylinder) {
       std::vector<float> scratch(static_cast<size_t>(m));
       ASSERT_EQ(jacobscale(n, m, run.a.calc.data(), scratch.data(), run.call.jacfile.c_str(), run.a.datfac.data()), 0);
-      if (run.set.invvariable == 0) ASSERT_EQ(jacobunscale(n, m, run.a.calc.data(), run.call.jacfile.c_str()), 0);
+      if (run.set.invvariable == 0) { ASSERT_EQ(jacobunscale(n, m, run.a.calc.data(), run.call.jacfile.c_str()), 0); }
     }
     std::vector<float> chg(static_cast<size_t>(n), 0.0f);
     chg[kChargeable] = kTrueChargeability;
@@ -350,9 +350,10 @@ void SipIpStage::jacobiancase(Kind k) {
     }
     ASSERT_GT(largest, 0.0);
     for (size_t e = 0; e < jac.size(); ++e)
-      if (tested[e / static_cast<size_t>(m)])
+      if (tested[e / static_cast<size_t>(m)]) {
         ASSERT_NEAR(jac[e], fd[e], 0.1 * std::fabs(fd[e]) + 0.06 * largest)
           << "block " << e / static_cast<size_t>(m) << " datum " << e % static_cast<size_t>(m);
+      }
   };
   ASSERT_EQ(deconsip(batchcall()), 1);
 }

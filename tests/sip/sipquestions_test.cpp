@@ -252,7 +252,7 @@ class SipConvergence : public SipQuestions {
     ASSERT_GE(end.iterrms.size(), 2u);
     // The misfit fell in iteration 2; NewRmsDiaBox showed it in percent.
     EXPECT_LT(end.iterrms[1], end.iterrms[0]);
-    if (c.rmslimit > 0) EXPECT_FLOAT_EQ(presentrms, 100.0f * end.iterrms[1]);
+    if (c.rmslimit > 0) { EXPECT_FLOAT_EQ(presentrms, 100.0f * end.iterrms[1]); }
   }
 };
 
@@ -433,7 +433,7 @@ TEST_F(SipQuestions, AFailedSolveIsReportedThreeWaysAndEndsWithoutTrailer) {
       EXPECT_EQ(b[0].text.rfind("There has been an error in the\n", 0), 0u) << b[0].text;
     }
     EXPECT_EQ(hasstatus("There has been an error in the least-squares subroutine."), w == batchfront);
-    if (w == batchfront) EXPECT_GE(plat::tickcount() - failedat, 3000u);
+    if (w == batchfront) { EXPECT_GE(plat::tickcount() - failedat, 3000u); }
     const auto texts = hl::texts(plat::EventKind::text);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Error in least-squares subroutine."), w == batchbehind ? 1 : 0);
     // The notice at the end says so, in the status line or the message dialog.
