@@ -107,6 +107,12 @@ int pumpmsg() {
 // ---- 3. window procedures ------------------------------------------------------------
 namespace {
 
+// A window that ends (with the main window, or alone) leaves no handle of it
+// behind; its brush stays until destroyprogresswindows.
+void forget(ProgressWindow& p, plat::Window w) {
+  if (p.wnd == w) p.wnd = nullptr;
+}
+
 // Paints a progress window: a rectangle of its colour from the left edge to
 // right (the whole width when right is 0 or less) and the label on top.
 void paintprogress(plat::Window w, plat::Brush brush, plat::Pen pen, int right, const char* label) {
@@ -128,10 +134,13 @@ void paintprogress(plat::Window w, plat::Brush brush, plat::Pen pen, int right, 
 // The Quit and Next windows: a label that changes with their flag, and a
 // click that sets the flag.
 plat::LResult flagwindowproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp, int& flag,
-                             const ProgressWindow& self, const char* idle, const char* set) {
+                             ProgressWindow& self, const char* idle, const char* set) {
   switch (msg) {
     case plat::kMsgCreate:
       plat::invalidaterect(w, nullptr, false);
+      return 0;
+    case plat::kMsgDestroy:
+      forget(self, w);
       return 0;
     case plat::kMsgPaint:
       paintprogress(w, self.brush, nullptr, 0, flag == 1 ? set : idle);
@@ -153,6 +162,7 @@ plat::LResult StatusChildProc(plat::Window w, unsigned msg, plat::WParam wp, pla
       plat::invalidaterect(w, nullptr, false);
       return 0;
     case plat::kMsgDestroy:
+      forget(statuswnd, w);
       return 0;
     case plat::kMsgPaint:
       paintprogress(w, statuswnd.brush, g_statuspen, statusbarwidth, g_statustext);

@@ -115,6 +115,17 @@ plat::LResult mainclose(plat::Window w, plat::WParam wp, plat::LParam lp);
 // True while a close waits for the running command.
 bool closedeferred();
 
+// The window w has ended: no handle the frame keeps names it any longer
+// (the pop-ups opened last, the main window whose close waits, the RMS
+// statistics window of the display window). The frame's window classes
+// call it at the end of each of their windows.
+void forgetwindow(plat::Window w);
+// The same for the handles of each file: the display windows, the edit and
+// splice windows, the window whose close waits.
+void forgetdisplaywindows(plat::Window w);
+void forgeteditwindows(plat::Window w);
+void forgetclosewindow(plat::Window w);
+
 // ---- 4. the main menu -----------------------------------------------------------------------
 
 // Its command ids are in state/commandids.h, which the menu tables share;
@@ -145,8 +156,8 @@ plat::Window openpopupwindow(plat::Window w, const char* cls, const std::string&
 // openpopupwindow would give them now, each with its own size message.
 void fitpopupwindows(plat::Window w);
 
-// The display windows 519 and 2519 opened last (nullptr before the first,
-// or when one could not be created); a handle may name a window since closed.
+// The display windows 519 and 2519 opened last while they are open (nullptr
+// before the first, once it has closed, or when one could not be created).
 plat::Window displaywindow();
 plat::Window cylinderwindow();
 // The print command of the pop-up windows: the paint program of
@@ -154,8 +165,9 @@ plat::Window cylinderwindow();
 // the notice of command 551; a failure is reported by its code.
 void printimage(plat::Window w, const std::string& image);
 
-// The edit and splice windows 301 and 302 opened last, and the datum points
-// of the data set when the splice window opened.
+// The edit and splice windows 301 and 302 opened last while they are open
+// (nullptr otherwise), and the datum points of the data set when the splice
+// window opened.
 plat::Window editwindow();
 plat::Window splicewindow();
 int splicestartmdata();

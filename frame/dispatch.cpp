@@ -137,6 +137,10 @@ bool commandrunning() { return g_depth > 0; }
 int runningcommand() { return g_current; }
 bool closedeferred() { return g_closedeferred; }
 
+void forgetclosewindow(plat::Window w) {
+  if (g_closewnd == w) g_closewnd = nullptr;
+}
+
 CommandScope::CommandScope() { ++g_depth; }
 
 CommandScope::~CommandScope() {

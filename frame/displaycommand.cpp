@@ -44,8 +44,7 @@ void fitpopupwindows(plat::Window w) {
                 {editwindow(), "EditWindow"},
                 {splicewindow(), "SpliceWindow"}};
   for (const auto& p : popups) {
-    // A handle kept from a window since closed may name a newer window of
-    // another kind: only an open pop-up of its own class, owned by w, moves.
+    // Only an open pop-up of its own class, owned by w, moves.
     if (!p.wnd || !plat::iswindow(p.wnd) || plat::getparent(p.wnd) != w || plat::classname(p.wnd) != p.cls) continue;
     const plat::Rect r = popuprect(w);
     plat::Rect now;
@@ -80,6 +79,11 @@ void showsipresults(plat::Window w) {
 
 plat::Window displaywindow() { return g_displaywnd; }
 plat::Window cylinderwindow() { return g_cylinderwnd; }
+
+void forgetdisplaywindows(plat::Window w) {
+  if (g_displaywnd == w) g_displaywnd = nullptr;
+  if (g_cylinderwnd == w) g_cylinderwnd = nullptr;
+}
 
 void installdisplaycommands() {
   setcommandhandler(kCmdDisplay, &showresults);

@@ -117,6 +117,11 @@ void restorecolours(plat::Window w) {
 
 plat::Window editwindow() { return g_editwnd; }
 plat::Window splicewindow() { return g_splicewnd; }
+
+void forgeteditwindows(plat::Window w) {
+  if (g_editwnd == w) g_editwnd = nullptr;
+  if (g_splicewnd == w) g_splicewnd = nullptr;
+}
 int splicestartmdata() { return g_splicemdata; }
 
 void installeditcommands() {

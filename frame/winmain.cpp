@@ -7,6 +7,7 @@
 #include "dataedit/editwindow.h"
 #include "dataedit/splicewindow.h"
 #include "dataedit/statrmswindow.h"
+#include "display/displaystate.h"
 #include "display/displaywindow.h"
 #include "frame/commands.h"
 #include "frame/mainframe.h"
@@ -17,7 +18,23 @@
 
 // ---- 1. window classes -------------------------------------------------------------
 
+void forgetwindow(plat::Window w) {
+  forgetdisplaywindows(w);
+  forgeteditwindows(w);
+  forgetclosewindow(w);
+  if (displaywin.hstat == w) displaywin.hstat = nullptr;
+}
+
 namespace {
+
+// The procedure of a frame class: the window's own, and at its end the
+// handles kept of it are cleared.
+template <plat::WndProc Proc>
+plat::LResult frameproc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
+  const plat::LResult r = Proc(w, msg, wp, lp);
+  if (msg == plat::kMsgDestroy) forgetwindow(w);
+  return r;
+}
 
 struct FrameClass {
   const char* name;
@@ -30,12 +47,12 @@ struct FrameClass {
 // The main window and the five pop-ups, in the order of registration. The
 // cylinder display shares the display window's menu.
 const FrameClass kFrameClasses[] = {
-    {kMainClass, &MainWndProc, kMainMenu, plat::Cursor::arrow, 0},
-    {"ChildWind2", &ChildWndProc2, "DisplayWindow", plat::Cursor::arrow, 4},
-    {"DisplayWindow", &ChildWndProc, "DisplayWindow", plat::Cursor::arrow, 4},
-    {"EditWindow", &EditWndProc, "EditWindow", plat::Cursor::cross, 4},
-    {"SpliceWindow", &SpliceWndProc, "SpliceWindow", plat::Cursor::arrow, 4},
-    {"StatRmsWindow", &StatRmsWndProc, "StatRmsWind", plat::Cursor::arrow, 4},
+    {kMainClass, &frameproc<&MainWndProc>, kMainMenu, plat::Cursor::arrow, 0},
+    {"ChildWind2", &frameproc<&ChildWndProc2>, "DisplayWindow", plat::Cursor::arrow, 4},
+    {"DisplayWindow", &frameproc<&ChildWndProc>, "DisplayWindow", plat::Cursor::arrow, 4},
+    {"EditWindow", &frameproc<&EditWndProc>, "EditWindow", plat::Cursor::cross, 4},
+    {"SpliceWindow", &frameproc<&SpliceWndProc>, "SpliceWindow", plat::Cursor::arrow, 4},
+    {"StatRmsWindow", &frameproc<&StatRmsWndProc>, "StatRmsWind", plat::Cursor::arrow, 4},
 };
 
 }  // namespace

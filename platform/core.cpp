@@ -65,7 +65,10 @@ void freegraveyard() {
   if (c.calldepth > 0 || c.graveyard.empty()) return;
   std::vector<WindowObj*> dead;
   dead.swap(c.graveyard);
-  for (WindowObj* w : dead) delete w;
+  for (WindowObj* w : dead) {
+    retire(w);
+    w->dead = true;
+  }
 }
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,7 +38,7 @@ struct Pixmap {
 
 // ---- 2. drawing objects ------------------------------------------------------------------
 // Common part: stock objects are never freed; a deleted object that is still
-// selected somewhere is freed when its last selection ends.
+// selected somewhere is retired when its last selection ends.
 struct GdiObject {
   bool stock = false;
   bool deleted = false;
@@ -139,7 +140,7 @@ struct Core {
   std::vector<WindowObj*> windows;       // live windows in creation order
   std::unordered_set<WindowObj*> live;
   std::vector<WindowObj*> toplevels;     // z-order, last on top
-  std::vector<WindowObj*> graveyard;     // destroyed windows, freed when no procedure runs
+  std::vector<WindowObj*> graveyard;     // destroyed windows, retired when no procedure runs
   int calldepth = 0;                     // window procedures running (nested)
   std::deque<Msg> queue;
   int paintpending = 0;                  // windows with an invalid region
@@ -156,8 +157,22 @@ struct Core {
   std::unique_ptr<Backend> backend;
   std::string displaytitle;              // title last given to the backend
   std::unordered_set<const void*> objects;  // live pens, brushes, fonts, palettes, surfaces, dcs
+  std::vector<const void*> retired;      // records of destroyed windows and objects (see retire)
 };
 Core& core();
+
+// A handle is the address of its record, so a record is never handed back
+// to the allocator while the program runs: a destroyed window or object
+// frees what it holds (pixels, children, texts, entries) and leaves an empty
+// record behind, whose address no later window or object can take. A stale
+// handle therefore stays unknown to the live sets and is refused, never
+// mistaken for its successor (as a desktop does not reuse handles at once).
+template <class T>
+void retire(T* record) {
+  record->~T();
+  ::new (static_cast<void*>(record)) T();
+  core().retired.push_back(record);
+}
 
 // ---- 6. helpers shared by the core's files ---------------------------------------------------------
 WindowObj* livewindow(Window w);  // w when it is a live window, else nullptr
@@ -185,7 +200,7 @@ void sendminimumsize(WindowObj* w);
 void purgewindows();
 // Empties the queue and the timers and forgets key states and the end of input.
 void resetqueue();
-// Frees destroyed windows once no window procedure is running.
+// Retires destroyed windows once no window procedure is running.
 void freegraveyard();
 // Colour resolution through the palette of a device context.
 Colour resolve(const DcObj& dc, Colour c);

@@ -79,7 +79,7 @@ bool destroymenu(Menu menu) {
       touchscreen();
     }
   unregisterobject(m);
-  delete m;
+  retire(m);
   return true;
 }
 

@@ -27,7 +27,7 @@ T* stockobject(T*& slot) {
 template <class T>
 void freeobject(T* o) {
   unregisterobject(o);
-  delete o;
+  retire(o);
 }
 
 // Selection counting: an object deleted while selected is freed when its
@@ -336,7 +336,7 @@ bool deletesurface(Surface s) {
   if (!liveobject(s)) return false;
   releasedcobjects(s->dc);
   unregisterobject(s);
-  delete s;
+  retire(s);
   return true;
 }
 

@@ -339,5 +339,12 @@ intptr_t settingsdialogbox(const char* templatename, plat::Window owner) {
   plat::DlgProc proc = settingsdialogproc(templatename);
   if (!proc) return -1;
   registersettingstemplates();
-  return plat::dialogbox(templatename, owner, proc);
+  const intptr_t result = plat::dialogbox(templatename, owner, proc);
+  // A dialog that ended otherwise than by OK or Cancel (its owner closed, a
+  // script that gave up) leaves no record of its window behind; the dialogs
+  // still open around it keep theirs.
+  auto& open = opendialogs();
+  open.erase(std::remove_if(open.begin(), open.end(), [](const OpenDialog& o) { return !plat::iswindow(o.dlg); }),
+             open.end());
+  return result;
 }

@@ -203,9 +203,12 @@ plat::LResult pdgenwndproc(plat::Window w, unsigned msg, plat::WParam wp, plat::
     case plat::kMsgDestroy:
       if (w != pdgen.mainwnd) return 0;
       // During the run the tables are still in use: the run sees the request,
-      // stops, and releases everything when it returns.
+      // stops, and releases everything when it returns. The handles go now,
+      // with their windows (the run keeps its own of the main window).
       if (pdgen.busy) {
         pdgen.closeasked = 1;
+        pdgen.mainwnd = nullptr;
+        pdgen.statuswnd = nullptr;
         return 0;
       }
       releaseprogram();

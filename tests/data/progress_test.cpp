@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/readerui.h"
 #include "data/resultcodes.h"
@@ -186,6 +187,26 @@ TEST_F(ProgressPump, OtherKeysReachTheirWindowAndAStopKeyEndsThePumpFirst) {
   quitflag = 0;
   EXPECT_EQ(pumpmsg(), 0);
   EXPECT_EQ(g_typed, "abc");
+}
+
+// A progress window that ends, alone or with its main window, leaves no
+// handle of it behind: destroying the progress windows later touches none of
+// the windows made since.
+TEST_F(ProgressPump, WindowsThatEndLeaveNoHandleBehind) {
+  ASSERT_TRUE(plat::destroywindow(quitwnd.wnd));
+  EXPECT_EQ(quitwnd.wnd, nullptr);
+  EXPECT_TRUE(plat::iswindow(statuswnd.wnd));
+  EXPECT_TRUE(plat::iswindow(nextwnd.wnd));
+  ASSERT_TRUE(plat::destroywindow(main_));
+  for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd}) EXPECT_EQ(p->wnd, nullptr);
+
+  std::vector<Window> later;
+  for (int i = 0; i < 16; ++i) {
+    later.push_back(plat::createwindow("ProgressTestMain", "later", plat::kStyleOverlappedWindow, 0, 0, 300, 200));
+    ASSERT_NE(later.back(), nullptr);
+  }
+  destroyprogresswindows();
+  for (Window w : later) EXPECT_TRUE(plat::iswindow(w));
 }
 
 TEST_F(ProgressPump, StatusTextIsCutTo251CharactersAndShown) {

@@ -50,6 +50,9 @@ TEST_F(DisplayCommand, ClassAndTitleFollowTheDataSetAnd2519AlwaysOpensTheCylinde
     EXPECT_EQ(plat::windowtext(d), std::string(kProgramTitle) + k.ending);
     EXPECT_EQ(mainframe.lastcmd, k.id);
     plat::destroywindow(d);
+    // The frame keeps no handle of a window that has ended.
+    EXPECT_EQ(displaywindow(), nullptr);
+    EXPECT_EQ(cylinderwindow(), nullptr);
   }
 }
 

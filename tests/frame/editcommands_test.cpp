@@ -102,6 +102,7 @@ TEST_F(EditCommands, EditAndSpliceRefuseTheirDataSetsAndOtherwiseOpenTheirWindow
     EXPECT_EQ(r.height(), main.height() - 8);
     EXPECT_EQ(mainframe.lastcmd, id);
     plat::destroywindow(p);
+    EXPECT_EQ(id == 301 ? editwindow() : splicewindow(), nullptr);  // no handle outlives its window
   }
   EXPECT_EQ(mainframe.splicekept, 0);
   EXPECT_EQ(splicestartmdata(), 100);

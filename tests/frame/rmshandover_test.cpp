@@ -98,6 +98,7 @@ TEST_F(RmsHandOverTest, HandsTheMisfitsOfTheSeriesShownAndOpensTheWindowOnce) {
   EXPECT_EQ(displaywin.hstat, s);
   plat::destroywindow(s);
   EXPECT_EQ(rmswinopen, 0);
+  EXPECT_EQ(displaywin.hstat, nullptr);
 }
 
 TEST_F(RmsHandOverTest, AKeptTrimmedSetIsSavedAtTheNextPaintInTheCurrentFolder) {
