@@ -11,47 +11,11 @@ std::string sorteddatapath;
 
 namespace {
 
-// What every read starts from.
+// What every read starts from: an empty data set, whatever the file or the
+// read before it held (a set of another kind, a rejected file, a trim).
 void resetread(ReadState& r) {
-  SurveyData& s = r.s;
-  s.cylflag = 0;
-  s.cylradius = 1.0f;
-  s.ncylelec = 0;
-  s.ipwater = 0;
-  s.fregfactor = 1.0f;
-  s.nfregions = 0;
-  s.welev = 0;
-  s.sipform = 0;
-  s.nfreq = 0;
-  s.wabove = 0;
-  s.wkflag = 0;
-  s.nbounds = 1;
-  s.topomode = 0;
-  s.xdisttype = 0;
-  s.nbore = 0;
-  s.allvalid = 1;
-  s.ntime = 1;
-  s.gcoord = 0;
-  s.repchoice = 0;
-  s.repstate = 0;
-  s.c1sorted = 1;
-  s.mdata = 0;
-  // Fields a read of another kind of file would leave from the previous set.
-  s.farflag = 0;
-  s.ipflag = 0;
-  s.iptype = 0;
-  s.meastype = 0;
-  s.tflag = 0;
-  s.ntopo = 0;
-  s.xtelec1 = 1;
-  s.nregions = 0;
-  s.nlevels = 0;
-  s.iss = 0;
-  s.halfspac = 0;
-  s.nreverse = 0;
-  s.nfwdlev = 0;
-  s.psdmin = s.psdmax = 0;
-  s.maxspread = 1;
+  clearsurvey(r.s);
+  r.s.c1sorted = 1;
   r.set.invvariable = 0;
   r.result = 0;
 }

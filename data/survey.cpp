@@ -1,9 +1,12 @@
 // The array-type table, the program-wide SurveyData and its allocation.
 #include "data/survey.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "data/resultcodes.h"
 
@@ -91,24 +94,38 @@ void sizearray(std::vector<T>& v, int64_t n) {
   v.assign(static_cast<size_t>(n), T{});
 }
 
-template <class F>
-void eacharray(SurveyData& s, F f) {
-  f(s.ares); f(s.ipdata); f(s.valflag); f(s.nelec);
-  f(s.xc1); f(s.zc1); f(s.xc2); f(s.zc2); f(s.xp1); f(s.zp1); f(s.xp2); f(s.zp2);
-  f(s.nvalid); f(s.firstelec); f(s.spacunits); f(s.nfac); f(s.gfactor); f(s.psdepth);
-  f(s.xmid); f(s.elecidx); f(s.xelec); f(s.elecused); f(s.levcount);
-  f(s.freq); f(s.sipre); f(s.sipim); f(s.tsec);
-  f(s.xtopo); f(s.ztopo); f(s.xglobal); f(s.yglobal);
-  f(s.regx); f(s.regz); f(s.regnvert); f(s.regres); f(s.regweight); f(s.wdres);
-  f(s.bndtype); f(s.bndnpts); f(s.bndx); f(s.bndz); f(s.bndweight);
-  f(s.xsurf); f(s.zsurf); f(s.nbelec); f(s.xbore); f(s.zbore); f(s.xbore2); f(s.zbore2);
-  f(s.borepos);
+// Calls f with the same array of every data set given, for every array.
+template <class F, class... S>
+void eacharray(F f, S&... s) {
+  f(s.ares...); f(s.ipdata...); f(s.valflag...); f(s.nelec...);
+  f(s.xc1...); f(s.zc1...); f(s.xc2...); f(s.zc2...); f(s.xp1...); f(s.zp1...); f(s.xp2...); f(s.zp2...);
+  f(s.nvalid...); f(s.firstelec...); f(s.spacunits...); f(s.nfac...); f(s.gfactor...); f(s.psdepth...);
+  f(s.xmid...); f(s.elecidx...); f(s.xelec...); f(s.elecused...); f(s.levcount...);
+  f(s.freq...); f(s.sipre...); f(s.sipim...); f(s.tsec...);
+  f(s.xtopo...); f(s.ztopo...); f(s.xglobal...); f(s.yglobal...);
+  f(s.regx...); f(s.regz...); f(s.regnvert...); f(s.regres...); f(s.regweight...); f(s.wdres...);
+  f(s.bndtype...); f(s.bndnpts...); f(s.bndx...); f(s.bndz...); f(s.bndweight...);
+  f(s.xsurf...); f(s.zsurf...); f(s.nbelec...); f(s.xbore...); f(s.zbore...); f(s.xbore2...); f(s.zbore2...);
+  f(s.borepos...);
 }
 
 }  // namespace
 
 void freesurvey(SurveyData& s) {
-  eacharray(s, [](auto& v) { std::vector<typename std::decay_t<decltype(v)>::value_type>().swap(v); });
+  eacharray([](auto& v) { std::vector<typename std::decay_t<decltype(v)>::value_type>().swap(v); }, s);
+}
+
+void clearsurvey(SurveyData& s) {
+  SurveyData fresh;
+  fresh.cap = s.cap;
+  // The arrays keep their memory and sizes and lose their values.
+  eacharray(
+      [](auto& mine, auto& old) {
+        mine.swap(old);
+        std::fill(mine.begin(), mine.end(), typename std::decay_t<decltype(mine)>::value_type{});
+      },
+      fresh, s);
+  s = std::move(fresh);
 }
 
 int allocsurvey(SurveyData& s, const Capacities& c) {

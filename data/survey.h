@@ -240,3 +240,8 @@ extern SurveyData survey;
 int allocsurvey(SurveyData& s, const Capacities& cap);
 // Releases every array of s (sizes 0).
 void freesurvey(SurveyData& s);
+// Makes s an empty data set, as allocsurvey leaves it: every field at its
+// starting value, every array zeroed at the size it has, the capacities
+// kept. Every read starts from it, so nothing of an earlier data set (its
+// arrays, topography, water layer, regions, IP or time series) stays.
+void clearsurvey(SurveyData& s);

@@ -251,7 +251,12 @@ enum class JobEnd { next, stop };
 // the job failed: it wrote no complete results file. Its cause is told
 // before the job ends (a data file that cannot be read or laid out, a
 // cylinder data set, a driver's error), and the next job follows.
-bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
+// Every job starts from the settings in force when the run started and
+// takes its own items on top, as it would run alone: neither the items of
+// an earlier job (its optional blocks, the finite elements of its
+// topography modelling) nor what the read and the inversion of an earlier
+// job adjusted to its data reach it.
+bool runjob(BatchFile& f, int& jobstart, const InversionSettings& startsettings, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   SurveyData& s = survey;
   InversionSettings& set = invset;
@@ -259,6 +264,7 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   clearpaint(w);
   out.restart();
   BatchJob job;
+  set = startsettings;
   readbatchjob(f, set, job);
   // The names as the batch file means them: beside it, wherever the program
   // was started and whatever folder was used last.
@@ -286,7 +292,6 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
     notice(w, "Batch File Error Message!", kSameFileBatchText, mf.resultfile);
     return true;
   }
-  dataset.scmap = ScMap{};
   int accepted = 0;
   if (job.namesok()) {
     ReadContext ctx;
@@ -296,7 +301,7 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
     ctx.ypos = out.y;
     ctx.lineheight = mf.lineheight > 0 ? mf.lineheight : 16;
     ctx.inputdir = mf.inputdir;
-    accepted = kalv5w(mf.datafile.c_str(), ctx);
+    accepted = readsurveyfile(mf.datafile, ctx);
   }
   if (accepted == 1) {
     dataset.boreflag = boreholedata(s) ? 1 : 0;
@@ -339,7 +344,6 @@ bool runjob(BatchFile& f, int& jobstart, Lines& out, plat::Window w) {
   topostate.trendx0 = topostate.trendz0 = topostate.trendangle = 0;
   mf.datacount = s.mdata;
   trace("bth 5");
-  if (mf.datacount >= 1) aresposmin = smallestpositive(s.ares.data(), s.mdata);
 
   if (set.topomodel == 1 && s.ntopo > 0) {
     if (set.tcal == 1 || set.tcal == 5) {
@@ -510,8 +514,9 @@ void batchroutine(plat::Window w) {
         first = 1;
       } else {
         int jobstart = f.cursor;
+        const InversionSettings startsettings = invset;
         for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
-          const bool failed = runjob(f, jobstart, out, w);
+          const bool failed = runjob(f, jobstart, startsettings, out, w);
           if (failed) ++b.failedjobs;
           if (jobend(jobs, failed, out, w) == JobEnd::stop) {
             run = false;

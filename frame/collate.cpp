@@ -270,7 +270,7 @@ bool collectlines(plat::Window w, const CollationList& list, CollatedData& data,
       ctx.ypos = 12;
       ctx.lineheight = mf.lineheight > 0 ? mf.lineheight : 16;
       ctx.inputdir = mf.inputdir;
-      ok = kalv5w(line.file.c_str(), ctx);
+      ok = readsurveyfile(line.file, ctx);
       plat::setcursor(plat::Cursor::arrow);
     }
     mf.dataok = ok;

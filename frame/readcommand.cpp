@@ -56,7 +56,6 @@ void layout(SurveyData& s, plat::Window w) {
 void prepare(SurveyData& s, plat::Window w) {
   invset.doiparams = 0;
   if (invset.invvariable != 0) invset.dataconstr = 1;
-  aresposmin = smallestpositive(s.ares.data(), s.mdata);
   invset.depthfactor = 1.0f;
   invset.depthscale = 1.0f;
   forgetworkfiles();
@@ -105,17 +104,10 @@ void readdata(plat::Window w) {
   } else {
     mf.datafile = file;
     invset.invvariable = 0;
-    dataset.senscomputed = 0;
     plat::setcursor(plat::Cursor::wait);
     dataset.batchjobs = 0;
-    s.mdata = 0;
-    s.ntopo = 0;
     invset.tcal = 0;
-    modelgeom.nblocks = 0;
     forgetworkfiles();
-    s.ipflag = 0;
-    dataset.layoutstatus = 0;
-    dataset.scmap = ScMap{};
 
     ReadContext ctx;
     ctx.owner = w;
@@ -123,7 +115,7 @@ void readdata(plat::Window w) {
     ctx.ypos = 12;
     ctx.lineheight = mf.lineheight > 0 ? mf.lineheight : 16;
     ctx.inputdir = mf.inputdir;
-    mf.dataok = kalv5w(mf.datafile.c_str(), ctx);
+    mf.dataok = readsurveyfile(mf.datafile, ctx);
     plat::setcursor(plat::Cursor::arrow);
     if (mf.dataok != 1) {
       plat::messagebox(w, "There was an error in reading this file!", "Error Message",

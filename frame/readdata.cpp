@@ -14,6 +14,7 @@
 #include "forward/setmodel.h"
 #include "platform/platform.h"
 #include "forward/topoprep.h"
+#include "invert/drivers.h"
 
 DataSetState dataset;
 CylinderLayoutFn setmodelcylhook;
@@ -254,6 +255,21 @@ int readtopography(SurveyData& s, InversionSettings& set, TopographyState& topo)
   set.toptrend = water ? 0 : 1;
   set.tcal = water ? 3 : 4;
   return n;
+}
+
+// ---- the reads of the main frame --------------------------------------------------------------
+
+int readsurveyfile(const std::string& path, ReadContext& ctx) {
+  const int jobs = dataset.batchjobs;
+  dataset = DataSetState{};
+  dataset.batchjobs = jobs;
+  topostate = TopographyState{};
+  modelgeom.nblocks = 0;
+  const int result = kalv5w(path.c_str(), ctx);
+  // The data cut-off of the robust constraint follows the data read, on
+  // every road (a borehole job's among them).
+  aresposmin = smallestpositive(ctx.s->ares.data(), std::max(ctx.s->mdata, 0));
+  return result;
 }
 
 // ---- the layout of a surface data set ----------------------------------------------------------

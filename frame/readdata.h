@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/reader.h"
 #include "data/survey.h"
 #include "forward/modelgeometry.h"
 #include "forward/scmap.h"
@@ -119,7 +120,16 @@ extern CylinderLayoutFn setmodelcylhook;
 using BoreholeLayoutFn = std::function<int(SurveyData& s, int boremodel)>;
 extern BoreholeLayoutFn setmodelbor4hook;
 
-// ---- 5. the read-data command ----------------------------------------------------------------
+// ---- 5. the reads of the main frame and the read-data command ----------------------------------
+
+// Reads the survey data file path with kalv5w (ctx as kalv5w takes it) from
+// a fresh start: besides the data set itself, which every read empties,
+// nothing of the data set before stays, neither its state here (dataset,
+// the batch run's reporting mode excepted), nor the topography copies, nor
+// its layout; aresposmin then follows the data read. The batch jobs, the
+// read-data command and the collation read through it, so that no job
+// depends on the job before it. Returns kalv5w's result.
+int readsurveyfile(const std::string& path, ReadContext& ctx);
 
 // Reads the survey data file the user chooses and prepares the data set for
 // the later commands (commands 201 and 712).

@@ -104,7 +104,7 @@ int kalvrn8(InversionRun call);
 
 // ---- 3. program-wide values the drivers read -----------------------------------------------
 // Smallest positive apparent resistivity of the data set in memory, ohm.m
-// (0 when none); the read-data command sets it. The robust data constraint
+// (0 when none); every read of a data file sets it. The robust data constraint
 // keeps the data cut-off at or below 0.05 times this value.
 extern float aresposmin;
 

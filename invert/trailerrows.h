@@ -3,9 +3,11 @@
 // to t, or nothing when the run has none.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "data/resultstext.h"
+#include "data/survey.h"
 #include "invert/resultstrailer.h"
 
 // Topography and its modelling, fixed regions, water layer.
@@ -34,3 +36,15 @@ ErrorSpread errorspread(const std::vector<double>& errors);
 // A datum's error is marked "   ***" when it lies beyond 2.5 standard
 // deviations on either side (exactly 2.5 is not marked).
 bool beyondspread(double error, float sd);
+
+// Where a row of the error table places datum i (0-based), in unit
+// spacings: its first electrode's distance from the line's first electrode
+// and its spacing a. The level sort gives the standard arrays and the
+// general arrays of a stated arrangement their grid number and spacing; a
+// general-array datum without an arrangement has neither, so its leftmost
+// electrode and the distance between its potential electrodes (between C1
+// and P1 with two electrodes) stand for them.
+struct DatumPlace {
+  float first = 0, spacing = 0;
+};
+DatumPlace datumplace(const SurveyData& s, size_t i);

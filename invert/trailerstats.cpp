@@ -25,6 +25,16 @@ ErrorSpread errorspread(const std::vector<double>& v) {
 
 bool beyondspread(double error, float sd) { return std::fabs(error) > 2.5 * static_cast<double>(sd); }
 
+DatumPlace datumplace(const SurveyData& s, size_t i) {
+  if (s.earray != kGeneralArray || s.earray2 != 0)
+    return {static_cast<float>(s.firstelec[i] - 1), static_cast<float>(s.spacunits[i])};
+  const int ne = s.nelec[i];
+  float left = std::fmin(s.xc1[i], s.xp1[i]);
+  if (ne == 4) left = std::fmin(left, s.xc2[i]);
+  if (ne >= 3) left = std::fmin(left, s.xp2[i]);
+  return {left, ne >= 3 ? std::fabs(s.xp1[i] - s.xp2[i]) : std::fabs(s.xc1[i] - s.xp1[i])};
+}
+
 void putsensitivities(const TrailerCall& c, ResultsText& t) {
   if (c.senscomputed != 1) return;
   const int nb = c.g->nblocks;
@@ -100,7 +110,8 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
       t.put("%4d,%2d,", static_cast<int>(i) + 1, s.nelec[i]);
       putdatumelectrodes(t, s, i, true);
     } else {
-      t.put("%8.2f,%8.2f,", us * static_cast<float>(s.firstelec[i] - 1), us * static_cast<float>(s.spacunits[i]));
+      const DatumPlace at = datumplace(s, i);
+      t.put("%8.2f,%8.2f,", us * at.first, us * at.spacing);
       if (arrayhasnfac(s.earray)) t.put("%.3f,", s.nfac[i]);
     }
     t.put(seven ? "%9.2f,%9.2f,%8.4f" : "%9.2f,%9.2f,%9.4f", obs[i], cal[i], c.residual[i]);

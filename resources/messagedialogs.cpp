@@ -72,10 +72,10 @@ const DialogTemplate kSpliceHelpTemplate = {kSpliceHelpDiaBox, "Function of keys
 
 }  // namespace
 
+// Registered again at every call: a template of the same name registered
+// since (vorandel's About box shares the name of this program's) gives way
+// to this program's own.
 void registermessagetemplates() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   for (const DialogTemplate* t : {&kMesspTemplate, &kRprogTemplate, &kAboutTemplate, &kSupportTemplate,
                                   &kSpliceHelpTemplate})
     plat::registerdialogtemplate(t);

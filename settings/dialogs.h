@@ -83,7 +83,7 @@ enum : int {
 };
 
 // Registers the templates of this header (resources/messagedialogs.cpp);
-// calling it again does nothing.
+// calling it again puts them back in place of any of the same name.
 void registermessagetemplates();
 // Draws the program icon (32 x 32 pixels) with its top left corner at x, y
 // (resources/programicon.cpp).

@@ -19,7 +19,7 @@
 #include "sip/sipipstage.h"
 #include "sip/colecolestage.h"
 
-SipStages sipstages = {sipstagesequence, sipfinalsections, sipipstage, spectralstage, sipstagesections};
+SipStages sipstages;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "invert/driverrun.h"
 #include "invert/drivers.h"
+#include "sip/colecolestage.h"
+#include "sip/sipipstage.h"
 #include "sip/sipresstage.h"
 
 // The stages that follow the set-up. stages runs from the first
@@ -17,13 +19,15 @@
 // the final sections, kRoadError to the cleanup); stagesections draws the
 // sections of the one of them that ran last into the cleared main window
 // for the final redraw, false when it has none (the resistivity sections
-// are drawn). Empty: nothing runs there.
+// are drawn). Empty: nothing runs there. A SipStages made anew holds the
+// driver's own stages, every one of them: the list a test replaces is put
+// back whole by assigning SipStages{}.
 struct SipStages {
   std::function<void(DriverRun&)> stages = sipstagesequence;
   std::function<void(DriverRun&)> finalsections = sipfinalsections;
-  std::function<int(DriverRun&)> ipstage;
-  std::function<int(DriverRun&)> spectralstage;
-  std::function<bool(DriverRun&)> stagesections;
+  std::function<int(DriverRun&)> ipstage = sipipstage;
+  std::function<int(DriverRun&)> spectralstage = ::spectralstage;
+  std::function<bool(DriverRun&)> stagesections = sipstagesections;
 };
 extern SipStages sipstages;
 

@@ -56,11 +56,13 @@ void putstatistics(const SipTrailerCall& c, ResultsText& t) {
   t.put("Average absolute error %.4f\n", e.meanabs);
   t.put("Standard deviation of error distribution %.4f\n", e.sd);
   t.put("Error Distribution\n");
-  const float posscale = c.cylinder ? 1.0f : s.unitspac;
-  const int firstoffset = c.cylinder ? 0 : 1;
   for (size_t i = 0; i < n; ++i) {
-    t.put("%8.2f,%8.2f,", posscale * static_cast<float>(s.firstelec[i] - firstoffset),
-          posscale * static_cast<float>(s.spacunits[i]));
+    if (c.cylinder) {
+      t.put("%8.2f,%8.2f,", static_cast<float>(s.firstelec[i]), static_cast<float>(s.spacunits[i]));
+    } else {
+      const DatumPlace at = datumplace(s, i);
+      t.put("%8.2f,%8.2f,", s.unitspac * at.first, s.unitspac * at.spacing);
+    }
     if (arrayhasnfac(s.earray)) t.put("%.3f,", s.nfac[i]);
     const float scale = c.cylinder ? c.datfac[i] : 1.0f;
     t.put("%9.2f,%9.2f,%8.4f", c.obsres[i] / scale, c.calres[i] / scale, c.residual[i] / scale);

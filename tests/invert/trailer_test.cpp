@@ -544,6 +544,37 @@ TEST(Trailer, StatisticsOfAHandComputedCase) {
   EXPECT_EQ(count(marked, "***"), 1u);
 }
 
+// A general-array datum without a stated arrangement is placed by its own
+// electrodes (unit spacing 2 m, positions in unit spacings from the first
+// electrode): the leftmost one, and the distance of P1 from P2 (from C1
+// with two electrodes). Grid numbers and spacings left in the set's arrays
+// (a standard set read before it) play no part; a stated arrangement keeps
+// the grid number and spacing the reader gives it.
+TEST(Trailer, GeneralArrayRowsPlaceEachDatumByItsOwnElectrodes) {
+  TrailerRun r;
+  r.head("General", kGeneralArray, 2.0f, 10.0f);
+  r.s.earray2 = 0;
+  r.general({{4, {3.0f, 0, 0.5f, 0, 1.0f, 0, 2.5f, 0}, {100}},  // left 0.5, P1-P2 1.5
+             {3, {4.0f, 0, 2.0f, 0, 1.0f, 0}, {110}},           // left 1, P1-P2 1
+             {2, {5.0f, 0, 2.25f, 0}, {120}}});                 // left 2.25, C1-P1 2.75
+  for (size_t i = 0; i < 3; ++i) {
+    r.s.firstelec[i] = 9;
+    r.s.spacunits[i] = 4;
+  }
+  r.s.iss = 8;
+  r.layers({0.5f}, {{3}});
+  r.residual = {0.0f, 0.0f, 0.0f};
+  r.calc = {100, 110, 120};
+  r.iteration(1.0, 0.01f);
+  const std::string text = r.trailer();
+  EXPECT_EQ(lines(text, "    1.00,    3.00,   100.00,   100.00,  0.0000"), 1u) << text;
+  EXPECT_EQ(lines(text, "    2.00,    2.00,   110.00,   110.00,  0.0000"), 1u);
+  EXPECT_EQ(lines(text, "    4.50,    5.50,   120.00,   120.00,  0.0000"), 1u);
+
+  r.s.earray2 = kWenner;
+  EXPECT_EQ(lines(r.trailer(), "   16.00,    8.00,   100.00,   100.00,  0.0000"), 1u);
+}
+
 TEST(Trailer, IpErrorsBeyondTheirSpreadMarkTheRow) {
   // IP values with a unit scale of 1 are the chargeabilities themselves;
   // the IP errors are the hand case above, the resistivity residuals all 0.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -27,7 +30,13 @@ class PlatformFixture : public ::testing::Test {
     dc = plat::getdc(win);
     ASSERT_NE(dc, nullptr);
   }
-  void TearDown() override { plat::headless::reset(); }
+  void TearDown() override {
+    plat::headless::reset();
+    // The file dialogs make other folders current, often scratch folders
+    // that go with the test: the next test starts where this one did.
+    std::error_code e;
+    if (!startfolder.empty()) std::filesystem::current_path(startfolder, e);
+  }
 
   plat::Colour px(int x, int y) { return plat::getpixel(dc, x, y); }
   void clear(plat::Colour c = plat::kWhite) {
@@ -38,6 +47,12 @@ class PlatformFixture : public ::testing::Test {
 
   plat::Window win = nullptr;
   plat::Dc dc = nullptr;
+
+ private:
+  std::filesystem::path startfolder = [] {
+    std::error_code e;
+    return std::filesystem::current_path(e);
+  }();
 };
 
 }  // namespace plattest

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,10 @@ class UiFixture : public ::testing::Test {
   void TearDown() override {
     current() = nullptr;
     plat::headless::reset();
+    // Commands and file dialogs make other folders current, often scratch
+    // folders that go with the test: the next test starts where this one did.
+    std::error_code e;
+    if (!startfolder.empty()) std::filesystem::current_path(startfolder, e);
   }
 
   // Script input delivered whenever the layer waits for input.
@@ -90,6 +96,12 @@ class UiFixture : public ::testing::Test {
 
   plat::Window main = nullptr;
   Recorder rec;
+
+ private:
+  std::filesystem::path startfolder = [] {
+    std::error_code e;
+    return std::filesystem::current_path(e);
+  }();
 };
 
 }  // namespace uitest
