@@ -113,6 +113,8 @@ struct Program {
     results = root + "/line.inv";
 
     hl::reset();
+    // KALVORIN_ECHO=1 shows on stderr what each run showed the user (for a finding's input).
+    hl::echoto(2, hl::echomodefor(std::getenv("KALVORIN_ECHO"), false));
     hl::usefakeclock(1000);
     hl::setscreensize(800, 600);
     if (registerframeclasses() != 0) std::abort();
