@@ -38,7 +38,8 @@ void runstages(ReadState& r) {
   }
   const bool general = s.earray == kGeneralArray;
   if (general) {
-    if (!electrodetable(r)) {
+    // Merged repeats and dropped small signals may leave too few data.
+    if (!electrodetable(r) || !enoughdata(r)) {
       s.mdata = 0;
       return;
     }
@@ -60,6 +61,12 @@ void runstages(ReadState& r) {
     }
     r.result = 1;
     repeatedpoints(r);
+    // Merged repeats may leave too few data: refused as a short file is.
+    if (!enoughdata(r)) {
+      s.mdata = 0;
+      r.result = 0;
+      return;
+    }
     firstelectrode(r);
   }
   finishread(r);

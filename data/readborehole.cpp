@@ -486,6 +486,7 @@ bool readboreholes(ReadState& r) {
   readfixedregions(r, true);
 
   removesuspicious(r, gmax);
+  if (!enoughdata(r)) return false;
   s.iss = s.nsurfelec + s.nbelectot;
   s.wkflag = 0;
   scalelayout(r, xmin, false);

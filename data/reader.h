@@ -49,6 +49,10 @@ int kalv5wbuffer(const unsigned char* data, int64_t size, ReadContext& ctx);
 
 // The smallest file the reader accepts, in bytes.
 constexpr int kMinDataFileSize = 500;
+// The fewest datum points a set may have: the count of the file, and what is
+// left after repeats are merged, small signals dropped or the set trimmed to
+// the capacities.
+constexpr int kMinDatumPoints = 20;
 
 // ---- 2. single-datum helpers -----------------------------------------------------
 

@@ -72,6 +72,13 @@ bool readremoteblock(ReadState& r) {
 
 }  // namespace
 
+bool enoughdata(ReadState& r) {
+  if (r.s.mdata >= kMinDatumPoints) return true;
+  readererror(r, "Minimum number of datum points is 20!", "File Format Error",
+              {"Minimum number of data points is 20!"});
+  return false;
+}
+
 bool readheader(ReadState& r) {
   SurveyData& s = r.s;
   nextline(r);
@@ -155,11 +162,7 @@ bool readheader(ReadState& r) {
                 {strf("Too many data points. Maximum number is %d.", s.cap.maxdata)});
     return false;
   }
-  if (s.mdata < 20) {
-    readererror(r, "Minimum number of datum points is 20!", "File Format Error",
-                {"Minimum number of data points is 20!"});
-    return false;
-  }
+  if (!enoughdata(r)) return false;
 
   if (!wholefield(r, "x-location type", s.xloctype)) return false;
   if (s.earray == kGeneralArray)

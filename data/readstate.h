@@ -96,6 +96,10 @@ void invalidnumber(ReadState& r, const char* field, const std::string& written);
 bool wholefield(ReadState& r, const char* field, int& value);
 // Red lines and the pause in batch mode (the colour stays red).
 void redlines(ReadState& r, const std::vector<std::string>& lines);
+// The reader's minimum of datum points (kMinDatumPoints): true when mdata
+// reaches it, else the error "Minimum number of datum points is 20!" and
+// false (the caller refuses the set).
+bool enoughdata(ReadState& r);
 
 // ---- 3. scanning -------------------------------------------------------------------------
 

@@ -228,10 +228,16 @@ void autotrim(ReadState& r) {
       if (last[static_cast<size_t>(i)] == s.iss) r.keep[static_cast<size_t>(i)] = 0;
     --s.iss;
   }
+  // The line ends at the last electrode that a kept datum uses, as the
+  // reader counts it: the trim never models electrodes beyond every datum.
+  int64_t used = 0;
+  for (int i = 0; i < n; ++i)
+    if (r.keep[static_cast<size_t>(i)]) used = std::max(used, last[static_cast<size_t>(i)]);
+  s.iss = static_cast<int>(used);
   recountlevels(r);
   compactdata(r);
   drawline(r, strf("Your data set now has %d electrodes and %d datum points.", s.iss, s.mdata));
-  if (!r.batch && s.mdata > 0) {
+  if (!r.batch && s.mdata >= kMinDatumPoints) {
     r.ui.beep();
     if (readerbox(r, "The original data set has been trimmed.\nDo you want to save a copy of the\nreduced data set "
                      "into a disk file?",
@@ -291,7 +297,12 @@ void finishread(ReadState& r) {
   }
   if (over) {
     autotrim(r);
-    if (s.mdata == 0) return;
+    // A trim that leaves too few data refuses the set as a short file is.
+    if (!enoughdata(r)) {
+      s.mdata = 0;
+      r.result = 0;
+      return;
+    }
   }
   s.nsurfelec = s.iss;
   if (!general) {

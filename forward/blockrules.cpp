@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "data/numeric.h"
+#include "forward/modelgeometry.h"
 
 // ---- 1. the boundary table ---------------------------------------------------------
 
@@ -201,7 +202,8 @@ void coarsenpass23(BlockTable& t, int& nlayers, int mdata, float limit, float r,
       halvelayer(t, k, V);
     }
   }
-  if (nlayers > 1 && t.nblay[nlayers - 1] < 3 && static_cast<float>(V) > r * static_cast<float>(mdata - 2)) {
+  if (nlayers > kMinModelLayers && t.nblay[nlayers - 1] < 3 &&
+      static_cast<float>(V) > r * static_cast<float>(mdata - 2)) {
     V -= t.nblay[nlayers - 1];
     --nlayers;
   }

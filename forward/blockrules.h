@@ -35,8 +35,8 @@ int applyblockwidth(BlockTable& t, int nlayers, int extmod, int blockwidth, int*
 void coarsenpass1(BlockTable& t, int nlayers, int mdata, float limit, int& V);
 // Rule H: roughly halves the blocks of layer k.
 void halvelayer(BlockTable& t, int k, int& V);
-// Coarsening passes 2 and 3 and the removal of a poor last layer; r is the
-// block limit factor.
+// Coarsening passes 2 and 3 and the removal of a poor last layer (never
+// below kMinModelLayers); r is the block limit factor.
 void coarsenpass23(BlockTable& t, int& nlayers, int mdata, float limit, float r, int& V);
 // Smoothing of the boundaries between neighbouring layers (outwards only).
 void smoothlayers(BlockTable& t, int nlayers);

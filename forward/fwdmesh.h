@@ -93,8 +93,10 @@ int meshnodez(int caller, int meshtype, int nlayers, int polepole);
 // row of the top of layer k + 1, p[nlayers] = nodez) from the layer depths
 // zd[0 .. nlayers] (zd[0] = 0): one (normal, meshtype 0), two (finer, 1) or
 // three (finest, 2 and any other value) rows per layer below the first two,
-// then rows growing downwards. nodez must be at least nlayers + 7, 2 nlayers
-// + 5 or 3 nlayers + 6 for the three types.
+// then rows growing downwards. nlayers must be at least kMinModelLayers and
+// nodez at least nlayers + 7, 2 nlayers + 5 or 3 nlayers + 6 for the three
+// types; a call with fewer stops the program with the values (a caller's
+// fault).
 void setmeshrows(int meshtype, int* p, const float* zd, float* s, int nlayers, int nodez);
 
 // Depths of the water rows below the water surface for a water depth h (its

@@ -2,8 +2,11 @@
 // column spacings, row counts, row spacings of the three mesh types and the
 // water rows.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "forward/fwdmesh.h"
+#include "forward/modelgeometry.h"
 
 int nodeends(int farflag, float b, float c, int iss, int /*meshtype*/) {
   if (farflag <= 0) return 12;
@@ -54,6 +57,16 @@ int meshnodez(int caller, int meshtype, int nlayers, int polepole) {
 }
 
 void setmeshrows(int meshtype, int* p, const float* t, float* s, int L, int n) {
+  // The rows of the first two layers are fixed (p[1], p[2] and the five
+  // surface spacings): a layout of fewer layers, or too few rows for the
+  // tail, is a caller's fault, stopped before it writes past p or s.
+  const int type = meshtype == 0 ? 0 : meshtype == 1 ? 1 : 2;
+  const int need = type == 0 ? L + 7 : type == 1 ? 2 * L + 5 : 3 * L + 6;
+  if (L < kMinModelLayers || n < need) {
+    std::fprintf(stderr, "setmeshrows: %d layers and %d rows for mesh type %d (at least %d layers and %d rows)\n", L,
+                 n, meshtype, kMinModelLayers, need);
+    std::abort();
+  }
   int below;  // first spacing under the deepest boundary row
   if (meshtype == 0 || meshtype == 1) {
     const int per = meshtype == 0 ? 1 : 2;

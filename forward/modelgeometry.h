@@ -34,6 +34,11 @@ struct ModelGeometry {
 
 extern ModelGeometry modelgeom;
 
+// The fewest layers a surface model has: the forward mesh lays the first two
+// layers out in rows of their own (setmeshrows), so every layout (Setmodel,
+// setmodelgen) gives at least this many, however few data reach depth.
+constexpr int kMinModelLayers = 2;
+
 // The layer stride a cylinder model of the most ring electrodes (128) needs:
 // 2 x 128 blocks and the entry after the last.
 constexpr int kCylinderStride = 257;

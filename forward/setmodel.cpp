@@ -93,6 +93,8 @@ int countlayers(const float* zd, float T, float depthrange, int code, int extral
       N = nlayersm;
     }
   }
+  // However shallow the data, the mesh needs its two top layers.
+  N = std::max(N, kMinModelLayers);
   tracelogf(traceflag, "F nlayers %d nlayersm %d nlayersmax %d nlayersmax1 %d\n", N, nlayersm, nlayersmax, nlayersmax1);
   return N;
 }
@@ -290,7 +292,7 @@ int Setmodel(ModelGeometry& g, InversionSettings& set, const ModelDataSet& d, co
     }
     // Steps 11 to 13: coarsening from the bottom up.
     coarsenpass1(t, N, d.mdata, limit, V);
-    if (static_cast<float>(V) > limit && N > 1 && g.zd[N - 1] > T) {
+    if (static_cast<float>(V) > limit && N > kMinModelLayers && g.zd[N - 1] > T) {
       V -= t.nblay[N - 1];
       --N;
     }

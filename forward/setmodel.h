@@ -74,7 +74,8 @@ struct SetmodelCall {
 
 // Lays out the layers (the depth step lives in forward/layerdepths.h) and
 // the blocks of every layer into g (zd, xblock, nblay, nlayers, nblocks,
-// stride = iss + 2; for a general-array data set also xblockf). Reads of set:
+// stride = iss + 2; for a general-array data set also xblockf); at least
+// kMinModelLayers layers. Reads of set:
 // depthfactor (the depth range), blockwidth, extmod, allowmore, blockratio,
 // samewidth and incrm; incrm may become 2 and allowmore 1 (a retry), and
 // both stay so. Result: 0 laid out; 1 no suitable arrangement, or the
@@ -85,9 +86,9 @@ int Setmodel(ModelGeometry& g, InversionSettings& set, const ModelDataSet& d, co
 // ---- setmodelgen -----------------------------------------------------------------
 // Layout of a general-array data set without a stated arrangement: layer
 // depths from set.firstlayer growing by set.layerfactor down to
-// depthfactor x psdmax (set.incrm read only), and the same blocks in every
-// layer: one per electrode interval, two with boremodel, or one per
-// blockwidth intervals; boundaries as fractional electrode numbers in
+// depthfactor x psdmax, at least kMinModelLayers of them (set.incrm read
+// only), and the same blocks in every layer: one per electrode interval, two
+// with boremodel, or one per blockwidth intervals; boundaries as fractional electrode numbers in
 // xblockf (open edges -40 and last + 40), stride B + 2. Result: 0; 1 when the
 // layout has more than maxblocks blocks, or does not fit the boundary table
 // (then nothing is written beyond the table). Shows no message.

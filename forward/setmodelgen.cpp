@@ -28,7 +28,8 @@ int setmodelgen(ModelGeometry& g, const InversionSettings& set, int iss, float p
     thick = 1.1f * thick;
     N = 2;
   }
-  while (depth < target && N < nlayersmax) {
+  // A first layer below the target still gets the second layer the mesh needs.
+  while ((depth < target || N < kMinModelLayers) && N < nlayersmax) {
     thick *= set.layerfactor;
     depth += thick;
     zd[++N] = depth;

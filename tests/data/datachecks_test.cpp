@@ -109,6 +109,38 @@ TEST(ReaderChecks, RepeatDialogRemoveOrLeave) {
   EXPECT_EQ(shown[2], "have the same horizontal location!");
 }
 
+// Twenty readings of one datum merge into one: the set is refused as a file
+// of fewer than 20 data is (result 0, no data), in batch mode with the red
+// line, interactively (the repeats removed in the dialog) with the box; a
+// general-array set whose repeats merge below 20 data the same.
+TEST(ReaderChecks, RepeatsMergedBelowTwentyDataRefuseTheSet) {
+  Reader batch(testcapacity(), 1);
+  EXPECT_EQ(batch.fixture("repeated_twenty.dat"), 0) << batch.ui.dump();
+  EXPECT_EQ(batch.s.mdata, 0);
+  EXPECT_EQ(batch.ui.redlines(), std::vector<std::string>{"Minimum number of data points is 20!"}) << batch.ui.dump();
+
+  Reader menu;
+  menu.ui.dialogs[kRepeatDataDiaBox] = [](plat::LParam p) {
+    *reinterpret_cast<RepeatDialogState*>(p)->repchoice = 1;
+    return 1;
+  };
+  EXPECT_EQ(menu.fixture("repeated_twenty.dat"), 0) << menu.ui.dump();
+  EXPECT_EQ(menu.s.mdata, 0);
+  const UiEvent* box = menu.ui.findbox("Minimum number of datum points is 20!");
+  ASSERT_NE(box, nullptr) << menu.ui.dump();
+  EXPECT_EQ(box->caption, "File Format Error");
+  EXPECT_EQ(menu.ui.findbox("The data points have been sorted."), nullptr) << "refused before the sorted copy";
+
+  // 21 two-electrode readings of a general array, two of them repeats.
+  std::string g = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n21\n0\n0\n";
+  for (int i = 0; i < 21; ++i) g += "2 " + std::to_string(i % 19) + " 0 " + std::to_string(i % 19 + 1) + " 0 50\n";
+  Reader general(testcapacity(), 1);
+  general.set.roundpos = 0;
+  EXPECT_EQ(general.text(g + "0\n0\n0\n0\n0\n"), 0) << general.ui.dump();
+  EXPECT_EQ(general.s.mdata, 0);
+  EXPECT_EQ(general.ui.redlines(), std::vector<std::string>{"Minimum number of data points is 20!"});
+}
+
 TEST(ReaderChecks, FirstElectrodeOffTheGridIsReportedOnce) {
   const std::string extra = "10.03,1,70\n13.04,1,71\n";
   Reader r;

@@ -484,7 +484,17 @@ TEST(ReaderDataLines, GeneralArrayElectrodesSwapsAndSigns) {
     SCOPED_TRACE(autoswitch);
     Reader r;
     r.set.autoswitch = autoswitch;
-    ASSERT_EQ(r.fixture("general_mixed.dat"), 1) << r.ui.dump();
+    // Without the switch the 16 data left are fewer than the reader's minimum.
+    ASSERT_EQ(r.fixture("general_mixed.dat"), autoswitch) << r.ui.dump();
+    if (autoswitch == 0) {
+      const UiEvent* box = r.ui.findbox("The original mixed array data set had\n24 datum points. The reduced data "
+                                        "set\nafter removing suspicious measurements\nhas 16 datum points.");
+      ASSERT_NE(box, nullptr) << r.ui.dump();
+      EXPECT_EQ(box->caption, "Data Change");
+      EXPECT_EQ(r.ui.boxes().back(), "Minimum number of datum points is 20!");
+      EXPECT_EQ(r.s.mdata, 0);
+      continue;
+    }
     int threes = 0;
     for (int i = 0; i < r.s.mdata; ++i) {
       const size_t d = static_cast<size_t>(i);
@@ -495,18 +505,8 @@ TEST(ReaderDataLines, GeneralArrayElectrodesSwapsAndSigns) {
       EXPECT_FLOAT_EQ(r.s.xp2[d] - r.s.xc1[d], 3.0f);
       EXPECT_GT(r.s.ares[d], 0.0f);
     }
-    if (autoswitch == 1) {
-      EXPECT_EQ(threes, 8);
-      EXPECT_EQ(r.s.mdata, 24);
-    } else {
-      // Their values became negative and the readings were dropped.
-      EXPECT_EQ(threes, 0);
-      EXPECT_EQ(r.s.mdata, 16);
-      const UiEvent* box = r.ui.findbox("The original mixed array data set had\n24 datum points. The reduced data "
-                                        "set\nafter removing suspicious measurements\nhas 16 datum points.");
-      ASSERT_NE(box, nullptr) << r.ui.dump();
-      EXPECT_EQ(box->caption, "Data Change");
-    }
+    EXPECT_EQ(threes, 8);
+    EXPECT_EQ(r.s.mdata, 24);
   }
 }
 

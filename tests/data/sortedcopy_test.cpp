@@ -182,6 +182,70 @@ TEST(ReaderTrim, StandardSetsAreTrimmedToTheCapacities) {
   }
 }
 
+// A dense Wenner line on electrodes 1 to 41 (x 0 to 40) and one datum typed
+// 3000 m to the right: the trim keeps the line and models its 41 electrodes,
+// not electrodes up to the maximum.
+TEST(ReaderTrim, TheTrimmedLineEndsAtTheLastElectrodeItsDataUse) {
+  std::string body;
+  int n = 0;
+  for (int a = 1; a <= 3; ++a)
+    for (int x = 0; x + 3 * a <= 40; ++x, ++n) body += std::to_string(x) + "," + std::to_string(a) + ",90\n";
+  body += "3000,1,77\n";
+  Capacities cap = testcapacity();
+  cap.maxelec = 100;
+  cap.maxtopo = 100;
+  for (int batch : {0, 1}) {
+    Reader r(cap, batch);
+    ASSERT_EQ(r.text(stdhead(1, n + 1) + body), 1) << r.ui.dump();
+    EXPECT_EQ(r.s.mdata, n) << batch;
+    EXPECT_EQ(r.s.iss, 41) << batch;
+    EXPECT_TRUE(r.ui.hasline("Your data set now has 41 electrodes and " + std::to_string(n) + " datum points."))
+        << r.ui.dump();
+  }
+}
+
+// Thirty data of a short line, one typed 3000 m to its left: the trim keeps
+// the electrodes of that datum alone, and the set of one datum is refused as
+// a file of fewer than 20 data is, for every standard array, interactively
+// and in batch mode, without a trimmed copy offered. The trim's own lines
+// give the kept datum's last electrode as the line's end.
+TEST(ReaderTrim, ATrimThatLeavesTooFewDataRefusesTheSet) {
+  struct Row {
+    const char* id;
+    int code;
+    const char* after;  // lines after the array code
+    const char* n;      // the n factor column
+    int last;           // last electrode of a datum of spacing 1 at electrode 1
+  };
+  const Row rows[] = {
+      {"Wenner", 1, "", "", 4},           {"pole-pole", 2, "", "", 2},
+      {"dipole-dipole", 3, "", "1,", 4},  {"Wenner Beta", 4, "", "", 4},
+      {"Wenner Gamma", 5, "", "", 4},     {"pole-dipole", 6, "", "1,", 3},
+      {"reverse pole-dipole", 6, "", "-1,", 3}, {"Wenner-Schlumberger", 7, "", "1,", 4},
+      {"equatorial dipole-dipole", 8, "1.0\n", "", 2},
+  };
+  for (const Row& row : rows) {
+    std::string t = std::string("Stray datum\n1.0\n") + std::to_string(row.code) + "\n" + row.after + "30\n0\n0\n";
+    for (int x = 0; x < 29; ++x) t += std::to_string(x) + ",1," + row.n + std::to_string(60 + x) + "\n";
+    t += std::string("-3000,1,") + row.n + "55\n0\n0\n0\n0\n0\n";
+    for (int batch : {0, 1}) {
+      SCOPED_TRACE(std::string(row.id) + (batch ? " batch" : ""));
+      Reader r(testcapacity(), batch);
+      EXPECT_EQ(r.text(t), 0) << r.ui.dump();
+      EXPECT_EQ(r.s.mdata, 0);
+      EXPECT_TRUE(r.ui.hasline("Your data set now has " + std::to_string(row.last) + " electrodes and 1 datum points."))
+          << r.ui.dump();
+      if (batch) {
+        EXPECT_EQ(r.ui.redlines().back(), "Minimum number of data points is 20!") << r.ui.dump();
+      } else {
+        ASSERT_FALSE(r.ui.boxes().empty());
+        EXPECT_EQ(r.ui.boxes().back(), "Minimum number of datum points is 20!") << r.ui.dump();
+        EXPECT_EQ(r.ui.findbox("The original data set has been trimmed."), nullptr);
+      }
+    }
+  }
+}
+
 TEST(ReaderTrim, GeneralSetsGoThroughTheTrimDialog) {
   // Two- and three-electrode data 0.25 apart; 60 electrode positions.
   std::string t = "General\n0.25\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n48\n1\n0\n";

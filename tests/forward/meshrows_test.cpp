@@ -93,27 +93,42 @@ TEST(MeshRows, FinestMeshExample) {
   EXPECT_FLOAT_EQ(s[24], 2.0f * s[23]);
 }
 
+// From the fewest layers a layout gives (two) up; the arrays have their
+// exact sizes, so that a row written beyond them is caught.
 TEST(MeshRows, LayerTopsLieAtTheLayerDepthsInEveryType) {
-  const int L = 10;
-  std::vector<float> zd(L + 1, 0.0f);
-  float t = 0.5f;
-  for (int k = 1; k <= L; ++k, t *= 1.1f) zd[k] = zd[k - 1] + t;
-  struct Case { int meshtype, n; };
-  const Case cases[] = {{0, L + 7}, {0, L + 12}, {1, 2 * L + 5}, {1, 2 * L + 7}, {2, 3 * L + 6}, {7, 3 * L + 8}};
-  for (const Case& c : cases) {
-    std::vector<int> p(L + 1);
-    std::vector<float> s(c.n - 1, -1.0f);
-    setmeshrows(c.meshtype, p.data(), zd.data(), s.data(), L, c.n);
-    const std::vector<double> z = rowdepths(s);
-    EXPECT_EQ(p[L], c.n) << c.meshtype;
-    for (int k = 0; k < L; ++k) {
-      EXPECT_NEAR(z[p[k] - 1], zd[k], 2e-5 * (1 + zd[k])) << "type " << c.meshtype << " layer " << k + 1;
-      if (k > 0) {
-        EXPECT_GT(p[k], p[k - 1]);
+  for (const int L : {2, 3, 10}) {
+    SCOPED_TRACE(L);
+    std::vector<float> zd(L + 1, 0.0f);
+    float t = 0.5f;
+    for (int k = 1; k <= L; ++k, t *= 1.1f) zd[k] = zd[k - 1] + t;
+    struct Case { int meshtype, n; };
+    const Case cases[] = {{0, L + 7}, {0, L + 12}, {1, 2 * L + 5}, {1, 2 * L + 7}, {2, 3 * L + 6}, {7, 3 * L + 8}};
+    for (const Case& c : cases) {
+      std::vector<int> p(L + 1);
+      std::vector<float> s(c.n - 1, -1.0f);
+      setmeshrows(c.meshtype, p.data(), zd.data(), s.data(), L, c.n);
+      const std::vector<double> z = rowdepths(s);
+      EXPECT_EQ(p[L], c.n) << c.meshtype;
+      for (int k = 0; k < L; ++k) {
+        EXPECT_NEAR(z[p[k] - 1], zd[k], 2e-5 * (1 + zd[k])) << "type " << c.meshtype << " layer " << k + 1;
+        if (k > 0) {
+          EXPECT_GT(p[k], p[k - 1]);
+        }
       }
+      for (int i = 0; i < c.n - 1; ++i) EXPECT_GT(s[i], 0.0f) << "type " << c.meshtype << " spacing " << i;
     }
-    for (int i = 0; i < c.n - 1; ++i) EXPECT_GT(s[i], 0.0f) << "type " << c.meshtype << " spacing " << i;
   }
+}
+
+// A model of one layer, or too few rows, is a caller's fault: the program
+// stops with the values before a row is written outside the arrays.
+TEST(MeshRowsDeathTest, FewerLayersOrRowsThanTheMeshNeedsStop) {
+  const std::vector<float> zd = {0.0f, 0.5f, 1.0f};
+  std::vector<int> p(3);
+  std::vector<float> s(40);
+  EXPECT_DEATH(setmeshrows(0, p.data(), zd.data(), s.data(), 1, 10),
+               "setmeshrows: 1 layers and 10 rows for mesh type 0 \\(at least 2 layers and 8 rows\\)");
+  EXPECT_DEATH(setmeshrows(2, p.data(), zd.data(), s.data(), 2, 11), "at least 2 layers and 12 rows");
 }
 
 TEST(MeshRows, RowCountsOfEachCaller) {

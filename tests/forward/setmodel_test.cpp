@@ -143,6 +143,19 @@ TEST_F(ModelLayout, EquatorialDataNeedNoSupportFile) {
   checklayout(g, 21, "equatorial");
 }
 
+// Depths given (incrm 2) with a first layer of 5 unit spacings under data
+// that reach 0.512: the count of steps A to D would end at one layer, yet
+// the model has the two the forward mesh needs, the second under the first.
+TEST_F(ModelLayout, ShallowDataStillGetTwoLayers) {
+  set.incrm = 2;
+  for (int k = 0; k <= g.nlayersmax + 2; ++k) g.zd[k] = 5.0f * static_cast<float>(k);
+  const DataSet s = makeset(1, 30, pairs({1}, {1}));
+  ASSERT_EQ(lay(s), 0);
+  EXPECT_EQ(g.nlayers, 2);
+  checklayout(g, 30, "shallow");
+  EXPECT_FLOAT_EQ(g.zd[2], 10.0f);
+}
+
 TEST_F(ModelLayout, TooManyMissingDataRetryWithMoreBlocks) {
   // Two data per spacing, at the two ends of the line: 20 data over 41
   // electrodes cannot be laid out with fewer blocks than data.

@@ -60,10 +60,15 @@ TEST_F(ModelGeneral, DepthsGrowToTheTargetDepth) {
   ASSERT_EQ(g.nlayers, 6);
   for (int k = 0; k <= 6; ++k) EXPECT_NEAR(g.zd[k], want25[k], 1e-5) << k;
 
+  // A first layer below the target depth still gets a second layer under
+  // it (the forward mesh needs two), layerfactor times thicker.
   set.incrm = 2;
   set.firstlayer = 1.5f;
   ASSERT_EQ(setmodelgen(g, set, 25, 1.0f), 0);
-  EXPECT_EQ(g.nlayers, 1) << "a first layer below the target depth is the only one";
+  ASSERT_EQ(g.nlayers, 2);
+  EXPECT_NEAR(g.zd[1], 1.5, 1e-6);
+  EXPECT_NEAR(g.zd[2], 1.5 + 1.5 * 1.2, 1e-5);
+  EXPECT_EQ(g.nblocks, 2 * 24);
 
   set.firstlayer = 0.5f;
   set.layerfactor = 1.0f;
