@@ -251,12 +251,13 @@ enum class JobEnd { next, stop };
 // the job failed: it wrote no complete results file. Its cause is told
 // before the job ends (a data file that cannot be read or laid out, a
 // cylinder data set, a driver's error), and the next job follows.
-// Every job starts from the settings in force when the run started and
-// takes its own items on top, as it would run alone: neither the items of
-// an earlier job (its optional blocks, the finite elements of its
-// topography modelling) nor what the read and the inversion of an earlier
-// job adjusted to its data reach it.
-bool runjob(BatchFile& f, int& jobstart, const InversionSettings& startsettings, Lines& out, plat::Window w) {
+// Every job starts from the items of the batch file: the settings in force
+// when the run started with the items of every job so far on top (an item
+// stays in force until a later job sets it again, so a job without optional
+// blocks keeps the block values of the job before it). What the read, the
+// layout and the inversion of an earlier job adjusted to its data never
+// reaches a later job: items holds the settings as the items left them.
+bool runjob(BatchFile& f, int& jobstart, InversionSettings& items, Lines& out, plat::Window w) {
   MainFrame& mf = mainframe;
   SurveyData& s = survey;
   InversionSettings& set = invset;
@@ -264,8 +265,9 @@ bool runjob(BatchFile& f, int& jobstart, const InversionSettings& startsettings,
   clearpaint(w);
   out.restart();
   BatchJob job;
-  set = startsettings;
+  set = items;
   readbatchjob(f, set, job);
+  items = set;
   // The names as the batch file means them: beside it, wherever the program
   // was started and whatever folder was used last.
   mf.datafile = besidebatch(job.datafile, batchstate.folder);
@@ -514,9 +516,9 @@ void batchroutine(plat::Window w) {
         first = 1;
       } else {
         int jobstart = f.cursor;
-        const InversionSettings startsettings = invset;
+        InversionSettings items = invset;
         for (mf.ibatch = 0; mf.ibatch < jobs; ++mf.ibatch) {
-          const bool failed = runjob(f, jobstart, startsettings, out, w);
+          const bool failed = runjob(f, jobstart, items, out, w);
           if (failed) ++b.failedjobs;
           if (jobend(jobs, failed, out, w) == JobEnd::stop) {
             run = false;

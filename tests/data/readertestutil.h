@@ -152,7 +152,7 @@ struct Reader {
     ctx.batch = batch;
   }
   int file(const std::string& path) { return result = kalv5w(path.c_str(), ctx); }
-  int fixture(const std::string& name) { return file(std::string(KAL_FIXTURES_DIR) + "/" + name); }
+  int fixture(const std::string& name) { return file(std::string(KAL_FIXTURES_DIR "/").append(name)); }
   // Reads text from memory, padded with blanks to the smallest accepted size.
   int text(std::string t, bool pad = true) {
     if (pad && t.size() < static_cast<size_t>(kMinDataFileSize)) t.append(kMinDataFileSize - t.size(), ' ');

@@ -22,6 +22,7 @@
 #include "frame/batchrun.h"
 #include "frame/commandfixture.h"
 #include "frame/readdata.h"
+#include "state/inversionsettings.h"
 #include "frame/sctransform.h"
 #include "frame/supportfiles.h"
 
@@ -40,9 +41,10 @@ class BatchRun : public BatchFixture {
   struct Call {
     std::string driver, resultfile;
     int batchjobs, tcal;
+    InversionSettings settings;
   };
   int record(const char* driver, const InversionRun& run) {
-    calls.push_back({driver, run.resultfile ? *run.resultfile : "", run.batchjobs, run.settings.tcal});
+    calls.push_back({driver, run.resultfile ? *run.resultfile : "", run.batchjobs, run.settings.tcal, run.settings});
     if (stopafter == static_cast<int>(calls.size())) plat::postmessage(w, plat::kMsgChar, 'Q', 0);
     return 1;
   }
@@ -638,6 +640,36 @@ TEST_F(BatchRun, AFailedBoreholeLayoutWaitsForNoAnswer) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].driver, "kalvrn7");
   EXPECT_TRUE(drew("Batch file job 2 completed."));
+}
+
+// A job keeps the items of the jobs before it (a job without optional
+// blocks keeps the block values of the job before it), but nothing that an
+// earlier job's data set adjusted for itself: a borehole job turns on the
+// robust data constraint and the finite elements for its own inversion.
+TEST_F(BatchRun, AJobKeepsTheItemsOfEarlierJobsButNotWhatTheirDataAdjusted) {
+  const std::string blockb =
+      "Increase of damping factor with depth\n1.05\nType of topographic modelling\n0\n"
+      "Robust data constraint\nno\n0.05\nRobust model constraint\nyes\n0.02\nAllow more blocks\nno\n"
+      "Extended model\nno\nReduce side blocks\nyes\nType of mesh\n1\nOptimise damping factor\nno\n";
+  // The borehole layout fails (as above), after the job's adjustments.
+  const int capacity = capacities.maxdatamem;
+  capacities.maxdatamem = 24;
+  runmenu("3\n" + job("Line with blocks", fixture("model_wenner.dat"), "one.inv", "No", blockb) +
+          job("Boreholes", fixture("borehole_two.dat"), "bore.inv") + job("Line", fixture("model_wenner.dat"), "two.inv"));
+  capacities.maxdatamem = capacity;
+  ASSERT_EQ(calls.size(), 2u) << hl::transcripttext();
+  EXPECT_TRUE(between("Insufficient number of datum points!", 0, hl::transcript().size()));
+  const InversionSettings& first = calls[0].settings;
+  const InversionSettings& last = calls[1].settings;
+  ASSERT_EQ(first.robustmodel, 1);
+  ASSERT_EQ(first.dataconstr, 0);
+  ASSERT_EQ(first.usefem, 0);
+  EXPECT_EQ(last.robustmodel, 1);
+  EXPECT_FLOAT_EQ(last.modelcutoff, 0.02f);
+  EXPECT_EQ(last.reduceside, 1);
+  EXPECT_EQ(last.meshtype, 1);
+  EXPECT_EQ(last.dataconstr, 0);
+  EXPECT_EQ(last.usefem, 0);
 }
 
 // A job whose driver writes no complete results file ends by an error: a

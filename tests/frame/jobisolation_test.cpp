@@ -1,4 +1,5 @@
-// Batch jobs that do not depend on the jobs before them: every kind of job
+// Batch jobs that depend on the jobs before them only by the items those
+// set (which stay in force for later jobs): every kind of job
 // (each array, the general array with and without an arrangement, IP and
 // spectral-IP values, series, topography, a water layer, remote electrodes,
 // boundaries, boreholes), run alone and run after a job of another kind,
@@ -242,6 +243,10 @@ TEST_P(JobIsolation, AJobWritesWhatItWritesAlone) {
   // Both runs start from the settings of a program that ran no batch file
   // yet: a run leaves the program the settings of its last job.
   const InversionSettings start = invset;
+  // A job's items stay in force for the jobs after it, the finite elements
+  // that a topography job's answer turns on among them: alone, the job
+  // starts from what the items of the job before leave.
+  if (std::strcmp(before.topography, "Yes") == 0) invset.usefem = 1;
   runmenu("1\n" + jobof(mine, alone));
   const std::string written = slurp(alone);
   ASSERT_NE(written.find("Error Distribution"), std::string::npos) << hl::transcripttext();
