@@ -181,6 +181,9 @@ TEST_F(Bore4WholeRun, FiveIterationsReadBackWhole) {
 // iterations finished before the stop, then the trailer whose time table
 // counts the stopped iteration; the file reads back whole.
 TEST_F(Bore4WholeRun, EscInIterationThreeKeepsTheBlocksBeforeTheStop) {
+  // One thread reads the key inside the modelling, whatever the machine's
+  // load (with further threads the calling thread may take none of its items).
+  const servicestest::WorkerThreads onethread(1);
   struct Case {
     const char* id;
     bool inmodelling;

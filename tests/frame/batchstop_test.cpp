@@ -27,6 +27,7 @@
 #include "invert/runmodelling.h"
 #include "platform/headless/backend.h"
 #include "platform/system.h"
+#include "platform/workerthreads.h"
 #include "sip/cylfem.h"
 #include "sip/cylforward.h"
 
@@ -195,6 +196,11 @@ class BatchStopRoads : public BatchStop, public ::testing::WithParamInterface<Ro
 // The clock stands still but for 14 s of work before a press, which no
 // iteration's time holds: the stop's notice reports them.
 TEST_P(BatchStopRoads, TheOlderFileStaysUntilAWholeIterationReplacesIt) {
+  // Q is pressed as a modelling starts. With further threads the calling
+  // thread may take none of the modelling's items and read the key only
+  // after it, where a stop ends the run without its box: one thread reads
+  // it inside the modelling, whatever the machine's load.
+  const servicestest::WorkerThreads onethread(1);
   const std::string data = home.file("line.dat"), results = home.file("line.inv");
   spit(data, GetParam().data());
   for (const Case& c : GetParam().cases) {
