@@ -6,6 +6,8 @@
 
 #include "frame/commands.h"
 #include "frame/paintfixture.h"
+#include "invert/resultsscan.h"
+#include "settings/questions.h"
 #include "state/inversionsettings.h"
 
 namespace frametest {
@@ -68,6 +70,16 @@ class CommandFixture : public PaintFixture {
     hl::answerdialog("ConvRMSDiaBox", typed(1911, "0.1"));
     command(1910);
     ASSERT_EQ(invset.niter, niter);
+  }
+  // The inversion command from the menus: the results file named in its
+  // dialog and each of `stages` questions at an iteration limit answered
+  // with no more iterations; the results file read back.
+  resultsscan::Scan invertfrommenus(const std::string& results, int stages = 1) {
+    hl::cleartranscript();
+    hl::answerfiledialog(results);
+    for (int k = 0; k < stages; ++k) hl::answerdialog(kIterDiaBox, typed(kIterNumber, "0"));
+    command(501);
+    return resultsscan::scanfile(results);
   }
   static std::vector<std::string> boxtexts() { return hl::texts(plat::EventKind::messagebox); }
   static std::vector<std::vector<std::string>> started() {

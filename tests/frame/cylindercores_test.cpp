@@ -82,14 +82,7 @@ class CylinderCores : public BatchFixtureOf<CommandFixture> {
     const std::string data = home.file(name + ".dat"), results = home.file(name + ".inv");
     spit(data, text);
     readandset(data, niter);
-    hl::cleartranscript();
-    hl::answerfiledialog(results);
-    plat::DialogAnswer none;
-    none.texts = {{kIterNumber, "0"}};
-    none.press = plat::kIdOk;
-    hl::answerdialog(kIterDiaBox, none);
-    command(501);
-    return resultsscan::scanfile(results);
+    return invertfrommenus(results);
   }
   servicestest::BudgetGuard budget;
 };

@@ -561,21 +561,7 @@ std::string cylinderfile() {
   return t + "0\n0\n0\n0\n0\n";
 }
 
-class CommandKinds : public KindsFixture {
- protected:
-  // The inversion command, the results file named in its dialog and each
-  // stage's question at its iteration limit answered with no more.
-  resultsscan::Scan invert(const std::string& results, int stages) {
-    hl::cleartranscript();
-    hl::answerfiledialog(results);
-    plat::DialogAnswer none;
-    none.texts = {{kIterNumber, "0"}};
-    none.press = plat::kIdOk;
-    for (int k = 0; k < stages; ++k) hl::answerdialog(kIterDiaBox, none);
-    command(501);
-    return resultsscan::scanfile(results);
-  }
-};
+class CommandKinds : public KindsFixture {};
 
 // Spectral-IP data through the inversion command and the spectral-IP
 // driver: its resistivity, IP and spectral-IP stages each run to their
@@ -588,7 +574,7 @@ TEST_F(CommandKinds, SpectralIpLineRecoversTheColeColeLayers) {
   readandset(data, 2);
   // The first time the spectral misfit stands still, no more iterations.
   hl::answermessagebox(plat::kIdNo);
-  const resultsscan::Scan scan = invert(results, 3);
+  const resultsscan::Scan scan = invertfrommenus(results, 3);
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
   ASSERT_EQ(scan.sipform, 1);
   ASSERT_GE(scan.iterations.size(), 2u) << hl::transcripttext();
@@ -624,7 +610,7 @@ TEST_F(CommandKinds, CylinderRecoversTheHomogeneousCore) {
   const std::string data = home.file("core.dat"), results = home.file("core.inv");
   spit(data, cylinderfile());
   readandset(data, 2);
-  const resultsscan::Scan scan = invert(results, 1);
+  const resultsscan::Scan scan = invertfrommenus(results, 1);
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
   ASSERT_EQ(scan.cylflag, 1);
   ASSERT_EQ(scan.iterations.size(), 2u) << hl::transcripttext();

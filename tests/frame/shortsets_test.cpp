@@ -114,15 +114,7 @@ TEST_F(ShortSets, TwentyRepeatedReadingsAreRefused) { refusedinbatch(fixture("re
 TEST_F(ShortSets, AGeneralArrayProfileOfOneLevelInvertsFromTheMenus) {
   readandset(fixture("general_single_level.dat"), 1);
   ASSERT_EQ(modelgeom.nlayers, 2);
-  const std::string results = home.file("profile.inv");
-  hl::cleartranscript();
-  hl::answerfiledialog(results);
-  plat::DialogAnswer none;
-  none.texts = {{kIterNumber, "0"}};
-  none.press = plat::kIdOk;
-  hl::answerdialog(kIterDiaBox, none);
-  command(501);
-  const resultsscan::Scan scan = resultsscan::scanfile(results);
+  const resultsscan::Scan scan = invertfrommenus(home.file("profile.inv"));
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
   EXPECT_EQ(scan.nlayers, 2);
   ASSERT_FALSE(scan.iterations.empty()) << hl::transcripttext();
