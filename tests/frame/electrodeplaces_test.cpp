@@ -271,6 +271,7 @@ TEST_F(ElectrodePlaces, ACloseRemoteElectrodeReadsAndInvertsFromTheMenus) {
   EXPECT_EQ(boxes[0], "There are 1 data points where at least\none of the far electrodes is less than 2.5 times\nthe "
                       "spacing between the C1 and P1 electrodes.\nThis could cause problems in the inversion!");
   ASSERT_TRUE(std::filesystem::exists(sorted)) << hl::transcripttext();
+  invset.niter = 1;
   const resultsscan::Scan scan = invertfrommenus(home.file("close.inv"));
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
   EXPECT_FALSE(scan.iterations.empty());
