@@ -198,7 +198,9 @@ TEST_F(ElectrodePlaces, EachIsRefusedAsItIsReadInABatchJob) {
   for (size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].name);
     EXPECT_TRUE(drew(cases[k].first)) << hl::transcripttext();
-    if (*cases[k].last) EXPECT_TRUE(drew(cases[k].last));
+    if (*cases[k].last) {
+      EXPECT_TRUE(drew(cases[k].last));
+    }
     EXPECT_TRUE(drew("Batch file job " + std::to_string(k + 1) + " ended by an error."));
     EXPECT_FALSE(std::filesystem::exists(home.file("set" + std::to_string(k + 1) + ".inv")));
   }
