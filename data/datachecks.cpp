@@ -104,21 +104,31 @@ bool spacingchecks(ReadState& r) {
   return true;
 }
 
-void remotecheck(ReadState& r) {
+bool remotecheck(ReadState& r) {
   SurveyData& s = r.s;
-  if (!(s.farflag > 0 && (s.earray2 == kPolePole || s.earray2 == kPoleDipole))) return;
+  if (!(s.farflag > 0 && (s.earray2 == kPolePole || s.earray2 == kPoleDipole))) return true;
   const float us = s.unitspac, xf = s.xfirst;
   // y is a distance off the line: it is scaled but not shifted.
   s.xfarc2 = (s.xfarc2 - xf) / us;
   s.yfarc2 = s.yfarc2 / us;
   s.xfarp2 = (s.xfarp2 - xf) / us;
   s.yfarp2 = s.yfarp2 / us;
+  // A remote electrode farther off in unit spacings than a float holds has no place in the modelling.
+  for (const float v : {s.xfarc2, s.yfarc2, s.xfarp2, s.yfarp2})
+    if (!std::isfinite(v)) {
+      const std::string text = "There is a problem in reading the remote electrode locations!";
+      readererror(r, text, "Data Error", {text}, false);
+      return false;
+    }
   const bool general = s.earray == kGeneralArray;
   const int n = s.mdata;
   int close = 0;
-  if (!general)
+  if (!general) {
+    if (!remoteplaces(r)) return false;
     close = chkfarelec(n, xf, us, s.farcopy[0], s.farcopy[1], s.farcopy[2], s.farcopy[3], r.a.data(), s.nfac.data(),
                        r.x.data(), s.gfactor.data(), s.earray);
+    if (!remotefactors(r)) return false;
+  }
   if (s.farexact == 1)
     for (int i = 0; i < n; ++i) {
       const size_t d = static_cast<size_t>(i);
@@ -141,6 +151,7 @@ void remotecheck(ReadState& r) {
                 "Far electrode location warning.", plat::kMbOk | plat::kMbIconWarning);
     }
   }
+  return true;
 }
 
 namespace {

@@ -39,7 +39,7 @@ void runstages(ReadState& r) {
   const bool general = s.earray == kGeneralArray;
   if (general) {
     // Merged repeats and dropped small signals may leave too few data.
-    if (!electrodetable(r) || !enoughdata(r)) {
+    if (!electrodetable(r) || !generalfactors(r) || !enoughdata(r)) {
       s.mdata = 0;
       return;
     }
@@ -49,11 +49,11 @@ void runstages(ReadState& r) {
     electrodetopography(r);
   }
   readsections(r);
-  if (!general && !spacingchecks(r)) {
+  if ((!general && !(spacingchecks(r) && datumplaces(r))) || !remotecheck(r)) {
     s.mdata = 0;
+    r.result = 0;
     return;
   }
-  remotecheck(r);
   if (!general) {
     if (!standardlevelsort(r)) {
       s.mdata = 0;

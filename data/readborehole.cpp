@@ -498,6 +498,7 @@ bool readboreholes(ReadState& r) {
     scalelayout(r, xmin, false);
   }
   s.xfirst = xmin;
+  if (!boreholeplaces(r)) return false;
   r.result = 1;
   drawline(r, strf("Average apparent resistivity value is %.2f.", r.gmean));
   drawline(r, strf("Total number of electrodes is %d.", s.iss));

@@ -305,6 +305,7 @@ bool readgeneraldatum(ReadState& r, int i) {
     }
     rr[p] = dd;
   }
+  if (!generalplaces(r, d)) return false;
   double gt = 1.0 / rr[0];
   if (ne >= 3) gt -= 1.0 / rr[1];
   if (ne == 4) gt += -1.0 / rr[2] + 1.0 / rr[3];

@@ -50,6 +50,7 @@ struct ReadState {
   plat::WorkBuffer<float> a;    // standard arrays: electrode spacing, file unit
   plat::WorkBuffer<float> g;    // general array and cross-borehole: geometric-factor term G
   plat::WorkBuffer<int> keep;   // 1 kept, 0 removed (repeats, small signals, trimming)
+  plat::WorkBuffer<int> datumno; // the datum's number in the file (1-based), kept through compactdata
   plat::WorkBuffer<int> perm;   // permutations of the sorts
   plat::WorkBuffer<int> itmp;   // int scratch of the sorts
   plat::WorkBuffer<float> ftmp; // float scratch, size 8 x (mdata + 2)
@@ -174,7 +175,12 @@ void electrodeindices(ReadState& r);  // general array: electrode indices, sprea
 void electrodetopography(ReadState& r);  // general array: topography of the electrodes
 void readsections(ReadState& r);      // smallest location, topography, regions, water, boundaries
 bool spacingchecks(ReadState& r);     // standard arrays: spacing and position per datum
-void remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole-dipole sets
+// Standard arrays, in file order: no two electrodes of a datum at one
+// place (round a cylinder of declared electrodes after the wrap, the first
+// electrode one of them), an equatorial dipole length that parts the two
+// lines; else its message and false (electrodeplaces.cpp).
+bool datumplaces(ReadState& r);
+bool remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole-dipole sets
 bool standardlevelsort(ReadState& r); // standard arrays: level sort and electrode count
 void levellines(ReadState& r);        // "Total number of data levels/electrodes"
 void repeatedpoints(ReadState& r);    // standard arrays: repeats and their merging
@@ -184,6 +190,25 @@ void commonexit(ReadState& r);        // the end of every read
 // The fixed-region list (count, then R or T lines); silentbad: a line that
 // is neither ends the list quietly, keeping the regions before it.
 void readfixedregions(ReadState& r, bool silentbad);
+// The places of the electrodes (electrodeplaces.cpp). Each refuses the set
+// with its message, naming the datum by its number in the file, and gives
+// false. Standard pole-pole and pole-dipole data: no remote electrode that
+// a datum uses (C2; P2 for pole-pole) at the place of another of its
+// electrodes, in the x-y plane of chkfarelec (remoteplaces); with the exact
+// factor a finite, non-zero ratio of every datum (remotefactors, after
+// chkfarelec), with the approximate factor ratios of 1. General array, per
+// datum as its line is read: no two electrodes at one x, no remote
+// electrode it uses at the place of another of its electrodes
+// (generalplaces); after the electrode table, finite positions, no two
+// electrodes made one by the rounding, finite and non-zero factors
+// (generalfactors). Cross-borehole data: finite positions, every electrode
+// of a datum at an electrode of the layout, as the inversion looks it up
+// (boreholeplaces).
+bool remoteplaces(ReadState& r);
+bool remotefactors(ReadState& r);
+bool generalplaces(ReadState& r, size_t d);
+bool generalfactors(ReadState& r);
+bool boreholeplaces(ReadState& r);
 // Takes the answer of RepeatDataDiaBox: remove the repeats (repstate -1), or
 // keep them (repstate 1) with the reminder that the set will not be inverted.
 void takerepeatchoice(ReadState& r);

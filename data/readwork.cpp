@@ -10,7 +10,8 @@ bool allocwork(ReadState& r) {
   const size_t nt = static_cast<size_t>(std::max(r.s.cap.maxtimes, 1));
   const size_t nf = static_cast<size_t>(std::max(r.s.nfreq, 1));
   const bool ok = r.x.allocate(nd, true) && r.a.allocate(nd, true) && r.g.allocate(nd, true) &&
-                  r.keep.allocate(nd, true) && r.perm.allocate(nd, true) && r.itmp.allocate(nd, true) &&
+                  r.keep.allocate(nd, true) && r.datumno.allocate(nd, true) && r.perm.allocate(nd, true) &&
+                  r.itmp.allocate(nd, true) &&
                   r.ftmp.allocate(8 * nd, true) && r.vtmp.allocate(nt * nd, true) &&
                   r.iptmp.allocate(nt * nd, true) && r.sretmp.allocate(nf * nd, true) &&
                   r.simtmp.allocate(nf * nd, true) && r.tabx.allocate(8 * nd, true) &&
@@ -24,7 +25,10 @@ bool allocwork(ReadState& r) {
                 plat::kMbOk | plat::kMbIconWarning);
     return false;
   }
-  for (int i = 0; i < r.s.mdata; ++i) r.s.nfac[static_cast<size_t>(i)] = 1.0f;
+  for (int i = 0; i < r.s.mdata; ++i) {
+    r.s.nfac[static_cast<size_t>(i)] = 1.0f;
+    r.datumno[static_cast<size_t>(i)] = i + 1;
+  }
   return true;
 }
 
@@ -99,6 +103,7 @@ void compactdata(ReadState& r) {
   compactone(r.x.data(), keep, n);
   compactone(r.a.data(), keep, n);
   compactone(r.g.data(), keep, n);
+  compactone(r.datumno.data(), keep, n);
   int j = 0;
   for (int i = 0; i < n; ++i) {
     if (!keep[i]) continue;

@@ -13,7 +13,8 @@ void splicefactors(SurveyData& s) {
   const size_t m = static_cast<size_t>(s.mdata);
   std::fill_n(s.gfactor.begin(), m, 1.0f);
   const bool remote = s.farflag > 0 && (s.earray2 == kPolePole || s.earray2 == kPoleDipole);
-  if (!remote || s.earray == kGeneralArray) return;
+  // Values taken with the approximate factor have the ratio 1, as the reader gives them.
+  if (!remote || s.earray == kGeneralArray || s.farexact != 1) return;
   // The ratio of a datum depends on where it stands against the remote
   // electrodes, so the kept points get the ratios they had in the line.
   std::vector<float> a(m), x(m);

@@ -182,13 +182,13 @@ TEST(ReaderBorehole, BoreholeChecks) {
 TEST(ReaderBorehole, GeneralLayoutOfThreeBoreholes) {
   BoreFile f = basicfile();
   f.countline = true;
-  f.holes = {hole(2, 4), hole(5, 4), hole(8, 4)};
+  f.holes = {hole(2, 6), hole(5, 6), hole(8, 6)};
   Reader r;
   ASSERT_EQ(r.text(f.str()), 1) << r.ui.dump();
   EXPECT_EQ(r.s.nbore, 3);
-  EXPECT_EQ(r.s.nbelectot, 12);
+  EXPECT_EQ(r.s.nbelectot, 18);
   EXPECT_EQ(r.s.borepos[2], 9);
-  EXPECT_FLOAT_EQ(r.s.xbore[4], 5.0f);
+  EXPECT_FLOAT_EQ(r.s.xbore[6], 5.0f);
 }
 
 TEST(ReaderBorehole, NegativeTermSwapsPotentialElectrodes) {

@@ -545,6 +545,8 @@ TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefuse
     std::string t = "Resistances\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n1\n24\n1\n0\n";
     for (int i = 0; i < 24; ++i) t += i == 4 ? std::string(c.line) + "\n" : strf("2 %d.0 0 %d.0 0 10\n", i, i + 1);
     Reader r;
+    // Rounded onto the grid of 0.1, electrodes 0.002 apart would be one.
+    r.set.roundpos = 0;
     if (c.rho == 0) {
       EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
       EXPECT_EQ(r.s.mdata, 0);
