@@ -5,33 +5,20 @@
 // invert in every IP form, and no file holds an infinity or a NaN either.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "data/textscan.h"
 #include "frame/batchfixture.h"
+#include "frame/finitefiles.h"
 
 namespace frametest {
 namespace {
 
 class NonFiniteReadings : public BatchFixture {
  protected:
-  // Every text file in the home folder (the support files are binary
-  // tables) is free of an infinity or a NaN; returns how many were scanned.
-  int expectfinitefiles() {
-    const std::regex nonfinite("(^|[^A-Za-z])(inf|nan)([^A-Za-z]|$)", std::regex::icase);
-    int scanned = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(home.path())) {
-      if (!e.is_regular_file() || e.path().filename().string().rfind("grad", 0) == 0) continue;
-      ++scanned;
-      const std::string text = slurp(e.path().string());
-      std::smatch m;
-      EXPECT_FALSE(std::regex_search(text, m, nonfinite)) << e.path() << ": " << m.str();
-    }
-    return scanned;
-  }
+  // Every text file in the home folder is free of an infinity or a NaN.
+  int expectfinitefiles() { return frametest::expectfinitefiles(home.path()); }
 };
 
 // A Wenner line of n data a = 1 after the IP block ip; datum k (from 1) is
