@@ -460,6 +460,8 @@ WaterRead readwater(ReadState& r) {
     s.wposb = nextfloat(r) / us;
     const float elevation = nextfloat(r);
     s.welev = elevation / us;
+    // A length that no float holds in unit spacings cannot be used either.
+    if (!std::isfinite(s.wposa) || !std::isfinite(s.wposb) || !std::isfinite(s.welev)) ++r.badnumbers;
     // Numbers that can be read but not modelled refuse the set in every IP form.
     if (r.badnumbers == mark && !waterlayerok(r, elevation, ipvalue)) return WaterRead::refused;
     // The trailer writes the water's IP value again: one it cannot write

@@ -301,6 +301,12 @@ TEST(ReaderSections, WaterLayers) {
   EXPECT_EQ(bad.s.wkflag, 0);
   EXPECT_EQ(bad.s.mdata, 24);
   EXPECT_NE(bad.ui.findbox("There is a problem in reading the water layer!"), nullptr) << bad.ui.dump();
+  // So is an elevation that no float holds in unit spacings of 0.5.
+  Reader far;
+  ASSERT_EQ(far.text(stdhead(1, 24, 0.5f) + wenner24() + "0\n0\n1\n20,4,6,3e38,1\n"), 1) << far.ui.dump();
+  EXPECT_EQ(far.s.wkflag, 0);
+  EXPECT_TRUE(std::isfinite(far.s.welev));
+  EXPECT_NE(far.ui.findbox("There is a problem in reading the water layer!"), nullptr) << far.ui.dump();
 }
 
 // Water the modelling cannot use refuses the set, on both roads and in every
