@@ -38,8 +38,9 @@ void runstages(ReadState& r) {
   }
   const bool general = s.earray == kGeneralArray;
   if (general) {
-    // Merged repeats and dropped small signals may leave too few data.
-    if (!electrodetable(r) || !generalfactors(r) || !enoughdata(r)) {
+    // Merged repeats and dropped small signals may leave too few data, or
+    // a series without a reading.
+    if (!electrodetable(r) || !generalfactors(r) || !enoughdata(r) || !seriesreadings(r)) {
       s.mdata = 0;
       return;
     }
@@ -48,7 +49,12 @@ void runstages(ReadState& r) {
     electrodeindices(r);
     electrodetopography(r);
   }
-  readsections(r);
+  // A water layer that cannot be modelled refuses the set.
+  if (!readsections(r)) {
+    s.mdata = 0;
+    r.result = 0;
+    return;
+  }
   if ((!general && !(spacingchecks(r) && datumplaces(r))) || !remotecheck(r)) {
     s.mdata = 0;
     r.result = 0;
@@ -61,8 +67,9 @@ void runstages(ReadState& r) {
     }
     r.result = 1;
     repeatedpoints(r);
-    // Merged repeats may leave too few data: refused as a short file is.
-    if (!enoughdata(r)) {
+    // Merged repeats may leave too few data, or a series without a reading:
+    // refused as a short file is.
+    if (!enoughdata(r) || !seriesreadings(r)) {
       s.mdata = 0;
       r.result = 0;
       return;

@@ -1,4 +1,5 @@
 // The data lines of a survey data file (standard arrays and the general array), with the checks on each datum, and snapnfac.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -62,8 +63,10 @@ void readvalues(ReadState& r, int i) {
 // chargeability lies strictly between -1 and 1 and gives a finite IP value
 // where it is written again (ipwritable). A missing reading of a later
 // series (its value 0) is left out of the inversion and written again as a
-// missing reading (the writers' fileip), so only its range is checked. The
-// first series of a standard array has the long interactive message.
+// missing reading (the writers' fileip), and a general-array reading of 0
+// is dropped with the suspicious measurements before anything is written,
+// so only their range is checked. The first series of a standard array has
+// the long interactive message.
 bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, bool standard) {
   SurveyData& s = r.s;
   for (int k = 0; k < r.ncols; ++k) {
@@ -71,7 +74,7 @@ bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, b
     const float v = nextfloat(r);
     if (k == 0) prog += strf(showfmt, v);
     const float m = iptochg(v, s.ares[at], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
-    const bool missing = k > 0 && s.ares[at] == 0.0f;
+    const bool missing = (k > 0 || !standard) && s.ares[at] == 0.0f;
     if (!(m > -1.0f && m < 1.0f) || (!missing && !ipwritable(r, m, s.ares[at]))) {
       if (!standard) {
         const std::string msg = strf("There appears to be an error in the IP value for data point %d!", i + 1);
@@ -135,6 +138,12 @@ bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
   SurveyData& s = r.s;
   const size_t d = static_cast<size_t>(i), m = static_cast<size_t>(s.mdata);
   const float b = s.ares[d];
+  // A general-array reading of 0 is dropped with the suspicious
+  // measurements before the inversion forms anything from it.
+  if (!standard && b == 0.0f) {
+    s.ipdata[d] = 0.0f;
+    return true;
+  }
   const double ip = (double{b} - amp) / double{b};
   bool finite = floatfinite(ip) && ipwritable(r, static_cast<float>(ip), b);
   for (int k = 0; finite && k < s.nfreq; ++k) {
@@ -158,6 +167,42 @@ bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
 // The error of a datum whose numbers (read since mark) hold one that no
 // float holds: true after it.
 bool unreadabledatum(ReadState& r, int mark, int i) { return unreadable(r, mark, strf("datum point %d", i + 1)); }
+
+// An IP value is a ratio to the reading's primary voltage (or, as a metal
+// factor, frequency effect or phase, taken against its apparent
+// resistivity): a standard-array reading of 0, which the inversion keeps
+// as a value of its own, carries none that can be fitted or written again.
+// The datum is refused in every IP form (true after the error).
+bool ipwithzero(ReadState& r, int i) {
+  if (r.ipflag == 0 || r.s.ares[static_cast<size_t>(i)] != 0.0f) return false;
+  datumerror(r,
+             strf("Datum point %d has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a "
+                  "non-zero\napparent resistivity.",
+                  i + 1),
+             strf("Datum point %d has an IP value with an apparent resistivity value of 0!", i + 1));
+  return true;
+}
+
+// The zero rule: a value that has no logarithm (0 or below in the first
+// series; below 0 in a later one, where 0 is a missing reading) makes the
+// inversion use the apparent resistivities directly, with the first such
+// datum named. A general-array datum whose first value is not above 0 is
+// dropped with the suspicious measurements, so only its later series count
+// (from 1).
+void zerorule(ReadState& r, int i, int from) {
+  SurveyData& s = r.s;
+  if (r.set.invvariable == 2) return;
+  for (int k = from; k < r.ncols; ++k) {
+    const float v = s.ares[static_cast<size_t>(k) * s.mdata + i];
+    if (k == 0 ? v > 0 : !(v < 0)) continue;
+    setcolour(r, kReaderRed);
+    drawline(r, strf("Data point %d has a zero or negative apparent resistivity value of %.2f!", i + 1, v));
+    drawline(r, "The program will use the apparent resistivity values directly in the inversion");
+    setcolour(r, 0);  // the read goes on: its later lines are black again
+    r.set.invvariable = 2;
+    return;
+  }
+}
 
 bool readstandarddatum(ReadState& r, int i) {
   SurveyData& s = r.s;
@@ -185,7 +230,7 @@ bool readstandarddatum(ReadState& r, int i) {
   readvalues(r, i);
   const float value = s.ares[static_cast<size_t>(i)];
   prog += strf("   %.1f", value);
-  if (unreadabledatum(r, mark, i)) return false;
+  if (unreadabledatum(r, mark, i) || ipwithzero(r, i)) return false;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "   %.3f", true)) return false;
   const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;
   if (unreadabledatum(r, mark, i)) return false;
@@ -219,13 +264,7 @@ bool readstandarddatum(ReadState& r, int i) {
                 "Data Error", {strf("Datum point %d has an n factor of %.1f!", i + 1, n)}, false);
     return false;
   }
-  if (!(value > 0) && r.set.invvariable != 2) {
-    setcolour(r, kReaderRed);
-    drawline(r, strf("Data point %d has a zero or negative apparent resistivity value of %.2f!", i + 1, value));
-    drawline(r, "The program will use the apparent resistivity values directly in the inversion");
-    setcolour(r, 0);  // the read goes on: its later lines are black again
-    r.set.invvariable = 2;
-  }
+  zerorule(r, i, 0);
   if (s.xloctype == 1) {
     x = firstfrommid(s.earray, x, a, n);
     tracelogf(traceflag, " First electrode location = %.2f\n", x);
@@ -340,6 +379,7 @@ bool readgeneraldatum(ReadState& r, int i) {
   if (r.ipflag == 2 && !spectralipvalue(r, i, amp, false)) return false;
   tracelogf(traceflag, "aresm\n");
   drawhere(r, prog);
+  if (s.ares[d] > 0) zerorule(r, i, 1);
   return true;
 }
 
@@ -360,7 +400,21 @@ bool readdatalines(ReadState& r) {
         if (s.ares[static_cast<size_t>(k) * s.mdata + i] != 0.0f) ++count;
       s.nvalid[static_cast<size_t>(k)] = count;
     }
+  if (!seriesreadings(r)) return false;
   if (s.sipform == 2) s.sipform = 1;
   if (general && r.meastype == 1) r.meastype = 0;
+  return true;
+}
+
+bool seriesreadings(ReadState& r) {
+  const SurveyData& s = r.s;
+  for (int k = 0; k < s.ntime; ++k) {
+    const float* v = s.ares.data() + static_cast<size_t>(k) * s.mdata;
+    if (std::any_of(v, v + s.mdata, [](float x) { return x != 0.0f; })) continue;
+    const std::string what = s.ntime > 1 ? strf("Time series %d", k + 1) : std::string("The data set");
+    readererror(r, what + " has no readings!\nAll its values are 0.", "Data Error",
+                {what + " has no readings! All its values are 0."});
+    return false;
+  }
   return true;
 }

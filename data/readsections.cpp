@@ -338,8 +338,86 @@ void readfixedregions(ReadState& r, bool silentbad) {
 namespace {
 
 // ---- 6. water layer ------------------------------------------------------------------------
-// Returns false when the rest of the trailing sections must be skipped.
-bool readwater(ReadState& r) {
+// What a read of the water section leaves: the sections after it to read,
+// to skip (the layer was dropped), or a set refused.
+enum class WaterRead { read, skiprest, refused };
+
+// A water value the modelling cannot use refuses the set, with its message.
+void watererror(ReadState& r, const std::string& boxtext, const std::string& batchline) {
+  readererror(r, boxtext, "Data Error", {batchline});
+}
+
+// The lowest ground under the water layer, file units: the lowest
+// topography point (the general array: the lowest electrode), 0 on a flat
+// line without topography. flat tells which.
+float lowestground(const ReadState& r, bool& flat) {
+  const SurveyData& s = r.s;
+  const bool general = s.earray == kGeneralArray;
+  const int npts = general ? s.iss : s.ntopo;
+  flat = general ? r.topotype == 0 : (s.tflag <= 0 || s.ntopo < 2);
+  if (npts < 1 || (flat && !general)) return 0.0f;
+  return *std::min_element(s.ztopo.begin(), s.ztopo.begin() + npts);
+}
+
+// A water layer (type 1 or 2) that the modelling can use: water of a
+// resistivity above 0, a chargeability strictly between -1 and 1 (as every
+// datum's), and a depth. The water rows are as deep as the surface lies
+// above the ground: on a flat line they take the distance between the two
+// whatever its sign, so only a surface at the ground's elevation leaves
+// none; over topography the surface must lie above the lowest ground.
+bool waterlayerok(ReadState& r, float surface, float ipvalue) {
+  SurveyData& s = r.s;
+  if (!(s.rwater > 0)) {
+    watererror(r, strf("The water layer has a resistivity of %.2f!\nThe resistivity of the water must be above 0.",
+                       s.rwater),
+               strf("The water layer has a resistivity of %.2f! It must be above 0.", s.rwater));
+    return false;
+  }
+  if (r.ipflag == 1 && !(s.ipwater > -1.0f && s.ipwater < 1.0f)) {
+    watererror(r,
+               strf("There appears to be an error in the\nIP value of the water layer!\nThe entered IP value is "
+                    "%.2f while\nthe equivalent chargeability is %.4f.",
+                    ipvalue, s.ipwater),
+               "There appears to be an error in the IP value of the water layer!");
+    return false;
+  }
+  bool flat = true;
+  const float ground = lowestground(r, flat);
+  if (flat ? surface == ground : !(surface > ground)) {
+    watererror(r,
+               strf("The water layer has no depth!\nThe water surface at elevation %.2f is not above\nthe lowest "
+                    "ground at elevation %.2f.",
+                    surface, ground),
+               strf("The water layer has no depth! The water surface at elevation %.2f is not above the lowest "
+                    "ground at elevation %.2f.",
+                    surface, ground));
+    return false;
+  }
+  return true;
+}
+
+// Floating electrodes: water of a resistivity above 0 at every water-depth
+// point, whose elevation (the water bottom, the surface being at 0) lies
+// below the surface.
+bool floatingok(ReadState& r, int n) {
+  const SurveyData& s = r.s;
+  for (int k = 0; k < n; ++k) {
+    const size_t p = static_cast<size_t>(k);
+    if (!(s.wdres[p] > 0)) {
+      const std::string line = strf("Water depth point %d has a water resistivity of %.2f!", k + 1, s.wdres[p]);
+      watererror(r, line + "\nThe resistivity of the water must be above 0.", line);
+      return false;
+    }
+    if (!(s.ztopo[p] < 0)) {
+      const std::string line = strf("Water depth point %d has a water depth of %.2f!", k + 1, 0.0f - s.ztopo[p]);
+      watererror(r, line + "\nThe water bottom must lie below the water\nsurface at elevation 0.", line);
+      return false;
+    }
+  }
+  return true;
+}
+
+WaterRead readwater(ReadState& r) {
   SurveyData& s = r.s;
   const float us = s.unitspac;
   const bool general = s.earray == kGeneralArray;
@@ -361,7 +439,7 @@ bool readwater(ReadState& r) {
     nowater();
     return true;
   };
-  if (notwhole("water layer type", typefield)) return false;
+  if (notwhole("water layer type", typefield)) return WaterRead::skiprest;
   // A water layer with a number that cannot be used is dropped with the
   // sections after it, like a bad count of water depth points.
   auto unusable = [&]() {
@@ -373,18 +451,25 @@ bool readwater(ReadState& r) {
   if (type == 1 || type == 2) {
     s.rwater = nextfloat(r);
     countresistivity(r, s.rwater);
+    float ipvalue = 0;
     if (r.ipflag == 1) {
-      s.ipwater = iptochg(nextfloat(r), s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
-      // The trailer writes the water's IP value again (a metal factor of a
-      // zero water resistivity has none): one it cannot write drops the layer.
-      if (!ipwritable(r, s.ipwater, s.rwater)) ++r.badnumbers;
+      ipvalue = nextfloat(r);
+      s.ipwater = iptochg(ipvalue, s.rwater, s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
     }
     s.wposa = nextfloat(r) / us;
     s.wposb = nextfloat(r) / us;
-    s.welev = nextfloat(r) / us;
-    if (unusable()) return false;
+    const float elevation = nextfloat(r);
+    s.welev = elevation / us;
+    // A length that no float holds in unit spacings cannot be used either.
+    if (!std::isfinite(s.wposa) || !std::isfinite(s.wposb) || !std::isfinite(s.welev)) ++r.badnumbers;
+    // Numbers that can be read but not modelled refuse the set in every IP form.
+    if (r.badnumbers == mark && !waterlayerok(r, elevation, ipvalue)) return WaterRead::refused;
+    // The trailer writes the water's IP value again: one it cannot write
+    // drops the layer.
+    if (r.ipflag == 1 && !ipwritable(r, s.ipwater, s.rwater)) ++r.badnumbers;
+    if (unusable()) return WaterRead::skiprest;
     const WholeField flag = nextwhole(r);
-    if (notwhole("geometric factor flag of the water layer", flag)) return false;
+    if (notwhole("geometric factor flag of the water layer", flag)) return WaterRead::skiprest;
     const int surface = flag.value;
     s.wkflag = surface != 0 ? 1 : 2;
     drawline(r, strf(surface != 0 ? "Water layer at elevation %.1f present. Surface geometric factor used."
@@ -396,7 +481,7 @@ bool readwater(ReadState& r) {
     if (general)
       for (int i = 0; i < s.mdata; ++i)
         for (std::vector<float>* v : {&s.zc1, &s.zc2, &s.zp1, &s.zp2}) (*v)[static_cast<size_t>(i)] -= s.welev;
-    return true;
+    return WaterRead::read;
   }
   if (type == 3) {
     tracelogf(traceflag, "floating electrodes\n");
@@ -418,7 +503,7 @@ bool readwater(ReadState& r) {
         readerbox(r, text, "Topo Error", plat::kMbOk | plat::kMbIconWarning);
       }
       nowater();
-      return false;
+      return WaterRead::skiprest;
     }
     double sum = 0;
     for (int k = 0; k < n; ++k) {
@@ -428,20 +513,21 @@ bool readwater(ReadState& r) {
       s.wdres[p] = nextfloat(r);
       sum += s.wdres[p];
     }
-    if (unusable()) return false;
+    if (unusable()) return WaterRead::skiprest;
+    if (!floatingok(r, n)) return WaterRead::refused;
     s.rwater = static_cast<float>(sum / n);
     tracelogf(traceflag, "rwater %.4f\n", s.rwater);
     const WholeField ref = nextwhole(r);
-    if (notwhole("water depth reference point", ref)) return false;
+    if (notwhole("water depth reference point", ref)) return WaterRead::skiprest;
     s.ntopo = n;
     s.xtelec1 = std::clamp(ref.value, 1, n);
     tracelogf(traceflag, "xtelec1 %d\n", s.xtelec1);
     s.tflag = 1;
     s.wkflag = 3;
-    return true;
+    return WaterRead::read;
   }
   nowater();
-  return true;
+  return WaterRead::read;
 }
 
 // ---- 7. sharp boundaries --------------------------------------------------------------------
@@ -520,7 +606,7 @@ void readboundaries(ReadState& r) {
 }  // namespace
 
 // ---- 8. the stage -------------------------------------------------------------------------------
-void readsections(ReadState& r) {
+bool readsections(ReadState& r) {
   SurveyData& s = r.s;
   const bool general = s.earray == kGeneralArray;
   float xmin, amin;
@@ -557,20 +643,22 @@ void readsections(ReadState& r) {
       invalidnumber(r, "topography type", field.written);
       setcolour(r, 0);  // the read goes on: its later lines are black again
       if (!general) s.tflag = s.ntopo = 0;
-      return;
+      return true;
     }
-    if (s.cylflag) return;
+    if (s.cylflag) return true;
     if (!general) {
       s.tflag = flag;
       if (flag <= 0) {
         s.tflag = 0;
         s.ntopo = 0;
       } else if (!readtopography(r)) {
-        return;
+        return true;
       }
     }
     readfixedregions(r, false);
   }
-  if (!readwater(r)) return;
-  readboundaries(r);
+  const WaterRead water = readwater(r);
+  if (water == WaterRead::refused) return false;
+  if (water == WaterRead::read) readboundaries(r);
+  return true;
 }

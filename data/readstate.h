@@ -101,6 +101,11 @@ void redlines(ReadState& r, const std::vector<std::string>& lines);
 // reaches it, else the error "Minimum number of datum points is 20!" and
 // false (the caller refuses the set).
 bool enoughdata(ReadState& r);
+// Every series of the set holds a reading to fit: true when each series
+// has a value other than 0, else the error that names the first series
+// whose values are all 0 (in a later series of a time-lapse set, missing
+// readings) and false (the caller refuses the set).
+bool seriesreadings(ReadState& r);
 
 // ---- 3. scanning -------------------------------------------------------------------------
 
@@ -173,7 +178,7 @@ bool electrodetable(ReadState& r);    // general array: electrode table (false: 
 void generallevelsort(ReadState& r);  // general array: level sort
 void electrodeindices(ReadState& r);  // general array: electrode indices, spread, table order, topography type
 void electrodetopography(ReadState& r);  // general array: topography of the electrodes
-void readsections(ReadState& r);      // smallest location, topography, regions, water, boundaries
+bool readsections(ReadState& r);      // smallest location, topography, regions, water, boundaries (false: set refused)
 bool spacingchecks(ReadState& r);     // standard arrays: spacing and position per datum
 // Standard arrays, in file order: no two electrodes of a datum at one
 // place (round a cylinder of declared electrodes after the wrap, the first

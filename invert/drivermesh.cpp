@@ -46,11 +46,15 @@ float columnwater(const FwdMesh& m, const float* h, int iss, int col) {
 // the water bottom given per electrode the rows of every column divide only
 // the water below the shallowest electrode's depth less kWaterKeep (the
 // top rows take the rest, section 3): their count follows from the depth
-// range of the electrodes plus kWaterKeep.
+// range of the electrodes plus kWaterKeep. A flat general-array line
+// stands where its electrodes do, whose elevations the reader gave from the
+// water surface: the water above it is as deep as they lie below the
+// surface (the surface's own elevation for a line at elevation 0).
 void waterlayer(DriverRun& run) {
   const SurveyData& s = *run.call.data;
   const float level = s.welev;  // unit spacings
   run.watercolumn = std::fabs(level);
+  if (s.earray == kGeneralArray && s.tflag == 0 && s.mdata > 0) run.watercolumn = std::fabs(s.zc1[0]);
   if (run.set.tcal == 3) {
     assert(run.call.elecz && "water over topography needs the electrode elevations");
     float* h = run.a.waterdepth.data();

@@ -176,7 +176,6 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
   const Case cases[] = {
       {"a value of 2e-38 beside ordinary in-phase values", "Inphase and outphase components used",
        "2.0,1.0,2e-38,99.0,-0.5,98.0,-1.0", true},
-      {"a value of 0", "Inphase and outphase components used", "2.0,1.0,0,99.0,-0.5,98.0,-1.0", true},
       {"a small value beside small components", "Inphase and outphase components used",
        "2.0,1.0,2e-38,1.8e-38,-2e-39,1.6e-38,-4e-39", false},
       {"ratio 1e32, within the float range", "Inphase and outphase components used",
@@ -405,29 +404,164 @@ TEST(ReaderDataLines, SubnormalApparentResistivitiesAreRefusedUnderTheirDatum) {
   EXPECT_EQ(zero.ui.redlines()[0], "Data point 6 has a zero or negative apparent resistivity value of 0.00!");
 }
 
-// A metal factor is written again as m x 100000 / apparent resistivity: beside
-// a zero resistivity it has no value, and the datum is refused as a bad IP
-// value. A chargeability beside a zero resistivity is read (the zero rule).
-TEST(ReaderDataLines, AMetalFactorBesideAZeroResistivityIsRefused) {
-  auto zeroat6 = [](const std::string& type) {
-    std::string body = wennerip("50");
-    body.replace(body.find(",105,"), 5, ",0,");
-    return stdhead(1, 24, 1.0f, "", 0, "1\n" + type + "\nnone\n0,1\n") + body;
+// An IP value is a ratio to the primary voltage of its reading (or, as a
+// metal factor, frequency effect or phase, taken against its apparent
+// resistivity): beside an apparent resistivity of 0, which the zero rule
+// keeps as a value of its own, it has none that the inversion could fit or
+// a writer give back (a metal factor is written again as m x 100000 / 0).
+// The datum is refused in every IP form, on both roads. A general-array
+// reading of 0, which the electrode table drops with the suspicious
+// measurements, is read in every form, and the datum dropped.
+TEST(ReaderDataLines, AZeroResistivityBesideAnIpValueIsRefusedInEveryIpForm) {
+  struct Form {
+    const char* name;
+    const char* block;  // the IP block of the file
+    const char* value;  // IP value (spectral IP: the components at 1 and 4 Hz)
   };
-  Reader metal;
-  EXPECT_EQ(metal.text(zeroat6("Metal factor")), 0);
-  EXPECT_EQ(metal.s.mdata, 0);
-  EXPECT_EQ(metal.ui.boxes(),
-            std::vector<std::string>{"There appears to be an error in the\nIP value for data point 6!\nThe entered IP "
-                                     "value is 50.00 while\nthe equivalent chargeability is 0.0000."})
-      << metal.ui.dump();
-  Reader batch(testcapacity(), 1);
-  EXPECT_EQ(batch.text(zeroat6("Metal factor")), 0);
-  EXPECT_EQ(batch.ui.redlines(),
-            std::vector<std::string>{"There appears to be an error in the IP value for datum point 6!"});
-  Reader charge;
-  ASSERT_EQ(charge.text(zeroat6("Chargeability")), 1) << charge.ui.dump();
-  EXPECT_EQ(charge.set.invvariable, 2);
+  const Form forms[] = {
+      {"mV/V", "1\nChargeability\nmV/V\n0,1\n", "50"},
+      {"msec", "1\nChargeability\nmsec\n0.1,1\n", "50"},
+      {"metal factor", "1\nMetal factor\nnone\n0,1\n", "50"},
+      {"percent frequency effect", "1\nPFE\npercent\n1,4\n", "2"},
+      {"phase", "1\nPhase angle\nmrad\n0,1\n", "12"},
+      {"spectral IP", "2\nInphase and quadrature components\nmV/V\n2\n1\n4\n", "99.0,-0.5,98.0,-1.0"},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::string body = wennerip(f.value);
+    body.replace(body.find(",105,"), 5, ",0,");  // datum 6
+    const std::string text = stdhead(1, 24, 1.0f, "", 0, f.block) + body;
+    Reader r;
+    EXPECT_EQ(r.text(text), 0);
+    EXPECT_EQ(r.s.mdata, 0);
+    const std::string box =
+        "Datum point 6 has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a non-zero\n"
+        "apparent resistivity.";
+    ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{box}) << r.ui.dump();
+    EXPECT_EQ(r.ui.findbox(box)->caption, "Data Error");
+    Reader batch(testcapacity(), 1);
+    EXPECT_EQ(batch.text(text), 0);
+    EXPECT_EQ(batch.ui.redlines(),
+              std::vector<std::string>{"Datum point 6 has an IP value with an apparent resistivity value of 0!"});
+
+    // Pole-pole readings of a general array, the fifth of them 0.
+    std::string general = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n22\n1\n" +
+                          std::string(f.block);
+    for (int i = 0; i < 22; ++i)
+      general += strf("2 %d.0 0.0 %d.0 0.0 %s,%s\n", i, i + 1, i == 4 ? "0" : "100.0", f.value);
+    Reader g;
+    ASSERT_EQ(g.text(general + "0\n0\n0\n0\n0\n"), 1) << g.ui.dump();
+    ASSERT_EQ(g.s.mdata, 21);
+    for (int i = 0; i < g.s.mdata; ++i) {
+      EXPECT_EQ(g.s.ares[static_cast<size_t>(i)], 100.0f) << i;
+      EXPECT_TRUE(std::isfinite(g.s.ipdata[static_cast<size_t>(i)])) << i;
+    }
+  }
+}
+
+// Every series must hold a reading to fit. A later series of a time-lapse
+// set whose readings are all missing (0), or a set whose every value is 0,
+// is refused with the series named, in every IP form and on both roads; a
+// later series with a single reading is read.
+TEST(ReaderDataLines, ASeriesWithoutReadingsIsRefused) {
+  struct Case {
+    const char* id;
+    int series;
+    const char* ip;       // IP block
+    const char* ipvalues; // after the values of every datum
+    int empty;            // the series whose every value is 0 (from 1); 0: a later series with one reading
+    const char* box;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"the second of two series", 2, "0\n", "", 2, "Time series 2 has no readings!\nAll its values are 0.",
+       "Time series 2 has no readings! All its values are 0."},
+      {"the third of three series, with chargeabilities", 3, "1\nChargeability\nmV/V\n0,1\n", ",20,22,24", 3,
+       "Time series 3 has no readings!\nAll its values are 0.",
+       "Time series 3 has no readings! All its values are 0."},
+      {"the second series, with metal factors", 2, "1\nMetal factor\nnone\n0,1\n", ",20,22", 2,
+       "Time series 2 has no readings!\nAll its values are 0.",
+       "Time series 2 has no readings! All its values are 0."},
+      {"the second series of spectral IP", 2, "2\nInphase and quadrature components\nmV/V\n1\n1\n",
+       ",95.0,-0.5", 2, "Time series 2 has no readings!\nAll its values are 0.",
+       "Time series 2 has no readings! All its values are 0."},
+      {"a set of one series", 1, "0\n", "", 1, "The data set has no readings!\nAll its values are 0.",
+       "The data set has no readings! All its values are 0."},
+      {"a second series with one reading", 2, "1\nChargeability\nmV/V\n0,1\n", ",20,22", 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases)
+    for (const int batch : {0, 1}) {
+      SCOPED_TRACE(std::string(c.id) + (batch ? " (batch)" : ""));
+      std::string t = stdhead(1, 24, 1.0f, "", 0, c.ip);
+      if (c.series > 1)
+        t += "Time sequence data\nNumber of time sections\n" + std::to_string(c.series) + "\nTime unit\nDays\n";
+      for (int k = 1; k < c.series; ++k) t += "Interval\n" + std::to_string(k) + ".0\n";
+      int i = 0;
+      for (int a = 1; i < 24; ++a)
+        for (int x = 0; x + 3 * a <= 29 && i < 24; ++x, ++i) {
+          t += strf("%d.0,%d.0", x, a);
+          for (int k = 1; k <= c.series; ++k) {
+            const bool zero = k == c.empty || (c.empty == 0 && k == 2 && i != 7);
+            t += zero ? ",0" : strf(",%d", 100 * k + i);
+          }
+          t += std::string(c.ipvalues) + "\n";
+        }
+      Reader r(testcapacity(), batch);
+      if (!c.box) {
+        ASSERT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 1) << r.ui.dump();
+        EXPECT_EQ(r.s.nvalid[1], 1);
+        continue;
+      }
+      EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
+      EXPECT_EQ(r.s.mdata, 0);
+      const std::vector<std::string> shown = batch ? r.ui.redlines() : r.ui.boxes();
+      ASSERT_FALSE(shown.empty()) << r.ui.dump();
+      EXPECT_EQ(shown.back(), batch ? c.line : c.box) << r.ui.dump();
+    }
+}
+
+// A general-array series whose only reading belongs to a datum that the
+// electrode table drops (its first value is 0, a suspicious measurement) is
+// left without a reading after the data lines: the set is refused then.
+TEST(ReaderDataLines, ASeriesThatTheElectrodeTableEmptiesIsRefused) {
+  std::string t = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n22\n1\n0\n"
+                  "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nInterval\n1.0\n";
+  for (int i = 0; i < 22; ++i) t += strf("2 %d.0 0.0 %d.0 0.0 %s\n", i, i + 1, i == 4 ? "0,50" : "100.0,0");
+  Reader r(testcapacity(), 1);
+  EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
+  EXPECT_EQ(r.s.mdata, 0);
+  const std::vector<std::string> red = r.ui.redlines();
+  ASSERT_FALSE(red.empty()) << r.ui.dump();
+  EXPECT_EQ(red.back(), "Time series 2 has no readings! All its values are 0.");
+}
+
+// A negative reading of a later series has no logarithm either: like one of
+// the first series it makes the inversion use the apparent resistivities
+// directly, with the warning naming its datum (a missing reading, 0, does
+// not). The general array's first series keeps its own rule (the electrode
+// table drops a reading that is not above 0).
+TEST(ReaderDataLines, ANegativeLaterReadingSwitchesToApparentResistivities) {
+  const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nInterval\n1.0\n";
+  std::string body = wennerip("110");
+  body.replace(body.find(",103,110"), 8, ",103,-5");  // datum 4
+  Reader r;
+  ASSERT_EQ(r.text(stdhead(1, 24) + tl + body), 1) << r.ui.dump();
+  EXPECT_EQ(r.set.invvariable, 2);
+  EXPECT_EQ(r.ui.redlines(),
+            (std::vector<std::string>{"Data point 4 has a zero or negative apparent resistivity value of -5.00!",
+                                      "The program will use the apparent resistivity values directly in the inversion"}));
+  Reader missing;
+  body.replace(body.find(",103,-5"), 7, ",103,0");
+  ASSERT_EQ(missing.text(stdhead(1, 24) + tl + body), 1) << missing.ui.dump();
+  EXPECT_EQ(missing.set.invvariable, 0);
+
+  std::string general = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n22\n1\n0\n" + tl;
+  for (int i = 0; i < 22; ++i) general += strf("2 %d.0 0.0 %d.0 0.0 100.0,%s\n", i, i + 1, i == 6 ? "-8" : "90");
+  Reader g;
+  ASSERT_EQ(g.text(general + "0\n0\n0\n0\n0\n"), 1) << g.ui.dump();
+  EXPECT_EQ(g.set.invvariable, 2);
+  ASSERT_FALSE(g.ui.redlines().empty()) << g.ui.dump();
+  EXPECT_EQ(g.ui.redlines()[0], "Data point 7 has a zero or negative apparent resistivity value of -8.00!");
 }
 
 // Electrodes of a datum of each array, given its first electrode f, spacing a and n.

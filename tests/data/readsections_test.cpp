@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 
 #include "data/reader.h"
+#include "data/textscan.h"
 #include "readertestutil.h"
 
 using namespace readertest;
@@ -195,7 +197,7 @@ TEST(ReaderSections, FixedRegions) {
   EXPECT_FLOAT_EQ(r.s.regx[10], 8.0f);
 
   Reader bad;
-  ASSERT_EQ(bad.text(withtail("0\n2\nR\n1,0,4,2,100,2\nQuadrangle\n1,0,4,2,100,2\n0\n0\n")), 1);
+  ASSERT_EQ(bad.text(withtail("0\n2\nR\n1,0,4,2,100,2\nQuadrangle\n5,0,4,2,100,2\n0\n0\n")), 1);
   const UiEvent* box = bad.ui.findbox("Quadrangle\nError in fixed regions data format\nin region number 2.");
   ASSERT_NE(box, nullptr) << bad.ui.dump();
   EXPECT_EQ(box->caption, "Fixed regions error Error");
@@ -291,19 +293,123 @@ TEST(ReaderSections, WaterLayers) {
   ASSERT_EQ(ip.text(head + body + "0\n0\n1\n20,30,4,6,3,1\n"), 1) << ip.ui.dump();
   EXPECT_FLOAT_EQ(ip.s.ipwater, 0.03f);
   EXPECT_FLOAT_EQ(ip.s.wposa, 4.0f);
-  // A water resistivity that a written file cannot carry beside its IP
-  // value: a metal factor of a zero resistivity (written again as m x 100000
-  // / 0), or a subnormal resistivity. The layer is dropped with its message
-  // and the data stay.
+  // A subnormal water resistivity, a number that cannot be used: the layer
+  // is dropped with its message and the data stay.
   const std::string metal = stdhead(1, 24, 1.0f, "", 0, "1\nMetal factor\nnone\n0,1\n");
-  for (const char* water : {"0,30", "1e-45,30"}) {
-    SCOPED_TRACE(water);
-    Reader bad;
-    ASSERT_EQ(bad.text(metal + body + "0\n0\n1\n" + water + ",4,6,3,1\n"), 1) << bad.ui.dump();
-    EXPECT_EQ(bad.s.wkflag, 0);
-    EXPECT_EQ(bad.s.mdata, 24);
-    EXPECT_NE(bad.ui.findbox("There is a problem in reading the water layer!"), nullptr) << bad.ui.dump();
-  }
+  Reader bad;
+  ASSERT_EQ(bad.text(metal + body + "0\n0\n1\n1e-45,30,4,6,3,1\n"), 1) << bad.ui.dump();
+  EXPECT_EQ(bad.s.wkflag, 0);
+  EXPECT_EQ(bad.s.mdata, 24);
+  EXPECT_NE(bad.ui.findbox("There is a problem in reading the water layer!"), nullptr) << bad.ui.dump();
+  // So is an elevation that no float holds in unit spacings of 0.5.
+  Reader far;
+  ASSERT_EQ(far.text(stdhead(1, 24, 0.5f) + wenner24() + "0\n0\n1\n20,4,6,3e38,1\n"), 1) << far.ui.dump();
+  EXPECT_EQ(far.s.wkflag, 0);
+  EXPECT_TRUE(std::isfinite(far.s.welev));
+  EXPECT_NE(far.ui.findbox("There is a problem in reading the water layer!"), nullptr) << far.ui.dump();
+}
+
+// Water the modelling cannot use refuses the set, on both roads and in every
+// IP form alike: a water layer of resistivity 0 or below, a chargeability of
+// the water outside -1 .. 1 (as a datum's), a water surface at the level of
+// a flat line (no water rows) or not above the lowest ground of a line with
+// topography; floating electrodes over a water-depth point of resistivity 0
+// or whose water bottom does not lie below the surface at elevation 0.
+TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
+  const std::string ipforms[] = {"0\n", "1\nChargeability\nmV/V\n0,1\n", "1\nMetal factor\nnone\n0,1\n",
+                                 "1\nPFE\npercent\n1,4\n", "1\nPhase angle\nmrad\n0,1\n"};
+  const std::string topo = "1\n3\n0,0\n15,-1\n29,0\n1\n0\n";
+  struct Case {
+    const char* id;
+    const char* tail;  // after the data lines; "%s" stands for the IP value of the water layer (none without IP)
+    const char* box;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a water resistivity of 0", "0\n0\n1\n0%s,4,6,3,1\n",
+       "The water layer has a resistivity of 0.00!\nThe resistivity of the water must be above 0.",
+       "The water layer has a resistivity of 0.00! It must be above 0."},
+      {"a negative water resistivity", "0\n0\n2\n-20%s,4,6,3,0\n",
+       "The water layer has a resistivity of -20.00!\nThe resistivity of the water must be above 0.",
+       "The water layer has a resistivity of -20.00! It must be above 0."},
+      {"a water surface at the flat line", "0\n0\n1\n20%s,4,6,0,1\n",
+       "The water layer has no depth!\nThe water surface at elevation 0.00 is not above\nthe lowest ground at "
+       "elevation 0.00.",
+       "The water layer has no depth! The water surface at elevation 0.00 is not above the lowest ground at "
+       "elevation 0.00."},
+      {"a water surface below the lowest ground", "1\n3\n0,0\n15,-1\n29,0\n1\n0\n1\n20%s,4,6,-1.5,1\n",
+       "The water layer has no depth!\nThe water surface at elevation -1.50 is not above\nthe lowest ground at "
+       "elevation -1.00.",
+       "The water layer has no depth! The water surface at elevation -1.50 is not above the lowest ground at "
+       "elevation -1.00."},
+      {"floating electrodes over water of resistivity 0", "0\n0\n3\n3\n0,-1,20\n15,-2,0\n29,-1,20\n1\n",
+       "Water depth point 2 has a water resistivity of 0.00!\nThe resistivity of the water must be above 0.",
+       "Water depth point 2 has a water resistivity of 0.00!"},
+      {"floating electrodes over a water depth of 0", "0\n0\n3\n3\n0,-1,20\n15,-2,20\n29,0,20\n1\n",
+       "Water depth point 3 has a water depth of 0.00!\nThe water bottom must lie below the water\nsurface at "
+       "elevation 0.",
+       "Water depth point 3 has a water depth of 0.00!"},
+      {"floating electrodes over a bottom above the surface", "0\n0\n3\n3\n0,1,20\n15,2,20\n29,1,20\n1\n",
+       "Water depth point 1 has a water depth of -1.00!\nThe water bottom must lie below the water\nsurface at "
+       "elevation 0.",
+       "Water depth point 1 has a water depth of -1.00!"},
+  };
+  for (const std::string& ip : ipforms)
+    for (const Case& c : cases)
+      for (const int batch : {0, 1}) {
+        SCOPED_TRACE(ip + c.id + (batch ? " (batch)" : ""));
+        const bool chargeable = ip != "0\n";
+        std::string tail = c.tail;
+        const size_t at = tail.find("%s");
+        if (at != std::string::npos) tail.replace(at, 2, chargeable ? ",30" : "");
+        std::string body = wenner24();
+        if (chargeable) body = std::regex_replace(body, std::regex("\n"), ",20\n");
+        Reader r(testcapacity(), batch);
+        EXPECT_EQ(r.text(stdhead(1, 24, 1.0f, "", 0, ip) + body + tail), 0);
+        EXPECT_EQ(r.s.mdata, 0);
+        if (batch) {
+          EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{c.line}) << r.ui.dump();
+        } else {
+          ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{c.box}) << r.ui.dump();
+          EXPECT_EQ(r.ui.findbox(c.box)->caption, "Data Error");
+        }
+      }
+
+  // The water's chargeability is checked as a datum's.
+  const std::string charge = stdhead(1, 24, 1.0f, "", 0, "1\nChargeability\nmV/V\n0,1\n");
+  const std::string chargebody = std::regex_replace(wenner24(), std::regex("\n"), ",20\n");
+  Reader ip;
+  EXPECT_EQ(ip.text(charge + chargebody + "0\n0\n1\n20,1500,4,6,3,1\n"), 0);
+  EXPECT_EQ(ip.ui.boxes(), std::vector<std::string>{"There appears to be an error in the\nIP value of the water "
+                                                    "layer!\nThe entered IP value is 1500.00 while\nthe equivalent "
+                                                    "chargeability is 1.5000."})
+      << ip.ui.dump();
+  Reader ipbatch(testcapacity(), 1);
+  EXPECT_EQ(ipbatch.text(charge + chargebody + "0\n0\n1\n20,-1000,4,6,3,1\n"), 0);
+  EXPECT_EQ(ipbatch.ui.redlines(),
+            std::vector<std::string>{"There appears to be an error in the IP value of the water layer!"});
+
+  // Water the modelling takes: a flat line under a surface given below it
+  // (the rows take the distance), a line with topography partly above the
+  // water, and a general-array line whose electrodes stand one unit under a
+  // surface at elevation 0.
+  Reader below;
+  ASSERT_EQ(below.text(withtail("0\n0\n1\n20,4,6,-3,1\n")), 1) << below.ui.dump();
+  EXPECT_EQ(below.s.wkflag, 1);
+  Reader partly;
+  ASSERT_EQ(partly.text(withtail(topo + "1\n20,4,6,-0.5,1\n")), 1) << partly.ui.dump();
+  EXPECT_EQ(partly.s.wkflag, 1);
+  EXPECT_EQ(partly.s.wabove, 1);
+  std::string general = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n22\n1\n0\n";
+  for (int i = 0; i < 22; ++i) general += strf("2 %d.0 -1.0 %d.0 -1.0 100.0\n", i, i + 1);
+  Reader under;
+  ASSERT_EQ(under.text(general + "0\n0\n1\n20,4,6,0,1\n0\n"), 1) << under.ui.dump();
+  EXPECT_EQ(under.s.wkflag, 1);
+  EXPECT_FLOAT_EQ(under.s.zc1[0], -1.0f);
+  Reader level;
+  ASSERT_EQ(level.text(general + "0\n0\n1\n20,4,6,-1,1\n0\n"), 0);
+  EXPECT_EQ(level.ui.boxes(), std::vector<std::string>{"The water layer has no depth!\nThe water surface at elevation "
+                                                       "-1.00 is not above\nthe lowest ground at elevation -1.00."});
 }
 
 TEST(ReaderSections, WaterMarkerSkipsTopographyAndRegions) {

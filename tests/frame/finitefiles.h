@@ -1,4 +1,4 @@
-// The scan of the files a run leaves for a written infinity or NaN.
+// The scan of the files a run leaves for an infinity or a NaN written as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +11,9 @@
 
 namespace frametest {
 
-// Every text file under folder (the support files, "grad...", are binary
-// tables) is free of an infinity or a NaN; returns how many were scanned.
+// Every text file under folder (the support files, binary tables named
+// grad*, are passed over) is free of an infinity or a NaN as a word of its
+// own; returns how many files were scanned.
 inline int expectfinitefiles(const std::string& folder) {
   const std::regex nonfinite("(^|[^A-Za-z])(inf|nan)([^A-Za-z]|$)", std::regex::icase);
   int scanned = 0;
