@@ -479,29 +479,23 @@ TEST_F(BatchRun, AJobAfterABlankLineRunsAsWrittenUnlessItsTitleLineWasLeftEmpty)
     fs::remove(folder.file(name));
     reopen();
   }
-  // Titles that name a file beside the batch file, the job's own data file
-  // among them.
-  struct Titled {
-    const char* id;
-    std::string first, second;
-  };
-  const Titled titled[] = {
-      {"the original of the edited copy", first, job("line.dat", "line_edited.dat", "two.inv")},
-      {"the data file of the job before", job("Line one", "line1", "one.inv"), job("line1", "line.dat", "two.inv")},
-      {"a README", first, job("README", "line.dat", "two.inv")},
-      {"the job's data file", first, job("line.dat", "./line.dat", "two.inv")},
-  };
-  for (const Titled& c : titled) {
-    SCOPED_TRACE(c.id);
-    calls.clear();
-    EXPECT_EQ(commandline("2\n" + c.first + "\n" + c.second, batch), 0) << hl::transcripttext();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].resultfile, folder.file("two.inv"));
-    EXPECT_EQ(slurp(folder.file("two.inv")), "results\n");
-    fs::remove(folder.file("one.inv"));
-    fs::remove(folder.file("two.inv"));
-    reopen();
+  // Titles that name a file beside the batch file, each job after a blank
+  // line: the data file of the job before (a name without an extension),
+  // the original of the edited copy the job inverts, a README, the job's own
+  // data file.
+  calls.clear();
+  EXPECT_EQ(commandline("5\n" + job("Line one", "line1", "one.inv") + "\n" + job("line1", "line.dat", "two.inv") + "\n" +
+                            job("line.dat", "line_edited.dat", "three.inv") + "\n" + job("README", "line.dat", "four.inv") +
+                            "\n" + job("line.dat", "./line.dat", "five.inv"),
+                        batch),
+            0)
+      << hl::transcripttext();
+  ASSERT_EQ(calls.size(), 5u);
+  for (const char* name : {"one.inv", "two.inv", "three.inv", "four.inv", "five.inv"}) {
+    EXPECT_EQ(slurp(folder.file(name)), "results\n") << name;
+    fs::remove(folder.file(name));
   }
+  reopen();
 
   // The job with its own line left empty, each label line before its
   // initial damping factor (none: the value itself).
