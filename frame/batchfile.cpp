@@ -443,7 +443,8 @@ BatchCheck checkbatchfile(BatchFile& f, const TitleTest& namesfile) {
     // its data file the own line, its results file the data file and the
     // next line, a label or a value, the results file, while the numbers
     // after it may well still find their values. What such a job always
-    // shows is its data file's name on its title line.
+    // shows is its data file's name on its title line, and its results
+    // name on its data file line.
     if (job.blankbefore && namesfile && namesfile(job)) {
       c.fault = BatchFault::notitle;
       c.line = job.resultline;

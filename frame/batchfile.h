@@ -86,8 +86,9 @@ enum class BatchFault {
   shortjob,  // a job ends before its items: the file ends first
   mismatch,  // the count is not the number of jobs the file holds
   emptyname, // a job's data file line or results file line is blank
-  notitle,   // a blank line before a job may be its empty own line, and the job's title line names
-             // a file as its data file line would (the caller's test): its lines moved up by one
+  notitle,   // a blank line before a job may be its empty own line, and the job reads as one whose
+             // lines moved up by one (the caller's test): its title line names a file as its data
+             // file line would, and its data file line a results name
   overdata,    // a job's results file is the data file of another job (checkresultnames; one
                // that is its own data file is refused when the job runs, and the next job runs)
   overresults, // a job's results file is the results file of a job before it (checkresultnames)
@@ -113,9 +114,10 @@ struct BatchCheck {
                                // what the results files would be written over
 };
 
-// Whether a job's title line names a file, other than the job's data file,
-// where the job's data file line would name one: asked of the jobs that
-// follow a blank line only.
+// Whether a job reads as one whose own line was left empty: its title line
+// names a file, other than the job's data file, where the job's data file
+// line would name one, and its data file line names what a results file line
+// would. Asked of the jobs that follow a blank line only.
 using TitleTest = std::function<bool(const BatchJob&)>;
 
 // Checks the whole file: text, a count line that ends with a count of 1 or
@@ -130,9 +132,9 @@ using TitleTest = std::function<bool(const BatchJob&)>;
 // an empty own line the data file line is read as the title, the results
 // line as the data file and the line after it (a label or a value) as the
 // results file. The check takes a job after a blank line as moved up when
-// namesfile finds that its title line names a file as a data file line
-// would (no test given: no job is taken as moved up); how its results name
-// looks does not matter. A line that holds a digit of another script
+// namesfile finds that its title line and data file line name what a data
+// file line and a results file line would (no test given: no job is taken
+// as moved up); how its results name looks does not matter. A line that holds a digit of another script
 // (full-width, Arabic-Indic, ...) before the first number is the count line,
 // and refused: the scanners know the digits 0 to 9 only.
 // The jobs are read as the run reads them, optional blocks included. Once

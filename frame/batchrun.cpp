@@ -15,6 +15,7 @@
 #include "data/paths.h"
 #include "data/progress.h"
 #include "data/reader.h"
+#include "data/resultcodes.h"
 #include "data/textscan.h"
 #include "data/tracelog.h"
 #include "draw/draw.h"
@@ -482,7 +483,7 @@ void batchroutine(plat::Window w) {
   // A file that was chosen but not read (gone, no file, no memory) runs no job.
   b.refused = chosen && run ? 0 : b.batchactive;
   if (chosen && run) {
-    BatchCheck check = checkbatchfile(f, [&](const BatchJob& j) { return titlenamesdata(j, b.folder); });
+    BatchCheck check = checkbatchfile(f, [&](const BatchJob& j) { return shiftedbyemptytitle(j, b.folder); });
     if (check.fault == BatchFault::none) checkresultnames(check, b.folder, batchfile);
     // The jobs beyond the limit are named before the first job and again at
     // the end, so that neither an early look nor the last one misses them.
@@ -624,11 +625,33 @@ void checkresultnames(BatchCheck& c, const std::string& folder, const std::strin
   }
 }
 
-bool titlenamesdata(const BatchJob& job, const std::string& folder) {
+bool holdsresults(const std::string& path) {
+  std::vector<unsigned char> buf;
+  int end = 0;
+  int64_t size = 0;
+  if (readwholefile(path.c_str(), buf, end, size) != kOk) return false;
+  static constexpr char kHeading[] = "\nINVERSION RESULTS";
+  const auto from = buf.begin(), to = buf.begin() + end;
+  return std::search(from, to, kHeading, kHeading + sizeof kHeading - 1) != to;
+}
+
+bool shiftedbyemptytitle(const BatchJob& job, const std::string& folder) {
   const Resolved title = resolve(besidebatch(job.title, folder));
   std::error_code e;
   if (!title.there || !std::filesystem::is_regular_file(title.name, e) || e) return false;
-  return !samefile(title, resolve(besidebatch(job.datafile, folder)));
+  const std::string data = besidebatch(job.datafile, folder);
+  if (samefile(title, resolve(data))) return false;
+  // What the data file line names: a results name, not yet written or
+  // written by the run before, or the data file of a job that has a title.
+  switch (fileaccess(data)) {
+    case FileAccess::missing:
+      return true;
+    case FileAccess::readable:
+      return holdsresults(data);
+    case FileAccess::unreadable:
+      return false;
+  }
+  return false;
 }
 
 FileAccess fileaccess(const std::string& path) {

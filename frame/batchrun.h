@@ -62,12 +62,23 @@ bool samefile(const std::string& data, const std::string& results);
 // nothing under it yet compares by its path alone.
 void checkresultnames(BatchCheck& c, const std::string& folder, const std::string& batchfile);
 
-// The test of a job after a blank line (checkbatchfile): true when its
-// title line names a regular file where its data file line would (beside the
-// batch file, in folder, or as an absolute name), and not the job's data
-// file itself (a title that repeats the data file's name). A job whose own
-// line was left empty has its data file's name there.
-bool titlenamesdata(const BatchJob& job, const std::string& folder);
+// The test of a job after a blank line (checkbatchfile): true when the job
+// reads as one whose own line was left empty, its lines moved up by one. Its
+// title line then names its data file, and its data file line its results
+// name: nothing on a first run, on a rerun the results file of the run
+// before, which begins with its data and so reads as data. So a job is taken
+// as moved up when its title line names a regular file (beside the batch
+// file, in folder, or as an absolute name) other than the job's data file,
+// and its data file line names nothing or a file that holds inversion
+// results. A title that names a file beside the batch file (the original of
+// an edited data file, the data file of the job before, a README) over a data
+// file line that names survey data is a title.
+bool shiftedbyemptytitle(const BatchJob& job, const std::string& folder);
+
+// True when the file at path holds inversion results: a line after its first
+// (the title, free text in any file) that begins with the heading the
+// results writers put after the data part, "INVERSION RESULTS".
+bool holdsresults(const std::string& path);
 
 // What stands under a name that is to be read as a file.
 enum class FileAccess {

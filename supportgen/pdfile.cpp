@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/memory.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Writes left before the test hook makes pdgenwrite fail; -1 is off.
 long writesleft = -1;
+// The test hook called before each record is computed; empty is off.
+std::function<void(int, int)> beforerecord;
 
 // ---- 1. little-endian output ----------------------------------------------------
 // Writes n values of a 2- or 4-byte type in little-endian byte order; true
@@ -41,6 +44,8 @@ bool putle(std::FILE* file, const T* values, size_t n) {
 }  // namespace
 
 void pdgenfailwritesafter(long n) { writesleft = n; }
+
+void pdgenbeforerecord(std::function<void(int layer, int slot)> hook) { beforerecord = std::move(hook); }
 
 int pdgenwrite(int nrec, int mode, const float* depths, int nlayers, int reclen,
                int maxelec, const float* record, std::FILE* file) {
@@ -114,7 +119,8 @@ int pdgenfile(int arraytype, int series, const char* path, const float* depths,
     }
     result = team.run(
         nrec,
-        [&](int64_t r, int) {
+        [&](int64_t r, int slot) {
+          if (beforerecord) beforerecord(i, slot);
           pdgenrecord(layerdepths[i - 1], layerdepths[i], i, static_cast<int>(r) + 1, reclen, nodes, pairs.data(),
                       records.data() + static_cast<size_t>(r) * stride);
           return 0;

@@ -137,6 +137,12 @@ int pdgenwrite(int nrec, int mode, const float* depths, int nlayers, int reclen,
 // (as on a full disk) until pdgenfailwritesafter(-1).
 void pdgenfailwritesafter(long n);
 
+// Test hook: called on the thread that computes a record, just before it
+// computes it, with the layer (1-based) and the thread's slot (0 the calling
+// thread, 1 up the workers of plat::WorkerTeam); empty (the default) is off.
+// A test holds the workers there to decide where a stop comes.
+void pdgenbeforerecord(std::function<void(int layer, int slot)> hook);
+
 // What the run reports while a file is computed. Either may be empty.
 struct PdgenProgress {
   // Called before each layer with the percentage of the file done (0 to

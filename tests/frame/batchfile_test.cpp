@@ -426,10 +426,10 @@ TEST(BatchFileCheck, TakesACountLineThatEndsWithAWholeCountAndQuotesAnyOther) {
 // file becomes the own line, the results file the data file, and the next
 // line (a label, with or without digits, or a value) the results file. After
 // a blank line the format cannot tell an empty own line from a line between
-// jobs; the check asks of each job after one whether its title names a data
-// file (here a stand-in: the title "line1.dat" for a job that reads another
-// file) and names the job, its title line and the line that would be its
-// results file. A job right after the item before it is never asked, and
+// jobs; the check asks of each job after one whether it reads as moved up
+// (here a stand-in: the title "line1.dat" for a job that reads another
+// file; the run's own test looks at the files the lines name) and names the
+// job, its title line and the line that would be its results file. A job right after the item before it is never asked, and
 // what a results name looks like plays no part.
 TEST(BatchFileCheck, RefusesAJobAfterABlankLineWhoseTitleNamesItsDataFile) {
   std::vector<std::string> labelled = jobitems();

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -429,21 +430,37 @@ TEST_F(BatchRun, AResultsFileOverAnotherJobsFileOrTheBatchFileIsRefusedBeforeAny
   EXPECT_EQ(calls.size(), 2u);
 }
 
+// The names in a folder, sorted, its subfolders' with their path.
+std::vector<std::string> folderlist(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(e.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Blank lines between jobs are legal, and a job after one runs as written
 // whatever its results name looks like (no extension, a digit or a point at
-// its end, a folder). A job whose own line was left empty is read with its
+// its end, a folder), and whatever other file beside the batch file its title
+// names while its data file line names survey data: the original of the
+// edited copy it inverts, the data file of the job before (a name without an
+// extension), a README. A job whose own line was left empty is read with its
 // lines moved up by one: its data file's name on its title line, its results
-// name (here an earlier run's results file, which reads as data) as its data
-// file and the line after it, a label or a value, as its results file. The
-// check refuses such a file before any job runs, whatever its labels hold,
-// with one message naming the job, its title line and the line that would
-// be its results file: no file takes a label's name, and every data file,
-// the earlier results file and the batch file stay byte for byte. The
-// drivers here write their results file, as the real ones do.
+// name as its data file and the line after it, a label or a value, as its
+// results file. On a first run the results name names nothing; on a rerun it
+// names the results file the run before wrote, which begins with its data and
+// reads as data. The check refuses such a file on either run before any job
+// runs, whatever its labels hold, with one message naming the job, its title
+// line and the line that would be its results file: no file is written, none
+// under a label's name, and every data file, the earlier results file and the
+// batch file stay byte for byte. The drivers here write their results file,
+// as the real ones do, and the earlier results file is the real driver's.
 TEST_F(BatchRun, AJobAfterABlankLineRunsAsWrittenUnlessItsTitleLineWasLeftEmpty) {
   servicestest::ScratchFolder folder;
   fs::copy_file(fixture("model_wenner.dat"), folder.file("line.dat"));
-  fs::copy_file(fixture("model_schlumberger.dat"), folder.file("old.inv"));  // an earlier run's results
+  fs::copy_file(fixture("model_wenner.dat"), folder.file("line_edited.dat"));
+  fs::copy_file(fixture("model_schlumberger.dat"), folder.file("line1"));
+  spit(folder.file("README"), "Lines of the May survey, one data file each.\n");
   fs::create_directory(folder.file("out"));
   inversiondrivers.kalvrn7 = [this](InversionRun run) {
     record("kalvrn7", run);
@@ -462,18 +479,28 @@ TEST_F(BatchRun, AJobAfterABlankLineRunsAsWrittenUnlessItsTitleLineWasLeftEmpty)
     fs::remove(folder.file(name));
     reopen();
   }
-  // A title that repeats the job's data file's name is a title.
+  // Titles that name a file beside the batch file, each job after a blank
+  // line: the data file of the job before (a name without an extension),
+  // the original of the edited copy the job inverts, a README, the job's own
+  // data file.
   calls.clear();
-  EXPECT_EQ(commandline("2\n" + first + "\n" + job("line.dat", "./line.dat", "two"), batch), 0)
+  EXPECT_EQ(commandline("5\n" + job("Line one", "line1", "one.inv") + "\n" + job("line1", "line.dat", "two.inv") + "\n" +
+                            job("line.dat", "line_edited.dat", "three.inv") + "\n" + job("README", "line.dat", "four.inv") +
+                            "\n" + job("line.dat", "./line.dat", "five.inv"),
+                        batch),
+            0)
       << hl::transcripttext();
-  EXPECT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 5u);
+  for (const char* name : {"one.inv", "two.inv", "three.inv", "four.inv", "five.inv"}) {
+    EXPECT_EQ(slurp(folder.file(name)), "results\n") << name;
+    fs::remove(folder.file(name));
+  }
   reopen();
-  fs::remove(folder.file("one.inv"));
 
   // The job with its own line left empty, each label line before its
   // initial damping factor (none: the value itself).
   const auto untitled = [](const std::string& label) {
-    std::string t = job("", "line.dat", "old.inv");
+    std::string t = job("", "line.dat", "line.inv");
     if (!label.empty()) t.replace(t.find("0.16"), 4, label + "\n0.16");
     return t;
   };
@@ -497,20 +524,35 @@ TEST_F(BatchRun, AJobAfterABlankLineRunsAsWrittenUnlessItsTitleLineWasLeftEmpty)
       {"no label", "0.16", "2\n" + first + "\n" + untitled(""), why(2, 21, "0.16")},
       {"the first job", digits, "1\n" + untitled(digits), why(1, 3, digits)},
   };
-  const std::string data = slurp(folder.file("line.dat")), old = slurp(folder.file("old.inv"));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    calls.clear();
-    EXPECT_EQ(commandline(c.text, batch), 1);
-    EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(batchstate.refused, 1);
-    EXPECT_FALSE(fs::exists(folder.file(c.label)));
-    EXPECT_FALSE(fs::exists(folder.file("one.inv")));
-    EXPECT_EQ(slurp(batch), c.text);
-    EXPECT_EQ(slurp(folder.file("line.dat")), data);
-    EXPECT_EQ(slurp(folder.file("old.inv")), old);
-    reopen();
+  const auto refuseall = [&] {
+    const std::vector<std::string> names = folderlist(folder.path());
+    const std::string data = slurp(folder.file("line.dat")), earlier = slurp(folder.file("line.inv"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      calls.clear();
+      EXPECT_EQ(commandline(c.text, batch), 1);
+      EXPECT_EQ(count(c.message), 1) << hl::transcripttext();
+      EXPECT_TRUE(calls.empty());
+      EXPECT_EQ(batchstate.refused, 1);
+      EXPECT_EQ(folderlist(folder.path()), names);
+      EXPECT_EQ(slurp(batch), c.text);
+      EXPECT_EQ(slurp(folder.file("line.dat")), data);
+      EXPECT_EQ(slurp(folder.file("line.inv")), earlier);
+      reopen();
+    }
+  };
+  {
+    SCOPED_TRACE("first run");
+    refuseall();
+  }
+  // The job as it stood with its title, inverted by the real driver.
+  inversiondrivers.kalvrn7 = ::kalvrn7;
+  EXPECT_EQ(commandline("1\n" + job("Line", "line.dat", "line.inv", "No", "", 1), batch), 0) << hl::transcripttext();
+  reopen();
+  ASSERT_NE(slurp(folder.file("line.inv")).find("Error Distribution"), std::string::npos);
+  {
+    SCOPED_TRACE("rerun over the earlier results file");
+    refuseall();
   }
 }
 

@@ -317,11 +317,11 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SipStopRoads, ::testing::ValuesIn(kSipRoads),
 // ---- the time a run reports, counted from the start of the inversion -----------------------------
 
 // A line whose set-up takes longer than an iteration, on a clock that
-// stands still but for 18 s in the run's first modelling (in the set-up)
-// and for `worked` ms just before Q is pressed: in the set-up's first
-// modelling (StopAt::setup) or in the first modelling once the data part
-// waits beside the results name (StopAt::iteration, in the first
-// iteration).
+// stands still but for the work around the run (SlowWork), 18 s in the
+// run's first modelling (in the set-up) and `worked` ms just before Q is
+// pressed: in the set-up's first modelling (StopAt::setup) or in the first
+// modelling once the data part waits beside the results name
+// (StopAt::iteration, in the first iteration).
 enum class StopAt { none, setup, iteration };
 
 struct SlowSetup {
@@ -352,10 +352,30 @@ struct TimedCase {
   uint32_t worked;
   const char* notice;
 };
+// The set-up takes 20 s: 2 s from the driver's entry, 18 s in its first modelling.
 const TimedCase kTimedCases[] = {
-    {"stop in the set-up", StopAt::setup, 0, "Inversion terminated by user! Time taken was 18.0 s."},
-    {"stop in the first iteration", StopAt::iteration, 16600, "Inversion terminated by user! Time taken was 34.6 s."},
-    {"no stop", StopAt::none, 0, "Inversion Completed. Time taken was 18.0 s."},
+    {"stop in the set-up", StopAt::setup, 0, "Inversion terminated by user! Time taken was 20.0 s."},
+    {"stop in the first iteration", StopAt::iteration, 16600, "Inversion terminated by user! Time taken was 36.6 s."},
+    {"no stop", StopAt::none, 0, "Inversion Completed. Time taken was 20.0 s."},
+};
+
+// The test's clock starts an hour on, not where a run's clock starts
+// before anything sets it.
+constexpr uint32_t kClockStart = 3600000;
+
+// The work around the run takes time on the test's clock: a batch job's
+// read and layout 30 s before its driver (from the echo of its settings
+// on), and the driver's set-up 2 s from its entry (which shows the Status
+// window first) besides its first modelling. So a run's clock that starts
+// anywhere but at the driver's entry gives another time.
+class SlowWork : public plat::headless::HeadlessBackend {
+ public:
+  void record(const plat::TranscriptEntry& e) override {
+    HeadlessBackend::record(e);
+    if (e.kind != plat::EventKind::text) return;
+    if (e.text == "Batch file job 1") hl::advanceclock(30000);
+    if (e.text == "Inversion status window") hl::advanceclock(2000);
+  }
 };
 
 // The seconds of each iteration and their running total, as the time table
@@ -400,8 +420,8 @@ class StopTime : public BatchStop {
     if (c.stopat != StopAt::none) return;
     const auto rows = timerows(slurp(results));
     ASSERT_FALSE(rows.empty()) << slurp(results);
-    EXPECT_DOUBLE_EQ(rows.front().first, 18.0);
-    EXPECT_DOUBLE_EQ(rows.back().second, 18.0);
+    EXPECT_DOUBLE_EQ(rows.front().first, 20.0);
+    EXPECT_DOUBLE_EQ(rows.back().second, 20.0);
   }
 };
 
@@ -424,11 +444,12 @@ class BatchStopTime : public StopTime, public ::testing::WithParamInterface<Time
 // holds the set-up, also where the stop comes in the set-up itself, and
 // the time of a completed run holds it as its results file does.
 TEST_P(BatchStopTime, TheTimeCountsFromTheStartOfTheInversion) {
+  plat::installbackend(new SlowWork);
   const std::string data = home.file("line.dat"), results = home.file("line.inv");
   spit(data, GetParam().data());
   for (const TimedCase& c : kTimedCases) {
     SCOPED_TRACE(c.name);
-    hl::usefakeclock(0);
+    hl::usefakeclock(kClockStart);
     SlowSetup t(results, c.stopat, c.worked);
     watch(t);
     commandline("1\n" + job("Job", data, results, "No", "", 2));
@@ -442,11 +463,11 @@ INSTANTIATE_TEST_SUITE_P(Drivers, BatchStopTime, ::testing::ValuesIn(kTimedRoads
                          [](const ::testing::TestParamInfo<TimedRoad>& info) { return std::string(info.param.name); });
 
 // A user who takes 40 s to choose the results file.
-class SlowChooser : public plat::headless::HeadlessBackend {
+class SlowChooser : public SlowWork {
  public:
   bool answerfiledialog(plat::FileDialog& d, bool save, bool* chosen) override {
     if (save) hl::advanceclock(40000);
-    return HeadlessBackend::answerfiledialog(d, save, chosen);
+    return SlowWork::answerfiledialog(d, save, chosen);
   }
 };
 
@@ -462,7 +483,7 @@ TEST_F(StopTime, TheWindowsRunCountsFromTheStartOfTheInversionWithoutTheSaveDial
     SCOPED_TRACE(c.name);
     readandset(data, 3);
     dataset.usesupport = 0;  // the first Jacobian is modelled, not read from the support files
-    hl::usefakeclock(0);
+    hl::usefakeclock(kClockStart);
     SlowSetup t(results, c.stopat, c.worked);
     watch(t);
     hl::cleartranscript();

@@ -38,9 +38,9 @@ double reading(double x, double a, double n) { return 100.0 + 12.0 * std::sin(0.
 // dipole length or the remote electrodes), every spacing a up to amax and n
 // up to nmax that the line holds, reverse pole-dipole data with reverse;
 // ip the IP block (its values follow the readings), tail the sections after
-// the data lines.
+// the data lines; the readings times scale.
 std::string standardfile(int code, int amax, int nmax, const std::string& extra = "", const std::string& ip = "",
-                         bool reverse = false, const std::string& tail = "0\n0\n0\n0\n") {
+                         bool reverse = false, const std::string& tail = "0\n0\n0\n0\n", double scale = 1.0) {
   // Electrode intervals a datum of spacing a and factor n spans.
   auto span = [code](int a, int n) {
     switch (code) {
@@ -62,7 +62,7 @@ std::string standardfile(int code, int amax, int nmax, const std::string& extra 
           // A reverse pole-dipole datum is given by its potential dipole, on the left.
           lines += fmt("%.1f", x) + "," + fmt("%.1f", a);
           if (hasn) lines += "," + fmt("%.0f", sign * n);
-          lines += "," + fmt("%.3f", reading(x, a, sign * n));
+          lines += "," + fmt(scale < 1.0 ? "%.5f" : "%.3f", scale * reading(x, a, sign * n));
           if (!ip.empty()) lines += "," + fmt("%.2f", 4.0 + 0.5 * a + 0.1 * x);
           lines += "\n";
           ++count;
@@ -136,6 +136,9 @@ const Kind kKinds[] = {
     {"FloatingElectrodes", nullptr, "water_floating.dat", "No", "10"},
     {"Boundaries", nullptr, "boundaries.dat", "No", "10"},
     {"Borehole", nullptr, "borehole_two.dat", "No", "10"},
+    // A line over brine, every reading below 1 ohm.m: a robust data
+    // constraint cuts off at 0.05 of the smallest one, below the setting.
+    {"Brine", [] { return standardfile(1, 4, 1, "", "", false, "0\n0\n0\n0\n", 0.002); }, nullptr, "No", "10"},
 };
 
 const Kind& kind(const char* name) {
@@ -174,6 +177,9 @@ const Pair kPairs[] = {
     {"FloatingElectrodes", "Topography"},
     {"Boundaries", "Borehole"},
     {"Borehole", "Ip"},
+    // The borehole job's robust data cut-off follows its own smallest
+    // reading, not the brine line's before it.
+    {"Borehole", "Brine"},
 };
 
 void PrintTo(const Pair& p, std::ostream* os) { *os << p.job << " after " << p.after; }

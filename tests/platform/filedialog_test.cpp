@@ -272,15 +272,22 @@ TEST_F(PlatUiFileDialog, DrawnSaveDialogTakesTypedUtf8NamesAndTheChosenType) {
 
 // Alt with a letter in the drawn dialogs: "File name" and "Files of type"
 // lead to their field and list, Open and Save press their buttons, a letter
-// no label has does nothing, and no letter is typed into the name.
+// no label has does nothing, and no letter is typed into the name. A list
+// with the focus jumps to the item a plain letter begins, but an Alt chord
+// is no such letter: one that names no control leaves the chosen type alone.
 TEST_F(PlatUiFileDialog, DrawnDialogsMoveByTheLettersOfTheirLabels) {
-  script("key alt+t\nkey Down\nkey alt+n\ntype b.txt\nkey alt+q\nkey alt+o\n");
+  script("key alt+t\nkey Down\nkey alt+d\nkey alt+n\ntype b.txt\nkey alt+q\nkey alt+o\n");
   FileDialog o = dialog("");
   ASSERT_TRUE(modalfiledialog(o, false)) << headless::transcripttext();
   EXPECT_EQ(o.file, root + "b.txt");
   EXPECT_EQ(o.filterindex, 1);
+  // The plain letter does jump.
+  script("key alt+t\nkey Down\nkey d\nkey alt+n\ntype b.txt\nkey alt+o\n");
+  FileDialog jumped = dialog("");
+  ASSERT_TRUE(modalfiledialog(jumped, false)) << headless::transcripttext();
+  EXPECT_EQ(jumped.filterindex, 0);
 
-  script("type run\nkey alt+t\nkey Down\nkey alt+n\nkey End\ntype 2\nkey alt+q\nkey alt+s\n");
+  script("type run\nkey alt+t\nkey Down\nkey alt+b\nkey alt+n\nkey End\ntype 2\nkey alt+q\nkey alt+s\n");
   FileDialog s = dialog("");
   s.filters = {{"BMP Files (*.bmp)", "*.bmp"}, {"Inversion files (*.inv)", "*.inv"}};
   ASSERT_TRUE(modalfiledialog(s, true)) << headless::transcripttext();

@@ -2,11 +2,15 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +35,7 @@ class SupportgenFile : public testing::Test {
   }
   void TearDown() override {
     pdgenfailwritesafter(-1);
+    pdgenbeforerecord(nullptr);
     plat::failallocsafter(-1);
     fs::remove_all(dir);
   }
@@ -222,22 +227,52 @@ TEST_F(SupportgenFile, OneTwoAndEightThreadsWriteTheSameBytes) {
   }
 }
 
+// A stop asked while workers are inside records of a layer, the first or a
+// later one: the workers are held in their first record of that layer until
+// the calling thread has asked, and it asks (after a record of its own, or
+// while it waits for them) once one of them is held. So the stop comes there
+// whatever the machine's load. The run joins the workers, writes no record
+// of that layer, and leaves the older file as it was.
 TEST_F(SupportgenFile, StopWhileEightThreadsComputeALayerJoinsThemAndKeepsTheOlderFile) {
   const int before = servicestest::processthreads();
-  // The calling thread reports after each record it computed and while it
-  // waits; which records it takes depends on timing, but over 24 layers it
-  // reports at least three times.
-  for (int stopat : {1, 3}) {
-    SCOPED_TRACE(stopat);
+  // A bound on every wait, so that a fault fails the test rather than hang it.
+  const auto waitfor = [](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  for (int stoplayer : {1, 3}) {
+    SCOPED_TRACE(stoplayer);
     putoldfile(dir / "gradwen.10");
     {
       servicestest::WorkerThreads use(8);
-      int calls = 0, written = 0;
+      std::atomic<int> held{0};
+      std::atomic<bool> asked{false};
+      pdgenbeforerecord([&](int layer, int slot) {
+        if (layer != stoplayer || slot == 0) return;
+        ++held;
+        waitfor([&] { return asked.load(); });
+      });
+      int layer = 0, written = 0;
       PdgenProgress progress;
-      progress.afterrecord = [&] { ++written; return false; };
-      progress.computing = [&] { return ++calls == stopat; };
+      progress.layerstart = [&](double) {
+        ++layer;
+        return false;
+      };
+      progress.afterrecord = [&] {
+        ++written;
+        return false;
+      };
+      progress.computing = [&] {
+        if (layer != stoplayer) return false;
+        waitfor([&] { return held.load() > 0; });
+        asked = true;
+        return true;
+      };
       EXPECT_EQ(writewenner("gradwen.10", 40, progress), kPdgenStopped);
-      EXPECT_EQ(written % 39, 0) << "only whole layers are written";
+      pdgenbeforerecord(nullptr);
+      EXPECT_GT(held.load(), 0);
+      EXPECT_EQ(written, 39 * (stoplayer - 1)) << "only the whole layers before the stop are written";
     }
     EXPECT_TRUE(contents(dir / "gradwen.10") == "complete older file");
     EXPECT_TRUE(folderholds({"gradwen.10"}));
