@@ -59,9 +59,9 @@ enum DriverRoad : int {
   kRoadEnd = 0,    // the iterations ended (limit, convergence, No to a question, the Next key)
   kRoadStop = 1,   // the user stopped the run
   kRoadError = 2,  // a failure that was reported; no trailer follows
-  kRoadCheck = 3,  // the run's own check refused the calculated values it reported: the run
-                   // ends as a stop does (the later stages skipped, the final report and the
-                   // trailer of the model it kept), but it failed, and says so
+  kRoadCheck = 3,  // the run's own check refused its calculated values (and said why): the
+                   // run ends as a stop does (the later stages skipped, the final report and
+                   // the trailer of the model it kept), but it failed, and says so
 };
 
 // Work arrays of a run. Every one is committed from the work-buffer allocator

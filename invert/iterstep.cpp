@@ -322,7 +322,7 @@ void backtostart(DriverRun& run) {
 // kOk when all are plausible; else the report, the diagnostic file, the
 // model and values of the start of the iteration back, and the check's
 // road: the run ends as a stop ends it, with the trailer of that model, but
-// by an error, which nobody asked for.
+// by an error (nobody stopped it).
 int checkvalues(DriverRun& run) {
   if (!kalvrn7(run) || run.set.invvariable != 0) return kOk;
   const SurveyData& s = *run.call.data;

@@ -152,7 +152,9 @@ TEST_P(ImplausibleValues, EndTheRunByAnErrorThatNobodyCallsAStop) {
   const std::vector<std::string> boxes = boxtexts();
   const bool boxed = !c.batch || c.message == kGiveUp;
   ASSERT_EQ(boxes.empty(), !boxed) << shown;
-  if (boxed) EXPECT_EQ(boxes.back().rfind(c.message, 0), 0u) << boxes.back();
+  if (boxed) {
+    EXPECT_EQ(boxes.back().rfind(c.message, 0), 0u) << boxes.back();
+  }
 
   // The notice of a run that ended by an error, and nothing that calls it completed.
   bool notice = false;

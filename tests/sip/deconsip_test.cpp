@@ -89,6 +89,10 @@ TEST_F(Deconsip, ANameThatCannotBeCreatedEndsTheRunInBatchAndIsAskedAgainInterac
     }
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(seam.reached, 0);
+  // Given up after "Try again": nothing ran, and nothing says it completed.
+  for (const std::string& line : hl::texts(plat::EventKind::status))
+    EXPECT_EQ(line.rfind("Inversion Completed", 0), std::string::npos) << line;
+  EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty()) << hl::transcripttext();
 }
 
 TEST_F(Deconsip, FrequenciesOutsideOneToThirtyTwoBecomeOne) {
