@@ -2,8 +2,9 @@
 // normal equations, the resistivity step of every iteration with its damping
 // trial, step reduction and line search, and the normal equations of the
 // next iteration. Each piece with a result gives kOk to go on and 1 when the
-// iterations end there; r.road then says how (kRoadEnd or kRoadStop: the end
-// of the inversion; kRoadError: the run ends without trailer).
+// iterations end there; r.road then says how (kRoadEnd, kRoadStop or
+// kRoadCheck after calculated values that stayed non-positive: the end of the
+// inversion; kRoadError: the run ends without trailer).
 #pragma once
 
 #include <cstdint>

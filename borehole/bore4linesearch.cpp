@@ -91,5 +91,5 @@ int bore4linesearch(Bore4DriverRun& r) {
   msgbeep();
   r.negative = true;
   listnegative(r, "negres4.txt");
-  return failed(r, kRoadEnd);
+  return failed(r, kRoadCheck);
 }

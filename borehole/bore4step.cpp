@@ -259,7 +259,8 @@ int trial(Bore4DriverRun& r) {
 }
 
 // Step 11: the step shortened by the golden ratio (twice after non-positive
-// values); values still not positive end the inversion.
+// values); values still not positive end the inversion, by an error: the
+// trailer of the model of the step follows, but the run failed.
 int reduce(Bore4DriverRun& r) {
   showstatus("Optimising parameter change vector.");
   const float factor = r.negative ? kGoldenRatio * kGoldenRatio : kGoldenRatio;
@@ -274,7 +275,7 @@ int reduce(Bore4DriverRun& r) {
                      "The program will now give up and\nexit from the inversion subroutine.\nPlease remove the bad "
                      "datum points\nfrom your data set and try again.",
                      "Message", plat::kMbOk | plat::kMbIconWarning);
-    return ending(r, kRoadEnd);
+    return ending(r, kRoadCheck);
   }
   rmsstatus(r, "Iteration %d  RMS error %6.2f");
   return kOk;

@@ -181,7 +181,7 @@ int deconbor4(InversionRun call) {
     const bool writefailed = ended && bore4endinversion(r);
     // A run without an iteration block leaves an older file of the name as it was.
     dropunfinishedresults(r.resultpath);
-    const bool error = r.road == kRoadError || writefailed;
+    const bool error = roadfailed(r.road, writefailed);
     // An inversion whose set-up failed (reported there) has failed too.
     if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;
     endofrun(r, cutoff);

@@ -50,7 +50,7 @@ void sipnotice(const DriverRun& run) {
 }  // namespace
 
 RunEnd runend(DriverRoad road, bool writefailed) {
-  if (writefailed) return RunEnd::failed;
+  if (writefailed || road == kRoadCheck) return RunEnd::failed;
   if (road == kRoadStop || quitflag != 0) return RunEnd::stopped;
   return road == kRoadError ? RunEnd::failed : RunEnd::completed;
 }
@@ -101,12 +101,15 @@ int driverexit(DriverRun& run) {
   if (resistivity) memused -= run.committed;
   run.committed = 0;
 
-  if (c.runfailed) *c.runfailed = run.road == kRoadError || run.trailerlost != 0 ? 1 : 0;
+  if (c.runfailed) *c.runfailed = roadfailed(run.road, run.trailerlost != 0) ? 1 : 0;
   plat::setcursor(plat::Cursor::arrow);
-  if (run.kind == DriverKind::sip)
-    sipnotice(run);
-  else if ((run.iter > 0 || run.stopseconds >= 0) && (!resistivity || c.sensonly == 0))
+  if (run.kind == DriverKind::sip) {
+    // A results dialog cancelled (or given up after "Try again") leaves no
+    // name and no road: nothing ran, and nothing is reported.
+    if (!run.resultpath.empty() || run.road != kRoadEnd || run.stopseconds >= 0) sipnotice(run);
+  } else if ((run.iter > 0 || run.stopseconds >= 0) && (!resistivity || c.sensonly == 0)) {
     completionnotice(c.hwnd, c.batchjobs, runend(run.road, run.trailerlost != 0), seconds);
+  }
   c.data->wkflag = run.wkflag;
   hideprogresswindows();
   nextflag = 0;

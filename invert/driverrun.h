@@ -17,7 +17,8 @@
 // The later stages (starting model and first Jacobian, the iterations, the
 // end of each iteration, the later series and the IP stages, the trailer)
 // work on the run state alone. Each stage that ends the run sets run.road
-// (kRoadStop after a user stop, kRoadError after a failure it reported; the
+// (kRoadStop after a user stop, kRoadError after a failure it reported,
+// kRoadCheck after its check of the calculated values refused them; the
 // normal end leaves kRoadEnd) and returns, and the driver goes on to its exit.
 // What the exit reads: iter and itertime (with stopseconds after a stop),
 // blockswritten, rmslog, road, result, wkflag and the work-file paths.
@@ -58,6 +59,9 @@ enum DriverRoad : int {
   kRoadEnd = 0,    // the iterations ended (limit, convergence, No to a question, the Next key)
   kRoadStop = 1,   // the user stopped the run
   kRoadError = 2,  // a failure that was reported; no trailer follows
+  kRoadCheck = 3,  // the run's own check refused its calculated values (and said why): the
+                   // run ends as a stop does (the later stages skipped, the final report and
+                   // the trailer of the model it kept), but it failed, and says so
 };
 
 // Work arrays of a run. Every one is committed from the work-buffer allocator
@@ -372,7 +376,8 @@ int sectionlayout(DriverRun& run);
 // and the HessianFile stay), finalrms and the results path handed back
 // (empty when the file holds no whole iteration block), every array freed,
 // the completion notice after at least one iteration or a stop noticed in
-// the set-up (stopseconds set), wkflag written back,
+// the set-up (stopseconds set) (deconsip's on every road but that of a run
+// for which no results file was chosen, which ran nothing), wkflag written back,
 // the progress windows hidden, quitflag, nextflag and invrunning cleared.
 // Returns run.result.
 int driverexit(DriverRun& run);
@@ -383,11 +388,17 @@ enum class RunEnd {
   failed,     // it ended by an error it reported
 };
 // The end of a run that took road: a results file that could not be written
-// whole (writefailed) is a failure whatever else happened; a stop request
-// still standing (quitflag) is the user's stop also where the stop took the
-// error road (noticed during the recalculation of the normal equations) or
-// ended a stage as its end does (the spectral-IP driver's modelling).
+// whole (writefailed) and calculated values its check refused (kRoadCheck)
+// are failures whatever else happened; a stop request still standing
+// (quitflag) is the user's stop also where the stop took the error road
+// (noticed during the recalculation of the normal equations) or ended a
+// stage as its end does (the spectral-IP driver's modelling).
 RunEnd runend(DriverRoad road, bool writefailed);
+// Whether a run that took road failed, as a batch job counts it: the error
+// road, the check's road, or a results file not written whole.
+inline bool roadfailed(DriverRoad road, bool writefailed) {
+  return road == kRoadError || road == kRoadCheck || writefailed;
+}
 // The notice that an inversion is over, for every driver that reports its
 // time: the status line "Inversion Completed. Time taken was %.1f s." and a
 // pause of 3 s, or in a batch run started from the menu (batchjobs above 0,

@@ -89,7 +89,8 @@ struct InversionRun {
   float* plotpos = nullptr;              // size 2 mdata: plotting x and pseudodepth of each datum
   int* blockgroup = nullptr;             // size nblocks: group number of each model block
   int* runfailed = nullptr;              // 1 when the run ended by an error it reported (a results file
-                                         // not written among them), else 0
+                                         // not written, calculated values its check refused among
+                                         // them), else 0
 };
 
 // ---- 2. the drivers ------------------------------------------------------------------------

@@ -320,19 +320,21 @@ void backtostart(DriverRun& run) {
 
 // The check of the calculated values of the logarithmic inversion (kalvrn7):
 // kOk when all are plausible; else the report, the diagnostic file, the
-// model and values of the start of the iteration back, and the stop road.
+// model and values of the start of the iteration back, and the check's
+// road: the run ends as a stop ends it, with the trailer of that model, but
+// by an error (nobody stopped it).
 int checkvalues(DriverRun& run) {
   if (!kalvrn7(run) || run.set.invvariable != 0) return kOk;
   const SurveyData& s = *run.call.data;
   char text[kLsqMessageSize];
   if (msgappres(s.farflag, run.set.robustmodel, run.mdata, run.a.calc.data(), text, sizeof text) == 0) return kOk;
-  notestop(run);  // the run stops here, whatever time its report keeps on the screen
+  notestop(run);  // the run ends here, whatever time its report keeps on the screen
   if (run.call.batchjobs == 0)
     plat::messagebox(run.call.hwnd, text, "Message", plat::kMbOk | plat::kMbIconWarning);
   writeappresdump(datafilepath("dumpresis.txt"), run, run.a.calc.data());
   // The run ends with the model its values belong to.
   backtostart(run);
-  run.road = kRoadStop;
+  run.road = kRoadCheck;
   return 1;
 }
 

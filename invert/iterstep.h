@@ -3,7 +3,7 @@
 // failure roads, the model update, and the line search.
 //
 // A piece with a result gives kOk to go on and 1 when the step ends there
-// (run.road then says how: kRoadEnd, kRoadStop or kRoadError).
+// (run.road then says how: kRoadEnd, kRoadStop, kRoadError or kRoadCheck).
 #pragma once
 
 #include <cstdint>

@@ -248,7 +248,8 @@ TEST_F(Bore4Iter, DampingTrialAndWhenItIsTaken) {
 
 // A non-positive value after the step: beep, fmarq x 2.1, the trial with x 5
 // (at least 1.0) taken, the change shortened by 0.381966 twice; values still
-// not positive: negres3.txt, the give-up box and the end of the inversion.
+// not positive: negres3.txt, the give-up box and the end of the inversion
+// by the check's road.
 TEST_F(Bore4Iter, NonPositiveValuesShortenTheStepThenGiveUp) {
   for (bool stillnegative : {false, true}) {
     SCOPED_TRACE(stillnegative);
@@ -282,7 +283,7 @@ TEST_F(Bore4Iter, NonPositiveValuesShortenTheStepThenGiveUp) {
     EXPECT_EQ(plat::fileexists(listing.c_str()), stillnegative);
     if (stillnegative) {
       EXPECT_EQ(result, 1);
-      EXPECT_EQ(r.road, kRoadEnd);
+      EXPECT_EQ(r.road, kRoadCheck);
       const std::vector<std::string> b = boxes();
       ASSERT_EQ(b.size(), 2u);  // the listing's box, then the give-up box
       EXPECT_NE(b[0].find(listing), std::string::npos);
@@ -397,7 +398,7 @@ TEST_F(Bore4Iter, FailedLineSearchPutsTheStepBack) {
     EXPECT_EQ(r.misfit, misfit);
     EXPECT_EQ(result, negative ? 1 : kOk);
     EXPECT_EQ(plat::fileexists(work.file("negres4.txt").c_str()), negative);
-    if (negative) { EXPECT_EQ(r.road, kRoadEnd); }
+    if (negative) { EXPECT_EQ(r.road, kRoadCheck); }
   }
 }
 

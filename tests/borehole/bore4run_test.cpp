@@ -225,7 +225,8 @@ TEST_F(Bore4WholeRun, EscInIterationThreeKeepsTheBlocksBeforeTheStop) {
 // Values still not positive after the step reduction of iteration 2 (the
 // log-linear stand-in with one datum made negative from then on): the
 // listing and the give-up box end the inversion, which still writes its
-// trailer after block 1 and hands the file back.
+// trailer after block 1 and hands the file back, but ended by an error:
+// the program gave up, nobody stopped it, and it did not complete.
 TEST_F(Bore4WholeRun, NonPositiveValuesEndTheInversionWithItsTrailer) {
   data(deconbortest::body);
   tweak = [](BoreholeForward& f, int) {
@@ -233,8 +234,12 @@ TEST_F(Bore4WholeRun, NonPositiveValuesEndTheInversionWithItsTrailer) {
     return 0;
   };
   hl::cleartranscript();
-  EXPECT_EQ(deconbor4(inversion()), 0);
+  int failed = 0;
+  InversionRun c = inversion();
+  c.runfailed = &failed;
+  EXPECT_EQ(deconbor4(c), 0);
   tweak = nullptr;
+  EXPECT_EQ(failed, 1);
   EXPECT_TRUE(plat::fileexists(work.file("negres3.txt").c_str()));
   ASSERT_FALSE(boxes().empty());
   EXPECT_EQ(boxes().back().rfind("The program will now give up and\n", 0), 0u);
@@ -244,7 +249,7 @@ TEST_F(Bore4WholeRun, NonPositiveValuesEndTheInversionWithItsTrailer) {
   EXPECT_LT(t.find("ITERATION 1"), t.find("INITIAL DAMPING FACTOR"));
   EXPECT_NE(t.find("Error Distribution"), std::string::npos);
   EXPECT_EQ(timetable(t).size(), 2u);
-  EXPECT_EQ(msgline2, "Inversion of data set completed.");
+  EXPECT_EQ(msgline2, "Inversion of data set ended by an error.");
 }
 
 // Two iterations, each with a line search and its Jacobian, on one thread

@@ -19,6 +19,7 @@
 #include "data/budgetguard.h"
 #include "display/readifileitestutil.h"
 #include "frame/batchfixture.h"
+#include "frame/homogeneouscore.h"
 #include "frame/layeredearth.h"
 #include "invert/resultsscan.h"
 #include "settings/questions.h"
@@ -537,30 +538,6 @@ std::string sipline() {
   return t + "0\n0\n0\n0\n";
 }
 
-// A cylinder of radius kCylRadius and kCylRho ohm.m with kCylElectrodes ring
-// electrodes: Wenner readings of spacings 1 to 3 from every electrode (the
-// later electrodes wrapping round), their resistances from the series of
-// the disk integrated over the wavenumber.
-constexpr int kCylElectrodes = 8;
-constexpr double kCylRadius = 0.05, kCylRho = 100;
-
-std::string cylinderfile() {
-  std::vector<std::array<int, 2>> first;  // x, a
-  std::vector<std::array<int, 4>> readings;
-  auto ring = [](int e) { return (e - 1) % kCylElectrodes + 1; };
-  for (int a = 1; a <= 3; ++a)
-    for (int x = 1; x <= kCylElectrodes; ++x) {
-      first.push_back({x, a});
-      readings.push_back({x, ring(x + 3 * a), ring(x + a), ring(x + 2 * a)});
-    }
-  const std::vector<double> ohm = cyltest::diskresistances(kCylElectrodes, readings, kCylRho, kCylRadius);
-  std::string t = "Core sample\n1.0\n1\n" + std::to_string(readings.size()) + "\n0\n0\nCylinder\n" +
-                  fmt("%.3f", kCylRadius) + "\nNumber of electrodes\n" + std::to_string(kCylElectrodes) + "\nType\n1\n";
-  for (size_t i = 0; i < readings.size(); ++i)
-    t += fmt("%.2f", first[i][0] - 1.0) + "," + fmt("%.2f", first[i][1]) + "," + fmt("%.6f\n", ohm[i]);
-  return t + "0\n0\n0\n0\n0\n";
-}
-
 class CommandKinds : public KindsFixture {};
 
 // Spectral-IP data through the inversion command and the spectral-IP
@@ -608,7 +585,7 @@ TEST_F(CommandKinds, SpectralIpLineRecoversTheColeColeLayers) {
 // the modelling's error on so small a ring (measured median 108 ohm.m).
 TEST_F(CommandKinds, CylinderRecoversTheHomogeneousCore) {
   const std::string data = home.file("core.dat"), results = home.file("core.inv");
-  spit(data, cylinderfile());
+  spit(data, homogeneouscore());
   readandset(data, 2);
   const resultsscan::Scan scan = invertfrommenus(results, 1);
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();

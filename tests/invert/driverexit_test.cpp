@@ -46,6 +46,7 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
     const char* status;   // the status line, or nullptr
     const char* middle;   // the middle line of the message dialog, or nullptr
     uint32_t pause;       // milliseconds
+    int failed = 0;       // what the run tells a batch job through runfailed
   };
   const DriverKind k7 = DriverKind::resistivity, k8 = DriverKind::ip;
   const char* done = "Inversion Completed. Time taken was 32.4 s.";
@@ -57,11 +58,16 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
       {"stopped by the user, IP driver", k8, 0, 0, 0, kRoadStop, stopped, nullptr, 3000},
       {"batch from the menu, stopped", k7, 4, 0, 0, kRoadStop, nullptr, "Inversion of data set terminated by user!",
        2100},
-      {"ended by an error", k7, 0, 0, 0, kRoadError, failed, nullptr, 3000},
+      {"ended by an error", k7, 0, 0, 0, kRoadError, failed, nullptr, 3000, 1},
+      // Calculated values the run's check refused: nobody stopped the run.
+      {"ended by the check of the calculated values", k7, 0, 0, 0, kRoadCheck, failed, nullptr, 3000, 1},
+      {"batch from the menu, the check", k7, 4, 0, 0, kRoadCheck, nullptr, "Inversion of data set ended by an error.",
+       2100, 1},
+      {"batch from the command line, the check", k7, 4, 1, 0, kRoadCheck, failed, nullptr, 3000, 1},
       {"IP driver", k8, 0, 0, 0, kRoadEnd, done, nullptr, 3000},
       {"batch from the menu", k7, 4, 0, 0, kRoadEnd, nullptr, "Inversion of data set completed.", 2100},
       {"batch from the menu, error", k8, 4, 0, 0, kRoadError, nullptr, "Inversion of data set ended by an error.",
-       2100},
+       2100, 1},
       {"batch from the command line", k7, 4, 1, 0, kRoadEnd, done, nullptr, 3000},
       {"sensitivity only", k7, 0, 0, 1, kRoadEnd, nullptr, nullptr, 0},
       {"sensitivity only, IP driver", k8, 0, 0, 1, kRoadEnd, done, nullptr, 3000},
@@ -73,6 +79,8 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
     InversionRun c = call();
     c.batchjobs = tc.batchjobs;
     c.sensonly = tc.sensonly;
+    int runfailed = -1;
+    c.runfailed = &runfailed;
     auto run = ranthree(tc.kind, c);
     run->road = tc.road;
     plat::setfocus(nullptr);
@@ -104,6 +112,7 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
       EXPECT_EQ(plat::getfocus(), main);
     }
     EXPECT_EQ(resultfile, out.file("line1.INV"));
+    EXPECT_EQ(runfailed, tc.failed);
     EXPECT_FALSE(progressvisible());
     EXPECT_EQ(invrunning, 0);
     hl::userealclock();
@@ -162,10 +171,11 @@ TEST_F(DriverExit, HandsBackTheResultsOnlyWithAWholeIterationBlock) {
   hl::userealclock();
 }
 
-// How a run ended: a results file not written whole is a failure whatever
-// else happened; a stop request still standing is the user's stop, also on
-// the error road (a stop noticed while the normal equations were formed
-// again) and at a stage's end.
+// How a run ended: a results file not written whole, or calculated values
+// the run's check refused, are a failure whatever else happened; a stop
+// request still standing is the user's stop, also on the error road (a stop
+// noticed while the normal equations were formed again) and at a stage's
+// end.
 TEST(DriverRunEnd, AStopStandsAboveTheRoadAndAWriteFailureAboveAll) {
   struct Case {
     DriverRoad road;
@@ -177,7 +187,8 @@ TEST(DriverRunEnd, AStopStandsAboveTheRoadAndAWriteFailureAboveAll) {
       {kRoadEnd, false, 0, RunEnd::completed}, {kRoadStop, false, 0, RunEnd::stopped},
       {kRoadError, false, 0, RunEnd::failed},  {kRoadError, false, 1, RunEnd::stopped},
       {kRoadEnd, false, 1, RunEnd::stopped},   {kRoadStop, true, 1, RunEnd::failed},
-      {kRoadEnd, true, 0, RunEnd::failed},
+      {kRoadEnd, true, 0, RunEnd::failed},    {kRoadCheck, false, 0, RunEnd::failed},
+      {kRoadCheck, false, 1, RunEnd::failed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.road << " " << c.writefailed << " " << c.quit);

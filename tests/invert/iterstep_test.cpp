@@ -616,7 +616,7 @@ TEST_F(IterStep, ImplausibleValuesAreReportedDumpedAndTakenBack) {
     return 0;
   });
   EXPECT_EQ(iterationstep(run), 1);
-  EXPECT_EQ(run.road, kRoadStop);
+  EXPECT_EQ(run.road, kRoadCheck);
   ASSERT_FALSE(boxes().empty());
   EXPECT_EQ(boxes().back().text.rfind("Calculated apparent resistivity number 2 is too small!", 0), 0u);
   EXPECT_EQ(boxes().back().caption, "Message");

@@ -31,21 +31,32 @@ namespace hl = plat::headless;
 using Deconsip = deconsiptest::DeconsipTest;
 using deconsiptest::SeamRecord;
 
+// Cancel ends the run before anything ran: no file, and no notice that
+// would tell of an inversion, in front of the main window or behind it.
 TEST_F(Deconsip, OffersTheDataFilesNameUnderItsOwnTitleAndCancelEndsTheRun) {
   const char* cases[][2] = {{"a.b.dat", "a.b.INV"}, {"plainname", "plainname.INV"}};
-  for (const auto& tc : cases) {
-    SCOPED_TRACE(tc[0]);
-    hl::cancelfiledialog();
-    InversionRun c = call();
-    c.datafile = datadir.file(tc[0]);
-    EXPECT_EQ(deconsip(c), 0);
-    EXPECT_EQ(ofnrec.file, tc[1]);
-    EXPECT_EQ(ofnrec.title, "File Name for Inversion Results 2");
-    EXPECT_EQ(resultfile, "");
-    EXPECT_TRUE(filesin(out.path()).empty());
-    EXPECT_EQ(seam.reached, 0);
-    EXPECT_FALSE(progressvisible());
+  for (bool infront : {true, false}) {
+    for (const auto& tc : cases) {
+      SCOPED_TRACE(testing::Message() << tc[0] << (infront ? " in front" : " behind"));
+      hl::setforeground(infront ? main : nullptr);
+      hl::cleartranscript();
+      hl::cancelfiledialog();
+      InversionRun c = call();
+      c.datafile = datadir.file(tc[0]);
+      EXPECT_EQ(deconsip(c), 0);
+      EXPECT_EQ(ofnrec.file, tc[1]);
+      EXPECT_EQ(ofnrec.title, "File Name for Inversion Results 2");
+      EXPECT_EQ(resultfile, "");
+      EXPECT_TRUE(filesin(out.path()).empty());
+      EXPECT_EQ(seam.reached, 0);
+      EXPECT_FALSE(progressvisible());
+      for (const std::string& text : hl::texts(plat::EventKind::status))
+        for (const char* notice : {"Inversion Completed", "Inversion terminated by user!", "Inversion ended by an error."})
+          EXPECT_NE(text.rfind(notice, 0), 0u) << text;
+      EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty()) << hl::transcripttext();
+    }
   }
+  hl::setforeground(main);
 }
 
 TEST_F(Deconsip, ANameThatCannotBeCreatedEndsTheRunInBatchAndIsAskedAgainInteractively) {
@@ -78,6 +89,10 @@ TEST_F(Deconsip, ANameThatCannotBeCreatedEndsTheRunInBatchAndIsAskedAgainInterac
     }
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(seam.reached, 0);
+  // Given up after "Try again": nothing ran, and nothing says it completed.
+  for (const std::string& line : hl::texts(plat::EventKind::status))
+    EXPECT_EQ(line.rfind("Inversion Completed", 0), std::string::npos) << line;
+  EXPECT_TRUE(hl::entries(plat::EventKind::dialog).empty()) << hl::transcripttext();
 }
 
 TEST_F(Deconsip, FrequenciesOutsideOneToThirtyTwoBecomeOne) {
