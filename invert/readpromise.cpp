@@ -38,12 +38,13 @@ std::string finite(const char* what, float x) {
   return std::isfinite(x) ? std::string() : says("a stored %s is not finite (%g)", what, x);
 }
 
-// The values of every series (or frequency) k of a series-major array.
-std::string finiteseries(const char* what, const std::vector<float>& v, int series, int mdata) {
+// The values of every series (or frequency: unit) k of an array that holds
+// them one after another.
+std::string finiteseries(const char* what, const char* unit, const std::vector<float>& v, int series, int mdata) {
   for (int k = 0; k < series; ++k) {
+    const std::string named = says("%s of %s %d", what, unit, k + 1);
     const std::string broken =
-        finite(says("%s of series %d", what, k + 1).c_str(), v, static_cast<size_t>(k) * static_cast<size_t>(mdata),
-               mdata);
+        finite(named.c_str(), v, static_cast<size_t>(k) * static_cast<size_t>(mdata), mdata);
     if (!broken.empty()) return broken;
   }
   return {};
@@ -76,11 +77,11 @@ std::string brokenvalues(const SurveyData& s) {
   std::vector<std::string> found;
   found.push_back(finite("unit electrode spacing", s.unitspac));
   found.push_back(finite("first electrode position", s.xfirst));
-  found.push_back(finiteseries("apparent resistivity", s.ares, s.ntime, m));
-  if (s.ipflag == 1 || s.iptype > 0) found.push_back(finiteseries("IP value", s.ipdata, s.ntime, m));
+  found.push_back(finiteseries("apparent resistivity", "series", s.ares, s.ntime, m));
+  if (s.ipflag == 1 || s.iptype > 0) found.push_back(finiteseries("IP value", "series", s.ipdata, s.ntime, m));
   if (s.sipform != 0) {
-    found.push_back(finiteseries("in-phase component", s.sipre, s.nfreq, m));
-    found.push_back(finiteseries("quadrature component", s.sipim, s.nfreq, m));
+    found.push_back(finiteseries("in-phase component", "frequency", s.sipre, s.nfreq, m));
+    found.push_back(finiteseries("quadrature component", "frequency", s.sipim, s.nfreq, m));
   }
   if (general) found.push_back(finite("geometric factor", s.gfactor, 0, 2 * m));
   else if (s.farflag != 0) found.push_back(finite("geometric factor ratio", s.gfactor, 0, m));
@@ -163,7 +164,8 @@ std::string brokenreadpromise(const SurveyData& s, const ModelGeometry& g) {
     if (inlayer < 1) return says("a layer without a block (%d, %d)", k + 1, inlayer);
     blocks += inlayer;
   }
-  if (blocks != g.nblocks) return says("the blocks of the layers do not add up to nblocks (%lld, %d)", blocks, g.nblocks);
+  if (blocks != g.nblocks)
+    return says("the blocks of the layers do not add up to nblocks (%lld, %d)", blocks, g.nblocks);
   return {};
 }
 

@@ -102,7 +102,7 @@ TEST(ReadPromise, EachPromiseBrokenAloneIsNamedWithItsValues) {
          l.s.nfreq = 2;
          l.s.sipim[m + 1] = kNan;
        },
-       "a stored quadrature component of series 2 is not finite (2 of 24: nan)"},
+       "a stored quadrature component of frequency 2 is not finite (2 of 24: nan)"},
       {"geometric factor ratio of remote electrodes",
        [](WennerLine& l) {
          l.s.farflag = 1;
