@@ -58,6 +58,25 @@ TEST(ReaderChecks, LaterSeriesAndIpValuesTakeTheArithmeticMean) {
   EXPECT_FLOAT_EQ(r.s.ipdata[n], 0.02f);
 }
 
+// A later series' 0 is a missing reading: merged with a reading of the
+// repeat it takes that reading and its IP value, not half of them; two
+// missing readings stay missing.
+TEST(ReaderChecks, AMissingLaterReadingTakesTheRepeatsReading) {
+  const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nHours\nSecond\n1.0\n";
+  std::string body = "0,1,100,0,20,30\n0,1,400,30,40,10\n1,1,100,44,20,30\n1,1,400,0,40,10\n2,1,90,0,20,20\n2,1,90,0,20,20\n";
+  for (int f = 3; f < 24; ++f) body += std::to_string(f) + ",1,90,9,20,20\n";
+  Reader r(testcapacity(), 1);
+  ASSERT_EQ(r.text(stdhead(1, 27, 1.0f, "", 0, "1\nChargeability\nmV/V\n0,1\n") + tl + body), 1) << r.ui.dump();
+  ASSERT_EQ(r.s.mdata, 24);
+  const size_t n = static_cast<size_t>(r.s.mdata);
+  EXPECT_FLOAT_EQ(r.s.ares[n], 30.0f);      // missing, then 30
+  EXPECT_FLOAT_EQ(r.s.ipdata[n], 0.01f);    // the IP value of that reading
+  EXPECT_FLOAT_EQ(r.s.ares[n + 1], 44.0f);  // 44, then missing
+  EXPECT_FLOAT_EQ(r.s.ipdata[n + 1], 0.03f);
+  EXPECT_FLOAT_EQ(r.s.ares[n + 2], 0.0f);   // both missing
+  EXPECT_FLOAT_EQ(r.s.ares[0], 200.0f);     // the first series as before
+}
+
 TEST(ReaderChecks, RepeatDialogRemoveOrLeave) {
   const std::string extra = "0,1,100\n0,1,400\n4,1,60\n4,1,60\n";
   std::vector<std::string> shown;
