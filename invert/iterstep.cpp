@@ -7,8 +7,10 @@
 // iteration limits tested at the start, its own solve texts and solver mode,
 // no check of the calculated values, a trial without the floor test that
 // never lowers the floor, and no trace lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "data/paths.h"
@@ -329,8 +331,15 @@ int checkvalues(DriverRun& run) {
   char text[kLsqMessageSize];
   if (msgappres(s.farflag, run.set.robustmodel, run.mdata, run.a.calc.data(), text, sizeof text) == 0) return kOk;
   notestop(run);  // the run ends here, whatever time its report keeps on the screen
-  if (run.call.batchjobs == 0)
+  if (run.call.batchjobs == 0) {
     plat::messagebox(run.call.hwnd, text, "Message", plat::kMbOk | plat::kMbIconWarning);
+  } else {
+    // A batch job asks nothing: its status line tells why it ends, as after
+    // a failed modelling.
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    showstatus(line.c_str());
+  }
   writeappresdump(datafilepath("dumpresis.txt"), run, run.a.calc.data());
   // The run ends with the model its values belong to.
   backtostart(run);

@@ -154,6 +154,13 @@ TEST_P(ImplausibleValues, EndTheRunByAnErrorThatNobodyCallsAStop) {
   ASSERT_EQ(boxes.empty(), !boxed) << shown;
   if (boxed) {
     EXPECT_EQ(boxes.back().rfind(c.message, 0), 0u) << boxes.back();
+  } else {
+    // A batch job's status line tells why it ended.
+    std::string line(c.message);
+    line.back() = ' ';
+    bool told = false;
+    for (const std::string& t : hl::texts(plat::EventKind::status)) told = told || t.rfind(line, 0) == 0;
+    EXPECT_TRUE(told) << shown;
   }
 
   // The notice of a run that ended by an error, and nothing that calls it completed.
