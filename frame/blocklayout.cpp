@@ -73,8 +73,10 @@ int showblocklayout(plat::Window w) {
     if (modelgeom.nblocks < 1) dataset.layoutstatus = setmodelgen(modelgeom, invset, s.iss, s.psdmax);
     if (dataset.layoutstatus != 0 || modelgeom.nblocks < 1) return dataset.layoutstatus;
   } else if (modelgeom.nblocks < 1) {
-    // A new layout is drawn by the layout itself in this draw mode.
-    return modelsetup(w);
+    // A new surface layout is drawn by the layout itself in this draw mode;
+    // a cylinder's rings are drawn below, as after its read.
+    const int result = modelsetup(w);
+    if (result != 0 || s.cylflag == 0) return result;
   }
   drawlayout(layoutplot(s), 0, 0.0f, w);
   return 0;

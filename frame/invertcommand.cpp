@@ -135,6 +135,13 @@ int sortedsetup(SurveyData& s, plat::Window w) {
 
 int modelsetup(plat::Window w) {
   SurveyData& s = survey;
+  // A cylinder's layout is its rings, laid out as the read lays them out;
+  // the surface layout cannot take its electrodes round the ring.
+  if (s.cylflag != 0) {
+    if (setmodelcylhook) modelgeom.nlayers = setmodelcylhook(s, invset.firstlayer, invset.layerfactor);
+    dataset.layoutstatus = modelgeom.nblocks < 1 ? 1 : 0;
+    return dataset.layoutstatus;
+  }
   if (s.earray == kGeneralArray && s.earray2 == 0) {
     dataset.layoutstatus = setmodelgen(modelgeom, invset, s.iss, s.psdmax);
     return dataset.layoutstatus;

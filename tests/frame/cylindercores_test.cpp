@@ -111,6 +111,32 @@ TEST_F(CylinderCores, AHomogeneousCoreComesBackAtItsResistivity) {
   EXPECT_NEAR(median(model), rho, 0.05 * rho);
 }
 
+// A settings command that lays the blocks out again (the limit on the
+// number of blocks, answered OK) lays a cylinder's rings out again, not a
+// surface line: the display shows them and the core still inverts to the
+// rings it had after its read, at its resistivity.
+TEST_F(CylinderCores, BlocksLaidOutAgainAreTheRingsOfTheCylinder) {
+  const int ring = 12;
+  const std::vector<Reading> readings = dipoles(ring, 4);
+  const std::vector<double> ohm = cyltest::diskresistances(ring, electrodes(readings), 100, kRadius);
+  const std::string data = home.file("again.dat"), results = home.file("again.inv");
+  spit(data, corefile(ring, readings, ohm));
+  readandset(data, 1);
+  const int blocks = modelgeom.nblocks;
+  ASSERT_EQ(blocks % (2 * ring), 0);
+  hl::cleartranscript();
+  hl::answerdialog("MUNDiaBox", plat::DialogAnswer{});
+  command(512);
+  EXPECT_TRUE(boxtexts().empty()) << hl::transcripttext();
+  EXPECT_EQ(modelgeom.nblocks, blocks);
+  EXPECT_TRUE(drew(strf("Number of model blocks %d", blocks))) << hl::transcripttext();
+  const resultsscan::Scan scan = invertfrommenus(results);
+  ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
+  ASSERT_FALSE(scan.iterations.empty()) << hl::transcripttext();
+  EXPECT_EQ(scan.nblocks, blocks);
+  EXPECT_NEAR(median(scan.iterations.back().model[0]), 100.0, 5.0);
+}
+
 // A core of 100 ohm.m with a sector of 1000 ohm.m from the rim to 0.55 of
 // the radius over electrodes 3 to 5 of 12 (30 degrees either side of
 // electrode 4, which the display draws on the right of the ring, electrode 1
