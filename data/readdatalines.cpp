@@ -125,13 +125,14 @@ double readspectralvalues(ReadState& r, int i) {
 bool floatfinite(double v) { return std::isfinite(v) && std::fabs(v) < 0x1.ffffffp+127; }
 
 // The IP value of a spectral-IP datum, (value - A) / value, and the check
-// that every value the inversion forms from the datum's readings is finite:
-// that IP value (fitted by the IP stage) and, as the results files write it,
-// in mV/V (1000 times, in float); and, at every frequency, the components
+// that every value the inversion forms from the datum's readings can be
+// used: that IP value (fitted by the IP stage as a chargeability, so
+// strictly between -1 and 1, and finite as the results files write it, in
+// mV/V, 1000 times, in float); and, at every frequency, the components
 // normalised by the value as the spectral-IP stage forms them (chargesip:
 // (value - Re) / value and -Im / value, in float). A value of 0, or one so
-// small beside the components that a value leaves the float range, would
-// put an infinity or NaN into the inversion and into the results file:
+// small beside the components that a value leaves the range, would put an
+// infinity, a NaN or a chargeability that no model has into the inversion:
 // the datum is refused as a bad IP value, under the reader's name for its
 // line (standard arrays "datum point", the general array "data point").
 bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
@@ -145,7 +146,7 @@ bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
     return true;
   }
   const double ip = (double{b} - amp) / double{b};
-  bool finite = floatfinite(ip) && ipwritable(r, static_cast<float>(ip), b);
+  bool finite = floatfinite(ip) && ip > -1.0 && ip < 1.0 && ipwritable(r, static_cast<float>(ip), b);
   for (int k = 0; finite && k < s.nfreq; ++k) {
     const size_t at = static_cast<size_t>(k) * m + d;
     const float nre = (b - s.sipre[at]) / b;

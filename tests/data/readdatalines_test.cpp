@@ -159,13 +159,15 @@ TEST(ReaderDataLines, AmplitudeAndPhaseBecomeComponents) {
   EXPECT_NEAR(r.s.ipdata[0], (20.0 - 8.0) / 20.0, 1e-6);
 }
 
-// A spectral-IP reading from which the inversion would form a value that is
-// not finite is refused at read time: the IP value (value - A) / value of
-// the IP stage, that value in mV/V as the results files write it (1000
-// times, in float), or a component normalised by the value as the
+// A spectral-IP reading from which the inversion would form a value that it
+// cannot use is refused at read time: the IP value (value - A) / value of
+// the IP stage, fitted as a chargeability (strictly between -1 and 1, so
+// also for a negative value, whose IP value is above 1) and written in mV/V
+// (1000 times, in float), or a component normalised by the value as the
 // spectral-IP stage forms it (chargesip, called here on what the reader
-// kept). Readings whose values stay within the float range, however
-// extreme, are read.
+// kept), not finite. Readings whose IP value is a chargeability and whose
+// normalised components stay within the float range, however extreme, are
+// read.
 TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) {
   struct Case {
     const char* id;
@@ -178,15 +180,16 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
        "2.0,1.0,2e-38,99.0,-0.5,98.0,-1.0", true},
       {"a small value beside small components", "Inphase and outphase components used",
        "2.0,1.0,2e-38,1.8e-38,-2e-39,1.6e-38,-4e-39", false},
-      {"ratio 1e32, within the float range", "Inphase and outphase components used",
-       "2.0,1.0,1e-30,99.0,-0.5,98.0,-1.0", false},
+      {"ratio 1e32, within the float range but an IP value of -9.8e31", "Inphase and outphase components used",
+       "2.0,1.0,1e-30,99.0,-0.5,98.0,-1.0", true},
       {"ratio beyond the float range at the first frequency only", "Inphase and outphase components used",
        "2.0,1.0,1e-36,1000.0,-0.5,1e-37,0", true},
       {"quadrature ratio beyond the float range", "Inphase and outphase components used",
        "2.0,1.0,0.5,0.4,3e38,0.4,0.1", true},
       {"largest components beside a value of 1", "Inphase and outphase components used",
        "2.0,1.0,1.0,-3e38,3e38,0.5,0.5", false},
-      {"a negative value", "Inphase and outphase components used", "2.0,1.0,-5,99.0,-0.5,98.0,-1.0", false},
+      {"a negative value: an IP value of 20.6", "Inphase and outphase components used",
+       "2.0,1.0,-5,99.0,-0.5,98.0,-1.0", true},
       {"amplitude and phase beside a value of 2e-38", "Amplitude and phase", "2.0,1.0,2e-38,99.0,5,98.0,10", true},
       {"amplitude and phase, ordinary", "Amplitude and phase", "2.0,1.0,102,99.0,5,98.0,10", false},
       // A = 1.41e38 beside 100: the IP value -1.41e36 is a float, 1000 times it is none.
@@ -194,8 +197,14 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
        "2.0,1.0,100,1e38,1e38,1e38,1e38", true},
       {"IP value -3.5e35: -3.5e38 mV/V, beyond the float range", "Inphase and outphase components used",
        "2.0,1.0,100,2.5e37,2.5e37,2.5e37,2.5e37", true},
-      {"IP value -2.8e35: -2.8e38 mV/V, within the float range", "Inphase and outphase components used",
-       "2.0,1.0,100,2e37,2e37,2e37,2e37", false},
+      // The IP value is fitted as a chargeability: strictly between -1 and 1.
+      {"IP value -2.8e35: -2.8e38 mV/V, within the float range but no chargeability",
+       "Inphase and outphase components used", "2.0,1.0,100,2e37,2e37,2e37,2e37", true},
+      {"amplitude twice the value: IP value -1", "Inphase and outphase components used",
+       "2.0,1.0,100,99.0,-0.5,200.0,0.0", true},
+      {"amplitude 1.99 times the value: IP value -0.99", "Inphase and outphase components used",
+       "2.0,1.0,100,99.0,-0.5,199.0,0.0", false},
+      {"amplitude 0: IP value 1", "Amplitude and phase", "2.0,1.0,100,99.0,5,0.0,10", true},
   };
   for (const Case& c : cases)
     for (const int batch : {0, 1}) {
