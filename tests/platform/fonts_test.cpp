@@ -113,6 +113,11 @@ TEST_F(PlatFonts, FreshProcessDrawsTheSamePixels) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("KAL_FONT_DUMP", dump.c_str(), 1);
+    // A sharded run hands its shard to the child, whose one test would then
+    // fall to the first shard only.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    unsetenv("GTEST_SHARD_STATUS_FILE");
     execl("/proc/self/exe", "kaltests", "--gtest_filter=PlatFonts.ChildDumpsItsRendering", static_cast<char*>(nullptr));
     _exit(127);
   }
