@@ -141,23 +141,40 @@ TEST_F(BoreholeTeam, FailuresOnTheTeamAsOnOneThread) {
 }
 
 TEST_F(BoreholeTeam, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
+  // Only the calling thread pumps, in the wavenumbers it takes and while it
+  // waits for the workers; on a busy machine the workers may take every
+  // wavenumber of a round before it, so a late pump may never come. Such a
+  // run ends without an Esc and is made again.
   const Survey s;
   const int before = servicestest::processthreads();
   for (int at : {1, 3, 5}) {
     SCOPED_TRACE(at);
-    Call c(s, bortest::kinds(), model(s));
-    std::fill(c.appres.begin(), c.appres.end(), -1.0f);
-    {
-      servicestest::WorkerThreads use(4);
-      servicestest::EscAtPump esc(at);
-      ASSERT_TRUE(esc.ok());
-      c.f.mainwnd = plat::getforegroundwindow();
-      EXPECT_EQ(calresisbor(c.f), 113);
-      EXPECT_EQ(esc.textatesc().rfind("Borehole Finite-Element Modelling - ", 0), 0u) << esc.textatesc();
+    bool pressed = false;
+    for (int attempt = 0; attempt < 20 && !pressed; ++attempt) {
+      Call c(s, bortest::kinds(), model(s));
+      std::fill(c.appres.begin(), c.appres.end(), -1.0f);
+      int rc = 0;
+      std::string text;
+      {
+        servicestest::WorkerThreads use(4);
+        servicestest::EscAtPump esc(at);
+        ASSERT_TRUE(esc.ok());
+        c.f.mainwnd = plat::getforegroundwindow();
+        rc = calresisbor(c.f);
+        pressed = esc.pumps() >= at;
+        text = esc.textatesc();
+      }
+      quitflag = 0;
+      EXPECT_EQ(servicestest::settledthreads(before), before) << "every worker joined";
+      if (!pressed) {
+        EXPECT_EQ(rc, 0) << "no stop without Esc";
+        continue;
+      }
+      EXPECT_EQ(rc, 113);
+      EXPECT_EQ(text.rfind("Borehole Finite-Element Modelling - ", 0), 0u) << text;
+      EXPECT_EQ(c.appres, std::vector<float>(c.appres.size(), -1.0f)) << "no values after a stop";
     }
-    quitflag = 0;
-    EXPECT_EQ(c.appres, std::vector<float>(c.appres.size(), -1.0f)) << "no values after a stop";
-    EXPECT_EQ(servicestest::settledthreads(before), before) << "every worker joined";
+    EXPECT_TRUE(pressed) << "no run reached pump " << at;
   }
 }
 
