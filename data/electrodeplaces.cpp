@@ -34,6 +34,31 @@ void sameplace(ReadState& r, const char* word, int number, const char* e1, const
 // datum, 0.001 unit spacings.
 double oneplace(float unitspac) { return 0.001 * unitspac; }
 
+// The electrodes of a datum in the order the survey arrays store them.
+const char* const kElectrodeNames[4] = {"C1", "C2", "P1", "P2"};
+
+// Which of C1, C2, P1, P2 a general-array datum of ne electrodes has: C1
+// and P1 always, P2 from three, C2 with four.
+void generalelectrodes(int ne, bool has[4]) {
+  has[0] = true;
+  has[1] = ne == 4;
+  has[2] = true;
+  has[3] = ne >= 3;
+}
+
+// The first two electrodes (e before f, in the order above) that a
+// general-array datum of ne electrodes has closer in x than near; false
+// when there are none.
+template <typename T>
+bool samex(const T (&x)[4], int ne, T near, int& e, int& f) {
+  bool has[4];
+  generalelectrodes(ne, has);
+  for (e = 0; e < 4; ++e)
+    for (f = e + 1; f < 4; ++f)
+      if (has[e] && has[f] && std::fabs(x[e] - x[f]) < near) return true;
+  return false;
+}
+
 // A datum whose geometric factor is no finite, non-zero number.
 void nofactor(ReadState& r, const char* word, int number, const char* check) {
   readererror(r, strf("The geometric factor of %s %d\ncannot be calculated!\nPlease check %s.", word, number, check),
@@ -155,7 +180,6 @@ bool datumplaces(ReadState& r) {
   // Round a cylinder the electrodes after the last wrap to the first: a
   // datum starts at one of its electrodes and goes round from there.
   const int ring = s.cylflag != 0 && s.ncylelec > 0 ? s.ncylelec : 0;
-  static const char* const names[4] = {"C1", "C2", "P1", "P2"};
   for (int i = 0; i < s.mdata; ++i) {
     const size_t d = static_cast<size_t>(i);
     int pos[4];
@@ -180,7 +204,7 @@ bool datumplaces(ReadState& r) {
         const std::string where =
             ring > 0 ? strf("at electrode %d of the cylinder", at[e])
                      : strf("located at x = %.2f", s.xfirst + s.unitspac * static_cast<float>(pos[e] - 1));
-        sameplace(r, "datum point", r.datumno[d], names[e], names[f], where);
+        sameplace(r, "datum point", r.datumno[d], kElectrodeNames[e], kElectrodeNames[f], where);
         return false;
       }
   }
@@ -198,22 +222,23 @@ bool generalplaces(ReadState& r, size_t d) {
                         {"C2", s.xc2[d], 0, s.zc2[d]},
                         {"P1", s.xp1[d], 0, s.zp1[d]},
                         {"P2", s.xp2[d], 0, s.zp2[d]}};
-  const bool has[4] = {true, ne == 4, true, ne >= 3};
-  for (int e = 0; e < 4; ++e)
-    for (int f = e + 1; f < 4; ++f)
-      if (has[e] && has[f] && std::fabs(all[e].x - all[f].x) < near) {
-        sameplace(r, "data point", number, all[e].name, all[f].name, strf("located at x = %.2f", all[e].x));
-        return false;
-      }
+  const double xs[4] = {all[0].x, all[1].x, all[2].x, all[3].x};
+  int e = 0, f = 0;
+  if (samex(xs, ne, near, e, f)) {
+    sameplace(r, "data point", number, all[e].name, all[f].name, strf("located at x = %.2f", all[e].x));
+    return false;
+  }
   // With remote electrodes, a datum of 3 electrodes has the remote C2 and
   // one of 2 the remote C2 and P2, in the x-y-z space of their factors.
   if (!(s.farflag == 1 && ne < 4)) return true;
   const Place remote[2] = {{"remote C2", s.farcopy[0], s.farcopy[1], s.zfarc2},
                            {"remote P2", s.farcopy[2], s.farcopy[3], s.zfarp2}};
+  bool has[4];
+  generalelectrodes(ne, has);
   Place line[3] = {};
   int nline = 0;
-  for (int e = 0; e < 4; ++e)
-    if (has[e]) line[nline++] = all[e];
+  for (int k = 0; k < 4; ++k)
+    if (has[k]) line[nline++] = all[k];
   const Place *e1 = nullptr, *e2 = nullptr;
   if (remotepair(line, nline, remote, ne == 2 ? 2 : 1, s.farexact == 1, near, e1, e2)) {
     sameplace(r, "data point", number, e1->name, e2->name, strf("located at %.2f,%.2f,%.2f", e2->x, e2->y, e2->z));
@@ -239,15 +264,12 @@ bool generalfactors(ReadState& r) {
     // step become one.
     const int ne = s.nelec[d];
     const float xs[4] = {s.xc1[d], s.xc2[d], s.xp1[d], s.xp2[d]};
-    const bool has[4] = {true, ne == 4, true, ne >= 3};
-    static const char* const names[4] = {"C1", "C2", "P1", "P2"};
-    for (int e = 0; e < 4; ++e)
-      for (int f = e + 1; f < 4; ++f)
-        if (has[e] && has[f] && std::fabs(xs[e] - xs[f]) < 0.001f) {
-          sameplace(r, "data point", number, names[e], names[f],
-                    strf("located at x = %.2f", s.xfirst + s.unitspac * xs[e]));
-          return false;
-        }
+    int e = 0, f = 0;
+    if (samex(xs, ne, 0.001f, e, f)) {
+      sameplace(r, "data point", number, kElectrodeNames[e], kElectrodeNames[f],
+                strf("located at x = %.2f", s.xfirst + s.unitspac * xs[e]));
+      return false;
+    }
     // The modelling multiplies by the factor; with the exact factor of the
     // remote electrodes the values are multiplied by its ratio to it.
     const float k = s.gfactor[d], ratio = k / s.gfactor[n + d];

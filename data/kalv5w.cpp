@@ -49,13 +49,9 @@ void runstages(ReadState& r) {
     electrodeindices(r);
     electrodetopography(r);
   }
-  // A water layer that cannot be modelled refuses the set.
-  if (!readsections(r)) {
-    s.mdata = 0;
-    r.result = 0;
-    return;
-  }
-  if ((!general && !(spacingchecks(r) && datumplaces(r))) || !remotecheck(r)) {
+  // A water layer, a datum's electrodes or the remote electrodes that
+  // cannot be modelled refuse the set.
+  if (!readsections(r) || (!general && !(spacingchecks(r) && datumplaces(r))) || !remotecheck(r)) {
     s.mdata = 0;
     r.result = 0;
     return;

@@ -3,25 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "data/electroderoles.h"
 #include "data/reader.h"
+#include "data/textscan.h"
 
 namespace {
-
-std::string says(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string says(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // The first of count values of v from entry from that is not a finite
 // number, named by what and its place (entry k, 1-based, of count); empty
@@ -29,20 +19,20 @@ std::string says(const char* format, ...) {
 std::string finite(const char* what, const std::vector<float>& v, size_t from, int count) {
   for (int k = 0; k < count && from + static_cast<size_t>(k) < v.size(); ++k) {
     const float x = v[from + static_cast<size_t>(k)];
-    if (!std::isfinite(x)) return says("a stored %s is not finite (%d of %d: %g)", what, k + 1, count, x);
+    if (!std::isfinite(x)) return strf("a stored %s is not finite (%d of %d: %g)", what, k + 1, count, x);
   }
   return {};
 }
 
 std::string finite(const char* what, float x) {
-  return std::isfinite(x) ? std::string() : says("a stored %s is not finite (%g)", what, x);
+  return std::isfinite(x) ? std::string() : strf("a stored %s is not finite (%g)", what, x);
 }
 
 // The values of every series (or frequency: unit) k of an array that holds
 // them one after another.
 std::string finiteseries(const char* what, const char* unit, const std::vector<float>& v, int series, int mdata) {
   for (int k = 0; k < series; ++k) {
-    const std::string named = says("%s of %s %d", what, unit, k + 1);
+    const std::string named = strf("%s of %s %d", what, unit, k + 1);
     const std::string broken =
         finite(named.c_str(), v, static_cast<size_t>(k) * static_cast<size_t>(mdata), mdata);
     if (!broken.empty()) return broken;
@@ -65,7 +55,7 @@ std::string finitedatumelectrodes(const SurveyData& s) {
     for (const Coordinate& c : coordinates) {
       const size_t d = static_cast<size_t>(i);
       if (s.nelec[d] < c.fewest || d >= c.v.size() || std::isfinite(c.v[d])) continue;
-      return says("a stored electrode position is not finite (%s of datum %d: %g)", c.what, i + 1, c.v[d]);
+      return strf("a stored electrode position is not finite (%s of datum %d: %g)", c.what, i + 1, c.v[d]);
     }
   return {};
 }
@@ -89,7 +79,7 @@ std::string brokenvalues(const SurveyData& s) {
     const float remote[6] = {s.xfarc2, s.yfarc2, s.zfarc2, s.xfarp2, s.yfarp2, s.zfarp2};
     for (int k = 0; k < 6; ++k)
       if (!std::isfinite(remote[k]))
-        found.push_back(says("a stored remote electrode position is not finite (%s %c: %g)", k < 3 ? "C2" : "P2",
+        found.push_back(strf("a stored remote electrode position is not finite (%s %c: %g)", k < 3 ? "C2" : "P2",
                              "xyz"[k % 3], remote[k]));
   }
   if (general || borehole) found.push_back(finitedatumelectrodes(s));
@@ -145,35 +135,35 @@ ElectrodeSpan electrodespan(const SurveyData& s) {
 
 std::string brokenreadpromise(const SurveyData& s, const ModelGeometry& g) {
   if (s.mdata < kMinDatumPoints)
-    return says("fewer datum points than the reader's minimum (%d, %d)", s.mdata, kMinDatumPoints);
+    return strf("fewer datum points than the reader's minimum (%d, %d)", s.mdata, kMinDatumPoints);
   const std::string values = brokenvalues(s);
   if (!values.empty()) return values;
   if (s.earray == kCrossBorehole || s.nbore > 0) return {};
   const ElectrodeSpan span = electrodespan(s);
-  if (span.first < 1) return says("a datum uses an electrode before the first (%d, %d)", span.first, s.iss);
+  if (span.first < 1) return strf("a datum uses an electrode before the first (%d, %d)", span.first, s.iss);
   // Round a cylinder the electrode numbers wrap at its ring count.
   if (s.cylflag != 0) return {};
-  if (span.last > s.iss) return says("a datum uses an electrode beyond the line (%d, %d)", span.last, s.iss);
-  if (span.last < s.iss) return says("the line reaches beyond every datum (%d, %d)", span.last, s.iss);
+  if (span.last > s.iss) return strf("a datum uses an electrode beyond the line (%d, %d)", span.last, s.iss);
+  if (span.last < s.iss) return strf("the line reaches beyond every datum (%d, %d)", span.last, s.iss);
   if (g.nlayers < kMinModelLayers || g.nlayers > g.nlayersmax)
-    return says("a model with fewer layers than the mesh needs, or more than the tables hold (%d, %d)", g.nlayers,
+    return strf("a model with fewer layers than the mesh needs, or more than the tables hold (%d, %d)", g.nlayers,
                 g.nlayersmax);
   long long blocks = 0;
   for (int k = 0; k < g.nlayers; ++k) {
     const int inlayer = g.nblay[static_cast<size_t>(k)];
-    if (inlayer < 1) return says("a layer without a block (%d, %d)", k + 1, inlayer);
+    if (inlayer < 1) return strf("a layer without a block (%d, %d)", k + 1, inlayer);
     blocks += inlayer;
   }
   if (blocks != g.nblocks)
-    return says("the blocks of the layers do not add up to nblocks (%lld, %d)", blocks, g.nblocks);
+    return strf("the blocks of the layers do not add up to nblocks (%lld, %d)", blocks, g.nblocks);
   return {};
 }
 
 std::string brokenmodelpromise(const float* appres, int mdata, int result) {
-  if (result != 0) return says("the first forward modelling failed (result %d)", result);
+  if (result != 0) return strf("the first forward modelling failed (result %d)", result);
   for (int i = 0; i < mdata; ++i)
     if (!std::isfinite(appres[i]))
-      return says("a modelled apparent resistivity is not finite (datum %d of %d: %g)", i + 1, mdata, appres[i]);
+      return strf("a modelled apparent resistivity is not finite (datum %d of %d: %g)", i + 1, mdata, appres[i]);
   return {};
 }
 
