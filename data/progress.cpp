@@ -279,6 +279,13 @@ void moveprogresswindows(plat::Window mainwnd) {
       plat::movewindow(m.p->wnd, m.x, at.y, m.width, m.p->height, true);
 }
 
+int progressrowtop(plat::Window w) {
+  plat::Rect client;
+  if (!plat::getclientrect(w, &client)) return 0;
+  const bool ours = statuswnd.wnd && plat::getparent(statuswnd.wnd) == w;
+  return ours ? client.bottom - statuswnd.height : client.bottom;
+}
+
 void showprogresswindows(bool buttons) {
   if (statuswnd.wnd) plat::showwindow(statuswnd.wnd, plat::kShowNoActivate);
   if (!buttons) return;

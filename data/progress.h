@@ -79,6 +79,10 @@ bool createprogresswindows(plat::Window mainwnd);
 // the main window's size message calls it after every size change. Does
 // nothing for windows not yet created (or made for another main window).
 void moveprogresswindows(plat::Window mainwnd);
+// The client y of the top of the three windows' row in w: what a drawing in
+// w must end above to be seen while a computation shows them. The client
+// height when they belong to another window (or none was created).
+int progressrowtop(plat::Window w);
 // Shows the Status window, and with buttons the Quit and Next windows too.
 void showprogresswindows(bool buttons);
 // Hides the three windows.

@@ -54,14 +54,72 @@ void penline(plat::Dc hdc, plat::Pen pen, int x1, int y1, int x2, int y2) {
   plat::lineto(hdc, x2, y2);
 }
 
+bool drawable(const BlockSection& s) {
+  return s.nblocks >= 1 && s.nelectrodes >= 1 && s.levels && s.nlevels >= 1 && s.nlevels <= kMaxLevels &&
+         s.cornerx && s.cornerz && s.values && s.hdc && s.brushes && s.pens;
+}
+
+// An electrode's position along an irregular line, in unit spacings.
+float linepos(const BlockSection& s, int i) { return (s.xelec[i] - s.xfirst) / s.spacing; }
+
+// The frame's width and the scales: an irregular line (turned round when it
+// runs backwards) spreads its span over the width of the regular one.
+struct Scales {
+  bool irregular = false;
+  int W = 0;
+  float xspac = 0, vscale = 0;
+};
+Scales blockscales(const BlockSection& s) {
+  const int ne = std::max(s.nelectrodes, 0);
+  Scales c;
+  c.xspac = s.xspac;
+  c.W = iround(static_cast<float>(ne - 1) * s.xspac);
+  c.irregular = s.arraytype == 0 && s.xelec && ne > 1;
+  if (c.irregular) {
+    const float span = std::fabs(linepos(s, ne - 1) - linepos(s, 0));
+    if (span > 0) c.xspac = static_cast<float>(c.W) / span;
+  }
+  c.vscale = s.vexag > 0 && s.vexag != 1.0f ? c.xspac / s.vexag : c.xspac;
+  return c;
+}
+
+// The frame's top: half a text line above the section's top.
+int frametop(const BlockSection& s, int ch) { return s.top - ch / 2; }
+// The pixel row of a block corner at that depth.
+int cornery(int top, float vscale, float depth) { return iround(static_cast<float>(top) + depth * vscale); }
+
+// The rows below blocks H pixels high from top: the legend bar's top and
+// bottom (labels under it), the line of the unit text and the spacing note,
+// and the first free y below the texts, with or without the legend.
+struct TextRows {
+  int bary0 = 0, bary1 = 0, liney = 0, below = 0;
+};
+TextRows textrows(const BlockSection& s, int top, int H, int ch) {
+  TextRows r;
+  r.bary0 = top + H + ch + 3;
+  r.bary1 = top + H + ch + 13;
+  r.liney = r.bary1 + 1 + ch - 1;
+  r.below = s.legend == 1 ? r.liney + ch + 1 : top + H + 1 + ch + 1;
+  return r;
+}
+
 }  // namespace
+
+int plotlegendbottom(const BlockSection& s) {
+  if (!drawable(s)) return s.top;
+  plat::TextMetrics tm;
+  plat::gettextmetrics(s.hdc, &tm);
+  const int top = frametop(s, tm.height);
+  const float vscale = blockscales(s).vscale;
+  int bottom = top;
+  for (int c = 0; c < 2 * s.nblocks; ++c) bottom = std::max(bottom, cornery(top, vscale, s.cornerz[c]));
+  return textrows(s, top, bottom - top + 1, tm.height).below;
+}
 
 int plotlegend(const BlockSection& s, int* nexty) {
   if (nexty) *nexty = s.top;
   const int nb = std::max(s.nblocks, 0), ne = std::max(s.nelectrodes, 0), nl = std::max(s.nlayers, 0);
-  if (nb < 1 || ne < 1 || !s.levels || s.nlevels < 1 || s.nlevels > kMaxLevels || !s.cornerx || !s.cornerz ||
-      !s.values || !s.hdc || !s.brushes || !s.pens)
-    return kSectionDrawn;
+  if (!drawable(s)) return kSectionDrawn;
   plat::Dc hdc = s.hdc;
 
   const size_t bytes = 4 * (5 * static_cast<size_t>(nb) + 2 * static_cast<size_t>(ne));
@@ -77,27 +135,25 @@ int plotlegend(const BlockSection& s, int* nexty) {
   plat::TextMetrics tm;
   plat::gettextmetrics(hdc, &tm);
   const int cw = tm.avecharwidth, ch = tm.height;
-  const int top = s.top - ch / 2;
+  const int top = frametop(s, ch);
 
   // Irregular lines: positions in unit spacings from the first electrode,
   // turned round when they run backwards; block edges on the electrodes or
   // halfway between two.
-  float xspac = s.xspac;
-  const int W = iround(static_cast<float>(ne - 1) * s.xspac);
-  const bool irregular = s.arraytype == 0 && s.xelec && ne > 1;
+  const Scales scales = blockscales(s);
+  const float xspac = scales.xspac, vscale = scales.vscale;
+  const int W = scales.W;
+  const bool irregular = scales.irregular;
   if (irregular) {
     for (int i = 0; i < ne; ++i) {
       B.metres[i] = s.xelec[i];
-      B.pos[i] = (s.xelec[i] - s.xfirst) / s.spacing;
+      B.pos[i] = linepos(s, i);
     }
     if (B.pos[ne - 1] < B.pos[0]) {
       reversef(ne, B.pos);
       reversef(ne, B.metres);
     }
-    const float span = B.pos[ne - 1] - B.pos[0];
-    if (span > 0) xspac = static_cast<float>(W) / span;
   }
-  const float vscale = s.vexag > 0 && s.vexag != 1.0f ? xspac / s.vexag : xspac;
   int bottom = top;
   for (int c = 0; c < 2 * nb; ++c) {
     float x = s.cornerx[c];
@@ -107,7 +163,7 @@ int plotlegend(const BlockSection& s, int* nexty) {
       x = d - static_cast<float>(i) >= 0.01f && i + 1 < ne ? (B.pos[i] + B.pos[i + 1]) * 0.5f : B.pos[i];
     }
     B.x[c] = iround(static_cast<float>(s.left) + xspac * x);
-    B.y[c] = iround(static_cast<float>(top) + s.cornerz[c] * vscale);
+    B.y[c] = cornery(top, vscale, s.cornerz[c]);
     bottom = std::max(bottom, B.y[c]);
   }
   const int H = bottom - top + 1;
@@ -131,7 +187,7 @@ int plotlegend(const BlockSection& s, int* nexty) {
   if (s.mode == 1) penline(hdc, s.pens[28], s.left, top, s.left + W, top);
   writetext(hdc, s.left + 4, top + H + 1, s.title ? s.title : "");
 
-  int below = top + H + 1 + ch + 1;
+  const TextRows rows = textrows(s, top, H, ch);
   if (s.legend == 1) {
     std::string unit = s.unittext ? s.unittext : "";
     float scale = 1;
@@ -141,20 +197,19 @@ int plotlegend(const BlockSection& s, int* nexty) {
       unit += suffix;
     }
     sectiontext::LegendBar bar;
-    bar.y0 = top + H + ch + 3;
-    bar.y1 = top + H + ch + 13;
+    bar.y0 = rows.bary0;
+    bar.y1 = rows.bary1;
     sectiontext::legendboxes(bar, s.nlevels, hdc, s.brushes, s.pens);
     sectiontext::legendlabels(bar, s.nlevels, s.levels, scale,
                               s.conductivity == 1 ? &conductivitydecimals : &resistivitydecimals, hdc);
-    const int liney = bar.y1 + 1 + ch - 1;
+    const int liney = rows.liney;
     const int ux = std::max((bar.end(s.nlevels + 1) - cw * static_cast<int>(unit.size())) / 2, 1);
     writetext(hdc, ux, liney, unit);
     const std::string note = sectiontext::spacingnote(s.spacing);
     const int noteright = std::min(s.left + W + 2 * cw, s.clientwidth - cw / 2);
     writetext(hdc, noteright - sectiontext::textwidth(hdc, note), liney, note);
-    below = liney + ch + 1;
   }
-  if (nexty) *nexty = below;
+  if (nexty) *nexty = rows.below;
 
   sectiontext::DistanceAxis axis;
   axis.left = s.left;

@@ -61,27 +61,57 @@ void carve(Layout& L, void* extra, int n, int nrows, int ne) {
   L.metres = f + ne;
 }
 
+// An electrode's position along an irregular line.
+float linepos(const ContourSection& s, int i) { return s.mode == 3 ? s.xelec[i] : (s.xelec[i] - s.xfirst) / s.spacing; }
+
+// The frame's width and the scales of a section. An irregular line is
+// measured from its lower to its upper end (it is turned round when it runs
+// backwards); during an inversion its span fills the width.
+struct Scales {
+  bool irregular = false;
+  int W = 0;
+  float xspac = 0, vscale = 0;
+};
+Scales sectionscales(const ContourSection& s) {
+  const int ne = s.nelectrodes;
+  Scales c;
+  c.irregular = s.arraytype == 0 && s.xelec && ne > 1;
+  c.xspac = s.xspac;
+  c.W = iround(static_cast<float>(ne - 1) * s.xspac);
+  if (c.irregular) {
+    const float lo = std::min(linepos(s, 0), linepos(s, ne - 1)), hi = std::max(linepos(s, 0), linepos(s, ne - 1));
+    c.W = iround(hi * s.xspac);
+    const float span = hi - lo;
+    if (s.mode != 3 && invrunning == 1 && span > 0) c.xspac = static_cast<float>(c.W) / span;
+  }
+  c.vscale = s.vexag > 0 && s.vexag != 1.0f ? c.xspac / s.vexag : c.xspac;
+  return c;
+}
+
+// The pixel row of a row of points at that depth.
+int rowy(const ContourSection& s, float vscale, float depth) {
+  return iround(depth * vscale + static_cast<float>(s.top));
+}
+
 // Normalises an irregular line (reversed when it runs backwards), sets the
 // width and scale, and places every point in pixels.
 void place(const ContourSection& s, Layout& L) {
   const int ne = s.nelectrodes;
-  L.irregular = s.arraytype == 0 && s.xelec && ne > 1;
-  L.xspac = s.xspac;
-  L.W = iround(static_cast<float>(ne - 1) * s.xspac);
+  const Scales c = sectionscales(s);
+  L.irregular = c.irregular;
+  L.xspac = c.xspac;
+  L.W = c.W;
+  L.vscale = c.vscale;
   if (L.irregular) {
     for (int i = 0; i < ne; ++i) {
       L.metres[i] = s.xelec[i];
-      L.pos[i] = s.mode == 3 ? s.xelec[i] : (s.xelec[i] - s.xfirst) / s.spacing;
+      L.pos[i] = linepos(s, i);
     }
     if (L.pos[ne - 1] < L.pos[0]) {
       reversef(ne, L.pos);
       reversef(ne, L.metres);
     }
-    L.W = iround(L.pos[ne - 1] * s.xspac);
-    const float span = L.pos[ne - 1] - L.pos[0];
-    if (s.mode != 3 && invrunning == 1 && span > 0) L.xspac = static_cast<float>(L.W) / span;
   }
-  L.vscale = s.vexag > 0 && s.vexag != 1.0f ? L.xspac / s.vexag : L.xspac;
   for (int k = 0; k < L.n; ++k) {
     float d = s.datx[k];
     if (L.irregular && s.model) {
@@ -95,7 +125,7 @@ void place(const ContourSection& s, Layout& L) {
   }
   for (int r = 0; r < L.nrows; ++r) {
     const int first = L.rowstart[r] - 1;
-    const int y = iround(s.datdepth[first] * L.vscale + static_cast<float>(s.top));
+    const int y = rowy(s, L.vscale, s.datdepth[first]);
     for (int k = first; k < first + L.rowcount[r]; ++k) L.y[k] = y;
   }
   L.H = L.y[L.n - 1] - s.top + 1;
@@ -138,20 +168,36 @@ void headings(const ContourSection& s, const Layout& L, plat::Dc hdc) {
   }
 }
 
+// The rows below a section H pixels high: the legend bar's top and bottom
+// (labels under it), the line of the unit text and the spacing note, and
+// the first free y below the texts, with or without the legend.
+struct TextRows {
+  int bary0 = 0, bary1 = 0, liney = 0, below = 0;
+};
+TextRows textrows(const ContourSection& s, int H, int ch) {
+  TextRows r;
+  const int cb = s.top + H + ch;
+  r.bary0 = cb + 6;
+  r.bary1 = s.clientwidth > 680 ? cb + 22 : cb + 16;
+  r.liney = r.bary1 + 1 + ch;
+  r.below = s.legend == 1 ? r.liney + ch + 1 : s.top + H + 4 + ch + 1;
+  return r;
+}
+
 // The legend bar below the section title, its labels, the spacing note and
 // the unit text; returns the first free y below them.
 int legend(const ContourSection& s, const Layout& L, plat::Dc hdc) {
-  const int cb = s.top + L.H + L.ch;
+  const TextRows rows = textrows(s, L.H, L.ch);
   const bool wide = s.clientwidth > 680;
   sectiontext::LegendBar bar;
   bar.width = wide ? 30 : 25;
   bar.pitch = bar.width + 7;
-  bar.y0 = cb + 6;
-  bar.y1 = wide ? cb + 22 : cb + 16;
+  bar.y0 = rows.bary0;
+  bar.y1 = rows.bary1;
   sectiontext::legendboxes(bar, s.nlevels, hdc, s.brushes, s.pens);
   sectiontext::legendlabels(bar, s.nlevels, s.levels, s.conductivity == 1 ? 1000.0f : 1.0f, &legenddecimals, hdc);
 
-  const int liney = bar.y1 + 1 + L.ch;
+  const int liney = rows.liney;
   const std::string note = sectiontext::spacingnote(s.spacing);
   const int noteright = std::min(s.left + L.W + 2 * L.cw, s.clientwidth - L.cw / 2);
   const int notex = noteright - sectiontext::textwidth(hdc, note);
@@ -169,7 +215,7 @@ int legend(const ContourSection& s, const Layout& L, plat::Dc hdc) {
   } else {
     sectiontext::writeohmmetre(hdc, ux, liney);
   }
-  return liney + L.ch + 1;
+  return rows.below;
 }
 
 // ---- colouring -------------------------------------------------------------------------
@@ -369,7 +415,7 @@ bool drawsection(const ContourSection& s, const Layout& L, ContourLists& lists, 
     drawline(l, b, l, t, hdc);
   }
   headings(s, L, hdc);
-  int below = s.top + L.H + 4 + L.ch + 1;
+  int below = textrows(s, L.H, L.ch).below;
   if (s.legend == 1) below = legend(s, L, hdc);
   if (nexty) *nexty = below;
 
@@ -390,18 +436,38 @@ bool drawsection(const ContourSection& s, const Layout& L, ContourLists& lists, 
   return true;
 }
 
-}  // namespace
-
-int contourxyz(const ContourSection& s, int* nexty) {
-  if (nexty) *nexty = s.top;
-  if (!s.datx || !s.datdepth || !s.values || !s.rowcount || !s.hdc || !s.brushes || !s.pens) return kSectionDrawn;
+// The points and rows a section draws: the rows whose points lie within the
+// data (a row cut by the count is shortened). False when there is nothing to
+// draw.
+bool drawnrows(const ContourSection& s, int* points, int* rows) {
+  if (!s.datx || !s.datdepth || !s.values || !s.rowcount || !s.hdc || !s.brushes || !s.pens) return false;
   int n = std::max(s.ndata, 0);
-  // Rows whose points lie within the data; a row cut by the count is shortened.
   int nrows = 0, total = 0;
   for (int r = 0; r < s.nrows && total < n; ++r, ++nrows) total += std::max(s.rowcount[r], 0);
   n = std::min(n, total);
-  if (n < 1 || nrows < 1 || s.nelectrodes < 1 || !s.levels || s.nlevels < 0 || s.nlevels > kMaxLevels)
-    return kSectionDrawn;
+  *points = n;
+  *rows = nrows;
+  return n >= 1 && nrows >= 1 && s.nelectrodes >= 1 && s.levels && s.nlevels >= 0 && s.nlevels <= kMaxLevels;
+}
+
+}  // namespace
+
+int contourxyzbottom(const ContourSection& s) {
+  int n = 0, nrows = 0;
+  if (!drawnrows(s, &n, &nrows)) return s.top;
+  // The first point of the last row, whose depth is the section's height.
+  int last = 0;
+  for (int r = 0; r + 1 < nrows; ++r) last += std::min(std::max(s.rowcount[r], 0), n - last);
+  const int H = rowy(s, sectionscales(s).vscale, s.datdepth[last]) - s.top + 1;
+  plat::TextMetrics tm;
+  plat::gettextmetrics(s.hdc, &tm);
+  return textrows(s, H, tm.height).below;
+}
+
+int contourxyz(const ContourSection& s, int* nexty) {
+  if (nexty) *nexty = s.top;
+  int n = 0, nrows = 0;
+  if (!drawnrows(s, &n, &nrows)) return kSectionDrawn;
 
   const int savedfill = dispset.filltype;
   int savedpolyfill = 0;

@@ -547,6 +547,9 @@ struct ContourSection {
 // mode. *nexty (may be null) receives the first free y below the texts.
 // Returns kSectionDrawn, kSectionNoStorage or kSectionAbandoned.
 int contourxyz(const ContourSection& s, int* nexty);
+// What contourxyz would leave in *nexty, found without drawing (with the
+// font selected in s.hdc).
+int contourxyzbottom(const ContourSection& s);
 
 // ---- 11. the block model section ---------------------------------------------------------
 
@@ -594,6 +597,8 @@ struct BlockSection {
 // *nexty (may be null) receives the first free y below the legend texts.
 // Returns kSectionDrawn or kSectionNoStorage (nothing drawn).
 int plotlegend(const BlockSection& s, int* nexty);
+// What plotlegend would leave in *nexty, found without drawing.
+int plotlegendbottom(const BlockSection& s);
 
 // ---- 12. the section set -----------------------------------------------------------------
 
@@ -676,6 +681,9 @@ struct SectionSet {
 // Draws the sections of one display, stacked from top, with the display
 // title; returns the first free y below the last section's texts.
 int plotsections(const SectionSet& s);
+// What plotsections would return, found without drawing or tracing; it
+// selects the fonts as plotsections does.
+int sectionsetbottom(const SectionSet& s);
 
 // ---- 13. topography: set-up, trend plot, sections with topography ---------------------------
 

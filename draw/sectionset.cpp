@@ -47,7 +47,8 @@ const Titles kSecondModel = {"Second data set Model Resistivity Section", "Secon
 // One section of the set: the common values, and who draws it.
 class SetDrawer {
  public:
-  explicit SetDrawer(const SectionSet& s) : s_(s) {
+  // measure: find where each section's texts end without drawing.
+  SetDrawer(const SectionSet& s, bool measure) : s_(s), measure_(measure) {
     const float a1 = s.vexag > 0 ? s.xspac / s.vexag : s.xspac;
     a2_ = a1 * s.depthextent;
     float deepest = 0;
@@ -112,6 +113,7 @@ class SetDrawer {
       b.hdc = s_.hdc;
       b.brushes = s_.brushes;
       b.pens = s_.pens;
+      if (measure_) return plotlegendbottom(b);
       int y = top;
       plotlegend(b, &y);
       return y;
@@ -165,13 +167,15 @@ class SetDrawer {
     c.pens = s_.pens;
     return c;
   }
-  static int draw(const ContourSection& c) {
+  int draw(const ContourSection& c) const {
+    if (measure_) return contourxyzbottom(c);
     int y = c.top;
     contourxyz(c, &y);
     return y;
   }
 
   const SectionSet& s_;
+  const bool measure_;
   float a2_ = 0, maxdepth_ = 0;
 };
 
@@ -183,9 +187,8 @@ std::string unittext(const SectionSet& s) {
   return s.conductivity == 1 ? "Conductivity in siemen/meter" : "Resistivity in ohm.m";
 }
 
-}  // namespace
-
-int plotsections(const SectionSet& s) {
+// The sections drawn, or with measure only the rows they would end at.
+int stack(const SectionSet& s, bool measure) {
   const int ch = s.charheight, cw = s.charwidth;
   const bool shown1 = s.shown[0] == 1, shown2 = s.shown[1] == 1, shown3 = s.shown[2] == 1;
   int top = s.top;
@@ -193,9 +196,9 @@ int plotsections(const SectionSet& s) {
   const std::string unit = unittext(s);
   if (s.textfont) plat::selectobject(s.hdc, s.textfont);
   const std::string title = s.title ? s.title : "";
-  sectiontext::writetext(s.hdc, (s.clientwidth - cw * static_cast<int>(title.size())) / 2, 1, title);
+  if (!measure) sectiontext::writetext(s.hdc, (s.clientwidth - cw * static_cast<int>(title.size())) / 2, 1, title);
 
-  SetDrawer d(s);
+  SetDrawer d(s, measure);
   const bool blocks = d.blocks();
   const bool ip = s.iptype != 0;
   int drawn = 0, prev = top, y = top;
@@ -203,7 +206,7 @@ int plotsections(const SectionSet& s) {
   if (s.kind == kNormalDisplay) {
     if (shown1) {
       const int legend = s.ndisp == 1 ? 1 : 0;
-      tracelogf(traceflag, "1 bar %d ndisp %d\n", legend, s.ndisp);
+      if (!measure) tracelogf(traceflag, "1 bar %d ndisp %d\n", legend, s.ndisp);
       y = d.pseudo(top, pick(s, shown3 ? kMeasuredLong : kMeasuredShort), unit.c_str(), s.measured, s.levels, legend);
       prev = top;
       ++drawn;
@@ -214,7 +217,7 @@ int plotsections(const SectionSet& s) {
         t = invset.doiparams == 1 ? iround(static_cast<float>(prev + 3 * ch + 2) + d.maxdepth())
                                        : iround(static_cast<float>(prev + 3 * ch + (blocks ? 2 : 6)) + d.a2());
       const int legend = s.ndisp <= 2 ? 1 : 0;
-      tracelogf(traceflag, "2 bar %d ndisp %d\n", legend, s.ndisp);
+      if (!measure) tracelogf(traceflag, "2 bar %d ndisp %d\n", legend, s.ndisp);
       y = d.pseudo(t, pick(s, shown3 ? kCalculatedLong : kCalculatedShort), unit.c_str(), s.calculated, s.levels,
                    legend);
       prev = t;
@@ -302,3 +305,9 @@ int plotsections(const SectionSet& s) {
   if (s.exitfont) plat::selectobject(s.hdc, s.exitfont);
   return y;
 }
+
+}  // namespace
+
+int plotsections(const SectionSet& s) { return stack(s, false); }
+
+int sectionsetbottom(const SectionSet& s) { return stack(s, true); }

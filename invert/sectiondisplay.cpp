@@ -10,6 +10,7 @@
 
 #include "data/ipconvert.h"
 #include "data/numeric.h"
+#include "data/progress.h"
 #include "data/survey.h"
 #include "draw/draw.h"
 #include "platform/memory.h"
@@ -53,6 +54,28 @@ bool blockrectangles(const DriverRun& run, plat::WorkBuffer<float>& xrect, plat:
       !zrect.allocate(2 * rects))
     return false;
   return setblockxz(xcell.data(), zcell.data(), xrect.data(), zrect.data(), g, run.iss, earray) == 0;
+}
+
+// The horizontal scale the sections are drawn at: the width's scale, or a
+// smaller one where the drawing would pass the row of the progress windows
+// along the window's bottom (the status line stands there all through the
+// run, and would hide the last section's legend) or the bottom itself. The
+// scale shrinks across and down alike, so the sections keep their shapes;
+// the largest scale whose texts end above that row is found by bisection
+// (the drawing's height grows with the scale). Where not even the texts fit,
+// the width's scale stays.
+float fittedscale(const SectionSet& set, int room) {
+  if (sectionsetbottom(set) <= room) return set.xspac;
+  SectionSet trial = set;
+  trial.xspac = 0;
+  if (sectionsetbottom(trial) > room) return set.xspac;
+  float fits = 0, passes = set.xspac;
+  for (int k = 0; k < 24; ++k) {
+    trial.xspac = 0.5f * (fits + passes);
+    if (sectionsetbottom(trial) <= room) fits = trial.xspac;
+    else passes = trial.xspac;
+  }
+  return fits > 0 ? fits : set.xspac;
 }
 
 }  // namespace
@@ -137,6 +160,7 @@ void drawrunsections(DriverRun& run, const RunSections& what) {
   set.pens = dispset.framepens;
   set.textfont = dispset.textfont;
   set.exitfont = dispset.textfont;
+  set.xspac = fittedscale(set, progressrowtop(c.hwnd));
   (what.drawer ? what.drawer : &plotsections)(set);
 }
 

@@ -45,4 +45,18 @@ void paintmenubar(Pixmap& screen, const Rect& bar, const MenuObj* m);
 // Item text without the '&' marks.
 std::string menulabel(const std::string& text);
 
+// A drop-down open now, as the user sees it, in screen pixels: its
+// rectangle, the rectangle of each of its items (an empty one for an item
+// scrolled out of view), its scroll arrows (empty when all its items fit)
+// and its highlighted item (-1: none).
+struct MenuView {
+  Rect window;
+  std::vector<Rect> items;
+  Rect up, down;
+  int hot = -1;
+};
+// The drop-downs open now, the one below the bar first and each sub-menu
+// after its parent; empty when no menu is open.
+std::vector<MenuView> openmenuviews();
+
 }  // namespace plat

@@ -6,7 +6,10 @@
 // A drop-down is a pop-up window of its own; while it is open the loop here
 // takes the keys (wherever the focus is) and the mouse, dispatches everything
 // else, and on a choice posts the command to the menu's window as a click
-// would (choosemenuitem).
+// would (choosemenuitem). A drop-down taller than the window shows the part
+// of its items that fits between two scroll arrows, as desktop menus do: the
+// pointer resting on an arrow (or a click on it) scrolls the items, and the
+// keyboard's selection scrolls them so that the selected item stays in view.
 #include <algorithm>
 #include <cctype>
 
@@ -24,9 +27,14 @@ constexpr int kSeparatorHeight = 8;
 constexpr int kMarkWidth = 20;   // left column for the check mark
 constexpr int kArrowWidth = 18;  // right column for the sub-menu arrow
 constexpr int kOverlap = 3;      // a sub-menu covers its parent's frame by this much
+constexpr int kFrame = 3;        // the raised frame round the items
+constexpr int kScrollHeight = 16;  // each scroll arrow's band, of a drop-down that scrolls
+constexpr unsigned kScrollTimer = 1;
+constexpr unsigned kScrollMs = 80;  // one item per tick while the pointer rests on an arrow
 
 bool separator(const MenuItem& it) { return (it.flags & kMenuSeparator) != 0; }
 bool selectable(const MenuItem& it) { return !separator(it); }
+int itemheight(const MenuItem& it) { return separator(it) ? kSeparatorHeight : kItemHeight; }
 
 std::string labelpart(const std::string& text) { return text.substr(0, text.find('\t')); }
 std::string shortcutpart(const std::string& text) {
@@ -85,8 +93,38 @@ struct Popup {
   Window window = nullptr;
   std::vector<MenuItem>* items = nullptr;
   int hot = -1;                 // highlighted item, -1: none
-  std::vector<int> tops;        // top of each item in client pixels
+  std::vector<int> tops;        // top of each item in client pixels, unscrolled
+  int height = 0;               // client height
+  bool scrolls = false;         // shows a part of its items between two arrows
+  int first = 0;                // the first item shown when it scrolls
+  int autoscroll = 0;           // -1 up, 1 down while the pointer rests on an arrow
 };
+
+// The band of the client area the items take: inside the frame, and between
+// the arrows of a drop-down that scrolls.
+int viewtop(const Popup& p) { return kFrame + (p.scrolls ? kScrollHeight : 0); }
+int viewbottom(const Popup& p) { return p.height - kFrame - (p.scrolls ? kScrollHeight : 0); }
+
+// Where item i stands in the client area, or -1 when it is scrolled out of
+// view (an item is shown whole or not at all).
+int itemtop(const Popup& p, size_t i) {
+  if (!p.scrolls) return p.tops[i];
+  const size_t first = static_cast<size_t>(p.first);
+  if (i < first) return -1;
+  const int y = viewtop(p) + p.tops[i] - p.tops[first];
+  return y + itemheight((*p.items)[i]) <= viewbottom(p) ? y : -1;
+}
+
+// The largest first item: the one from which the last item is in view.
+int lastfirst(const Popup& p) {
+  const int n = static_cast<int>(p.items->size()), room = viewbottom(p) - viewtop(p);
+  int f = n, used = 0;
+  while (f > 0 && used + itemheight((*p.items)[static_cast<size_t>(f - 1)]) <= room)
+    used += itemheight((*p.items)[static_cast<size_t>(--f)]);
+  return std::max(0, std::min(f, n - 1));
+}
+
+bool canscroll(const Popup& p, int dir) { return p.scrolls && (dir < 0 ? p.first > 0 : p.first < lastfirst(p)); }
 
 std::vector<Popup>& popups() {
   static std::vector<Popup> p;
@@ -106,10 +144,23 @@ void paintpopup(Window w, Dc dc) {
   ui::fillcolour(dc, r, ui::kFace);
   ui::raisededge(dc, r, false);
   if (!p) return;
+  if (p->scrolls) {
+    // A triangle in each arrow band, grayed where the items end.
+    const int x = r.width() / 2;
+    for (const int dir : {-1, 1}) {
+      const int mid = dir < 0 ? kFrame + kScrollHeight / 2 : p->height - kFrame - kScrollHeight / 2;
+      const Colour c = canscroll(*p, dir) ? ui::kText : ui::kShadow;
+      for (int k = 0; k < 4; ++k) {
+        const int y = mid + dir * (2 - k);  // from the point back
+        ui::line(dc, x - k, y, x + k + 1, y, c);
+      }
+    }
+  }
   const TextMetrics& tm = ui::dialogmetrics();
   for (size_t i = 0; i < p->items->size(); ++i) {
     const MenuItem& it = (*p->items)[i];
-    int top = p->tops[i];
+    const int top = itemtop(*p, i);
+    if (top < 0) continue;
     if (separator(it)) {
       int y = top + kSeparatorHeight / 2 - 1;
       ui::line(dc, r.left + 3, y, r.right - 4, y, ui::kShadow);
@@ -160,6 +211,7 @@ LResult popupproc(Window w, unsigned msg, WParam wp, LParam lp) {
 struct PopupLayout {
   int w = 0, h = 0;
   std::vector<int> tops;  // client pixels, one per item
+  bool scrolls = false;
 };
 PopupLayout measurepopup(const std::vector<MenuItem>& items) {
   Surface s = createsurface(8, 8);
@@ -180,6 +232,15 @@ PopupLayout measurepopup(const std::vector<MenuItem>& items) {
   return l;
 }
 
+// A drop-down taller than the area takes the area's height and scrolls.
+PopupLayout fitpopup(PopupLayout l, const Rect& area) {
+  if (l.h > area.height()) {
+    l.h = std::max(area.height(), 0);
+    l.scrolls = true;
+  }
+  return l;
+}
+
 // Opens a drop-down of items laid out as l with its top left at screen at.
 void openpopup(std::vector<MenuItem>* items, const PopupLayout& l, Point at) {
   static bool registered = false;
@@ -193,6 +254,8 @@ void openpopup(std::vector<MenuItem>* items, const PopupLayout& l, Point at) {
   Popup p;
   p.items = items;
   p.tops = l.tops;
+  p.height = l.h;
+  p.scrolls = l.scrolls;
   p.window = createwindow(kMenuPopupClass, "", kStylePopup, at.x, at.y, l.w, l.h, nullptr);
   if (!p.window) return;
   popups().push_back(p);
@@ -208,10 +271,45 @@ void closepopups(size_t keep) {
   }
 }
 
+// Scrolls a drop-down to show items from first on; the sub-menus open
+// beside it close, since their items moved. False when it did not move.
+bool scrollto(Popup& p, int first) {
+  first = std::clamp(first, 0, lastfirst(p));
+  if (!p.scrolls || first == p.first) return false;
+  p.first = first;
+  // Closing pops only the drop-downs after p, so p stays where it is.
+  closepopups(static_cast<size_t>(&p - popups().data()) + 1);
+  invalidaterect(p.window, nullptr, false);
+  return true;
+}
+
+// Scrolls as little as brings item i whole into view.
+void showitem(Popup& p, int i) {
+  if (!p.scrolls || i < 0) return;
+  const size_t at = static_cast<size_t>(i);
+  int first = std::min(p.first, i);
+  const int room = viewbottom(p) - viewtop(p), bottom = p.tops[at] + itemheight((*p.items)[at]);
+  while (first < i && bottom - p.tops[static_cast<size_t>(first)] > room) ++first;
+  scrollto(p, first);
+}
+
 void sethot(Popup& p, int hot) {
+  showitem(p, hot);
   if (p.hot == hot) return;
   p.hot = hot;
   invalidaterect(p.window, nullptr, false);
+}
+
+void stopautoscroll(Popup& p) {
+  if (p.autoscroll == 0) return;
+  p.autoscroll = 0;
+  killtimer(p.window, kScrollTimer);
+}
+
+// One step of the arrow the pointer rests on; the scrolling stops at the end.
+void autoscrollstep(Popup& p) {
+  if (p.autoscroll == 0) return;
+  if (!scrollto(p, p.first + p.autoscroll)) stopautoscroll(p);
 }
 
 // The next selectable item after `from` in the direction (wrapping; from -1
@@ -248,8 +346,9 @@ void openbaritem(Tracker& t, int index, bool highlightfirst) {
     return;
   }
   // Below the title, on whichever row of the bar it stands.
-  PopupLayout l = measurepopup(bar.items);
-  openpopup(&bar.items, l, dropdownplace(menuarea(t.owner), title, l.w, l.h));
+  const Rect area = menuarea(t.owner);
+  const PopupLayout l = fitpopup(measurepopup(bar.items), area);
+  openpopup(&bar.items, l, dropdownplace(area, title, l.w, l.h));
   if (highlightfirst && !popups().empty()) sethot(popups().back(), step(popups().back(), -1, 1));
 }
 
@@ -259,11 +358,14 @@ bool opensub(Tracker& t, bool highlightfirst) {
   if (p.hot < 0) return false;
   MenuItem& it = (*p.items)[static_cast<size_t>(p.hot)];
   if (it.items.empty() || (it.flags & kMenuGrayed)) return false;
+  showitem(p, p.hot);
   Rect r;
   getwindowrect(p.window, &r);
-  PopupLayout l = measurepopup(it.items);
-  int itemtop = r.top + p.tops[static_cast<size_t>(p.hot)];
-  openpopup(&it.items, l, submenuplace(menuarea(t.owner), r, itemtop, l.w, l.h));
+  const Rect area = menuarea(t.owner);
+  const PopupLayout l = fitpopup(measurepopup(it.items), area);
+  const int top = r.top + itemtop(p, static_cast<size_t>(p.hot));
+  // openpopup may move the drop-downs in memory: p is not used after it.
+  openpopup(&it.items, l, submenuplace(area, r, top, l.w, l.h));
   if (highlightfirst) sethot(popups().back(), step(popups().back(), -1, 1));
   return true;
 }
@@ -327,17 +429,23 @@ void trackkey(Tracker& t, unsigned key) {
   if (!opensub(t, true)) choose(t, (*p.items)[static_cast<size_t>(matches.front())]);
 }
 
-// The drop-down under a screen point and its item, or nullptr.
+// What a point of a drop-down shows besides its items.
+constexpr int kHitNone = -1, kHitUp = -2, kHitDown = -3;
+
+// The drop-down under a screen point and its item there (or an arrow, or
+// kHitNone), or nullptr.
 Popup* hit(int sx, int sy, int* item) {
   for (auto it = popups().rbegin(); it != popups().rend(); ++it) {
     Rect r;
     getwindowrect(it->window, &r);
     if (sx < r.left || sx >= r.right || sy < r.top || sy >= r.bottom) continue;
-    *item = -1;
-    int y = sy - r.top;
-    for (size_t i = 0; i < it->items->size(); ++i) {
-      int h = separator((*it->items)[i]) ? kSeparatorHeight : kItemHeight;
-      if (y >= it->tops[i] && y < it->tops[i] + h) *item = static_cast<int>(i);
+    *item = kHitNone;
+    const int y = sy - r.top;
+    if (it->scrolls && y < viewtop(*it)) *item = kHitUp;
+    if (it->scrolls && y >= viewbottom(*it)) *item = kHitDown;
+    for (size_t i = 0; i < it->items->size() && *item == kHitNone; ++i) {
+      const int top = itemtop(*it, i);
+      if (top >= 0 && y >= top && y < top + itemheight((*it->items)[i])) *item = static_cast<int>(i);
     }
     return &*it;
   }
@@ -348,9 +456,23 @@ void trackmouse(Tracker& t, const Msg& m) {
   WindowObj* w = livewindow(m.window);
   if (!w) return;
   Point s = clienttoscreen(w, Point{lparamx(m.lparam), lparamy(m.lparam)});
-  int item = -1;
+  int item = kHitNone;
   Popup* p = hit(s.x, s.y, &item);
+  const bool arrow = p && (item == kHitUp || item == kHitDown);
+  const int dir = item == kHitUp ? -1 : 1;
   if (m.message == kMsgMouseMove) {
+    // Resting on an arrow scrolls one item at once and then one per tick;
+    // leaving it stops.
+    for (Popup& q : popups())
+      if (&q != p || !arrow || q.autoscroll != dir) stopautoscroll(q);
+    if (arrow) {
+      if (p->autoscroll == dir) return;
+      sethot(*p, -1);
+      scrollto(*p, p->first + dir);
+      p->autoscroll = dir;
+      settimer(p->window, kScrollTimer, kScrollMs);
+      return;
+    }
     if (!p) return;
     sethot(*p, item >= 0 && selectable((*p->items)[static_cast<size_t>(item)]) ? item : -1);
     // Pointing at another item closes deeper drop-downs; at a sub-menu opens it.
@@ -364,6 +486,10 @@ void trackmouse(Tracker& t, const Msg& m) {
   }
   if (m.message == kMsgLButtonUp) {
     if (p && item >= 0) choose(t, (*p->items)[static_cast<size_t>(item)]);
+    return;
+  }
+  if (m.message == kMsgLButtonDown && arrow) {
+    scrollto(*p, p->first + dir);
     return;
   }
   if (m.message == kMsgLButtonDown || m.message == kMsgRButtonDown || m.message == kMsgLButtonDblClk) {
@@ -403,6 +529,12 @@ void track(WindowObj* owner, int index, bool bykeyboard) {
       continue;
     }
     if (m.message == kMsgKeyUp || m.message == kMsgChar) continue;
+    if (m.message == kMsgTimer && m.wparam == kScrollTimer) {
+      if (Popup* p = popupof(m.window)) {
+        autoscrollstep(*p);
+        continue;
+      }
+    }
     if (m.message == kMsgMenuBarClick) {
       WindowObj* w = livewindow(m.window);
       int i = static_cast<int>(m.wparam);
@@ -423,6 +555,26 @@ void track(WindowObj* owner, int index, bool bykeyboard) {
 }  // namespace
 
 // ---- 4. entry points from the core ------------------------------------------------------------
+std::vector<MenuView> openmenuviews() {
+  std::vector<MenuView> views;
+  for (const Popup& p : popups()) {
+    MenuView v;
+    getwindowrect(p.window, &v.window);
+    const Rect& r = v.window;
+    for (size_t i = 0; i < p.items->size(); ++i) {
+      const int top = itemtop(p, i);
+      v.items.push_back(top < 0 ? Rect{} : Rect{r.left, r.top + top, r.right, r.top + top + itemheight((*p.items)[i])});
+    }
+    if (p.scrolls) {
+      v.up = Rect{r.left, r.top, r.right, r.top + viewtop(p)};
+      v.down = Rect{r.left, r.top + viewbottom(p), r.right, r.bottom};
+    }
+    v.hot = p.hot;
+    views.push_back(std::move(v));
+  }
+  return views;
+}
+
 bool menubarclick(Window win, int sx, int sy) {
   WindowObj* w = livewindow(win);
   if (!w || !w->istoplevel() || !w->menu || !w->enabled) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "section_fixture.h"
+#include "state/mainframe.h"
 
 namespace {
 
@@ -208,6 +209,60 @@ TEST_F(SectionSetTest, ModelAloneStartsAtTop) {
     EXPECT_EQ(t->y, blocks ? kTop - ch / 2 - 2 * ch - 7 : kTop - 2 * ch - 5);
     EXPECT_NE(findtext("Unit electrode spacing 1.0 m."), nullptr);
     EXPECT_NE(findtext("Resistivity in ohm.m"), nullptr);
+  }
+}
+
+// Where a set's texts end, found without drawing, is where the drawing
+// ends: every display kind, blocks and contours, a line of irregular
+// positions (its span filling the width during a run), a vertical scale of
+// its own, conductivity, and data cut short inside a row.
+TEST_F(SectionSetTest, TheMeasureOfASetIsWhereItsDrawingEnds) {
+  struct Case {
+    const char* id;
+    int kind;
+    std::vector<int> shown;
+    int blocks;
+    bool irregular;
+    int running;
+    float vexag;
+    int conductivity, pctchange;
+    int cut;  // data left out of the end
+  };
+  const std::vector<Case> cases = {
+      {"three contoured", kNormalDisplay, {1, 1, 1}, 0, false, 0, 1, 0, 0, 0},
+      {"three with blocks", kNormalDisplay, {1, 1, 1}, 1, false, 0, 1, 0, 0, 0},
+      {"pseudosections, short last row", kNormalDisplay, {1, 1, 0}, 0, false, 0, 1, 0, 0, 3},
+      {"model change, conductivity", kNormalDisplay, {0, 1, 1}, 0, false, 0, 1, 1, 1, 0},
+      {"irregular line in a run", kNormalDisplay, {1, 1, 1}, 0, true, 1, 1, 0, 0, 0},
+      {"irregular line in blocks, exaggerated", kNormalDisplay, {1, 0, 1}, 1, true, 1, 2.5f, 0, 0, 0},
+      {"irregular line out of a run, flattened", kNormalDisplay, {0, 0, 1}, 0, true, 0, 0.5f, 0, 0, 0},
+      {"time-lapse ratio", kLapseRatio, {1, 1, 1}, 0, false, 0, 1, 0, 0, 0},
+      {"time-lapse change in blocks", kLapseChange, {0, 1, 1}, 1, false, 0, 1, 0, 0, 0},
+      {"difference of three", kDifferenceDisplay, {1, 1, 1}, 1, false, 0, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    plat::headless::reset();
+    SetUp();
+    dispset.modeldisplay = c.blocks;
+    invrunning = c.running;
+    SectionSet s = display(c.kind, c.shown);
+    std::vector<float> xelec = p.xelec;
+    if (c.irregular) {
+      // Uneven steps, written from the far end.
+      for (size_t i = 0; i < xelec.size(); ++i) xelec[i] = 40 - (1.3f * i + 0.02f * i * i);
+      s.arraytype = 0;
+      s.xelec = xelec.data();
+      s.xfirst = xelec[0];
+    }
+    s.vexag = c.vexag;
+    s.conductivity = c.conductivity;
+    s.pctchange = c.pctchange;
+    s.ndata -= c.cut;
+    const int measured = sectionsetbottom(s);
+    EXPECT_EQ(drawntexts().size(), 0u);
+    EXPECT_EQ(measured, plotsections(s));
+    invrunning = 0;
   }
 }
 

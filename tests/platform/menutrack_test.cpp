@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/menu.h"
@@ -248,7 +250,8 @@ const MenuTemplate kPlaceMenu = {"UiPlaceMenu", kPlaceBar, 3};
 // sub-menu right of its parent where they fit; moved left and up where they
 // would pass the window's edge; a sub-menu left of its parent where the
 // right has no room; at the window's left edge where neither fits or the
-// window is narrower than the menu; at its top where it is shorter.
+// window is narrower than the menu; at its top, as high as the window (its
+// items scrolling), where the window is shorter.
 TEST_F(PlatUiMenu, DropDownsAndSubMenusOpenInsideTheWindow) {
   registermenutemplate(&kPlaceMenu);
   const Menu first = getmenu(main);
@@ -324,13 +327,255 @@ TEST_F(PlatUiMenu, DropDownsAndSubMenusOpenInsideTheWindow) {
     getmenubaritemrect(main, row.bar == 'F' ? 0 : 2, &g.title);
     g.parent = seen.front();
     g.w = row.sub ? countw : row.bar == 'F' ? file.width() : helpw;
-    g.h = row.sub ? counth : row.bar == 'F' ? fileh : wide[0].height();
+    g.h = std::min(row.sub ? counth : row.bar == 'F' ? fileh : wide[0].height(), g.window.height());
     const Point at = row.want(g);
     const Rect& got = seen.back();
     EXPECT_TRUE(got.left == at.x && got.top == at.y && got.width() == g.w && got.height() == g.h)
         << "at " << got.left << "," << got.top << " " << got.width() << " x " << got.height() << ", not " << at.x
         << "," << at.y << " " << g.w << " x " << g.h << " in the window " << g.window.left << "," << g.window.top
         << "-" << g.window.right << "," << g.window.bottom;
+  }
+}
+
+// A menu whose drop-down, and the sub-menu of its last item, are taller than
+// a window 200 pixels high: sixteen items each, a separator after the
+// eighth of the drop-down.
+enum : int { kTallFirst = 700, kSubFirst = 800 };
+std::vector<std::string>& talllabels() {
+  static std::vector<std::string> l;
+  return l;
+}
+const std::vector<MenuItemTemplate>& tallitems(int first, bool withsub) {
+  static std::vector<MenuItemTemplate> drop, sub;
+  static const MenuItemTemplate separator = {"", 0, kMenuSeparator};
+  std::vector<MenuItemTemplate>& t = withsub ? drop : sub;
+  if (!t.empty()) return t;
+  talllabels().reserve(40);
+  for (int k = 0; k < (withsub ? 15 : 16); ++k) {
+    talllabels().push_back(std::string("Item &") + static_cast<char>('A' + k));
+    t.push_back({talllabels().back().c_str(), first + k});
+    if (withsub && k == 7) t.push_back(separator);
+  }
+  if (withsub) t.push_back({"&Sub", 0, 0, tallitems(kSubFirst, false).data(), 16});
+  return t;
+}
+
+// Steps run by the menu's own loop, each once everything queued before it
+// (input, paints, due timers) is handled: a timer of a window of the test's
+// own, due a millisecond later on the test's clock.
+std::vector<std::function<void()>>& steps() {
+  static std::vector<std::function<void()>> s;
+  return s;
+}
+void nextstep(Window w) {
+  settimer(w, 1, 1);
+  headless::advanceclock(1);
+}
+LResult stepproc(Window w, unsigned msg, WParam wp, LParam lp) {
+  if (msg == kMsgTimer) {
+    killtimer(w, 1);
+    if (!steps().empty()) {
+      const std::function<void()> step = steps().front();
+      steps().erase(steps().begin());
+      if (!steps().empty()) nextstep(w);
+      step();
+    }
+    return 0;
+  }
+  return defwindowproc(w, msg, wp, lp);
+}
+
+class PlatUiTallMenu : public PlatUiMenu {
+ protected:
+  void SetUp() override {
+    PlatUiMenu::SetUp();
+    headless::usefakeclock(1000);
+    static const MenuItemTemplate bar[] = {{"&Long", 0, 0, nullptr, 0}};
+    static MenuItemTemplate tallbar[1] = {bar[0]};
+    tallbar[0].items = tallitems(kTallFirst, true).data();
+    tallbar[0].nitems = static_cast<int>(tallitems(kTallFirst, true).size());
+    static const MenuTemplate tall = {"UiTallMenu", tallbar, 1};
+    registermenutemplate(&tall);
+    const Menu old = getmenu(main);
+    ASSERT_TRUE(setmenu(main, loadmenu("UiTallMenu")));
+    destroymenu(old);
+    ASSERT_TRUE(movewindow(main, 0, 0, 300, 200));
+    WindowClass wc;
+    wc.name = "UiMenuSteps";
+    wc.proc = &stepproc;
+    ASSERT_TRUE(registerclass(wc));
+    stepper = createwindow("UiMenuSteps", "", kStylePopup, 0, 0, 1, 1, nullptr);
+    ASSERT_NE(stepper, nullptr);
+    setfocus(main);
+    headless::dispatchpending();
+  }
+  void TearDown() override {
+    steps().clear();
+    PlatUiMenu::TearDown();
+  }
+  // Opens the drop-down with Alt+L and runs the steps in its loop.
+  void run(std::vector<std::function<void()>> s) {
+    steps() = std::move(s);
+    headless::presskey('L', kKeyModAlt);
+    nextstep(stepper);
+    headless::dispatchpending();
+    EXPECT_TRUE(steps().empty()) << steps().size() << " steps did not run";
+  }
+  static MenuView view(size_t level = 0) {
+    const std::vector<MenuView> v = openmenuviews();
+    EXPECT_GT(v.size(), level);
+    return v.size() > level ? v[level] : MenuView{};
+  }
+  // The first item in view, -1 for none.
+  static int firstshown(const MenuView& v) {
+    for (size_t i = 0; i < v.items.size(); ++i)
+      if (v.items[i].right > v.items[i].left) return static_cast<int>(i);
+    return -1;
+  }
+  static bool shown(const MenuView& v, size_t i) { return i < v.items.size() && v.items[i].bottom > v.items[i].top; }
+  // Item i is the last one in view, at the bottom: no further item would
+  // fit below it.
+  static bool atend(const MenuView& v, size_t i) {
+    return shown(v, i) && v.items[i].bottom <= v.down.top && v.items[i].bottom + 20 > v.down.top;
+  }
+  // The colour of the middle of a scroll arrow's triangle.
+  static Colour arrowink(const Rect& arrow) {
+    return headless::screenpixel((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+  }
+  Window stepper = nullptr;
+};
+
+// The drop-down takes the window's height and shows what fits between two
+// arrows, the one that cannot scroll grayed. Resting the pointer on the
+// lower arrow scrolls one item at once and one more each tick; leaving the
+// arrow stops it; resting there again scrolls on until the last item is in
+// view (the arrow then grayed). A click on the upper arrow scrolls back one
+// item; a click on an item in view chooses it (one scrolled into view).
+TEST_F(PlatUiTallMenu, RestingOnAnArrowOrClickingItScrollsTheItemsIntoView) {
+  const Colour black = rgb(0, 0, 0), gray = rgb(128, 128, 128);
+  const auto pointat = [](int sx, int sy) {
+    const Window popup = findwindow("#menupopup");
+    const Point at = screentoclient(popup, Point{sx, sy});
+    headless::mousemove(popup, at.x, at.y);
+  };
+  const auto ondown = [&] {
+    const MenuView v = view();
+    pointat((v.down.left + v.down.right) / 2, v.down.top + 8);
+  };
+  int ticks = 0, end = 0;
+  std::function<void()> tick = [&] {
+    const MenuView v = view();
+    if (!shown(v, v.items.size() - 1) && ticks < 40) {
+      EXPECT_EQ(firstshown(v), 3 + ticks);
+      ++ticks;
+      headless::advanceclock(80);
+      steps().insert(steps().begin(), tick);
+      return;
+    }
+    end = firstshown(v);
+  };
+  run({
+      [&] {
+        const MenuView v = view();
+        Rect wr;
+        getwindowrect(main, &wr);
+        EXPECT_TRUE(v.window.top == wr.top && v.window.bottom == wr.bottom) << v.window.top << "-" << v.window.bottom;
+        ASSERT_FALSE(v.up.bottom <= v.up.top || v.down.bottom <= v.down.top);
+        EXPECT_EQ(firstshown(v), 0);
+        EXPECT_EQ(v.items[0].top, v.up.bottom);
+        EXPECT_FALSE(shown(v, 16));
+        EXPECT_EQ(arrowink(v.up), gray);
+        EXPECT_EQ(arrowink(v.down), black);
+        ondown();
+      },
+      [&] {
+        EXPECT_EQ(firstshown(view()), 1);
+        headless::advanceclock(80);
+      },
+      [&] {
+        // Off the arrow onto an item: it is highlighted, and the clock
+        // moving on scrolls nothing.
+        const MenuView v = view();
+        EXPECT_EQ(firstshown(v), 2);
+        pointat(v.items[5].left + 30, v.items[5].top + 5);
+        headless::advanceclock(400);
+      },
+      [&] {
+        const MenuView v = view();
+        EXPECT_EQ(firstshown(v), 2);
+        EXPECT_EQ(v.hot, 5);
+        ondown();
+      },
+      tick,
+      [&] {
+        // The end: the last item in view at the bottom, the lower arrow
+        // grayed; another tick moves nothing.
+        const MenuView v = view();
+        EXPECT_TRUE(atend(v, 16)) << v.items[16].bottom << " " << v.down.top;
+        EXPECT_EQ(arrowink(v.down), gray);
+        EXPECT_EQ(arrowink(v.up), black);
+        headless::advanceclock(80);
+      },
+      [&] {
+        const MenuView v = view();
+        EXPECT_EQ(firstshown(v), end);
+        headless::clickscreen((v.up.left + v.up.right) / 2, v.up.top + 8);
+      },
+      [&] {
+        const MenuView v = view();
+        EXPECT_EQ(firstshown(v), end - 1);
+        headless::clickscreen(v.items[12].left + 30, v.items[12].top + 5);
+      },
+  });
+  EXPECT_EQ(ticks, end - 3);
+  EXPECT_GT(end, 3);
+  EXPECT_EQ(received(), std::vector<int>{kTallFirst + 11});  // "Item L", after the separator
+}
+
+// The keys: Up from the top goes round to the last item (the sub-menu),
+// scrolled into view; Right opens the sub-menu, as high as the window and
+// scrolling too, and Up there brings its last item into view; Enter chooses
+// it. Down from the last item goes round to the first, back in view.
+TEST_F(PlatUiTallMenu, TheKeyboardSelectionScrollsTheDropDownAndItsSubMenu) {
+  for (const bool choose : {false, true}) {
+    SCOPED_TRACE(choose ? "Enter in the sub-menu" : "Down from the last item");
+    received().clear();
+    run({
+        [] { headless::presskey(kKeyUp); },
+        [&] {
+          const MenuView v = view();
+          EXPECT_EQ(v.hot, 16);
+          EXPECT_TRUE(atend(v, 16)) << v.items[16].bottom << " " << v.down.top;
+          headless::presskey(choose ? kKeyRight : kKeyDown);
+        },
+        [&] {
+          if (!choose) {
+            const MenuView v = view();
+            EXPECT_EQ(v.hot, 0);
+            EXPECT_EQ(v.items[0].top, v.up.bottom);
+            headless::presskey(kKeyEscape);
+            return;
+          }
+          ASSERT_EQ(openmenuviews().size(), 2u);
+          const MenuView parent = view(0), sub = view(1);
+          Rect wr;
+          getwindowrect(main, &wr);
+          EXPECT_TRUE(sub.window.top == wr.top && sub.window.bottom == wr.bottom);
+          EXPECT_EQ(sub.window.left, parent.window.right - 3);
+          EXPECT_EQ(sub.hot, 0);
+          EXPECT_EQ(sub.items[0].top, sub.up.bottom);
+          headless::presskey(kKeyUp);
+        },
+        [&] {
+          if (!choose) return;
+          const MenuView sub = view(1);
+          EXPECT_EQ(sub.hot, 15);
+          EXPECT_TRUE(atend(sub, 15)) << sub.items[15].bottom << " " << sub.down.top;
+          headless::presskey(kKeyReturn);
+        },
+    });
+    EXPECT_EQ(received(), choose ? std::vector<int>{kSubFirst + 15} : std::vector<int>{});
+    EXPECT_EQ(findwindow("#menupopup"), nullptr);
   }
 }
 
