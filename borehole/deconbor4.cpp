@@ -13,6 +13,7 @@
 #include "data/progress.h"
 #include "data/resultstext.h"
 #include "data/tracelog.h"
+#include "forward/calresis.h"
 #include "forward/topoprep.h"
 #include "invert/driverrun.h"
 #include "invert/startmodel.h"
@@ -114,7 +115,17 @@ bool setup(Bore4DriverRun& r) {
   bool shortmemory = false;
   if (!firstmodelling(r, r.jacobian, true, &shortmemory)) {
     // A stop here ends the inversion without a box; its notice tells the set-up's time.
-    if (quitflag != 0 && inversion(r)) notestop(r.stopseconds, r.clock);
+    if (quitflag != 0 && inversion(r)) {
+      notestop(r.stopseconds, r.clock);
+    } else if (!shortmemory && inversion(r)) {
+      // A failed modelling ends the run as one in an iteration does: its
+      // message and the error road, with the set-up's time in the notice.
+      notestop(r.stopseconds, r.clock);
+      msgbeep();
+      apperrmsg(r.call.batchjobs != 0 ? 1 : 0, r.call.hwnd, statuswnd.wnd);
+      r.road = kRoadError;
+      return false;
+    }
     return !shortmemory && inversion(r);
   }
   writeblockcorners(mainframe.workfiles.dumpcorn, r.m);

@@ -217,26 +217,7 @@ void repeatedpoints(ReadState& r) {
       last = i;
       continue;
     }
-    for (int k = 0; k < s.ntime; ++k) {
-      float& a = s.ares[k * m + last];
-      float& ip = s.ipdata[k * m + last];
-      const float b = s.ares[k * m + i];
-      // A 0 of a later series is a missing reading, no value: the reading
-      // of the other repeat (if any) stands for both.
-      if (k > 0 && (a == 0 || b == 0)) {
-        if (a == 0) {
-          a = b;
-          ip = s.ipdata[k * m + i];
-        }
-        continue;
-      }
-      a = (k == 0 && a > 0 && b > 0) ? static_cast<float>(std::sqrt(double{a} * b)) : 0.5f * (a + b);
-      ip = 0.5f * (ip + s.ipdata[k * m + i]);
-    }
-    for (int k = 0; k < s.nfreq; ++k) {
-      s.sipre[k * m + last] = 0.5f * (s.sipre[k * m + last] + s.sipre[k * m + i]);
-      s.sipim[k * m + last] = 0.5f * (s.sipim[k * m + last] + s.sipim[k * m + i]);
-    }
+    mergerepeat(s, last, i, false);
   }
   recountlevels(r);
   compactdata(r);

@@ -141,22 +141,6 @@ void roundpositions(ReadState& r) {
   }
 }
 
-// Merges datum j into datum i: geometric mean of positive values, else the
-// arithmetic mean; arithmetic means of IP values and spectral components.
-void mergeinto(SurveyData& s, size_t i, size_t j) {
-  const size_t n = static_cast<size_t>(s.mdata);
-  for (int k = 0; k < s.ntime; ++k) {
-    float& a = s.ares[k * n + i];
-    const float b = s.ares[k * n + j];
-    a = (a > 0 && b > 0) ? static_cast<float>(std::sqrt(double{a} * b)) : 0.5f * (a + b);
-    s.ipdata[k * n + i] = 0.5f * (s.ipdata[k * n + i] + s.ipdata[k * n + j]);
-  }
-  for (int k = 0; k < s.nfreq; ++k) {
-    s.sipre[k * n + i] = 0.5f * (s.sipre[k * n + i] + s.sipre[k * n + j]);
-    s.sipim[k * n + i] = 0.5f * (s.sipim[k * n + i] + s.sipim[k * n + j]);
-  }
-}
-
 // The user's decision about repeats, asked the first time in a read.
 void askrepeats(ReadState& r, int kept, size_t i, size_t j) {
   SurveyData& s = r.s;
@@ -210,7 +194,7 @@ void removerepeats(ReadState& r) {
     if (!r.batch && s.repstate == 0) askrepeats(r, i + 1, static_cast<size_t>(i), static_cast<size_t>(j));
     if (r.batch) s.repstate = -1;
     if (s.repstate != -1) continue;
-    mergeinto(s, static_cast<size_t>(i), static_cast<size_t>(j));
+    mergerepeat(s, static_cast<size_t>(i), static_cast<size_t>(j), true);
     r.keep[static_cast<size_t>(j)] = 0;
     removed = true;
   }

@@ -22,6 +22,8 @@ bool electrodegapok(double distance, float unitspac) {
   return distance >= 0.001 * unitspac && distance <= 1000.0 * unitspac;
 }
 
+bool readingok(float v) { return std::fabs(v) <= kLargestReading; }
+
 bool topocountok(int count, int maxtopo) { return count >= 2 && count <= maxtopo; }
 
 std::string topocounttext(int count, int maxtopo) {

@@ -20,6 +20,20 @@ bool nfactorok(float n, int earray);
 // The distance between a current and a potential electrode of a
 // general-array datum lies within 0.001 to 1000 unit spacings.
 bool electrodegapok(double distance, float unitspac);
+// The largest magnitude of a reading (an apparent resistivity, or a
+// resistance that is modelled as it stands) that the inversion can model.
+// The modelling keeps the conductivity 1/rho of every cell in float, and its
+// matrices the products of it with the mesh's lengths and with the squares
+// of the smallest wavenumbers (a few times 1e-8 of it); float's normal
+// numbers end at 1.2e-38. Above about 1e30 ohm.m those products lose their
+// digits, and a model above about 1.1e38 ohm.m is not modelled at all (its
+// potentials overflow). A reading is fitted by models near its value, which
+// one iteration may change by a factor of up to 75 (the largest change of a
+// block) and the IP effect by 10 more (a chargeability of 0.9): readings up
+// to 1e30 keep every such model where the modelling keeps its precision.
+constexpr float kLargestReading = 1e30f;
+// A reading within kLargestReading (0 and readings of either sign included).
+bool readingok(float v);
 // The count of points of a topography section: 2 to maxtopo.
 bool topocountok(int count, int maxtopo);
 // The message of a count topocountok refuses (caption "Topo Error"); a

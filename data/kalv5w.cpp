@@ -51,7 +51,8 @@ void runstages(ReadState& r) {
   }
   // A water layer, a datum's electrodes or the remote electrodes that
   // cannot be modelled refuse the set.
-  if (!readsections(r) || (!general && !(spacingchecks(r) && datumplaces(r))) || !remotecheck(r)) {
+  if (!readsections(r) || (!general && !(spacingchecks(r) && datumplaces(r) && ipzeroreadings(r))) ||
+      !remotecheck(r)) {
     s.mdata = 0;
     r.result = 0;
     return;
@@ -63,9 +64,9 @@ void runstages(ReadState& r) {
     }
     r.result = 1;
     repeatedpoints(r);
-    // Merged repeats may leave too few data, or a series without a reading:
-    // refused as a short file is.
-    if (!enoughdata(r) || !seriesreadings(r)) {
+    // Merged repeats may leave too few data, a series without a reading,
+    // or an IP value beside a reading of 0: refused as a short file is.
+    if (!enoughdata(r) || !seriesreadings(r) || !ipzeromerged(r)) {
       s.mdata = 0;
       r.result = 0;
       return;

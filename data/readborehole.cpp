@@ -285,10 +285,15 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
   }
   // A resistance that is kept becomes the apparent resistivity value x 4 pi
   // / G when the read ends (removesuspicious); one the float cannot carry
-  // there is refused now, as a number that cannot be read.
+  // there is refused now, as a number that cannot be read, and so is one
+  // beyond what the modelling can take.
   if (r.meastype == 1 && G > 0 && value > 0) {
-    countresistivity(r, tofloat(double{value} * 4.0 * 3.14159 / G));
+    const float modelled = tofloat(double{value} * 4.0 * 3.14159 / G);
+    countresistivity(r, modelled);
     if (unreadable(r, mark, strf("datum point %d", i + 1))) return false;
+    if (readingtoolarge(r, strf("Datum point %d", i + 1), modelled)) return false;
+  } else if (r.meastype != 1 && readingtoolarge(r, strf("Datum point %d", i + 1), value)) {
+    return false;
   }
   gmax = std::max(gmax, G);
   r.g[d] = G;

@@ -61,11 +61,13 @@ void readvalues(ReadState& r, int i) {
 
 // IP values of every series (IP flag 1), converted and checked: the
 // chargeability lies strictly between -1 and 1 and gives a finite IP value
-// where it is written again (ipwritable). A missing reading of a later
-// series (its value 0) is left out of the inversion and written again as a
-// missing reading (the writers' fileip), and a general-array reading of 0
-// is dropped with the suspicious measurements before anything is written,
-// so only their range is checked. The first series of a standard array has
+// where it is written again (ipwritable). Beside a reading of 0 only the
+// range is checked: in a time-lapse set the reading is missing, and its IP
+// value is left out of the inversion and written again as a missing reading
+// (the writers' fileip); a general-array reading of 0 is dropped with the
+// suspicious measurements; in a one-series standard set the repeat merge
+// may give the datum a reading, and a datum left without one is refused
+// (ipzeroreadings, ipzeromerged). The first series of a standard array has
 // the long interactive message.
 bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, bool standard) {
   SurveyData& s = r.s;
@@ -74,7 +76,7 @@ bool readipseries(ReadState& r, int i, std::string& prog, const char* showfmt, b
     const float v = nextfloat(r);
     if (k == 0) prog += strf(showfmt, v);
     const float m = iptochg(v, s.ares[at], s.iptype, s.ipparam1, s.ipparam2, s.ipscale);
-    const bool missing = (k > 0 || !standard) && s.ares[at] == 0.0f;
+    const bool missing = s.ares[at] == 0.0f;
     if (!(m > -1.0f && m < 1.0f) || (!missing && !ipwritable(r, m, s.ares[at]))) {
       if (!standard) {
         const std::string msg = strf("There appears to be an error in the IP value for data point %d!", i + 1);
@@ -134,16 +136,28 @@ bool floatfinite(double v) { return std::isfinite(v) && std::fabs(v) < 0x1.fffff
 // small beside the components that a value leaves the range, would put an
 // infinity, a NaN or a chargeability that no model has into the inversion:
 // the datum is refused as a bad IP value, under the reader's name for its
-// line (standard arrays "datum point", the general array "data point").
+// line (standard arrays "datum point", the general array "data point"). A
+// negative reading forms no IP value whatever its components: a
+// standard-array datum is refused for its reading.
 bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
   SurveyData& s = r.s;
   const size_t d = static_cast<size_t>(i), m = static_cast<size_t>(s.mdata);
   const float b = s.ares[d];
-  // A general-array reading of 0 is dropped with the suspicious
+  // A general-array reading of 0 or below is dropped with the suspicious
   // measurements before the inversion forms anything from it.
-  if (!standard && b == 0.0f) {
+  if (!standard && !(b > 0.0f)) {
     s.ipdata[d] = 0.0f;
     return true;
+  }
+  if (b < 0.0f) {
+    datumerror(r,
+               strf("Datum point %d has a negative apparent\nresistivity value of %.2f!\nNo IP value can be formed "
+                    "from a\nnegative reading.",
+                    i + 1, b),
+               strf("Datum point %d has a negative apparent resistivity value of %.2f! No IP value can be formed "
+                    "from a negative reading.",
+                    i + 1, b));
+    return false;
   }
   const double ip = (double{b} - amp) / double{b};
   bool finite = floatfinite(ip) && ip > -1.0 && ip < 1.0 && ipwritable(r, static_cast<float>(ip), b);
@@ -169,13 +183,27 @@ bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
 // float holds: true after it.
 bool unreadabledatum(ReadState& r, int mark, int i) { return unreadable(r, mark, strf("datum point %d", i + 1)); }
 
-// An IP value is a ratio to the reading's primary voltage (or, as a metal
-// factor, frequency effect or phase, taken against its apparent
-// resistivity): a standard-array reading of 0, which the inversion keeps
-// as a value of its own, carries none that can be fitted or written again.
-// The datum is refused in every IP form (true after the error).
+// The error of a datum with a value of any series beyond what the modelling
+// can take, named as its line is (name: "Datum point", "Data point"): true
+// after it.
+bool datumtoolarge(ReadState& r, int i, const char* name) {
+  const SurveyData& s = r.s;
+  for (int k = 0; k < r.ncols; ++k) {
+    const float v = s.ares[static_cast<size_t>(k) * s.mdata + i];
+    if (readingok(v)) continue;
+    const std::string what = k > 0 ? strf("%s %d of time series %d", name, i + 1, k + 1) : strf("%s %d", name, i + 1);
+    return readingtoolarge(r, what, v);
+  }
+  return false;
+}
+
+// A spectral-IP value is a ratio to the reading (value - A) / value: a
+// standard-array reading of 0 gives none that can be fitted or written
+// again, and the datum is refused (true after the error). The readings of
+// 0 beside the other IP forms are judged after the repeat merge
+// (ipzeroreadings, ipzeromerged).
 bool ipwithzero(ReadState& r, int i) {
-  if (r.ipflag == 0 || r.s.ares[static_cast<size_t>(i)] != 0.0f) return false;
+  if (r.ipflag != 2 || r.s.ares[static_cast<size_t>(i)] != 0.0f) return false;
   datumerror(r,
              strf("Datum point %d has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a "
                   "non-zero\napparent resistivity.",
@@ -231,7 +259,7 @@ bool readstandarddatum(ReadState& r, int i) {
   readvalues(r, i);
   const float value = s.ares[static_cast<size_t>(i)];
   prog += strf("   %.1f", value);
-  if (unreadabledatum(r, mark, i) || ipwithzero(r, i)) return false;
+  if (unreadabledatum(r, mark, i) || datumtoolarge(r, i, "Datum point") || ipwithzero(r, i)) return false;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "   %.3f", true)) return false;
   const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;
   if (unreadabledatum(r, mark, i)) return false;
@@ -373,6 +401,7 @@ bool readgeneraldatum(ReadState& r, int i) {
     }
     if (unreadabledatum(r, mark, i)) return false;
   }
+  if (datumtoolarge(r, i, "Data point")) return false;
   r.g[d] = G;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
   const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;

@@ -71,6 +71,19 @@ bool ipwritable(const ReadState& r, float m, float ares) {
   return std::isfinite(chgtoip(m, ares, s.iptype, s.ipparam1, s.ipparam2, s.ipscale));
 }
 
+bool readingtoolarge(ReadState& r, const std::string& what, float v) {
+  if (readingok(v)) return false;
+  const double limit = static_cast<double>(kLargestReading);
+  readererror(r,
+              strf("%s has an apparent resistivity\nvalue of %g! The largest value\nthe modelling can take is %g.",
+                   what.c_str(), static_cast<double>(v), limit),
+              "Data Error",
+              {strf("%s has an apparent resistivity value of %g! The largest value the modelling can take is %g.",
+                    what.c_str(), static_cast<double>(v), limit)},
+              false);
+  return true;
+}
+
 bool unreadable(ReadState& r, int mark, const std::string& what) {
   if (r.badnumbers == mark) return false;
   const std::string text = "There is a problem in reading " + what + "!";

@@ -22,6 +22,16 @@
 constexpr plat::Colour kReaderRed = 255;      // text colour of errors and warnings
 constexpr plat::Colour kReaderGreen = 65280;  // "Reading of borehole data file completed."
 
+// Where a standard-array datum stands, as its repeats are found: the grid
+// number of its first electrode, its spacing in unit spacings and its n
+// factor; with its number in the file (1-based).
+struct GridPlace {
+  int first = 0;
+  int spacing = 0;
+  float n = 0;
+  int number = 0;
+};
+
 struct ReadState {
   ReadState(ReadContext& c, ReaderUi& u) : ctx(c), s(*c.s), set(*c.set), ui(u), batch(c.batch != 0) {}
 
@@ -69,6 +79,8 @@ struct ReadState {
   int locmessage = 0;           // 1 once the electrode location box was given in this read
   bool mixed = false;           // general array: datum points with different numbers of electrodes
   float gmean = 1;              // cross-borehole: geometric mean of the kept values
+  std::vector<GridPlace> places;  // one-series standard sets with IP values: the place of every datum
+                                   // before the level sort, ordered by place (ipzeroreadings)
 };
 
 // ---- 2. reporting ------------------------------------------------------------------------
@@ -88,6 +100,11 @@ void readererror(ReadState& r, const std::string& boxtext, const char* caption,
 // the error "There is a problem in reading <what>!" (interactive, the box
 // "Data Error"; batch, the line in red and the pause) and true.
 bool unreadable(ReadState& r, int mark, const std::string& what);
+// A reading v beyond what the modelling can take (readingok): the error
+// that names what ("Datum point 5", "Data point 5 of time series 2"), the
+// value and the limit (interactive, the box "Data Error"; batch, the line
+// in red and the pause), and true.
+bool readingtoolarge(ReadState& r, const std::string& what, float v);
 // The refusal of a field whose number cannot be used, quoted as written:
 // "The <field> <written> is not a valid number." (interactive, the box
 // "File Format Error" after a beep; batch, the line in red and the pause).
@@ -162,6 +179,14 @@ void compactdata(ReadState& r);
 void recountlevels(ReadState& r);
 // Recomputes valflag, nvalid and allvalid from the values.
 void recountvalid(SurveyData& s);
+// Merges the readings of datum drop into those of datum keep (0-based, both
+// below mdata), as the repeats of a datum point are merged: the first series
+// by the geometric mean of two positive values, else the arithmetic mean;
+// every later series the same when geometriclater (the general array), else
+// by the arithmetic mean; IP values and spectral components by the
+// arithmetic mean. In a time-lapse set a 0 is a missing reading: the other
+// repeat's reading and IP value stand for both (two missing stay missing).
+void mergerepeat(SurveyData& s, size_t keep, size_t drop, bool geometriclater);
 // Applies the 1-based permutation perm (n entries) to every per-datum array
 // of a general-array set (coordinates, nelec, values and IP of all series,
 // spectral components, G, gfactor, psdepth, xmid, firstelec, spacunits, nfac).
@@ -186,6 +211,16 @@ bool spacingchecks(ReadState& r);     // standard arrays: spacing and position p
 // lines; else its message and false (electrodeplaces.cpp).
 bool datumplaces(ReadState& r);
 bool remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole-dipole sets
+// A one-series standard-array set with IP values (IP flag 1) keeps a
+// reading of 0 for the repeat merge, which may give the datum a reading;
+// an IP value needs one (ipzeros.cpp). Before the level sort
+// (ipzeroreadings): a datum whose reading is 0 and that is not measured
+// again is refused, named by its number in the file. After the merge
+// (ipzeromerged, unless the repeats were kept): a datum whose merged reading
+// is 0 is refused, named by the first of its repeats in the file. Each
+// gives false after the error.
+bool ipzeroreadings(ReadState& r);
+bool ipzeromerged(ReadState& r);
 bool standardlevelsort(ReadState& r); // standard arrays: level sort and electrode count
 void levellines(ReadState& r);        // "Total number of data levels/electrodes"
 void repeatedpoints(ReadState& r);    // standard arrays: repeats and their merging

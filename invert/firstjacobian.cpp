@@ -169,6 +169,9 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
     if (rc == kStopped) {
       userstop(run);
     } else {
+      // The run ends here, before an iteration holds its time: the notice
+      // of its end tells the set-up's, as after a failure in an iteration.
+      notestop(run);
       apperrmsg(run.call.batchjobs != 0, run.call.hwnd, statuswnd.wnd);
       run.road = kRoadError;
     }

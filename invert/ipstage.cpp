@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/numeric.h"
 #include "data/progress.h"
@@ -42,7 +43,18 @@ void ipjacobian(int nblocks, int mdata, float* jacobian, const float* appres, co
   }
 }
 
+int ipmissingreadings(const DriverRun& run) {
+  if (run.ntimes <= 1) return 0;
+  const float* v = run.call.data->ares.data();
+  return static_cast<int>(std::count(v, v + run.mdata, 0.0f));
+}
+
 namespace {
+
+// A missing reading of the first series of a time-lapse set (a value of 0).
+bool missingat(const DriverRun& run, int i) {
+  return run.ntimes > 1 && run.call.data->ares[static_cast<size_t>(i)] == 0.0f;
+}
 
 // Largest chargeability the water layer is given: the bound ipupdate keeps
 // the blocks within, so that its effective resistivity stays finite and
@@ -91,8 +103,26 @@ int modeleffective(DriverRun& run) {
   const int rc = modelblocks(run, a.ipeffres.data(), jacreq, a.ipeffapp.data(), nullptr, waterfactor(run));
   if (rc != kOk) return rc;
   if (stoprequested()) return kStopped;
-  run.ipmisfit = calrmsipm(run.mdata, a.ipeffapp.data(), a.ipcalc.data(), a.calc.data(), a.ipresid.data(),
-                           run.call.data->ipdata.data());
+  const float* observed = run.call.data->ipdata.data();
+  run.ipmisfit = calrmsipm(run.mdata, a.ipeffapp.data(), a.ipcalc.data(), a.calc.data(), a.ipresid.data(), observed);
+  if (ipmissingreadings(run) == 0) return kOk;
+  // The IP values of missing readings take no part: their residuals are 0,
+  // so that they add nothing to the right-hand side, and the misfit is that
+  // of the IP values the set has.
+  std::vector<float> rhoip, rhodc, obs;
+  for (int i = 0; i < run.mdata; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    if (missingat(run, i)) {
+      a.ipresid[d] = 0.0f;
+      continue;
+    }
+    rhoip.push_back(a.ipeffapp[d]);
+    rhodc.push_back(a.calc[d]);
+    obs.push_back(observed[d]);
+  }
+  std::vector<float> ma(obs.size()), resid(obs.size());
+  run.ipmisfit = calrmsipm(static_cast<int>(obs.size()), rhoip.data(), ma.data(), rhodc.data(), resid.data(),
+                           obs.data());
   return kOk;
 }
 
@@ -137,7 +167,11 @@ int beginstage(DriverRun& run, IpState& st) {
   green(run, "IP 1");
   setforgood(run, &InversionSettings::iptransform, 0);
   setforgood(run, &InversionSettings::ipdamp, 1.0f);
-  const float start = ipstartvalue(run.mdata, s.ipdata.data());
+  // The start is the mean of the IP values the set has.
+  std::vector<float> present;
+  for (int i = 0; i < run.mdata; ++i)
+    if (!missingat(run, i)) present.push_back(s.ipdata[static_cast<size_t>(i)]);
+  const float start = ipstartvalue(static_cast<int>(present.size()), present.data());
 
   green(run, "IP 2");
   if (!allocatestage(run)) return 1;
@@ -184,6 +218,11 @@ int ipnormeq(DriverRun& run, bool matrix) {
   int code = loadjacob(c.jacfile.c_str(), a.jacobian.data(), m, n);
   if (code == kOk) {
     ipjacobian(n, m, a.jacobian.data(), a.calc.data(), a.ipeffapp.data());
+    // The rows of missing IP values are 0: they take no part in the normal
+    // equations or the solve.
+    for (int i = 0; i < m; ++i)
+      if (missingat(run, i))
+        for (int64_t j = 0; j < n; ++j) a.jacobian[static_cast<size_t>(j * m + i)] = 0.0f;
     code = savejacob(run.ipjacfile.c_str(), a.jacobian.data(), m, n);
   }
   const int robust = run.set.dataconstr > 0 ? 1 : 0;

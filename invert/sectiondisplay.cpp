@@ -12,7 +12,9 @@
 #include "data/numeric.h"
 #include "data/progress.h"
 #include "data/survey.h"
+#include "data/textscan.h"
 #include "draw/draw.h"
+#include "invert/ipstage.h"
 #include "platform/memory.h"
 
 namespace {
@@ -186,8 +188,14 @@ void drawipstagesections(DriverRun& run) {
     a.ipobsshown[i] = 1000.0f * observed[i];
     a.ipcalcshown[i] = 1000.0f * a.ipcalc[i];
   }
+  // IP values of missing readings are left out of the stage, and its
+  // sections say how many.
+  std::string title = displaytitle(run);
+  if (const int missing = ipmissingreadings(run); missing > 0)
+    title += strf(" (%d missing readings left out)", missing);
   RunSections what;
   what.shown = run.sectionopt;
+  what.title = title.c_str();
   what.measured = a.ipobsshown.data();
   what.calculated = a.ipcalcshown.data();
   what.model = a.ipmodelshown.data();

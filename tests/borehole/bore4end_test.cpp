@@ -158,8 +158,8 @@ TEST_F(Bore4End, OneIterationHasNoSensitivityTable) {
 // A stop or a modelling error in the first forward modelling ends the
 // inversion with no iteration: an older file at the results name stays as
 // it was with nothing beside it and nothing is handed back. The stop's
-// notice says the run was stopped; the error shows none, its message told
-// it.
+// notice says the run was stopped; the error's, as after a failed modelling
+// in an iteration, that the run ended by an error.
 TEST_F(Bore4End, EndInTheFirstModellingLeavesTheResultsNameAsItWas) {
   for (const bool stop : {true, false}) {
     SCOPED_TRACE(stop ? "stop" : "modelling error");
@@ -177,7 +177,8 @@ TEST_F(Bore4End, EndInTheFirstModellingLeavesTheResultsNameAsItWas) {
     EXPECT_EQ(textof(path), older);
     EXPECT_EQ(resultstest::waitingfile(path), "");
     EXPECT_FALSE(noticed("Inversion"));
-    EXPECT_EQ(msgline2, stop ? "Inversion of data set terminated by user!" : "");
+    EXPECT_EQ(msgline2,
+              stop ? "Inversion of data set terminated by user!" : "Inversion of data set ended by an error.");
     s = SurveyData{};
     ASSERT_EQ(allocsurvey(s, readertest::testcapacity()), 0);
   }

@@ -77,6 +77,22 @@ TEST(ReaderChecks, AMissingLaterReadingTakesTheRepeatsReading) {
   EXPECT_FLOAT_EQ(r.s.ares[0], 200.0f);     // the first series as before
 }
 
+// A later series whose only readings are a datum measured twice, +5 and
+// -5, is left without a reading by the merge (their mean is 0, a missing
+// reading): the set is refused then, naming the series, and the merged 0
+// is not taken for a reading.
+TEST(ReaderChecks, ASeriesThatTheMergeEmptiesIsRefused) {
+  const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nHours\nSecond\n1.0\n";
+  std::string body = "3,1,100,5\n3,1,100,-5\n";
+  for (int f = 4; f < 27; ++f) body += std::to_string(f) + ",1,90,0\n";
+  Reader r(testcapacity(), 1);
+  EXPECT_EQ(r.text(stdhead(1, 25) + tl + body), 0);
+  EXPECT_EQ(r.s.mdata, 0);
+  const std::vector<std::string> red = r.ui.redlines();
+  ASSERT_FALSE(red.empty()) << r.ui.dump();
+  EXPECT_EQ(red.back(), "Time series 2 has no readings! All its values are 0.");
+}
+
 TEST(ReaderChecks, RepeatDialogRemoveOrLeave) {
   const std::string extra = "0,1,100\n0,1,400\n4,1,60\n4,1,60\n";
   std::vector<std::string> shown;

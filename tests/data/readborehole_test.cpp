@@ -249,19 +249,28 @@ TEST(ReaderBorehole, ResistancesBecomeApparentResistivities) {
 
 // A value a float holds only as a subnormal, and a resistance whose
 // apparent resistivity (value x 4 pi / G) leaves the float range, refuse
-// their datum. Datum 1: C1 (2, 1), P1 (8, 1).
+// their datum as numbers that cannot be read; a value, or such an apparent
+// resistivity, beyond what the modelling can take (1e30) refuses it with
+// the value and the limit. Datum 1: C1 (2, 1), P1 (8, 1).
 TEST(ReaderBorehole, ValuesNoWrittenFileCarriesAreRefused) {
-  const double g = term({2, 1}, {8, 1});
+  const double g = term({2, 1}, {8, 1});  // 4 pi / g = 38.7
+  const std::string unreadable = "There is a problem in reading datum point 1!";
   const struct {
     int code;
     const char* value;
-    double rho;  // the apparent resistivity read, 0 when the datum is refused
+    double rho;           // the apparent resistivity read, 0 when the datum is refused
+    std::string message;  // how the refusal begins
   } cases[] = {
-      {12, "1e-45", 0},
-      {13, "1e-45", 0},
-      {13, "1e37", 0},  // 3.87e38
-      {13, "8e36", 8e36 * 4 * 3.14159 / g},
-      {12, "1.2e-38", 1.2e-38},
+      {12, "1e-45", 0, unreadable},
+      {13, "1e-45", 0, unreadable},
+      {13, "1e37", 0, unreadable},  // 3.87e38
+      {13, "8e36", 0, "Datum point 1 has an apparent resistivity value of 3.095"},  // 3.0953e38
+      {13, "2.5e28", 2.5e28 * 4 * 3.14159 / g, ""},  // 9.67e29
+      {12, "1e30", 1e30, ""},
+      {12, "1.1e30", 0,
+       "Datum point 1 has an apparent resistivity value of 1.1e+30! The largest value the modelling can take is "
+       "1e+30."},
+      {12, "1.2e-38", 1.2e-38, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.value);
@@ -272,7 +281,9 @@ TEST(ReaderBorehole, ValuesNoWrittenFileCarriesAreRefused) {
     if (c.rho == 0) {
       EXPECT_EQ(r.text(f.str()), 0);
       EXPECT_EQ(r.s.mdata, 0);
-      EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{"There is a problem in reading datum point 1!"});
+      const std::vector<std::string> red = r.ui.redlines();
+      ASSERT_EQ(red.size(), 1u) << r.ui.dump();
+      EXPECT_EQ(red[0].rfind(c.message, 0), 0u) << red[0];
       continue;
     }
     ASSERT_EQ(r.text(f.str()), 1) << r.ui.dump();

@@ -174,6 +174,8 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
     const char* form;   // component line: in-phase or amplitude and phase
     const char* datum;  // datum 3: x, a, value, then in-phase and quadrature (or amplitude and phase) at 1 and 4 Hz
     bool refused;
+    const char* box = nullptr;   // the refusal, when not that of a bad IP value: in a box
+    const char* line = nullptr;  // and in a batch job
   };
   const Case cases[] = {
       {"a value of 2e-38 beside ordinary in-phase values", "Inphase and outphase components used",
@@ -188,8 +190,13 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
        "2.0,1.0,0.5,0.4,3e38,0.4,0.1", true},
       {"largest components beside a value of 1", "Inphase and outphase components used",
        "2.0,1.0,1.0,-3e38,3e38,0.5,0.5", false},
+      // The components are sound; the reading is what forms no IP value.
       {"a negative value: an IP value of 20.6", "Inphase and outphase components used",
-       "2.0,1.0,-5,99.0,-0.5,98.0,-1.0", true},
+       "2.0,1.0,-5,99.0,-0.5,98.0,-1.0", true,
+       "Datum point 3 has a negative apparent\nresistivity value of -5.00!\nNo IP value can be formed from a\nnegative "
+       "reading.",
+       "Datum point 3 has a negative apparent resistivity value of -5.00! No IP value can be formed from a negative "
+       "reading."},
       {"amplitude and phase beside a value of 2e-38", "Amplitude and phase", "2.0,1.0,2e-38,99.0,5,98.0,10", true},
       {"amplitude and phase, ordinary", "Amplitude and phase", "2.0,1.0,102,99.0,5,98.0,10", false},
       // A = 1.41e38 beside 100: the IP value -1.41e36 is a float, 1000 times it is none.
@@ -220,11 +227,12 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
         EXPECT_EQ(read, 0);
         EXPECT_EQ(r.s.mdata, 0);
         if (batch) {
-          EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{message});
+          EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{c.line ? c.line : message});
           EXPECT_EQ(r.ui.pausedms(), 5000);
         } else {
-          ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{message}) << r.ui.dump();
-          EXPECT_EQ(r.ui.findbox(message)->caption, "Data Error");
+          const std::string box = c.box ? c.box : message;
+          ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{box}) << r.ui.dump();
+          EXPECT_EQ(r.ui.findbox(box)->caption, "Data Error");
         }
         continue;
       }
@@ -243,14 +251,23 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
     }
 }
 
-// The same refusal for a general-array datum names its data point.
+// The same refusal for a general-array datum names its data point. A
+// negative general-array reading is no refusal: the electrode table drops it
+// with the suspicious measurements, and the rest of the set reads.
 TEST(ReaderDataLines, ASpectralGeneralArrayReadingIsRefusedUnderItsDataPoint) {
-  std::string t = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n21\n1\n"
-                  "2\nInphase and outphase components used\nmV/V\n1\n1\n";
-  for (int i = 0; i < 21; ++i) t += strf("2 %d.0 0.0 %d.0 0.0 %s,99.0,-0.5\n", i, i + 1, i == 4 ? "2e-38" : "100.0");
+  auto general = [](const char* fifth) {
+    std::string t = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n21\n1\n"
+                    "2\nInphase and outphase components used\nmV/V\n1\n1\n";
+    for (int i = 0; i < 21; ++i) t += strf("2 %d.0 0.0 %d.0 0.0 %s,99.0,-0.5\n", i, i + 1, i == 4 ? fifth : "100.0");
+    return t + "0\n0\n0\n0\n0\n";
+  };
   Reader r;
-  EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
+  EXPECT_EQ(r.text(general("2e-38")), 0);
   EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{"There appears to be an error in the IP value for data point 5!"});
+  Reader negative(testcapacity(), 1);
+  ASSERT_EQ(negative.text(general("-100.0")), 1) << negative.ui.dump();
+  EXPECT_EQ(negative.s.mdata, 20);
+  for (int i = 0; i < negative.s.mdata; ++i) EXPECT_EQ(negative.s.ares[static_cast<size_t>(i)], 100.0f) << i;
 }
 
 TEST(ReaderDataLines, TimeLapseSeries) {
@@ -418,41 +435,82 @@ TEST(ReaderDataLines, SubnormalApparentResistivitiesAreRefusedUnderTheirDatum) {
 // resistivity): beside an apparent resistivity of 0, which the zero rule
 // keeps as a value of its own, it has none that the inversion could fit or
 // a writer give back (a metal factor is written again as m x 100000 / 0).
-// The datum is refused in every IP form, on both roads. A general-array
-// reading of 0, which the electrode table drops with the suspicious
-// measurements, is read in every form, and the datum dropped.
-TEST(ReaderDataLines, AZeroResistivityBesideAnIpValueIsRefusedInEveryIpForm) {
+// In a one-series set the reading is judged after the repeat merge: a datum
+// of 0 that is not measured again is refused in every IP form, on both
+// roads (a spectral-IP one as its line is read); measured again at the end
+// of the file it takes the mean of the two readings and their IP values,
+// and the set reads; two repeats that average to 0 refuse it. A
+// general-array reading of 0, which the electrode table drops with the
+// suspicious measurements, is read in every form, and the datum dropped.
+TEST(ReaderDataLines, AZeroResistivityBesideAnIpValueIsRefusedUnlessMeasuredAgain) {
   struct Form {
     const char* name;
     const char* block;  // the IP block of the file
     const char* value;  // IP value (spectral IP: the components at 1 and 4 Hz)
+    double merged;      // the chargeability of the merged datum 6 (0 and 105 ohm.m), by hand; -1: refused
   };
   const Form forms[] = {
-      {"mV/V", "1\nChargeability\nmV/V\n0,1\n", "50"},
-      {"msec", "1\nChargeability\nmsec\n0.1,1\n", "50"},
-      {"metal factor", "1\nMetal factor\nnone\n0,1\n", "50"},
-      {"percent frequency effect", "1\nPFE\npercent\n1,4\n", "2"},
-      {"phase", "1\nPhase angle\nmrad\n0,1\n", "12"},
-      {"spectral IP", "2\nInphase and quadrature components\nmV/V\n2\n1\n4\n", "99.0,-0.5,98.0,-1.0"},
+      {"mV/V", "1\nChargeability\nmV/V\n0,1\n", "50", 0.05},
+      {"msec", "1\nChargeability\nmsec\n0.1,1\n", "50", 0.05},
+      {"metal factor", "1\nMetal factor\nnone\n0,1\n", "50", (0 + 50 * 105 / 1e5) / 2},
+      {"percent frequency effect", "1\nPFE\npercent\n1,4\n", "2", 1.32 * std::log(1.02) / std::log(4.0)},
+      {"phase", "1\nPhase angle\nmrad\n0,1\n", "12", 0.012},
+      {"spectral IP", "2\nInphase and quadrature components\nmV/V\n2\n1\n4\n", "99.0,-0.5,98.0,-1.0", -1},
   };
+  const std::string box =
+      "Datum point 6 has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a non-zero\n"
+      "apparent resistivity.";
+  const std::string line = "Datum point 6 has an IP value with an apparent resistivity value of 0!";
   for (const Form& f : forms) {
     SCOPED_TRACE(f.name);
     std::string body = wennerip(f.value);
-    body.replace(body.find(",105,"), 5, ",0,");  // datum 6
+    body.replace(body.find(",105,"), 5, ",0,");  // datum 6: x 5, a 1
     const std::string text = stdhead(1, 24, 1.0f, "", 0, f.block) + body;
     Reader r;
     EXPECT_EQ(r.text(text), 0);
     EXPECT_EQ(r.s.mdata, 0);
-    const std::string box =
-        "Datum point 6 has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a non-zero\n"
-        "apparent resistivity.";
     ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{box}) << r.ui.dump();
     EXPECT_EQ(r.ui.findbox(box)->caption, "Data Error");
     Reader batch(testcapacity(), 1);
     EXPECT_EQ(batch.text(text), 0);
-    EXPECT_EQ(batch.ui.redlines(),
-              std::vector<std::string>{"Datum point 6 has an IP value with an apparent resistivity value of 0!"});
+    ASSERT_FALSE(batch.ui.redlines().empty());
+    EXPECT_EQ(batch.ui.redlines().back(), line);
 
+    // Datum 6 measured again at the end of the file (a batch read merges
+    // the repeats without asking).
+    const std::string again = stdhead(1, 25, 1.0f, "", 0, f.block) + body + "5.0,1.0,105," + f.value + "\n";
+    Reader twice(testcapacity(), 1);
+    if (f.merged < 0) {
+      EXPECT_EQ(twice.text(again), 0);
+      continue;
+    }
+    ASSERT_EQ(twice.text(again), 1) << twice.ui.dump();
+    ASSERT_EQ(twice.s.mdata, 24);
+    int found = 0;
+    for (size_t i = 0; i < 24; ++i) {
+      EXPECT_NE(twice.s.ares[i], 0.0f) << i;
+      if (twice.s.firstelec[i] != 6 || twice.s.spacunits[i] != 1) continue;
+      ++found;
+      EXPECT_FLOAT_EQ(twice.s.ares[i], 52.5f);
+      EXPECT_NEAR(twice.s.ipdata[i], f.merged, 1e-6);
+    }
+    EXPECT_EQ(found, 1);
+  }
+
+  // Repeats of datum 6 whose readings average to 0: refused after the merge,
+  // under the first of them in the file.
+  std::string body = wennerip("50");
+  body.replace(body.find(",105,"), 5, ",5,");
+  Reader cancel(testcapacity(), 1);
+  EXPECT_EQ(cancel.text(stdhead(1, 25, 1.0f, "", 0, "1\nChargeability\nmV/V\n0,1\n") + body + "5.0,1.0,-5,50\n"), 0);
+  EXPECT_EQ(cancel.s.mdata, 0);
+  const std::vector<std::string> red = cancel.ui.redlines();
+  ASSERT_GE(red.size(), 2u) << cancel.ui.dump();
+  EXPECT_EQ(red[red.size() - 2], line);
+  EXPECT_EQ(red.back(), "Its repeated readings average to 0.");
+
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
     // Pole-pole readings of a general array, the fifth of them 0.
     std::string general = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n22\n1\n" +
                           std::string(f.block);
@@ -669,19 +727,24 @@ TEST(ReaderDataLines, GeneralArrayResistancesBecomeApparentResistivities) {
 
 // A resistance becomes the apparent resistivity R x 2 pi / G; one that no
 // float carries (a G of 0, or one small beside R) or that a float holds
-// only as a subnormal (a G large beside a small R) refuses the datum. Datum
-// 5 is a pole-pole pair: C1 and P1 1 apart (G = 1), 0.002 apart (G = 500),
-// or C1 with P1 and P2 at equal distances (G = 1 - 1 = 0).
+// only as a subnormal (a G large beside a small R) refuses the datum, and
+// so does one beyond what the modelling can take (1e30), with the value and
+// the limit. Datum 5 is a pole-pole pair: C1 and P1 1 apart (G = 1), 0.002
+// apart (G = 500), or C1 with P1 and P2 at equal distances (G = 1 - 1 = 0).
 TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefused) {
+  const std::string unreadable = "There is a problem in reading datum point 5!";
   const struct {
     const char* line;
-    double rho;  // the apparent resistivity read, 0 when the datum is refused
+    double rho;           // the apparent resistivity read, 0 when the datum is refused
+    std::string message;  // how the refusal begins
   } cases[] = {
-      {"2 4.0 0 5.0 0 1e38", 0},            // 6.28e38
-      {"3 4.0 0 5.0 0 3.0 0 50", 0},        // G = 0
-      {"2 4.0 0 4.002 0 2e-38", 0},         // 2.5e-40
-      {"2 4.0 0 5.0 0 5e37", 5e37 * 6.28318531},
-      {"2 4.0 0 4.002 0 1e-30", 1e-30 * 6.28318531 / 500},
+      {"2 4.0 0 5.0 0 1e38", 0, unreadable},      // 6.28e38
+      {"3 4.0 0 5.0 0 3.0 0 50", 0, unreadable},  // G = 0
+      {"2 4.0 0 4.002 0 2e-38", 0, unreadable},   // 2.5e-40
+      {"2 4.0 0 5.0 0 5e37", 0, "Data point 5 has an apparent resistivity\nvalue of 3.14"},  // 3.14e38
+      {"2 4.0 0 5.0 0 1.6e29", 0, "Data point 5 has an apparent resistivity\nvalue of 1.005"},
+      {"2 4.0 0 5.0 0 1.5e29", 1.5e29 * 6.28318531, ""},  // 9.4e29
+      {"2 4.0 0 4.002 0 1e-30", 1e-30 * 6.28318531 / 500, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -693,7 +756,8 @@ TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefuse
     if (c.rho == 0) {
       EXPECT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 0);
       EXPECT_EQ(r.s.mdata, 0);
-      EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{"There is a problem in reading datum point 5!"}) << r.ui.dump();
+      ASSERT_EQ(r.ui.boxes().size(), 1u) << r.ui.dump();
+      EXPECT_EQ(r.ui.boxes()[0].rfind(c.message, 0), 0u) << r.ui.boxes()[0];
       continue;
     }
     ASSERT_EQ(r.text(t + "0\n0\n0\n0\n0\n"), 1) << r.ui.dump();
@@ -702,6 +766,57 @@ TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefuse
       if (std::fabs(r.s.ares[static_cast<size_t>(i)] - c.rho) <= 1e-3 * c.rho) found = true;
     EXPECT_TRUE(found) << r.ui.dump();
   }
+}
+
+// A reading beyond what the modelling can take (1e30 in magnitude) refuses
+// its datum at the read, with its value and the limit, in any series; one
+// at the limit reads. Datum 6 of wennerip has the value 105.
+TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
+  const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nSecond\n1.0\n";
+  auto datum6 = [](const std::string& value) {
+    std::string body = wennerip("110");
+    return body.replace(body.find(",105,110"), 8, "," + value);
+  };
+  const struct {
+    const char* id;
+    std::string text;
+    const char* box;  // nullptr: read
+    const char* line;
+  } cases[] = {
+      {"3.3e38", stdhead(1, 24) + tl + datum6("3.3e38,110"),
+       "Datum point 6 has an apparent resistivity\nvalue of 3.3e+38! The largest value\nthe modelling can take is "
+       "1e+30.",
+       "Datum point 6 has an apparent resistivity value of 3.3e+38! The largest value the modelling can take is "
+       "1e+30."},
+      {"-2e30", stdhead(1, 24) + tl + datum6("-2e30,110"),
+       "Datum point 6 has an apparent resistivity\nvalue of -2e+30! The largest value\nthe modelling can take is "
+       "1e+30.",
+       "Datum point 6 has an apparent resistivity value of -2e+30! The largest value the modelling can take is "
+       "1e+30."},
+      {"the second series", stdhead(1, 24) + tl + datum6("105,1.5e30"),
+       "Datum point 6 of time series 2 has an apparent resistivity\nvalue of 1.5e+30! The largest value\nthe "
+       "modelling can take is 1e+30.",
+       "Datum point 6 of time series 2 has an apparent resistivity value of 1.5e+30! The largest value the "
+       "modelling can take is 1e+30."},
+      {"1e30 in both series", stdhead(1, 24) + tl + datum6("1e30,-1e30"), nullptr, nullptr},
+  };
+  for (const auto& c : cases)
+    for (const int batch : {0, 1}) {
+      SCOPED_TRACE(std::string(c.id) + (batch ? " (batch)" : ""));
+      Reader r(testcapacity(), batch);
+      if (!c.box) {
+        ASSERT_EQ(r.text(c.text), 1) << r.ui.dump();
+        continue;
+      }
+      EXPECT_EQ(r.text(c.text), 0);
+      EXPECT_EQ(r.s.mdata, 0);
+      if (batch) {
+        EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{c.line}) << r.ui.dump();
+      } else {
+        ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{c.box}) << r.ui.dump();
+        EXPECT_EQ(r.ui.findbox(c.box)->caption, "Data Error");
+      }
+    }
 }
 
 TEST(ReaderDataLines, GeneralArrayDatumErrors) {

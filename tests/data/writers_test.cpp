@@ -208,17 +208,19 @@ TEST(ReaderWriters, TimeLapseUpToTwelveSeries) {
   EXPECT_NE(written.find("Twelfth time section interval"), std::string::npos);
 }
 
-// A missing reading (0) of a later series is read in every IP form, counted,
-// and written again as a missing reading: no NaN or infinity in the file (a
-// metal factor, per ohm.m of the value, would have none), and the set read
-// back is the same with the same reading missing.
-TEST(ReaderWriters, AMissingLaterReadingInEveryIpForm) {
+// A missing reading (0) of a time-lapse set, in its first series or a later
+// one, is read in every IP form, counted, and written again as a missing
+// reading: no NaN or infinity in the file (a metal factor, per ohm.m of the
+// value, would have none), and the set read back is the same with the same
+// readings missing.
+TEST(ReaderWriters, AMissingReadingInEveryIpForm) {
   const char* const blocks[] = {"1\nChargeability\nmV/V\n0,1\n", "1\nMetal factor\nnone\n0,1\n",
                                 "1\nPFE\npercent\n0.25,4\n", "1\nPhase angle\nmrad\n0,1\n"};
   const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nSecond\n1.0\n";
   std::string body;
   for (int i = 0; i < 24; ++i)
-    body += std::to_string(i) + ".0,1.0," + std::to_string(100 + i) + (i == 4 ? ",0" : ",110") + ",20,25\n";
+    body += std::to_string(i) + ".0,1.0," + (i == 2 ? "0" : std::to_string(100 + i)) + (i == 4 ? ",0" : ",110") +
+            ",20,25\n";
   for (const char* block : blocks) {
     SCOPED_TRACE(block);
     const std::string written = roundtrip(stdhead(1, 24, 1.0f, "", 0, block) + tl + body + "0\n0\n0\n0\n0\n");
@@ -228,8 +230,9 @@ TEST(ReaderWriters, AMissingLaterReadingInEveryIpForm) {
     EXPECT_EQ(lower.find("inf"), std::string::npos) << written;
     Reader again(testcapacity(), 1);
     ASSERT_EQ(again.text(written), 1) << again.ui.dump();
-    EXPECT_EQ(again.s.nvalid[0], 24);
+    EXPECT_EQ(again.s.nvalid[0], 23);
     EXPECT_EQ(again.s.nvalid[1], 23);
+    EXPECT_EQ(again.s.ares[2], 0.0f);
   }
 }
 
