@@ -57,11 +57,17 @@ void runstages(ReadState& r) {
     r.result = 0;
     return;
   }
+  if (!general && !standardlevelsort(r)) {
+    s.mdata = 0;
+    return;
+  }
+  // The water under the electrodes, now that the line's electrodes are counted.
+  if (!waterdepths(r)) {
+    s.mdata = 0;
+    r.result = 0;
+    return;
+  }
   if (!general) {
-    if (!standardlevelsort(r)) {
-      s.mdata = 0;
-      return;
-    }
     r.result = 1;
     repeatedpoints(r);
     // Merged repeats may leave too few data, a series without a reading,

@@ -364,7 +364,9 @@ float lowestground(const ReadState& r, bool& flat) {
 // datum's), and a depth. The water rows are as deep as the surface lies
 // above the ground: on a flat line they take the distance between the two
 // whatever its sign, so only a surface at the ground's elevation leaves
-// none; over topography the surface must lie above the lowest ground.
+// none; over topography the surface must lie above the lowest ground. How
+// thin a water column the modelling takes is judged once the electrodes
+// are counted (waterdepths).
 bool waterlayerok(ReadState& r, float surface, float ipvalue) {
   SurveyData& s = r.s;
   if (!(s.rwater > 0)) {
@@ -397,8 +399,9 @@ bool waterlayerok(ReadState& r, float surface, float ipvalue) {
 }
 
 // Floating electrodes: water of a resistivity above 0 at every water-depth
-// point, whose elevation (the water bottom, the surface being at 0) lies
-// below the surface.
+// point. Where the water bottom lies is judged under the electrodes, once
+// they are counted (waterdepths): a point at or above the surface is a
+// shore, a beach or a sand bar.
 bool floatingok(ReadState& r, int n) {
   const SurveyData& s = r.s;
   for (int k = 0; k < n; ++k) {
@@ -406,11 +409,6 @@ bool floatingok(ReadState& r, int n) {
     if (!(s.wdres[p] > 0)) {
       const std::string line = strf("Water depth point %d has a water resistivity of %.2f!", k + 1, s.wdres[p]);
       watererror(r, line + "\nThe resistivity of the water must be above 0.", line);
-      return false;
-    }
-    if (!(s.ztopo[p] < 0)) {
-      const std::string line = strf("Water depth point %d has a water depth of %.2f!", k + 1, 0.0f - s.ztopo[p]);
-      watererror(r, line + "\nThe water bottom must lie below the water\nsurface at elevation 0.", line);
       return false;
     }
   }

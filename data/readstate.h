@@ -31,6 +31,20 @@ struct GridPlace {
   float n = 0;
   int number = 0;
 };
+// The thinnest water column (unit spacings) that the forward modelling
+// takes. Its mesh lays a column h of at most one unit spacing as rows h -
+// 0.75 h^2 and three of 0.25 h^2 (waternodes), so the rows at the water
+// bottom thin as h^2 and the couplings across them grow as 1/h^2. The pivot
+// of the node at the water bottom is what is left of those couplings once
+// the single-precision factorisation has taken the nodes above it off: the
+// coupling into the ground, about 2 h^2 of theirs under a first ground row
+// of 0.125. Below a few thousandths it drowns in the rounding of the large
+// couplings: with water as resistive as the ground every mesh type, either
+// node count and both methods fail at h = 0.01, some at 0.015 and 0.02. At
+// 0.03 the pivot is more than twice that of the last failure. Water more
+// conductive than the ground shrinks it by their ratio, which the model
+// changes as it goes: that the reader cannot judge.
+constexpr float kThinnestWater = 0.03f;
 
 struct ReadState {
   ReadState(ReadContext& c, ReaderUi& u) : ctx(c), s(*c.s), set(*c.set), ui(u), batch(c.batch != 0) {}
@@ -221,6 +235,12 @@ bool remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole
 // gives false after the error.
 bool ipzeroreadings(ReadState& r);
 bool ipzeromerged(ReadState& r);
+// The water under the electrodes, once they are counted (waterdepths.cpp):
+// a water layer at least kThinnestWater unit spacings deep over a flat line
+// or over the deepest electrode; floating electrodes with water under one
+// of them at least that deep and none on land (its water bottom above the
+// surface); else its message and false.
+bool waterdepths(ReadState& r);
 bool standardlevelsort(ReadState& r); // standard arrays: level sort and electrode count
 void levellines(ReadState& r);        // "Total number of data levels/electrodes"
 void repeatedpoints(ReadState& r);    // standard arrays: repeats and their merging

@@ -313,8 +313,10 @@ TEST(ReaderSections, WaterLayers) {
 // IP form alike: a water layer of resistivity 0 or below, a chargeability of
 // the water outside -1 .. 1 (as a datum's), a water surface at the level of
 // a flat line (no water rows) or not above the lowest ground of a line with
-// topography; floating electrodes over a water-depth point of resistivity 0
-// or whose water bottom does not lie below the surface at elevation 0.
+// topography, a water layer thinner than 0.03 unit spacings over a flat line
+// or over the deepest electrode; floating electrodes over a water-depth
+// point of resistivity 0, with no water under any electrode, with one on
+// land or over water thinner than 0.03 unit spacings under the deepest.
 TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
   const std::string ipforms[] = {"0\n", "1\nChargeability\nmV/V\n0,1\n", "1\nMetal factor\nnone\n0,1\n",
                                  "1\nPFE\npercent\n1,4\n", "1\nPhase angle\nmrad\n0,1\n"};
@@ -342,17 +344,34 @@ TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
        "elevation -1.00.",
        "The water layer has no depth! The water surface at elevation -1.50 is not above the lowest ground at "
        "elevation -1.00."},
+      {"a water layer too thin over a flat line", "0\n0\n1\n20%s,4,6,0.029,1\n",
+       "The water layer is too thin to model!\nIt is 0.029 deep,\nand the modelling needs at least 0.03 (0.03 unit "
+       "spacings).",
+       "The water layer is too thin to model! It is 0.029 deep, and the modelling needs at least 0.03 (0.03 unit "
+       "spacings)."},
+      {"a water layer too thin over the deepest electrode", "1\n3\n0,0\n15,-1\n29,0\n1\n0\n1\n20%s,4,6,-0.99,1\n",
+       "The water layer is too thin to model!\nIt is 0.01 deep over electrode 16, the deepest,\nand the modelling "
+       "needs at least 0.03 (0.03 unit spacings).",
+       "The water layer is too thin to model! It is 0.01 deep over electrode 16, the deepest, and the modelling "
+       "needs at least 0.03 (0.03 unit spacings)."},
       {"floating electrodes over water of resistivity 0", "0\n0\n3\n3\n0,-1,20\n15,-2,0\n29,-1,20\n1\n",
        "Water depth point 2 has a water resistivity of 0.00!\nThe resistivity of the water must be above 0.",
        "Water depth point 2 has a water resistivity of 0.00!"},
-      {"floating electrodes over a water depth of 0", "0\n0\n3\n3\n0,-1,20\n15,-2,20\n29,0,20\n1\n",
-       "Water depth point 3 has a water depth of 0.00!\nThe water bottom must lie below the water\nsurface at "
-       "elevation 0.",
-       "Water depth point 3 has a water depth of 0.00!"},
       {"floating electrodes over a bottom above the surface", "0\n0\n3\n3\n0,1,20\n15,2,20\n29,1,20\n1\n",
-       "Water depth point 1 has a water depth of -1.00!\nThe water bottom must lie below the water\nsurface at "
+       "No electrode has water under it!\nThe water bottom lies at or above the water\nsurface at elevation 0 "
+       "under every electrode.",
+       "No electrode has water under it! The water bottom lies at or above the water surface at elevation 0 under "
+       "every electrode."},
+      {"a floating electrode on land", "0\n0\n3\n3\n0,-1,20\n20,-1,20\n23,3,20\n1\n",
+       "Electrode 23 stands on land!\nThe water bottom under it lies at elevation 0.6,\nabove the water surface at "
        "elevation 0.",
-       "Water depth point 1 has a water depth of -1.00!"},
+       "Electrode 23 stands on land! The water bottom under it lies at elevation 0.6, above the water surface at "
+       "elevation 0."},
+      {"floating electrodes over water too shallow", "0\n0\n3\n2\n0,-0.02,20\n29,-0.02,20\n1\n",
+       "The water is too shallow to model!\nIt is 0.02 deep under electrode 1, the deepest,\nand the modelling "
+       "needs at least 0.03 (0.03 unit spacings).",
+       "The water is too shallow to model! It is 0.02 deep under electrode 1, the deepest, and the modelling needs "
+       "at least 0.03 (0.03 unit spacings)."},
   };
   for (const std::string& ip : ipforms)
     for (const Case& c : cases)
@@ -391,8 +410,9 @@ TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
 
   // Water the modelling takes: a flat line under a surface given below it
   // (the rows take the distance), a line with topography partly above the
-  // water, and a general-array line whose electrodes stand one unit under a
-  // surface at elevation 0.
+  // water, floating electrodes whose water ends at a shore beyond the last
+  // electrode, and a general-array line whose electrodes stand one unit
+  // under a surface at elevation 0.
   Reader below;
   ASSERT_EQ(below.text(withtail("0\n0\n1\n20,4,6,-3,1\n")), 1) << below.ui.dump();
   EXPECT_EQ(below.s.wkflag, 1);
@@ -400,6 +420,9 @@ TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
   ASSERT_EQ(partly.text(withtail(topo + "1\n20,4,6,-0.5,1\n")), 1) << partly.ui.dump();
   EXPECT_EQ(partly.s.wkflag, 1);
   EXPECT_EQ(partly.s.wabove, 1);
+  Reader shore;
+  ASSERT_EQ(shore.text(withtail("0\n0\n3\n3\n0,-1,20\n15,-2,20\n29,0,20\n1\n")), 1) << shore.ui.dump();
+  EXPECT_EQ(shore.s.wkflag, 3);
   std::string general = "General\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n0\n22\n1\n0\n";
   for (int i = 0; i < 22; ++i) general += strf("2 %d.0 -1.0 %d.0 -1.0 100.0\n", i, i + 1);
   Reader under;

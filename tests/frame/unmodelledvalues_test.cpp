@@ -1,9 +1,9 @@
 // Survey data sets whose values no inversion can model (a series without a
 // reading, an IP value beside an apparent resistivity of 0, water of no
 // resistivity, no depth or a chargeability out of range, floating electrodes
-// over such water) are refused at the read on the menu road and on the
-// batch road, with the reader's message naming the datum, the series or the
-// water: the menus forget the set and write nothing (no sorted copy, no
+// over water of no resistivity or with no water under any electrode) are
+// refused at the read on the menu road and on the batch road, with the
+// reader's message naming the datum, the series or the water: the menus forget the set and write nothing (no sorted copy, no
 // results file), the batch job ends by an error and the command line's run
 // with status 1, and no file left holds an infinity or a NaN. A later series
 // with a single reading still inverts; so does a general-array line whose
@@ -105,10 +105,11 @@ std::vector<Refusal> refusals() {
        "Water depth point 2 has a water resistivity of 0.00!",
        "Water depth point 2 has a water resistivity of 0.00!\nThe resistivity of the water must be above 0."},
       {"floatdry",
-       wennerline("Floating over no water", "0\n", 1, value, "0\n0\n3\n3\n0,-1,20\n7.5,-2,20\n15,0,20\n1\n0\n"),
-       "Water depth point 3 has a water depth of 0.00!",
-       "Water depth point 3 has a water depth of 0.00!\nThe water bottom must lie below the water\nsurface at "
-       "elevation 0."},
+       wennerline("Floating over no water", "0\n", 1, value, "0\n0\n3\n3\n0,0,20\n7.5,0,20\n15,0,20\n1\n0\n"),
+       "No electrode has water under it! The water bottom lies at or above the water surface at elevation 0 under "
+       "every electrode.",
+       "No electrode has water under it!\nThe water bottom lies at or above the water\nsurface at elevation 0 under "
+       "every electrode."},
   };
 }
 
