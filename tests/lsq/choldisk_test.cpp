@@ -38,7 +38,13 @@ int64_t budgetfor(int64_t values) { return (values * 32 + 2) / 3; }
 
 class LsqCholeskyOutOfCore : public ::testing::Test {
  protected:
-  void SetUp() override { plat::headless::reset(); }
+  // A stop asked for by a test before this one (in the same process) must
+  // not stop these solves.
+  void SetUp() override {
+    plat::headless::reset();
+    quitflag = 0;
+    nextflag = 0;
+  }
   void TearDown() override {
     plat::failallocsafter(-1);
     chunkfailafter(-1);
