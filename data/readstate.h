@@ -205,9 +205,10 @@ void readfixedregions(ReadState& r, bool silentbad);
 // chkfarelec), with the approximate factor ratios of 1. General array, per
 // datum as its line is read: no two electrodes at one x, no remote
 // electrode it uses at the place of another of its electrodes
-// (generalplaces); after the electrode table, finite positions, finite and
-// non-zero factors, a positive one with the remote electrodes
-// (generalfactors). Cross-borehole data: finite positions, every electrode
+// (generalplaces); after the electrode table (which refuses two electrodes
+// that the rounding of positions puts at one place), finite positions, no
+// two electrodes at one place, finite and non-zero factors, a positive one
+// with the remote electrodes (generalfactors). Cross-borehole data: finite positions, every electrode
 // of a datum at an electrode of the layout, as the inversion looks it up
 // (boreholeplaces), once the readings followed the surface electrodes moved
 // onto a borehole.
