@@ -1,9 +1,10 @@
 // The places of the electrodes of every datum: two electrodes of one
 // measurement at one place (remote electrodes included, round a cylinder
 // after the wrap, the two lines of an equatorial dipole-dipole survey), an
-// electrode beyond a cylinder's electrodes, a cross-borehole electrode at
-// no electrode of the layout, positions and factors that are no finite
-// numbers. Each refuses the set, naming the datum as the file numbers it.
+// equatorial dipole too short for the modelling, remote electrodes that
+// turn a reading round, a cross-borehole electrode at no electrode of the
+// layout, positions and factors that are no finite numbers. Each refuses
+// the set, naming the datum as the file numbers it.
 //
 // Sections: 1 the message, 2 remote electrodes, 3 standard arrays and
 // cylinders, 4 the general array, 5 cross-borehole data.
@@ -64,6 +65,23 @@ void nofactor(ReadState& r, const char* word, int number, const char* check) {
   readererror(r, strf("The geometric factor of %s %d\ncannot be calculated!\nPlease check %s.", word, number, check),
               "Data Error",
               {strf("The geometric factor of %s %d cannot be calculated!", word, number), strf("Please check %s.", check)});
+}
+
+// A datum whose reading the remote electrodes turn round: the modelling
+// puts them on its mesh where the file does (whichever factor the values
+// were taken with), and its calculated value has the sign of the factor
+// with them, which the inversion refuses at or below 0.
+void reversed(ReadState& r, const char* word, int number, double factor) {
+  readererror(r,
+              strf("Error in %s %d!\nWith the remote electrodes where the file\nputs them, its geometric factor is "
+                   "%.4g.\nIts reading changes sign there, and the\ninversion models positive apparent\n"
+                   "resistivities only.",
+                   word, number, factor),
+              "Data Error",
+              {strf("Error in %s %d! With the remote electrodes where the file puts them, its geometric factor is "
+                    "%.4g.",
+                    word, number, factor),
+               "Its reading changes sign there, and the inversion models positive apparent resistivities only."});
 }
 
 // ---- 2. remote electrodes ---------------------------------------------------------------
@@ -137,35 +155,45 @@ bool remoteplaces(ReadState& r) {
 
 bool remotefactors(ReadState& r) {
   SurveyData& s = r.s;
-  // Values taken with the approximate factor are those of the ideal array:
-  // their ratio is 1, whatever the remote positions hold.
-  if (s.farexact != 1) {
-    std::fill_n(s.gfactor.begin(), s.mdata, 1.0f);
-    return true;
-  }
-  // The exact factor of every datum divides its value: a factor without a
-  // finite, non-zero ratio to the ideal one would store no value.
+  const bool exact = s.farexact == 1;
   for (int i = 0; i < s.mdata; ++i) {
-    const float ratio = s.gfactor[static_cast<size_t>(i)];
-    if (std::isfinite(ratio) && ratio != 0) continue;
-    nofactor(r, "datum point", r.datumno[static_cast<size_t>(i)], "the locations of the remote electrodes");
+    const size_t d = static_cast<size_t>(i);
+    // chkfarelec's ratio of the ideal factor to the one with the remote
+    // electrodes where the file puts them. With the exact factor it divides
+    // the value: without a finite, non-zero ratio no value is stored.
+    const float ratio = s.gfactor[d];
+    if (exact && !(std::isfinite(ratio) && ratio != 0)) {
+      nofactor(r, "datum point", r.datumno[d], "the locations of the remote electrodes");
+      return false;
+    }
+    if (ratio > 0) continue;
+    const double a = r.a[d], n = std::fabs(double{s.nfac[d]});
+    const double ideal = s.earray == kPolePole ? 6.28318 * a : 6.28318 * n * (n + 1) * a;
+    reversed(r, "datum point", r.datumno[d], ideal / ratio);
     return false;
   }
+  // Values taken with the approximate factor are those of the ideal array:
+  // their ratio is 1, whatever the remote positions hold.
+  if (!exact) std::fill_n(s.gfactor.begin(), s.mdata, 1.0f);
   return true;
 }
 
 // ---- 3. standard arrays and cylinders -------------------------------------------------------
+// The shortest equatorial dipole the modelling takes, as a fraction of a
+// reading's spacing.
+constexpr double kEquatorialShortest = 0.001;
+
 bool datumplaces(ReadState& r) {
   SurveyData& s = r.s;
   if (s.earray == kEquatorialDipole) {
     // C2 and P2 stand the dipole length across the line from C1 and P1.
-    const float d = s.dipolelen / s.unitspac;
-    if (!std::isfinite(d)) {
+    const float dip = s.dipolelen / s.unitspac;
+    if (!std::isfinite(dip)) {
       const std::string text = "There is a problem in reading the dipole length!";
       readererror(r, text, "Data Error", {text}, false);
       return false;
     }
-    if (std::fabs(d) < 0.001f) {
+    if (std::fabs(dip) < 0.001f) {
       readererror(r,
                   strf("The dipole length is %.4f.\nThe two lines of electrodes of an equatorial\ndipole-dipole "
                        "survey cannot be at the same place.",
@@ -176,27 +204,45 @@ bool datumplaces(ReadState& r) {
                         s.dipolelen)});
       return false;
     }
+    // The modelling takes an equatorial reading of spacing a from two
+    // single-precision differences: the potential on the current line less
+    // the one across it, and L - a in the factor, L = sqrt(a^2 + d^2). Both
+    // shrink as (L - a) / a, about (d / a)^2 / 2, against the float's 2^-23:
+    // at d = 0.001 a they stand 4 units in the last place apart and model to
+    // within some 10 %; below about 0.0007 a the first modelling fails
+    // (readings at or below 0, or normal equations the solver refuses). A
+    // reading is refused below 0.001 a.
+    for (int i = 0; i < s.mdata; ++i) {
+      const size_t d = static_cast<size_t>(i);
+      const double a = s.spacunits[d], need = kEquatorialShortest * a;
+      if (std::fabs(double{dip}) >= need * (1 - 1e-6)) continue;
+      const double spacing = a * s.unitspac, least = need * s.unitspac;
+      readererror(r,
+                  strf("Error in datum point %d!\nIts spacing is %.2f and the dipole length %g.\nAn equatorial "
+                       "dipole-dipole reading\nneeds a dipole length of at least %g,\n%g times its spacing, to be "
+                       "modelled.",
+                       r.datumno[d], spacing, double{s.dipolelen}, least, kEquatorialShortest),
+                  "Data Error",
+                  {strf("Error in datum point %d! Its spacing is %.2f and the dipole length %g.", r.datumno[d], spacing,
+                        double{s.dipolelen}),
+                   strf("An equatorial dipole-dipole reading needs a dipole length of at least %g, %g times its "
+                        "spacing, to be modelled.",
+                        least, kEquatorialShortest)});
+      return false;
+    }
   }
-  // Round a cylinder the electrodes after the last wrap to the first: a
-  // datum starts at one of its electrodes and goes round from there.
+  // Round a cylinder the modelling takes an electrode number onto the ring
+  // however many turns a reading goes (wrapelec): a datum may start at any
+  // position and reach past the last electrode. Only electrodes that then
+  // meet cannot be modelled.
   const int ring = s.cylflag != 0 && s.ncylelec > 0 ? s.ncylelec : 0;
   for (int i = 0; i < s.mdata; ++i) {
     const size_t d = static_cast<size_t>(i);
     int pos[4];
     int64_t last = 0;
     standardelectrodes(s.earray, s.firstelec[d], s.spacunits[d], s.nfac[d], pos, last);
-    if (ring > 0 && s.firstelec[d] > ring) {
-      const std::string text = strf("Error in datum point %d!\nIts first electrode is electrode %d, but\nthe cylinder "
-                                    "has only %d electrodes.",
-                                    r.datumno[d], s.firstelec[d], ring);
-      readererror(r, text, "Data Error",
-                  {strf("Error in datum point %d! Its first electrode is electrode %d, but the cylinder has only %d "
-                        "electrodes.",
-                        r.datumno[d], s.firstelec[d], ring)});
-      return false;
-    }
     int at[4];
-    for (int e = 0; e < 4; ++e) at[e] = ring > 0 && pos[e] != 0 ? (pos[e] - 1) % ring + 1 : pos[e];
+    for (int e = 0; e < 4; ++e) at[e] = ring > 0 && pos[e] != 0 ? ((pos[e] - 1) % ring + ring) % ring + 1 : pos[e];
     // The electrodes the datum has: C1 and P1 always, and C2 or P2 where its array gives one.
     for (int e = 0; e < 4; ++e)
       for (int f = e + 1; f < 4; ++f) {
@@ -277,6 +323,12 @@ bool generalfactors(ReadState& r) {
     if (!std::isfinite(k) || k == 0 || (exact && !(std::isfinite(ratio) && ratio != 0))) {
       nofactor(r, "data point", number, exact ? "the locations of its electrodes and the remote electrodes"
                                                : "the locations of its electrodes");
+      return false;
+    }
+    // The remote electrodes a datum of 2 or 3 electrodes has stand on the
+    // mesh where the file puts them, with either factor.
+    if (s.farflag == 1 && ne < 4 && !(s.gfactor[n + d] > 0)) {
+      reversed(r, "data point", number, double{s.gfactor[n + d]} * s.unitspac);
       return false;
     }
   }

@@ -112,8 +112,30 @@ void tracepositions(const SurveyData& s, const char* head) {
   }
 }
 
-// Moves every datum so that its C1 lies on the grid of the unit spacing.
-void roundpositions(ReadState& r) {
+// Two electrodes of data point number that the rounding put at one place x,
+// written at xe and xf: the message says how to keep the written positions.
+void roundedtogether(ReadState& r, int number, int e, int f, float xe, float xf, float x) {
+  static const char* const names[4] = {"C1", "C2", "P1", "P2"};
+  // As many decimals as show the two written positions apart.
+  int places = 2;
+  while (places < 6 && strf("%.*f", places, xe) == strf("%.*f", places, xf)) ++places;
+  const std::string we = strf("%.*f", places, xe), wf = strf("%.*f", places, xf);
+  readererror(r,
+              strf("Error in data point %d!\nThe %s and %s electrodes, written at x = %s\nand x = %s, are both "
+                   "located at x = %.2f\nonce the positions are rounded. Choose\n\"Do not shift electrodes\" under "
+                   "File, \"Round up\nposition of electrodes\" to keep the positions\nas the file writes them.",
+                   number, names[e], names[f], we.c_str(), wf.c_str(), x),
+              "Data Error",
+              {strf("Error in data point %d! The %s and %s electrodes, written at x = %s and x = %s, are both located "
+                    "at x = %.2f once the positions are rounded.",
+                    number, names[e], names[f], we.c_str(), wf.c_str(), x),
+               "Choose \"Do not shift electrodes\" under File, \"Round up position of electrodes\" to keep the "
+               "positions as the file writes them."});
+}
+
+// Moves every datum so that its C1 lies on the grid of the unit spacing;
+// false when that puts two electrodes of a datum at one place.
+bool roundpositions(ReadState& r) {
   SurveyData& s = r.s;
   float xmin = s.xc1[0];
   float dmin = 0;
@@ -137,8 +159,20 @@ void roundpositions(ReadState& r) {
     const size_t d = static_cast<size_t>(i);
     const float u = (s.xc1[d] - xmin) / us;
     const float shift = (u - static_cast<float>(iround(u))) * us;
+    const float written[4] = {s.xc1[d], s.xc2[d], s.xp1[d], s.xp2[d]};
     for (std::vector<float>* v : {&s.xc1, &s.xc2, &s.xp1, &s.xp2}) (*v)[d] = round1((*v)[d] - shift);
+    // The rounding to one decimal may put two electrodes of the datum at
+    // one place, which no modelling can take; the file's own positions are
+    // apart (the data lines refuse them otherwise).
+    const int ne = s.nelec[d];
+    for (int e = 0; e < 4; ++e)
+      for (int f = e + 1; f < 4; ++f)
+        if (present(ne, e) && present(ne, f) && std::fabs(coord(s, d, e) - coord(s, d, f)) < 0.001f * us) {
+          roundedtogether(r, r.datumno[d], e, f, written[e], written[f], coord(s, d, e));
+          return false;
+        }
   }
+  return true;
 }
 
 // The user's decision about repeats, asked the first time in a read.
@@ -385,7 +419,7 @@ bool buildtable(ReadState& r) {
 bool electrodetable(ReadState& r) {
   SurveyData& s = r.s;
   tracepositions(s, "kalv5w original electrodes x\n");
-  if (r.set.roundpos == 1) roundpositions(r);
+  if (r.set.roundpos == 1 && !roundpositions(r)) return false;
   tracepositions(s, "kalv5w after rounding electrodes x\n");
   tracelogf(traceflag, "checking for different number of electrode j %d\n", s.nelec[0]);
   r.mixed = false;

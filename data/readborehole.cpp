@@ -4,6 +4,8 @@
 // lines, 5 removal and scaling, 6 boreholes on surface electrodes, 7 the stage.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "data/fieldlimits.h"
 #include "data/ipconvert.h"
@@ -380,10 +382,41 @@ void scalelayout(ReadState& r, float xmin, bool inverse) {
 }
 
 // ---- 6. boreholes on surface electrodes ------------------------------------------------------
+// The data electrodes at the surface that name a surface electrode the
+// layout moved onto a borehole, at its place as the file writes it, move
+// with it. An electrode is named where the cross-borehole inversion's
+// look-up finds it: the last surface electrode within 0.01 unit spacings in
+// x, at a depth within 0.01 of 0. moves holds (written x, new x) in the
+// order the layout made them.
+void followmoves(SurveyData& s, const std::vector<float>& written, const std::vector<std::pair<float, float>>& moves) {
+  auto follow = [&](float& x, float z) {
+    if (!(std::fabs(z) < 0.01f)) return;
+    int k = -1;
+    for (size_t j = 0; j < written.size(); ++j)
+      if (std::fabs(x - written[j]) < 0.01f) k = static_cast<int>(j);
+    if (k < 0) return;
+    float to = written[static_cast<size_t>(k)];
+    bool moved = false;
+    for (const auto& [from, dest] : moves)
+      if (to == from) to = dest, moved = true;
+    if (moved) x = to;
+  };
+  for (int i = 0; i < s.mdata; ++i) {
+    const size_t d = static_cast<size_t>(i);
+    const int ne = s.nelec[d];
+    follow(s.xc1[d], s.zc1[d]);
+    follow(s.xp1[d], s.zp1[d]);
+    if (ne >= 3) follow(s.xp2[d], s.zp2[d]);
+    if (ne == 4) follow(s.xc2[d], s.zc2[d]);
+  }
+}
+
 // Moves a surface electrode onto the top of each borehole, or inserts a
 // dummy one there; false when the dummy does not fit.
 bool boreholetops(ReadState& r, bool& inserted) {
   SurveyData& s = r.s;
+  const std::vector<float> written(s.xsurf.begin(), s.xsurf.begin() + s.nsurfelec);
+  std::vector<std::pair<float, float>> moves;
   int start = 0;
   for (int b = 0; b < s.nbore; ++b) {
     const float xb = s.xbore[static_cast<size_t>(start)];
@@ -398,6 +431,7 @@ bool boreholetops(ReadState& r, bool& inserted) {
       }
     }
     if (best > 0 && best < 0.05f) {
+      moves.emplace_back(s.xsurf[static_cast<size_t>(j)], xb);
       s.xsurf[static_cast<size_t>(j)] = xb;
     } else if (best > 0) {
       const std::string text =
@@ -432,6 +466,7 @@ bool boreholetops(ReadState& r, bool& inserted) {
     }
     s.borepos[static_cast<size_t>(b)] = j + 1;
   }
+  followmoves(s, written, moves);
   return true;
 }
 

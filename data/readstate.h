@@ -220,9 +220,9 @@ void electrodetopography(ReadState& r);  // general array: topography of the ele
 bool readsections(ReadState& r);      // smallest location, topography, regions, water, boundaries (false: set refused)
 bool spacingchecks(ReadState& r);     // standard arrays: spacing and position per datum
 // Standard arrays, in file order: no two electrodes of a datum at one
-// place (round a cylinder of declared electrodes after the wrap, the first
-// electrode one of them), an equatorial dipole length that parts the two
-// lines; else its message and false (electrodeplaces.cpp).
+// place (round a cylinder of declared electrodes after the wrap), an
+// equatorial dipole of at least a thousandth of each reading's spacing;
+// else its message and false (electrodeplaces.cpp).
 bool datumplaces(ReadState& r);
 bool remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole-dipole sets
 // A one-series standard-array set with IP values (IP flag 1) keeps a
@@ -254,16 +254,19 @@ void readfixedregions(ReadState& r, bool silentbad);
 // with its message, naming the datum by its number in the file, and gives
 // false. Standard pole-pole and pole-dipole data: no remote electrode that
 // a datum uses (C2; P2 for pole-pole) at the place of another of its
-// electrodes, in the x-y plane of chkfarelec (remoteplaces); with the exact
-// factor a finite, non-zero ratio of every datum (remotefactors, after
+// electrodes, in the x-y plane of chkfarelec (remoteplaces); a positive
+// factor with the remote electrodes where the file puts them, with the
+// exact factor a finite ratio of every datum (remotefactors, after
 // chkfarelec), with the approximate factor ratios of 1. General array, per
 // datum as its line is read: no two electrodes at one x, no remote
 // electrode it uses at the place of another of its electrodes
-// (generalplaces); after the electrode table, finite positions, no two
-// electrodes made one by the rounding, finite and non-zero factors
-// (generalfactors). Cross-borehole data: finite positions, every electrode
+// (generalplaces); after the electrode table (which refuses two electrodes
+// that the rounding of positions puts at one place), finite positions, no
+// two electrodes at one place, finite and non-zero factors, a positive one
+// with the remote electrodes (generalfactors). Cross-borehole data: finite positions, every electrode
 // of a datum at an electrode of the layout, as the inversion looks it up
-// (boreholeplaces).
+// (boreholeplaces), once the readings followed the surface electrodes moved
+// onto a borehole.
 bool remoteplaces(ReadState& r);
 bool remotefactors(ReadState& r);
 bool generalplaces(ReadState& r, size_t d);

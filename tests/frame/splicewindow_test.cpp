@@ -295,6 +295,28 @@ TEST_F(SpliceWindowTest, APartReadsBackWithItsRemoteFactorsAndItsGround) {
   }
 }
 
+// Values taken with the approximate factor are those of the ideal array:
+// the part kept in memory has the ratio 1 at every datum, as the reader
+// gives the whole line, wherever the remote electrode stands.
+TEST_F(SpliceWindowTest, APartOfALineWithTheApproximateFactorKeepsRatiosOfOne) {
+  std::string text = remoteline();
+  text.replace(text.find("Exact"), 5, "Approximate");
+  spit(home.file("remote.dat"), text);
+  hl::answerfiledialog(home.file("remote.dat"));
+  command(201);
+  ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
+  ASSERT_EQ(survey.farexact, 0);
+  open();
+  key(plat::kKeyRight, 2);
+  hl::answermessagebox(plat::kIdYes);
+  hl::answermessagebox(plat::kIdOk);
+  hl::answerfiledialog(home.file("part.dat"));
+  key(plat::kKeyEscape);
+  ASSERT_EQ(mainframe.splicekept, 1) << hl::transcripttext();
+  ASSERT_GT(survey.mdata, 10);
+  for (int j = 0; j < survey.mdata; ++j) EXPECT_EQ(survey.gfactor[static_cast<size_t>(j)], 1.0f) << j;
+}
+
 TEST_F(SpliceWindowTest, AMissingOrDamagedWorkFileClosesTheWindow) {
   readlong();
   const std::string path = sorteddatapath;
