@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "invert/finalreport.h"
+#include "invert/iterstep.h"
 #include "invert/stages.h"
 #include "lsq/flatfilter.h"
 #include "platform/platform.h"
@@ -132,6 +133,8 @@ void finishrun(DriverRun& run) {
   t.itertime = run.a.itertime.data();
   t.iterrms = run.iterrms.data();
   t.residual = run.a.resid.data();
+  const std::vector<float> present = steppresence(run);
+  if (!present.empty()) t.present = present.data();
   t.calc = run.a.calc.data();
   if (run.ip.calcip.size() > 0) {
     t.calcip = run.ip.calcip.data();

@@ -134,8 +134,8 @@ int firstrobust(const DriverRun& run) { return run.kind == DriverKind::sip ? run
 int firstrhs(DriverRun& run, const float* observed) {
   const int m = run.mdata;
   float* resid = run.a.resid.data();
-  calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, misfitform(run), run.meanabs, m, resid,
-         observed, run.a.calc.data(), run.a.calcwork.data());
+  presentmisfit(run, run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, misfitform(run), run.meanabs,
+                observed, run.a.calc.data(), resid, run.a.calcwork.data());
   const bool inmemory = run.lsqmethod <= 2 && run.a.jacobian.size() > 0;
   // deconsip forms it from the support-file Jacobian with its raised cut-off.
   const float cutoff = run.kind == DriverKind::sip && run.rhsraised ? run.raisedcutoff : run.set.datacutoff;
@@ -190,8 +190,9 @@ int modelledjacobian(DriverRun& run, bool afterfailure, int& rhsresult) {
                     c.tcal != 0 || s.earray == kEquatorialDipole || run.mesh.nwater > 0;
   if (take)
     for (int i = 0; i < run.mdata; ++i) run.a.calc[static_cast<size_t>(i)] = modelled[i];
-  run.rmslog = calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, misfitform(run), run.meanabs,
-                      run.mdata, run.a.resid.data(), s.ares.data(), run.a.calc.data(), run.a.calcwork.data());
+  run.rmslog = presentmisfit(run, run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, misfitform(run),
+                             run.meanabs, s.ares.data(), run.a.calc.data(), run.a.resid.data(),
+                             run.a.calcwork.data());
 
   if (run.lsqmethod == 1 && c.incomplete_solve < 2) {
     const size_t n = static_cast<size_t>(run.nblocks);

@@ -1,7 +1,9 @@
 // After the first Jacobian: the sensitivity-only run, the Jacobian copies of
 // a time-lapse set, the report of a failed right-hand side, and the first
-// normal equations by storage level.
+// normal equations by storage level (without the missing readings of a
+// time-lapse set's first data set).
 #include <string>
+#include <vector>
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
@@ -78,6 +80,8 @@ int firstnormeq(DriverRun& run) {
   NormEqJob j = normeqjob(run);
   j.weights = run.a.robustweight.size() > 0 ? run.a.robustweight.data() : nullptr;
   j.weighted = firstrobust(run) > 0 && j.weights ? 1 : 0;
+  std::vector<float> present = steppresence(run);
+  if (!present.empty()) j.present = present.data();
   j.texts.start = "Calculating normal equations.";
   j.texts.streamed = ip ? "Normal equations being calculated." : "Calculating normal equations..";
   j.texts.disk = ip ? "Computing normal equations." : "Calculating normal equations...";

@@ -43,18 +43,13 @@ void ipjacobian(int nblocks, int mdata, float* jacobian, const float* appres, co
   }
 }
 
-int ipmissingreadings(const DriverRun& run) {
-  if (run.ntimes <= 1) return 0;
-  const float* v = run.call.data->ares.data();
-  return static_cast<int>(std::count(v, v + run.mdata, 0.0f));
-}
-
 namespace {
 
-// A missing reading of the first series of a time-lapse set (a value of 0).
-bool missingat(const DriverRun& run, int i) {
-  return run.ntimes > 1 && run.call.data->ares[static_cast<size_t>(i)] == 0.0f;
-}
+// A missing reading of the first series of a time-lapse set: its IP value
+// is left out of the stage as the reading is left out of the resistivity
+// iterations (not in the start value, the misfit, the right-hand side or the
+// normal equations).
+bool missingat(const DriverRun& run, int i) { return !readingpresent(run, 0, i); }
 
 // Largest chargeability the water layer is given: the bound ipupdate keeps
 // the blocks within, so that its effective resistivity stays finite and
@@ -105,7 +100,7 @@ int modeleffective(DriverRun& run) {
   if (stoprequested()) return kStopped;
   const float* observed = run.call.data->ipdata.data();
   run.ipmisfit = calrmsipm(run.mdata, a.ipeffapp.data(), a.ipcalc.data(), a.calc.data(), a.ipresid.data(), observed);
-  if (ipmissingreadings(run) == 0) return kOk;
+  if (missingreadings(run, 0) == 0) return kOk;
   // The IP values of missing readings take no part: their residuals are 0,
   // so that they add nothing to the right-hand side, and the misfit is that
   // of the IP values the set has.

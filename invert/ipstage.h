@@ -20,12 +20,6 @@ constexpr int kMaxIpIterations = 30;
 // forward modelling ends the run on the error road.
 void ipstage(DriverRun& run);
 
-// Readings of the first series that a time-lapse run leaves out (a value
-// of 0): their IP values are left out of the stage too (not in the start
-// value, the misfit, the right-hand side or the normal equations). 0 for a
-// single data set.
-int ipmissingreadings(const DriverRun& run);
-
 // The starting chargeability of every block: the mean of the observed
 // values taken in whole numbers (the running sum truncated after every
 // addition, divided by count in integer division), 0 when negative.

@@ -48,17 +48,34 @@ const std::string& stephessfile(const DriverRun& run) {
   return run.series ? run.series->hessfile : run.call.hessfile;
 }
 
-bool steppresent(const DriverRun& run, int i) {
-  return !run.series || run.series->missing == 0 || run.series->observed[i] != 0.0f;
+bool readingpresent(const DriverRun& run, int k, int i) {
+  if (run.ntimes <= 1) return true;
+  return run.call.data->ares[static_cast<size_t>(k) * static_cast<size_t>(run.mdata) + static_cast<size_t>(i)] != 0.0f;
 }
 
-float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent) {
-  const float* w = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
-  const float* observed = stepobserved(run);
-  if (!run.series || run.series->missing == 0)
-    return calrms(w, run.set.invvariable, stepdataswitch(run), run.mdata, resid, observed, calc, percent);
-  // The readings the series has, gathered for calrms; the others keep a
-  // residual of 0, so that they add nothing to the right-hand side.
+int missingreadings(const DriverRun& run, int k) {
+  int missing = 0;
+  for (int i = 0; i < run.mdata; ++i) missing += readingpresent(run, k, i) ? 0 : 1;
+  return missing;
+}
+
+int stepseries(const DriverRun& run) { return run.series ? run.series->k : 0; }
+
+bool steppresent(const DriverRun& run, int i) { return readingpresent(run, stepseries(run), i); }
+
+std::vector<float> steppresence(const DriverRun& run) {
+  std::vector<float> present;
+  if (missingreadings(run, stepseries(run)) == 0) return present;
+  present.resize(static_cast<size_t>(run.mdata));
+  for (int i = 0; i < run.mdata; ++i) present[static_cast<size_t>(i)] = steppresent(run, i) ? 1.0f : 0.0f;
+  return present;
+}
+
+float presentmisfit(const DriverRun& run, const float* weights, int form, int norm, const float* observed,
+                    const float* calc, float* resid, float* percent) {
+  if (missingreadings(run, stepseries(run)) == 0)
+    return calrms(weights, form, norm, run.mdata, resid, observed, calc, percent);
+  // The readings the series has, gathered for calrms.
   std::vector<float> d, c, wt, r;
   std::vector<int> at;
   for (int i = 0; i < run.mdata; ++i) {
@@ -67,13 +84,18 @@ float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* p
     at.push_back(i);
     d.push_back(observed[i]);
     c.push_back(calc[i]);
-    wt.push_back(w ? w[i] : 1.0f);
+    wt.push_back(weights ? weights[i] : 1.0f);
   }
   r.resize(at.size());
-  const float misfit = calrms(wt.data(), run.set.invvariable, stepdataswitch(run), static_cast<int>(at.size()),
-                              r.data(), d.data(), c.data(), percent);
+  const float misfit =
+      calrms(wt.data(), form, norm, static_cast<int>(at.size()), r.data(), d.data(), c.data(), percent);
   for (size_t j = 0; j < at.size(); ++j) resid[at[j]] = r[j];
   return misfit;
+}
+
+float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent) {
+  const float* w = run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr;
+  return presentmisfit(run, w, run.set.invvariable, stepdataswitch(run), stepobserved(run), calc, resid, percent);
 }
 
 void userstopbox(plat::Window owner) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "invert/driverrun.h"
 
@@ -26,12 +27,34 @@ const std::string& stepjacfile(const DriverRun& run);
 const std::string& stephessfile(const DriverRun& run);
 // calrms of calc against the observed values with the run's data weights,
 // invvariable and the iteration's data switch; fills resid (mdata) and
-// percent, returns the misfit. The missing readings of a series step are
+// percent, returns the misfit. The missing readings of the step's series are
 // left out: their residuals are 0 and they do not count in the misfit.
 float stepmisfit(const DriverRun& run, const float* calc, float* resid, float* percent);
-// False for a reading of the series whose step runs that the file left out
-// (its value 0); true for every other datum.
+
+// ---- missing readings of a time-lapse set ------------------------------------------------------
+// In a run of two or more series a reading of 0 is a missing measurement, in
+// every series, the first data set's included: it takes no part in the
+// series' start, misfit, right-hand side, normal equations or line search.
+// In a single data set a 0 is a value like any other.
+//
+// False for reading i of series k (0 the first data set) that the data file
+// left out; true for every other reading.
+bool readingpresent(const DriverRun& run, int k, int i);
+// Readings of series k that the data file left out.
+int missingreadings(const DriverRun& run, int k);
+// The series whose step runs: run.series->k, 0 for the first data set.
+int stepseries(const DriverRun& run);
+// readingpresent of the step's series.
 bool steppresent(const DriverRun& run, int i);
+// 1 at the readings of the step's series that are present, 0 at the missing
+// ones (mdata); empty when none is missing.
+std::vector<float> steppresence(const DriverRun& run);
+// calrms over the readings of the step's series that are present (the
+// others keep a residual of 0, so that they add nothing to a right-hand
+// side), with weights (read by forms 1 and 2, may be nullptr: 1), form and
+// norm as calrms takes them.
+float presentmisfit(const DriverRun& run, const float* weights, int form, int norm, const float* observed,
+                    const float* calc, float* resid, float* percent);
 // Forward modelling of model into calc; a result of 113 takes the stop road
 // ("Inversion terminated by user!"), any other failure beeps, shows the
 // modelling's error message and aborts.

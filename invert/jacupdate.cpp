@@ -4,6 +4,7 @@
 // of the next solve anew at the run's storage level.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "data/progress.h"
 #include "data/resultcodes.h"
@@ -72,6 +73,8 @@ int recalculatenormeq(DriverRun& run) {
   const int robust = set.dataconstr > 0 ? 1 : 0;
   j.weights = robust && run.a.robustweight.size() >= static_cast<size_t>(m) ? run.a.robustweight.data() : nullptr;
   j.weighted = j.weights ? robust : 0;
+  std::vector<float> present = steppresence(run);
+  if (!present.empty()) j.present = present.data();
   j.texts.start = texts ? "Recalculating normal equations" : "Recalculating normal equations.";
   j.texts.inmemory = texts ? "Recalculating normal equations." : nullptr;
   j.texts.streamed = "Recalculating normal equations..";

@@ -90,9 +90,21 @@ int formatlevel(NormEqJob& j, float* jacobian) {
 
 }  // namespace
 
+float* leaveoutweights(float* present, int mdata, float* weights, int& weighted) {
+  if (!present) return weights;
+  if (weighted == 0 || !weights) {
+    weighted = 1;
+    return present;
+  }
+  for (int i = 0; i < mdata; ++i)
+    if (present[i] == 0.0f) weights[i] = 0.0f;
+  return weights;
+}
+
 int formfirstnormeq(NormEqJob& j) {
   if (j.incomplete_solve >= 2) return kOk;
   const int n = j.nblocks, m = j.mdata;
+  j.weights = leaveoutweights(j.present, m, j.weights, j.weighted);
   float* jacobian = j.jacobian->data();
   const char* formfailed = "Error in calculating normal equations";
   status(j.texts.start);
@@ -159,6 +171,9 @@ int formnextnormeq(NormEqJob& j) {
   trace(j, "kalvrn7 calrhs start\n");
   int code = calrhs(j.weights, j.cutoff, j.weighted, j.jacfile, n, m, jacobian, j.resid, j.rhs, j.freebytes);
   trace(j, "kalvrn7 calrhs end\n");
+  // The robust weights calrhs gave a missing reading (its residual is 0)
+  // would be the largest of all.
+  j.weights = leaveoutweights(j.present, m, j.weights, j.weighted);
   // A failed right-hand side ends the step here: normal equations formed
   // after it would hide that the next solve has no valid right-hand side.
   if (code == kOk && normeq) {

@@ -42,6 +42,8 @@ struct NormEqJob {
   const char* hessfile = "";
   float* weights = nullptr; // robust data weights (mdata) that calrhs fills; nullptr without them
   int weighted = 0;
+  float* present = nullptr; // mdata: 1 for a datum of the normal equations, 0 for one they leave
+                            // out (a missing reading); nullptr: every datum takes part
   plat::WorkBuffer<float>* jacobian = nullptr;  // the Jacobian in memory (levels 1 and 2)
   plat::WorkBuffer<double>* normeq = nullptr;   // the packed matrix in memory
   std::function<void(int64_t)> counted;         // bytes taken (+) or given back (-); empty: not counted
@@ -60,21 +62,29 @@ struct NormEqJob {
   int loadcode = 0;  // out: loadjacob's code when the step gave kNormEqUnreadable
 };
 
+// The weights of normal equations that leave out the data whose entry of
+// present (mdata, 1 or 0) is 0: weights (the robust weights, when weighted
+// is 1) with those entries set to 0, else present itself, weighted becoming
+// 1. Without present, weights as they are.
+float* leaveoutweights(float* present, int mdata, float* weights, int& weighted);
+
 // The first normal equations from the first Jacobian (in memory at levels
 // 1 and 2, else in the JacobianFile), the matrix read back into memory at
-// levels 2 and 3. kOk also when the solve forms none (incomplete_solve above
-// 1); kStopped; kNormEqFailed after its box ("Error in saving normal
-// equations matrix" at level 1, "Error in calculating normal equations"),
-// or without one when reading back failed (loadhess reported it);
-// kNormEqNoMemory; kNormEqStopAsked.
+// levels 2 and 3, leaving out the data the job's present leaves out (the
+// caller formed the right-hand side). kOk also when the solve forms none
+// (incomplete_solve above 1); kStopped; kNormEqFailed after its box ("Error
+// in saving normal equations matrix" at level 1, "Error in calculating
+// normal equations"), or without one when reading back failed (loadhess
+// reported it); kNormEqNoMemory; kNormEqStopAsked.
 int formfirstnormeq(NormEqJob& j);
 
 // Between iterations: the matrix memory of level 1 again (else level 2),
 // the Jacobian read into memory at levels 1 and 2 (streamed from the file
 // when that memory cannot be had), the right-hand side with the job's
 // cutoff and residuals, and, unless incomplete_solve is above 1, the normal
-// equations at the level. The Jacobian memory is given back. kOk, kStopped,
-// kNormEqUnreadable, or the failing routine's code.
+// equations at the level, without the data the job's present leaves out.
+// The Jacobian memory is given back. kOk, kStopped, kNormEqUnreadable, or
+// the failing routine's code.
 int formnextnormeq(NormEqJob& j);
 // After formnextnormeq: "Loading Hessian matrix" and the matrix read back
 // into memory at levels 2 and 3 (level 4 when that memory cannot be had).

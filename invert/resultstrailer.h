@@ -89,6 +89,8 @@ struct TrailerCall {
   const float* iterrmsip = nullptr;  // kalvrn8, deconbor4 with IP: size iter + 1, 1-based: IP misfit of
                                      // iteration k (kalvrn8 writes it x 1000, deconbor4 as it stands)
   const float* residual = nullptr;   // size mdata: residual vector of the final model (calrms)
+  const float* present = nullptr;    // kalvrn7: size mdata, 0 at a missing reading of a time-lapse set
+                                     // (left out of the error statistics), 1 elsewhere; nullptr: none
   const float* calc = nullptr;       // size mdata: calculated apparent resistivities of the final model, ohm.m
   const float* calcip = nullptr;     // kalvrn8, deconbor4 with IP: size mdata, calculated chargeabilities, V/V
   int senscomputed = 0;              // 1 when the block sensitivities were computed in this run

@@ -14,16 +14,20 @@
 #include "data/survey.h"
 #include "data/textscan.h"
 #include "draw/draw.h"
-#include "invert/ipstage.h"
+#include "invert/iterstep.h"
 #include "platform/memory.h"
 
 namespace {
 
-// The title of every section display of the run.
+// The title of every section display of the run. The first data set of a
+// time-lapse run says how many of its readings are missing, which its
+// inversion (resistivity and IP) leaves out.
 std::string displaytitle(const DriverRun& run) {
   const SurveyData& s = *run.call.data;
   std::string title = s.title;
   if (run.ntimes > 1) title += " - Initial data set";
+  if (const int missing = missingreadings(run, 0); missing > 0)
+    title += strf(" (%d missing readings left out)", missing);
   if (run.kind == DriverKind::ip && s.iptype > 0) title += " - Resistivity";
   return title;
 }
@@ -188,11 +192,7 @@ void drawipstagesections(DriverRun& run) {
     a.ipobsshown[i] = 1000.0f * observed[i];
     a.ipcalcshown[i] = 1000.0f * a.ipcalc[i];
   }
-  // IP values of missing readings are left out of the stage, and its
-  // sections say how many.
-  std::string title = displaytitle(run);
-  if (const int missing = ipmissingreadings(run); missing > 0)
-    title += strf(" (%d missing readings left out)", missing);
+  const std::string title = displaytitle(run);
   RunSections what;
   what.shown = run.sectionopt;
   what.title = title.c_str();

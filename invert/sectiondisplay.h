@@ -33,8 +33,9 @@ struct RunSections {
 
 // Draws the sections into the main window of the run (run.call.hwnd and
 // hdc), which the caller has cleared: under the data title (" - Initial
-// data set" added for a time-lapse set, " - Resistivity" for kalvrn8 with IP
-// values), laid out for three sections when the data have pseudosections
+// data set" added for a time-lapse set, with " (%d missing readings left
+// out)" when its first data set has such, " - Resistivity" for kalvrn8 with
+// IP values), laid out for three sections when the data have pseudosections
 // (earray2 non-zero) and for the model section alone otherwise, with the
 // run's levels. With remote electrodes and exact geometric factors the
 // apparent resistivities are shown under the other geometric factor.

@@ -1,6 +1,7 @@
 // The starting model of a run: the largest electrode separation, the
-// homogeneous starting resistivity with its misfit, the fixed regions and the
-// time-lapse constraint weights of the regions.
+// homogeneous starting resistivity with its misfit (a time-lapse run's
+// missing readings left out of both), the fixed regions and the time-lapse
+// constraint weights of the regions.
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "data/tracelog.h"
 #include "forward/calgeofac.h"
 #include "forward/clippoly.h"
+#include "invert/iterstep.h"
 #include "invert/startmodel.h"
 #include "lsq/misfit.h"
 
@@ -81,6 +83,15 @@ float geofactors(DriverRun& run, int mode, int wkflag, float* sfac, float* secon
                    s.dipolelen / s.unitspac);
 }
 
+// Geometric mean of |v| (mdata values) over the readings of the first data
+// set that are present: a time-lapse run's missing readings take no part.
+float presentmean(const DriverRun& run, const float* v) {
+  std::vector<float> present;
+  for (int i = 0; i < run.mdata; ++i)
+    if (readingpresent(run, 0, i)) present.push_back(v[i]);
+  return ::geometricmean(present.data(), static_cast<int>(present.size()));
+}
+
 }  // namespace
 
 float waterstart(DriverRun& run) {
@@ -98,15 +109,15 @@ float waterstart(DriverRun& run) {
   if (run.wkflag == 0) return 0.0f;
   // With the water bottom given per electrode the data start the model as
   // they are (kalvrn7 only).
-  if (run.kind == DriverKind::resistivity && s.waterbottom == 1) return geometricmean(s.ares.data(), m);
+  if (run.kind == DriverKind::resistivity && s.waterbottom == 1) return presentmean(run, s.ares.data());
   const bool converted = run.wkflag == 1 || (run.wkflag == 3 && run.kind == DriverKind::resistivity);
   if (converted) {
     geofactors(run, 0, run.wkflag, sfac.data(), second.data());
-    return geometricmean(second.data(), m);
+    return presentmean(run, second.data());
   }
   // The data are divided by the factor of the water layer here and count as
   // surface data from now on.
-  const float value = geometricmean(s.ares.data(), m);
+  const float value = presentmean(run, s.ares.data());
   geofactors(run, 0, run.wkflag, sfac.data(), second.data());
   run.wkflag = 1;
   return value;
@@ -118,36 +129,44 @@ void homogeneousstart(DriverRun& run, float water) {
   const int inv = run.set.invvariable;
   const bool ip = run.kind == DriverKind::ip;
   const bool resistance = !ip && inv == 1;
-  run.sumrt = ip || inv == 2 ? geometricmean(s, !ip) : geometricmean(s, false);
+  // The mean leaves out the zeros of apparent resistivities, and in a
+  // time-lapse run, where a 0 is a missing reading, those of every form.
+  run.sumrt = geometricmean(s, !ip && (inv == 2 || run.ntimes > 1));
   if (resistance || (water > 0 && (ip || inv == 0))) run.sumrt = water;
   float* calc = run.a.calc.data();
   const float* d = s.ares.data();
   double sum = 0;
+  int present = 0;  // the readings the misfit is over
   for (int i = 0; i < m; ++i) {
+    double term;
     if (resistance) {
       const size_t at = static_cast<size_t>(i);
       const float factor = run.a.resfactor.size() > at ? run.a.resfactor[at] : 0.0f;
       calc[i] = run.sumrt * factor / s.unitspac;
-      sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
+      term = std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
     } else if (inv == 2 && run.kind == DriverKind::sip) {
       calc[i] = run.sumrt;
-      sum += std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
+      term = std::fabs(2.0 * (d[i] - calc[i]) / (static_cast<double>(d[i]) + calc[i]));
     } else if (inv == 2) {
       calc[i] = run.sumrt;
       const float w = run.a.dataweight.size() > 0 ? run.a.dataweight[static_cast<size_t>(i)] : 1.0f;
-      sum += std::fabs((d[i] - run.sumrt) * w);
+      term = std::fabs((d[i] - run.sumrt) * w);
     } else {
       calc[i] = run.sumrt * fileratio(s, i);
       const double r = std::log(static_cast<double>(d[i]) / calc[i]);
-      sum += run.meanabs ? std::fabs(r) : r * r;
+      term = run.meanabs ? std::fabs(r) : r * r;
     }
+    // A missing reading keeps its calculated value but has no misfit.
+    if (!readingpresent(run, 0, i)) continue;
+    sum += term;
+    ++present;
   }
   if (ip) {
     std::vector<float> resid(static_cast<size_t>(m)), percent(static_cast<size_t>(m));
     run.rmslog = calrms(run.a.dataweight.size() > 0 ? run.a.dataweight.data() : nullptr, inv, run.meanabs, m,
                         resid.data(), d, calc, percent.data());
-  } else if (m > 0) {
-    run.rmslog = static_cast<float>(run.meanabs ? sum / m : std::sqrt(sum / m));
+  } else if (present > 0) {
+    run.rmslog = static_cast<float>(run.meanabs ? sum / present : std::sqrt(sum / present));
   }
   setuptrace(run, "%s\nsumrt %.3f rmslog %.5f\nrm[0] %9.5f", s.title, run.sumrt, run.rmslog,
              m > 0 ? calc[0] : 0.0f);

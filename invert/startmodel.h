@@ -84,12 +84,14 @@ int computesepmax(const SurveyData& s);
 // mean of the data converted by the water layer's factors, or of the data
 // themselves, which are then divided by those factors for good (the run's
 // water flag becomes 1). kalvrn7 with the water bottom given per electrode
-// (waterbottom 1) takes the geometric mean of the data as they are.
+// (waterbottom 1) takes the geometric mean of the data as they are. The
+// means of the data leave out a time-lapse run's missing readings.
 float waterstart(DriverRun& run);
 
 // The homogeneous starting resistivity (run.sumrt) and its misfit
 // (run.rmslog) against the first series, with the calculated values in
-// run.a.calc. water is the value of waterstart: resistance data start at it,
+// run.a.calc; the missing readings of a time-lapse run take part in neither
+// the mean nor the misfit. water is the value of waterstart: resistance data start at it,
 // water-layer data take it in place of the data's own mean (inverting
 // apparent resistivities, only after the misfit). Every model block starts
 // at sumrt (run.a.model).

@@ -146,10 +146,22 @@ int linesearch(DriverRun& run) {
   setuptrace(run, "iter %d min rds\n", run.iter);
   if (jacobianproduct(run, a.dmodel.data(), t.data()) != kOk) return 1;
 
+  // The predicted misfit is over the readings of the step's series that are
+  // present: the predicted change of a missing one must not steer the step.
+  int count = run.mdata;
+  if (missingreadings(run, stepseries(run)) > 0) {
+    count = 0;
+    for (int j = 0; j < run.mdata; ++j) {
+      if (!steppresent(run, j)) continue;
+      const size_t at = static_cast<size_t>(count++), from = static_cast<size_t>(j);
+      r0[at] = r0[from], r1[at] = r1[from], t[at] = t[from];
+    }
+  }
+
   setuptrace(run, "iter %d min mnbrak\n", run.iter);
   setuptrace(run, "iter %d min brent\n", run.iter);
   float s = 1.0f;
-  const float p = linesearchminimum(run.mdata, r0.data(), r1.data(), t.data(), &s);
+  const float p = linesearchminimum(count, r0.data(), r1.data(), t.data(), &s);
   setuptrace(run, "iter %d min end brent\n", run.iter);
 
   LineStepCase c;

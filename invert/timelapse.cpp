@@ -87,17 +87,20 @@ void ownstart(DriverRun& run, int k, float* model, float* calc) {
   const SurveyData& s = *run.call.data;
   const int m = run.mdata;
   const float* obs = s.ares.data() + sz(k) * sz(m);
-  // The means are of the readings the series has.
-  std::vector<float> values, present;
-  for (int i = 0; i < m; ++i)
-    if (obs[i] != 0.0f) {
-      values.push_back(obs[i] / fileratio(s, i));
-      present.push_back(obs[i]);
-    }
+  // The means are of the readings each series has.
+  std::vector<float> values, present, first;
+  for (int i = 0; i < m; ++i) {
+    if (readingpresent(run, 0, i)) first.push_back(s.ares[sz(i)]);
+    if (!readingpresent(run, k, i)) continue;
+    values.push_back(obs[i] / fileratio(s, i));
+    present.push_back(obs[i]);
+  }
   const int count = static_cast<int>(values.size());
   float value = geometricmean(values.data(), count);
   const int inv = run.set.invvariable;
-  if (inv == 1) value = run.sumrt * geometricmean(present.data(), count) / geometricmean(s.ares.data(), m);
+  if (inv == 1)
+    value = run.sumrt * geometricmean(present.data(), count) /
+            geometricmean(first.data(), static_cast<int>(first.size()));
   for (int i = 0; i < m; ++i) {
     const size_t at = sz(i);
     if (inv == 1)
@@ -190,11 +193,6 @@ void timelapsebegin(DriverRun& run, TimeLapseState& tl) {
 }
 
 // ---- a series step ------------------------------------------------------------------------------------
-int missingreadings(const DriverRun& run, int k) {
-  const float* obs = run.call.data->ares.data() + sz(k) * sz(run.mdata);
-  return static_cast<int>(std::count(obs, obs + run.mdata, 0.0f));
-}
-
 int seedseriesjacobians(DriverRun& run) {
   const std::string first = seriesfiles(run, 1)[0];
   if (modeljacobian(run, run.a.model.data(), first.c_str()) != kOk) return 1;

@@ -84,8 +84,6 @@ struct PrintResCall;
 void timelapseblock(DriverRun& run, PrintResCall& p);
 
 // ---- 3. the pieces of a series step ---------------------------------------------------------------
-// Readings of series k that the data file left out (a value of 0).
-int missingreadings(const DriverRun& run, int k);
 // One step of series k in iteration iter (of the first data set, or of the
 // sequential stage). kOk, or 1 with run.road set.
 int seriesstep(DriverRun& run, int k, int iter, bool sequential);

@@ -5,6 +5,7 @@
 
 #include "data/progress.h"
 #include "data/textscan.h"
+#include "invert/iterstep.h"
 #include "invert/sectiondisplay.h"
 #include "invert/timelapse.h"
 #include "platform/platform.h"

@@ -8,6 +8,7 @@
 #include "data/progress.h"
 #include "data/resultcodes.h"
 #include "invert/iterstep.h"
+#include "invert/normeqjob.h"
 #include "invert/stages.h"
 #include "invert/timelapse.h"
 #include "lsq/normeq.h"
@@ -82,16 +83,8 @@ int seriesnormeq(DriverRun& run) {
     code = aborted(run);  // calrhs reported it
   // The missing readings of the series (residual 0, so nothing in the
   // right-hand side) take no part in the normal equations either: weight 0.
-  std::vector<float> present;
-  if (code == kOk && step.missing > 0) {
-    if (!weights) {
-      present.assign(static_cast<size_t>(m), 1.0f);
-      weights = present.data();
-      weighted = 1;
-    }
-    for (int i = 0; i < m; ++i)
-      if (!steppresent(run, i)) weights[i] = 0.0f;
-  }
+  std::vector<float> present = steppresence(run);
+  if (code == kOk && !present.empty()) weights = leaveoutweights(present.data(), m, weights, weighted);
 
   if (code == kOk && level == kLsqInMemory) {
     showstatus("Calculating normal equations.");

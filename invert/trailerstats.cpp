@@ -71,8 +71,10 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
   const bool bore = c.variant == TrailerVariant::deconbor4;
   const bool ip = !seven && c.iptype != 0;
 
-  std::vector<double> r(n), iperr;
-  for (size_t i = 0; i < n; ++i) r[i] = c.residual[i];
+  // The spread is that of the readings the run fitted.
+  std::vector<double> r, iperr;
+  for (size_t i = 0; i < n; ++i)
+    if (!c.present || c.present[i] != 0.0f) r.push_back(c.residual[i]);
   // Values as the data file gives them (remote-electrode factors taken off),
   // like the data part and the blocks.
   std::vector<float> obs(n), cal(n), obsip, calip;
@@ -115,7 +117,7 @@ void putstatistics(const TrailerCall& c, ResultsText& t) {
       if (arrayhasnfac(s.earray)) t.put("%.3f,", s.nfac[i]);
     }
     t.put(seven ? "%9.2f,%9.2f,%8.4f" : "%9.2f,%9.2f,%9.4f", obs[i], cal[i], c.residual[i]);
-    bool marked = beyondspread(r[i], res.sd);
+    bool marked = beyondspread(c.residual[i], res.sd);
     if (ip) {
       t.put("%10.3f,%10.3f,%10.3f", obsip[i], calip[i], static_cast<float>(iperr[i]));
       marked = marked || beyondspread(iperr[i], ipres.sd);

@@ -542,6 +542,23 @@ TEST(Trailer, StatisticsOfAHandComputedCase) {
   EXPECT_EQ(lines(marked, "Standard deviation of error distribution 1.0049"), 1u);
   EXPECT_EQ(lines(marked, "    0.00,    1.00,   100.00,   100.00,  2.5156   ***"), 1u);
   EXPECT_EQ(count(marked, "***"), 1u);
+
+  // A ninth datum whose reading a time-lapse set left out (residual 0): its
+  // row is written, and the spread stays that of the eight readings.
+  TrailerRun missing;
+  eightdata(missing, 2.5f);
+  std::vector<resultstest::StdDatum> nine;
+  for (int i = 0; i < 9; ++i) nine.push_back({i + 1, 1, 1, {i < 8 ? 100.0f : 0.0f, 100.0f}});
+  missing.standard(nine);
+  missing.residual.push_back(0.0f);
+  missing.calc.push_back(90.0f);
+  const std::vector<float> present = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+  missing.call.present = present.data();
+  const std::string left = missing.trailer();
+  EXPECT_EQ(lines(left, "Mean Error 0.2500"), 1u) << left;
+  EXPECT_EQ(lines(left, "Average absolute error 0.6250"), 1u);
+  EXPECT_EQ(lines(left, "Standard deviation of error distribution 1.0000"), 1u);
+  EXPECT_EQ(lines(left, "    8.00,    1.00,     0.00,    90.00,  0.0000"), 1u);
 }
 
 // A general-array datum without a stated arrangement is placed by its own
