@@ -42,9 +42,16 @@ struct GridPlace {
 // couplings: with water as resistive as the ground every mesh type, either
 // node count and both methods fail at h = 0.01, some at 0.015 and 0.02. At
 // 0.03 the pivot is more than twice that of the last failure. Water more
-// conductive than the ground shrinks it by their ratio, which the model
-// changes as it goes: that the reader cannot judge.
+// conductive than the ground shrinks it by their ratio: water of a fifth of
+// the readings' mean resistivity failed at 0.03 with both methods, water
+// 10 to 10^8 times as conductive at some h up to 0.16, and none at 0.2, on
+// layers and under floating electrodes; from a quarter of the mean up, none
+// failed from 0.03. Water of less than half the readings' mean
+// (kConductiveWater) needs kThinnestConductiveWater. The model changes the
+// ratio as it goes: a later failure ends the run with its message.
 constexpr float kThinnestWater = 0.03f;
+constexpr float kConductiveWater = 0.5f;
+constexpr float kThinnestConductiveWater = 0.25f;
 
 struct ReadState {
   ReadState(ReadContext& c, ReaderUi& u) : ctx(c), s(*c.s), set(*c.set), ui(u), batch(c.batch != 0) {}
@@ -236,7 +243,8 @@ bool remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole
 bool ipzeroreadings(ReadState& r);
 bool ipzeromerged(ReadState& r);
 // The water under the electrodes, once they are counted (waterdepths.cpp):
-// a water layer at least kThinnestWater unit spacings deep over a flat line
+// a water layer at least kThinnestWater unit spacings deep (under
+// conductive water kThinnestConductiveWater) over a flat line
 // or over the deepest electrode; floating electrodes with water under one
 // of them at least that deep and none on land (its water bottom above the
 // surface); else its message and false.

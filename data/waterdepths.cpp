@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "data/readstate.h"
@@ -89,14 +90,54 @@ bool refuse(ReadState& r, const std::string& box, const std::string& line) {
   return false;
 }
 
+// The thinnest water column the modelling takes (file units): deeper under
+// water of less than kConductiveWater times the readings' mean (the first
+// series' readings present; floating electrodes: the most conductive
+// point's water).
+struct WaterLimit {
+  float least = 0;
+  float spacings = 0;
+  std::string water;  // under conductive water: the water, and why it counts
+  std::string why;
+};
+
+WaterLimit thinnestwater(const SurveyData& s) {
+  double sum = 0;
+  int count = 0;
+  for (int i = 0; i < s.mdata; ++i) {
+    const float v = std::fabs(s.ares[static_cast<size_t>(i)]);
+    if (v > 0.0f && std::isfinite(v)) {
+      sum += v;
+      ++count;
+    }
+  }
+  float water = s.rwater;
+  if (s.wkflag == 3)
+    for (int k = 0; k < s.ntopo; ++k) water = std::min(water, s.wdres[static_cast<size_t>(k)]);
+  const double mean = count > 0 ? sum / count : 0.0;
+  WaterLimit w;
+  w.spacings = kThinnestWater;
+  if (water < kConductiveWater * mean) {
+    w.spacings = kThinnestConductiveWater;
+    w.water = strf(" under water of %.4g ohm.m", static_cast<double>(water));
+    static_assert(kConductiveWater == 0.5f, "the message says twice");
+    w.why = strf("That water is more than twice as conductive as the readings (mean %.4g ohm.m).", mean);
+  }
+  w.least = w.spacings * s.unitspac;
+  return w;
+}
+
 // A water column thinner than the modelling's least: what (its first
 // line), where (nothing for the water layer over a flat line, else the
 // electrode over the deepest water), the depth and the limit.
-bool thinwater(ReadState& r, const char* what, const std::string& where, float depth, float least) {
+bool thinwater(ReadState& r, const char* what, const std::string& where, float depth, const WaterLimit& limit) {
   const std::string depthtext = strf("It is %.4g deep%s,", depth, where.c_str());
-  const std::string limittext = strf("%.4g (%.2f unit spacings).", least, static_cast<double>(kThinnestWater));
-  return refuse(r, std::string(what) + "\n" + depthtext + "\nand the modelling needs at least " + limittext,
-                std::string(what) + " " + depthtext + " and the modelling needs at least " + limittext);
+  const std::string limittext =
+      strf("%.4g (%.2f unit spacings)%s.", limit.least, static_cast<double>(limit.spacings), limit.water.c_str());
+  const std::string box = std::string(what) + "\n" + depthtext + "\nand the modelling needs at least " + limittext;
+  const std::string line = std::string(what) + " " + depthtext + " and the modelling needs at least " + limittext;
+  if (limit.why.empty()) return refuse(r, box, line);
+  return refuse(r, box + "\n" + limit.why, line + " " + limit.why);
 }
 
 }  // namespace
@@ -106,7 +147,9 @@ bool waterdepths(ReadState& r) {
   const SurveyData& s = r.s;
   if (s.wkflag == 0 || s.iss < 1) return true;
   const bool general = s.earray == kGeneralArray;
-  const float us = s.unitspac, least = kThinnestWater * us;
+  const float us = s.unitspac;
+  const WaterLimit limit = thinnestwater(s);
+  const float least = limit.least;
 
   // A water layer over a flat line: the water rows take the distance from
   // the surface to the line.
@@ -116,7 +159,7 @@ bool waterdepths(ReadState& r) {
     const float ground = general ? *std::min_element(s.ztopo.begin(), s.ztopo.begin() + s.iss) : 0.0f;
     const float depth = surface - ground;
     if (thinner(depth, least, std::max(std::fabs(surface), std::fabs(ground))))
-      return thinwater(r, "The water layer is too thin to model!", "", depth, least);
+      return thinwater(r, "The water layer is too thin to model!", "", depth, limit);
     return true;
   }
 
@@ -131,7 +174,7 @@ bool waterdepths(ReadState& r) {
   const float scale = std::max(std::fabs(surface), std::fabs(bottom));
   const std::string over = strf(" over electrode %d, the deepest", deep + 1);
   if (s.wkflag != 3) {
-    if (thinner(depth, least, scale)) return thinwater(r, "The water layer is too thin to model!", over, depth, least);
+    if (thinner(depth, least, scale)) return thinwater(r, "The water layer is too thin to model!", over, depth, limit);
     return true;
   }
 
@@ -155,6 +198,6 @@ bool waterdepths(ReadState& r) {
   }
   if (thinner(depth, least, scale))
     return thinwater(r, "The water is too shallow to model!", strf(" under electrode %d, the deepest", deep + 1),
-                     depth, least);
+                     depth, limit);
   return true;
 }

@@ -133,22 +133,36 @@ TEST(WaterDepths, FloatingElectrodesAreJudgedWhereTheModellingPutsThem) {
 // The thinnest water column is 0.03 unit spacings, whatever the file's unit:
 // at a unit spacing of 0.5 a layer 0.015 deep reads and one 0.014 deep does
 // not; floating electrodes whose deepest water is 0.015 read, and 0.0145 do
-// not, with the deepest electrode named.
+// not, with the deepest electrode named. Water of less than half the
+// readings' mean (111.5 ohm.m over the 24 readings 100 .. 123) needs 0.25
+// unit spacings: the most conductive point's water counts for floating
+// electrodes.
 TEST(WaterDepths, TheThinnestWaterIsMeasuredInUnitSpacings) {
   struct Case {
     const char* id;
     std::string tail;
     std::string line;  // the refusal, empty when the set reads
   };
+  const std::string conductive =
+      " under water of 55 ohm.m. That water is more than twice as conductive as the readings (mean 111.5 ohm.m).";
   const Case cases[] = {
-      {"a layer at the limit", "0\n0\n1\n20,4,6,0.015,1\n", ""},
-      {"a layer under it", "0\n0\n1\n20,4,6,0.014,1\n",
+      {"a layer at the limit", "0\n0\n1\n56,4,6,0.015,1\n", ""},
+      {"a layer under it", "0\n0\n1\n56,4,6,0.014,1\n",
        "The water layer is too thin to model! It is 0.014 deep, and the modelling needs at least 0.015 (0.03 unit "
        "spacings)."},
-      {"floating electrodes at the limit", "0\n0\n3\n2\n0,-0.015,20\n26,-0.015,20\n1\n", ""},
-      {"floating electrodes under it", "0\n0\n3\n2\n0,-0.005,20\n26,-0.0145,20\n1\n",
+      {"floating electrodes at the limit", "0\n0\n3\n2\n0,-0.015,56\n26,-0.015,100\n1\n", ""},
+      {"floating electrodes under it", "0\n0\n3\n2\n0,-0.005,100\n26,-0.0145,100\n1\n",
        "The water is too shallow to model! It is 0.0145 deep under electrode 53, the deepest, and the modelling "
        "needs at least 0.015 (0.03 unit spacings)."},
+      {"a conductive layer at its limit", "0\n0\n1\n55,4,6,0.125,1\n", ""},
+      {"a conductive layer under it", "0\n0\n1\n55,4,6,0.124,1\n",
+       "The water layer is too thin to model! It is 0.124 deep, and the modelling needs at least 0.125 (0.25 unit "
+       "spacings)" + conductive},
+      {"floating electrodes over conductive water at its limit", "0\n0\n3\n2\n0,-0.125,100\n26,-0.125,55\n1\n",
+       ""},
+      {"floating electrodes over conductive water under it", "0\n0\n3\n2\n0,-0.124,100\n26,-0.124,55\n1\n",
+       "The water is too shallow to model! It is 0.124 deep under electrode 1, the deepest, and the modelling needs "
+       "at least 0.125 (0.25 unit spacings)" + conductive},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

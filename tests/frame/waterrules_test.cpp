@@ -51,14 +51,14 @@ std::string layer(const char* water, const char* surface) { return strf("0\n0\n1
 std::string overtopography(const char* surface) {
   std::string t = "1\n13\n";
   for (int x = 0; x < 13; ++x) t += strf("%d,%.1f\n", x, 1.0 + 0.1 * std::abs(x - 6));
-  return t + "1\n0\n" + strf("1\n20,4,6,%s,1\n0\n", surface);
+  return t + "1\n0\n" + strf("1\n60,4,6,%s,1\n0\n", surface);
 }
 
 // Floating electrodes over a water-bottom profile of (x, z) points with
-// water of 20 ohm.m, the first electrode on point ref.
-std::string floating(const std::vector<std::pair<float, float>>& points, int ref) {
+// water of 60 ohm.m (or water), the first electrode on point ref.
+std::string floating(const std::vector<std::pair<float, float>>& points, int ref, const char* water = "60") {
   std::string t = strf("0\n0\n3\n%zu\n", points.size());
-  for (const auto& [x, z] : points) t += strf("%g,%g,20\n", x, z);
+  for (const auto& [x, z] : points) t += strf("%g,%g,%s\n", x, z, water);
   return t + strf("%d\n0\n", ref);
 }
 
@@ -73,7 +73,10 @@ std::vector<Legal> layeredges() {
       {"resistivity", wennerline("Water of 0.1 ohm.m", layer("0.1", "3"))},
       {"chargeability", wennerline("Water of chargeability -0.999", layer("20,-999", "3"), kCharge)},
       {"surface", wennerline("Water 0.03 over the lowest electrode", overtopography("1.03"))},
-      {"thinnest", wennerline("Water layer 0.03 deep", layer("20", "0.03"))},
+      {"thinnest", wennerline("Water layer 0.03 deep", layer("60", "0.03"))},
+      // Water of 20 ohm.m is more than twice as conductive as the readings
+      // (mean 110.5 ohm.m): its thinnest layer is 0.25 deep.
+      {"conductive", wennerline("Conductive water layer 0.25 deep", layer("20", "0.25"))},
   };
 }
 
@@ -95,6 +98,7 @@ std::vector<Legal> floatingedges() {
       // others' the water's edge, and 0.03 deep, the thinnest water column.
       {"onewet",
        wennerline("Water 0.03 deep under the first electrode only", floating({{0, -0.03f}, {1, 0}, {12, 0}}, 1))},
+      {"conductive", wennerline("Conductive water 0.25 deep", floating({{0, -0.25f}, {12, -0.25f}}, 1, "20"))},
   };
 }
 
@@ -107,6 +111,7 @@ struct Refusal {
 
 std::vector<Refusal> refusals() {
   const std::string thin = "It is 0.029 deep, and the modelling needs at least 0.03 (0.03 unit spacings).";
+  const std::string conductive = "That water is more than twice as conductive as the readings (mean 110.5 ohm.m).";
   return {
       {"resistivity", wennerline("Water of 0 ohm.m", layer("0", "3")),
        "The water layer has a resistivity of 0.00! It must be above 0.",
@@ -120,10 +125,20 @@ std::vector<Refusal> refusals() {
        "elevation 1.00.",
        "The water layer has no depth!\nThe water surface at elevation 1.00 is not above\nthe lowest ground at "
        "elevation 1.00."},
-      {"thinnest", wennerline("Water layer 0.029 deep", layer("20", "0.029")),
+      {"thinnest", wennerline("Water layer 0.029 deep", layer("60", "0.029")),
        "The water layer is too thin to model! " + thin,
        "The water layer is too thin to model!\nIt is 0.029 deep,\nand the modelling needs at least 0.03 (0.03 unit "
        "spacings)."},
+      {"conductive", wennerline("Conductive water layer 0.24 deep", layer("20", "0.24")),
+       "The water layer is too thin to model! It is 0.24 deep, and the modelling needs at least 0.25 (0.25 unit "
+       "spacings) under water of 20 ohm.m. " + conductive,
+       "The water layer is too thin to model!\nIt is 0.24 deep,\nand the modelling needs at least 0.25 (0.25 unit "
+       "spacings) under water of 20 ohm.m.\n" + conductive},
+      {"conductiveshallow", wennerline("Conductive water 0.24 deep", floating({{0, -0.24f}, {12, -0.24f}}, 1, "20")),
+       "The water is too shallow to model! It is 0.24 deep under electrode 1, the deepest, and the modelling needs "
+       "at least 0.25 (0.25 unit spacings) under water of 20 ohm.m. " + conductive,
+       "The water is too shallow to model!\nIt is 0.24 deep under electrode 1, the deepest,\nand the modelling "
+       "needs at least 0.25 (0.25 unit spacings) under water of 20 ohm.m.\n" + conductive},
       {"nowater", wennerline("No water under the electrodes", floating({{0, 0}, {12, 0}}, 1)),
        "No electrode has water under it! The water bottom lies at or above the water surface at elevation 0 under "
        "every electrode.",
