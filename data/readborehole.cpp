@@ -22,6 +22,22 @@ bool layoutbox(ReadState& r, const std::string& text, const char* caption = "Dat
   return false;
 }
 
+// An electrode farther from 0 than kFarthestPlace unit spacings: the mesh
+// of the layout then holds cells whose couplings the single-precision
+// modelling cannot factorise (a surface electrode at 10^20 unit spacings
+// failed, one at 10^18 did not).
+constexpr float kFarthestPlace = 1e15f;
+
+bool toofar(ReadState& r, const std::string& what, float x, float z) {
+  const float far = kFarthestPlace * r.s.unitspac;
+  if (std::fabs(x) <= far && std::fabs(z) <= far) return false;
+  layoutbox(r, strf("%s lies at (%g, %g),\nfarther from 0 than the modelling can take:\nevery electrode must lie "
+                    "within %g\n(%g unit spacings).",
+                    what.c_str(), static_cast<double>(x), static_cast<double>(z), static_cast<double>(far),
+                    static_cast<double>(kFarthestPlace)));
+  return true;
+}
+
 // ---- 2. surface electrodes ------------------------------------------------------------
 bool readsurface(ReadState& r) {
   SurveyData& s = r.s;
@@ -45,6 +61,8 @@ bool readsurface(ReadState& r) {
     s.xsurf[static_cast<size_t>(j)] = nextfloat(r);
     s.zsurf[static_cast<size_t>(j)] = nextfloat(r);
     if (unreadable(r, mark, strf("surface electrode %d", j + 1))) return false;
+    if (toofar(r, strf("Surface electrode %d", j + 1), s.xsurf[static_cast<size_t>(j)], s.zsurf[static_cast<size_t>(j)]))
+      return false;
     if (j == 0) continue;
     const float x = s.xsurf[static_cast<size_t>(j)], prev = s.xsurf[static_cast<size_t>(j) - 1];
     if (x < prev)
@@ -101,6 +119,7 @@ bool readmanyboreholes(ReadState& r) {
       s.xbore[at] = nextfloat(r);
       s.zbore[at] = nextfloat(r);
       if (unreadable(r, mark, strf("borehole %d electrode %d", b, e + 1))) return false;
+      if (toofar(r, strf("Borehole %d electrode %d", b, e + 1), s.xbore[at], s.zbore[at])) return false;
       if (e == 0) continue;
       const float x = s.xbore[at], z = s.zbore[at], px = s.xbore[at - 1], pz = s.zbore[at - 1];
       if (x != px)
@@ -144,6 +163,7 @@ bool readoneborehole(ReadState& r, int which, float* x, float* z, int count) {
     x[e] = nextfloat(r);
     z[e] = nextfloat(r);
     if (unreadable(r, mark, strf("borehole %d electrode %d", which, e + 1))) return false;
+    if (toofar(r, strf("Borehole %d electrode %d", which, e + 1), x[e], z[e])) return false;
     if (e == 0) {
       if (!(z[0] > 0))
         return layoutbox(r, "The depth to the first borehole electrode\ncannot be zero or negative!", cap[4]);

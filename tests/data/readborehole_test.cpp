@@ -152,6 +152,15 @@ TEST(ReaderBorehole, BoreholeChecks) {
   BoreFile three = basicfile();
   three.countline = true;
   three.holes = {hole(2, 4), hole(5, 4), hole(4, 4)};
+  // The modelling's mesh failed for an unused surface electrode 10^20 unit
+  // spacings away; 10^15 is the limit, at the unit spacing 1.
+  BoreFile farsurface = basicfile();
+  farsurface.surface.back().x = 1.1e27;
+  BoreFile fardepth = basicfile();
+  fardepth.holes[1].back().z = 2e15;
+  BoreFile farhole = basicfile();
+  farhole.countline = true;
+  farhole.holes = {hole(2, 6), hole(8, 6), hole(1e16, 6)};
   const Case cases[] = {
       {"not vertical", tilted,
        "The x-locations of electrodes 1 and\n2 in borehole 1 are not the same!\nSorry, this program presently only\n"
@@ -165,6 +174,12 @@ TEST(ReaderBorehole, BoreholeChecks) {
        "Data Error"},
       {"at the surface", surfacedepth, "The depth to the first borehole electrode\ncannot be zero or negative!",
        "Data Error 5"},
+      {"a surface electrode too far", farsurface,
+       "Surface electrode 11 lies at (1.1e+27, 0),\nfarther from 0 than the modelling can take:\nevery electrode must "
+       "lie within 1e+15\n(1e+15 unit spacings).",
+       "Data Error"},
+      {"a borehole electrode too deep", fardepth, "Borehole 2 electrode 6 lies at (8, 2e+15),", "Data Error"},
+      {"a third borehole too far", farhole, "Borehole 3 electrode 1 lies at (1e+16, 1),", "Data Error"},
       {"general layout out of order", three,
        "The x-locations of borehole 3 must be greater\nthan the x-location for borehole 2.", "Data Error"},
   };
@@ -177,6 +192,15 @@ TEST(ReaderBorehole, BoreholeChecks) {
     ASSERT_NE(box, nullptr) << r.ui.dump();
     EXPECT_EQ(box->caption, c.caption);
   }
+}
+
+// At the limit of the far rule an unused surface electrode reads.
+TEST(ReaderBorehole, ASurfaceElectrodeAtTheFarthestPlaceReads) {
+  BoreFile f = basicfile();
+  f.surface.back().x = 1e15;
+  Reader r;
+  EXPECT_EQ(r.text(f.str()), 1) << r.ui.dump();
+  EXPECT_EQ(r.s.mdata, 24);
 }
 
 TEST(ReaderBorehole, GeneralLayoutOfThreeBoreholes) {
