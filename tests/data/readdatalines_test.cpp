@@ -809,13 +809,7 @@ TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
         continue;
       }
       EXPECT_EQ(r.text(c.text), 0);
-      EXPECT_EQ(r.s.mdata, 0);
-      if (batch) {
-        EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{c.line}) << r.ui.dump();
-      } else {
-        ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{c.box}) << r.ui.dump();
-        EXPECT_EQ(r.ui.findbox(c.box)->caption, "Data Error");
-      }
+      expectrefused(r, batch, c.line, c.box);
     }
 }
 

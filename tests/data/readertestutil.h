@@ -160,6 +160,18 @@ struct Reader {
   }
 };
 
+// A read refused with its message and no data: on the batch road the red
+// line, from the menus the one box (caption "Data Error").
+inline void expectrefused(const Reader& r, bool batch, const std::string& line, const std::string& box) {
+  EXPECT_EQ(r.s.mdata, 0);
+  if (batch) {
+    EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{line}) << r.ui.dump();
+  } else {
+    ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{box}) << r.ui.dump();
+    EXPECT_EQ(r.ui.findbox(box)->caption, "Data Error");
+  }
+}
+
 // A temporary folder removed with the object.
 struct TempDir {
   std::filesystem::path path;

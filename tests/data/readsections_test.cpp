@@ -393,13 +393,7 @@ TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
         if (chargeable) body = std::regex_replace(body, std::regex("\n"), ",20\n");
         Reader r(testcapacity(), batch);
         EXPECT_EQ(r.text(stdhead(1, 24, 1.0f, "", 0, ip) + body + tail), 0);
-        EXPECT_EQ(r.s.mdata, 0);
-        if (batch) {
-          EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{c.line}) << r.ui.dump();
-        } else {
-          ASSERT_EQ(r.ui.boxes(), std::vector<std::string>{c.box}) << r.ui.dump();
-          EXPECT_EQ(r.ui.findbox(c.box)->caption, "Data Error");
-        }
+        expectrefused(r, batch, c.line, c.box);
       }
 
   // The water's chargeability is checked as a datum's.

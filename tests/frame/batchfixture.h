@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "frame/batchrun.h"
@@ -45,6 +48,17 @@ class BatchFixtureOf : public Base {
     batchstate = BatchState{};
     mainframe.batchline = 0;
     Base::TearDown();
+  }
+  // How many entries the test's folder holds.
+  std::ptrdiff_t homeentries() const {
+    return std::distance(std::filesystem::directory_iterator(home.path()), std::filesystem::directory_iterator());
+  }
+  // Reads the data file from the menus (the open dialog answered with it),
+  // the transcript cleared first.
+  void readfrommenus(const std::string& path) {
+    hl::cleartranscript();
+    hl::answerfiledialog(path);
+    this->command(201);
   }
   // Runs the batch file text from the menu (the open dialog answered with it).
   void runmenu(const std::string& text) {

@@ -20,7 +20,7 @@
 #include "data/budgetguard.h"
 #include "forward/calresis.h"
 #include "forward/calresisfem.h"
-#include "frame/batchfixture.h"
+#include "frame/hookedbatchfixture.h"
 #include "frame/homogeneouscore.h"
 #include "invert/runmodelling.h"
 #include "sip/cylfem.h"
@@ -95,14 +95,8 @@ const Case kCases[] = {
     {"cylinder_menus_negative", homogeneouscore, false, From::first, Bad::negative, kNegative},
 };
 
-class ImplausibleValues : public BatchFixture, public ::testing::WithParamInterface<Case> {
+class ImplausibleValues : public HookedBatchFixture, public ::testing::WithParamInterface<Case> {
  protected:
-  void TearDown() override {
-    forwardhook = nullptr;
-    boremodellinghook = nullptr;
-    cylforwardhook = nullptr;
-    BatchFixture::TearDown();
-  }
   // Every modelling models as the run would (fem: by finite elements), then
   // the planter has its say.
   void plant(Planter& p, bool fem) {

@@ -17,7 +17,7 @@
 #include "borehole/deconbor.h"
 #include "forward/calresis.h"
 #include "forward/calresisfem.h"
-#include "frame/batchfixture.h"
+#include "frame/hookedbatchfixture.h"
 #include "frame/homogeneouscore.h"
 #include "invert/runmodelling.h"
 #include "sip/cylfem.h"
@@ -48,14 +48,8 @@ const Case kCases[] = {
     {"cylinder_menus", nullptr, false, false},
 };
 
-class StartModelFailure : public BatchFixture, public ::testing::WithParamInterface<Case> {
+class StartModelFailure : public HookedBatchFixture, public ::testing::WithParamInterface<Case> {
  protected:
-  void TearDown() override {
-    forwardhook = nullptr;
-    boremodellinghook = nullptr;
-    cylforwardhook = nullptr;
-    BatchFixture::TearDown();
-  }
   // Every modelling from the failing-th of the run on fails (1: the start's
   // own); those before it model as the run would (fem: by finite elements).
   void failfrom(int failing, bool fem) {

@@ -119,15 +119,12 @@ TEST_F(UnmodelledValues, AreRefusedAtTheReadOnBothRoads) {
   const std::vector<Refusal> cases = refusals();
   for (const Refusal& c : cases) spit(home.file(std::string(c.name) + ".dat"), c.text);
   ASSERT_FALSE(sorteddatapath.empty());
-  const auto before = std::filesystem::directory_iterator(home.path());
-  const size_t files = static_cast<size_t>(std::distance(before, std::filesystem::directory_iterator()));
+  const auto files = homeentries();
 
   // The menus: Read data file, then the inversion command.
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    hl::cleartranscript();
-    hl::answerfiledialog(home.file(std::string(c.name) + ".dat"));
-    command(201);
+    readfrommenus(home.file(std::string(c.name) + ".dat"));
     EXPECT_EQ(mainframe.dataok, 0);
     const std::vector<std::string> boxes = boxtexts();
     ASSERT_EQ(boxes.size(), 2u) << hl::transcripttext();
@@ -138,9 +135,7 @@ TEST_F(UnmodelledValues, AreRefusedAtTheReadOnBothRoads) {
   }
   // Neither a sorted work file nor any file beside the data.
   EXPECT_FALSE(std::filesystem::exists(sorteddatapath));
-  EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(home.path()),
-                                              std::filesystem::directory_iterator())),
-            files);
+  EXPECT_EQ(homeentries(), files);
 
   // The batch road, from the command line; the last jobs read and invert: a
   // second series with one reading, and the general-array line under water

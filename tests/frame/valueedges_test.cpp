@@ -208,17 +208,12 @@ TEST_F(ValueEdges, LegalSetsAtTheEdgeReadAndInvertOnBothRoads) {
 TEST_F(ValueEdges, SetsBeyondTheEdgeAreRefusedAtTheReadOnBothRoads) {
   const std::vector<Refusal> cases = refusals();
   for (const Refusal& c : cases) spit(home.file(std::string(c.name) + ".dat"), c.text);
-  const auto count = [&] {
-    return std::distance(std::filesystem::directory_iterator(home.path()), std::filesystem::directory_iterator());
-  };
-  const auto files = count();
+  const auto files = homeentries();
 
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    hl::cleartranscript();
     if (c.repeats) removerepeats();
-    hl::answerfiledialog(home.file(std::string(c.name) + ".dat"));
-    command(201);
+    readfrommenus(home.file(std::string(c.name) + ".dat"));
     EXPECT_EQ(mainframe.dataok, 0);
     EXPECT_EQ(hl::pendinganswers(), 0);
     const std::vector<std::string> boxes = boxtexts();
@@ -226,7 +221,7 @@ TEST_F(ValueEdges, SetsBeyondTheEdgeAreRefusedAtTheReadOnBothRoads) {
     EXPECT_EQ(boxes[0], c.box);
     EXPECT_EQ(boxes[1], "There was an error in reading this file!");
   }
-  EXPECT_EQ(count(), files);
+  EXPECT_EQ(homeentries(), files);
 
   std::string jobs = std::to_string(cases.size()) + "\n";
   for (const Refusal& c : cases) jobs += onejob(c.name);

@@ -184,9 +184,7 @@ class WaterRules : public BatchFixture {
       SCOPED_TRACE(l.name);
       const std::string data = home.file(std::string(l.name) + ".dat");
       spit(data, l.text);
-      hl::cleartranscript();
-      hl::answerfiledialog(data);
-      command(201);
+      readfrommenus(data);
       ASSERT_EQ(mainframe.dataok, 1) << hl::transcripttext();
       invset.niter = 1;
       const std::string results = home.file(std::string(l.name) + " menus.inv");
@@ -208,21 +206,16 @@ TEST_F(WaterRules, RefusedFilesNameTheirFaultOnBothRoadsAndWriteNothing) {
   const std::vector<Refusal> cases = refusals();
   for (const Refusal& c : cases) spit(home.file(std::string(c.name) + ".dat"), c.text);
   ASSERT_FALSE(sorteddatapath.empty());
-  const auto count = [&] {
-    return std::distance(std::filesystem::directory_iterator(home.path()), std::filesystem::directory_iterator());
-  };
-  const auto files = count();
+  const auto files = homeentries();
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    hl::cleartranscript();
-    hl::answerfiledialog(home.file(std::string(c.name) + ".dat"));
-    command(201);
+    readfrommenus(home.file(std::string(c.name) + ".dat"));
     EXPECT_EQ(mainframe.dataok, 0);
     EXPECT_EQ(boxtexts(), (std::vector<std::string>{c.box, "There was an error in reading this file!"}))
         << hl::transcripttext();
   }
   EXPECT_FALSE(std::filesystem::exists(sorteddatapath));
-  EXPECT_EQ(count(), files);
+  EXPECT_EQ(homeentries(), files);
 
   std::string jobs = std::to_string(cases.size()) + "\n";
   for (const Refusal& c : cases)
