@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "data/progress.h"
 #include "frame/batchrun.h"
 #include "frame/commandfixture.h"
 #include "frame/invertcommand.h"
@@ -47,6 +48,11 @@ class BatchFixtureOf : public Base {
     dataset = DataSetState{};
     batchstate = BatchState{};
     mainframe.batchline = 0;
+    // A run from the command line ends by posting the quit message, which
+    // the modelling's message pump takes as a stop: the program exits then,
+    // but the tests after this one go on in the same process.
+    quitflag = 0;
+    nextflag = 0;
     Base::TearDown();
   }
   // How many entries the test's folder holds.
