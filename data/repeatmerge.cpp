@@ -12,7 +12,7 @@ void mergerepeat(SurveyData& s, size_t keep, size_t drop, bool geometriclater) {
     const float b = s.ares[at + drop];
     // A 0 of a time-lapse set is a missing reading, no value: the reading
     // of the other repeat (if any) stands for both, with its IP value.
-    if ((k > 0 || s.ntime > 1) && (a == 0 || b == 0)) {
+    if (s.ntime > 1 && (a == 0 || b == 0)) {
       if (a == 0) {
         a = b;
         ip = s.ipdata[at + drop];
