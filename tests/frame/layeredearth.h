@@ -38,6 +38,26 @@ inline double distance(const Point& a, const Point& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
+// The image sum S = sum over n >= 1 of k^(n - 1) / sqrt(r^2 + (2nh)^2),
+// taken until what is left is below 1e-13 of the whole: the terms after n
+// are at most |k|^n / (1 - |k|) / sqrt(r^2 + (2nh)^2) together, so a
+// contrast near 1 (k = 0.9995 for a ground 4000 times the water) sums its
+// long tail instead of stopping at a fixed count.
+template <class K>
+K imagesum(K k, double r, double h) {
+  const double ak = std::abs(k);
+  K sum = 0.0, kn = 1.0;  // kn = k^(n - 1)
+  for (long n = 1; n <= 50000000; ++n) {
+    const double d = 2.0 * n * h;
+    const double f = 1.0 / std::sqrt(r * r + d * d);
+    sum += kn * f;
+    kn *= k;
+    const double left = std::abs(kn) * f / (1.0 - ak);
+    if (left < 1e-13 * (1.0 / r + std::abs(sum))) break;
+  }
+  return sum;
+}
+
 // Potential at q of a unit current entering at p, both on the surface of
 // rho1 over rho2 below h: rho1 / 2 pi [1/r + 2 sum k^n / sqrt(r^2 +
 // (2nh)^2)], k = (rho2 - rho1) / (rho2 + rho1). Rho is double or
@@ -46,13 +66,22 @@ template <class Rho>
 Rho surfacepotential(Rho rho1, Rho rho2, double h, const Point& p, const Point& q) {
   const double r = distance(p, q);
   const Rho k = (rho2 - rho1) / (rho2 + rho1);
-  Rho sum = 1.0 / r, kn = 1.0;
-  for (int n = 1; n <= 4000 && std::abs(kn) > 1e-14; ++n) {
-    kn *= k;
-    const double d = 2.0 * n * h;
-    sum += 2.0 * kn / std::sqrt(r * r + d * d);
-  }
-  return rho1 / (2.0 * M_PI) * sum;
+  return rho1 / (2.0 * M_PI) * (1.0 / r + 2.0 * k * imagesum(k, r, h));
+}
+
+// Potential at q of a unit current entering at p, both on the bottom of a
+// water layer rho1 of depth h (its surface insulating) over ground rho2:
+// rho1 rho2 / (2 pi (rho1 + rho2)) [1/r + (1 + k) sum k^(n-1) / sqrt(r^2 +
+// (2nh)^2)], k as above. The Hankel transform of the layer's potential
+// with the source on the interface gives the kernel rho1 rho2 cosh(lh) /
+// (rho1 cosh(lh) + rho2 sinh(lh)), whose expansion in e^(-2lh) is this
+// series. Checks: h -> 0 gives the half-space rho2 / (2 pi r); rho1 = rho2
+// the buried source with its image; h -> infinity the interface of two
+// half-spaces, 1 / (2 pi r (1/rho1 + 1/rho2)).
+inline double bottompotential(double rho1, double rho2, double h, const Point& p, const Point& q) {
+  const double r = distance(p, q);
+  const double k = (rho2 - rho1) / (rho2 + rho1);
+  return rho1 * rho2 / (2.0 * M_PI * (rho1 + rho2)) * (1.0 / r + (1.0 + k) * imagesum(k, r, h));
 }
 
 inline double surfacepotential(const Earth& e, const Point& p, const Point& q) {
