@@ -66,7 +66,7 @@ Case& linecase(int iss) {
       trip.emplace_back(a, a, f.diag[j]);
       for (int ii = f.xlnz[j], ks = f.xnzsub[j]; ii < f.xlnz[j + 1]; ++ii, ++ks) {
         const int b = f.perm[f.nzsub[ks]] - 1;
-        if (f.lnz[ii] != 0.0f) trip.emplace_back(std::max(a, b), std::min(a, b), f.lnz[ii]);
+        if (f.lnz[ii] != 0.0) trip.emplace_back(std::max(a, b), std::min(a, b), f.lnz[ii]);
       }
     }
     Eigen::SparseMatrix<double> A(n, n);

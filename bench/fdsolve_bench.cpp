@@ -1,7 +1,8 @@
-// Factorisation and electrode solves of the finite-difference matrix of one
-// wavenumber on the normal meshes of 64-, 96- and 400-electrode lines (two
-// node columns per electrode interval), against Eigen's SimplicialLLT with its
-// AMD ordering on the same matrix and the same unit right-hand sides.
+// Factorisation (double precision, as the modelling does it) and electrode
+// solves (float or float64 right-hand sides) of the finite-difference matrix
+// of one wavenumber on the normal meshes of 64-, 96- and 400-electrode lines
+// (two node columns per electrode interval), against Eigen's SimplicialLLT
+// with its AMD ordering on the same matrix and the same unit right-hand sides.
 //
 // Each "FactorSolve" iteration factorises the assembled matrix once and solves
 // for a unit source at every electrode with a full back substitution (as the
@@ -25,7 +26,7 @@ struct LineCase {
   int iss = 0;
   fdtest::Mesh mesh;
   fdtest::Factor f;
-  std::vector<float> lnz0, diag0;
+  std::vector<double> lnz0, diag0;  // the assembled matrix in the factor storage
   std::vector<int> elecnode;
   Eigen::SparseMatrix<double> A;
 };
@@ -66,7 +67,7 @@ LineCase& linecase(int iss) {
     trip.emplace_back(a, a, lc.diag0[j]);
     for (int ii = lc.f.xlnz[j], ks = lc.f.xnzsub[j]; ii < lc.f.xlnz[j + 1]; ++ii, ++ks) {
       const int b = lc.f.perm[lc.f.nzsub[ks]] - 1;
-      if (lc.lnz0[ii] != 0.0f) trip.emplace_back(std::max(a, b), std::min(a, b), lc.lnz0[ii]);
+      if (lc.lnz0[ii] != 0.0) trip.emplace_back(std::max(a, b), std::min(a, b), lc.lnz0[ii]);
     }
   }
   lc.A.resize(n, n);

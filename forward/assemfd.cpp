@@ -48,10 +48,10 @@ struct FdMesh {
 
 }  // namespace
 
-int assemfd(int nlnz, float* lnz, float* diag, const int* xlnz, const int* nzsub, const int* xnzsub,
+int assemfd(int nlnz, double* lnz, double* diag, const int* xlnz, const int* nzsub, const int* xnzsub,
             const int* invp, const float* sigma, const float* dz, const float* hdz, const float* dx,
             const float* hdx, int nx, int nz, double k, const float* X, const float* Z) {
-  for (int i = 1; i <= nlnz; ++i) lnz[i] = 0.0f;
+  for (int i = 1; i <= nlnz; ++i) lnz[i] = 0.0;
   FdMesh g{sigma, dz, hdz, dx, hdx, X, Z, nx, nz, k * k * 0.015625, 0.0f, k};
   if (nx >= 2) g.xs = X[nx / 2 - 1];
 

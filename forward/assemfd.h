@@ -12,8 +12,9 @@
 // Lengths in electrode spacings; k in 1 / electrode spacing.
 long double bndcoef(float xs, float x, float z, float* hdist, float* r, double k);
 
-// Assembles the five-point matrix of wavenumber k into the factor storage
-// (see forward/sparsesolve.h for lnz, diag, xlnz, nzsub, xnzsub, invp).
+// Assembles the five-point matrix of wavenumber k into the double-precision
+// factor storage (see forward/sparsesolve.h for lnz, diag, xlnz, nzsub, xnzsub,
+// invp); every value is summed in double and stored as it is.
 //   nlnz    number of below-diagonal factor values (maxlnz); all are cleared
 //   sigma   size (nx-1)(nz-1), 0-based: conductivity of cell (c, r) at
 //           (c-1) + (nx-1)(r-1), S per electrode spacing
@@ -26,6 +27,6 @@ long double bndcoef(float xs, float x, float z, float* hdist, float* r, double k
 // mixed condition of a source at the surface at node column nx/2.
 // Returns 0, or 1 when some matrix pair had no slot in the factor structure
 // (each such pair is shown as "Error at point %d %d\n"; the assembly goes on).
-int assemfd(int nlnz, float* lnz, float* diag, const int* xlnz, const int* nzsub, const int* xnzsub,
+int assemfd(int nlnz, double* lnz, double* diag, const int* xlnz, const int* nzsub, const int* xnzsub,
             const int* invp, const float* sigma, const float* dz, const float* hdz, const float* dx,
             const float* hdx, int nx, int nz, double k, const float* X, const float* Z);

@@ -50,7 +50,7 @@ FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxln
                         int sepmax, int mdata, int nblocks) {
   const int64_t nn = static_cast<int64_t>(nx) * nz;
   const int64_t P = 4 * static_cast<int64_t>(iss) * nn;
-  const int64_t F = 4 * maxlnz;
+  const int64_t F = kFactorBytes * maxlnz;
   const int64_t V = 8 * (nn + 1);
   const int64_t J = 4 * static_cast<int64_t>(mdata) * nblocks;
   const int64_t available = fdavailable(limit, used, nsub, nn, iss, sepmax);
@@ -80,7 +80,10 @@ FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxln
 int64_t fdwavebytes(int64_t maxlnz, int nx, int nz, int iss, bool jacobian) {
   const int64_t nn = static_cast<int64_t>(nx) * nz;
   const int64_t fields = jacobian ? 4 * static_cast<int64_t>(iss) * nn : 0;
-  return 4 * (maxlnz + 1) + 128 * (nn + 1) + 4 * static_cast<int64_t>(iss) + fields;
+  // The factor values; per node the diagonal and the update sums (8 bytes
+  // each), the two link vectors (4 each) and the solve buffers of
+  // FactorStore (112).
+  return kFactorBytes * (maxlnz + 1) + 136 * (nn + 1) + 4 * static_cast<int64_t>(iss) + fields;
 }
 
 int fdwavesatonce(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int nx, int nz, int iss, int sepmax,
@@ -88,7 +91,7 @@ int fdwavesatonce(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int
   if (threads <= 1 || (jacobian && fdf >= 3)) return 1;
   const int64_t nn = static_cast<int64_t>(nx) * nz;
   const int64_t P = 4 * static_cast<int64_t>(iss) * nn;
-  const int64_t F = 4 * maxlnz;
+  const int64_t F = kFactorBytes * maxlnz;
   const int64_t V = 8 * (nn + 1);
   const int64_t J = 4 * static_cast<int64_t>(mdata) * nblocks;
   // What the storage mode itself takes for the first wavenumber.

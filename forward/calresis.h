@@ -94,9 +94,12 @@ struct FdStorage {
   bool yfileonly = false;  // mode 3: the fields always reach the Jacobian through the "Y" file
 };
 
+// Bytes of one factor value: the modelling factorises in double.
+constexpr int64_t kFactorBytes = 8;
+
 // The storage mode from the memory budget (bytes): limit and used as memlimit
 // and memused, nsub the subscripts of the factor structure, maxlnz its
-// below-diagonal values. Memory exactly at a threshold takes the next, more
+// below-diagonal values (kFactorBytes each). Memory exactly at a threshold takes the next, more
 // disk-bound mode; a budget already spent counts as nothing available.
 FdStorage fdstoragemode(int64_t limit, int64_t used, int64_t nsub, int64_t maxlnz, int nx, int nz, int iss,
                         int sepmax, int mdata, int nblocks);

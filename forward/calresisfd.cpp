@@ -65,9 +65,11 @@ void clearfile(const char* path) {
 }
 
 // ---- 2. the work memory ---------------------------------------------------------------------
-// The factor of one wavenumber and the buffers of its solves.
+// The factor of one wavenumber (double: the pivots of thin conductive water
+// are lost in float) and the buffers of its solves.
 struct FactorStore {
-  plat::WorkBuffer<float> lnz, diag, temp, rhsb, rhs1, field;
+  plat::WorkBuffer<double> lnz, diag, temp;
+  plat::WorkBuffer<float> rhsb, rhs1, field;
   plat::WorkBuffer<int> link, first;
   plat::WorkBuffer<double> workb, work1;
 
@@ -96,7 +98,7 @@ struct Wave {
   plat::WorkBuffer<int> elecat;
   plat::WorkBuffer<float> store;
   int pivot = 0;  // the failing position of its factorisation, 0 when none
-  float pivotvalue = 0.0f;
+  double pivotvalue = 0.0;
 };
 
 class FdRun {
@@ -111,7 +113,7 @@ class FdRun {
   int wavenumber(int v);
   int keepfield(int j, float* field, float* store, int& stored);
   int flushstore();
-  int pivoterror(int p, float value);
+  int pivoterror(int p, double value);
   int severalatonce(int waves);
   int morewaves(int waves);
   int wavefields(int v, int k, bool caller);
@@ -313,10 +315,10 @@ int FdRun::wavenumber(int v) {
   return jac_ ? jacobianstep(v, store_.data()) : 0;
 }
 
-int FdRun::pivoterror(int p, float value) {
+int FdRun::pivoterror(int p, double value) {
   char line[160];
   std::snprintf(line, sizeof line, "GS Calculation error at point %5d %5d with value %7.2f.", p, s_.perm[p],
-                static_cast<double>(value));
+                value);
   beepstatus(line);
   return p;
 }

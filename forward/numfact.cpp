@@ -1,17 +1,21 @@
 // Numeric side of the sparse solver: storing matrix values into the factor
-// structure and the in-place Cholesky factorisation (GSFCT of George and Liu).
+// structure and the in-place Cholesky factorisation (GSFCT of George and Liu),
+// for a float or a double factor.
 #include <cmath>
 #include <cstdio>
 
 #include "data/progress.h"
 #include "forward/sparsesolve.h"
 
-int setentry(float* lnz, int rownode, int colnode, double value, float* diag, const int* xlnz, const int* nzsub,
-             const int* xnzsub, const int* invp) {
+namespace {
+
+template <class T>
+int setentryof(T* lnz, int rownode, int colnode, double value, T* diag, const int* xlnz, const int* nzsub,
+               const int* xnzsub, const int* invp) {
   const int pr = invp[rownode];
   const int pc = invp[colnode];
   if (pr == pc) {
-    diag[pr] = static_cast<float>(value);
+    diag[pr] = static_cast<T>(value);
     return 0;
   }
   const int col = pr < pc ? pr : pc;
@@ -19,7 +23,7 @@ int setentry(float* lnz, int rownode, int colnode, double value, float* diag, co
   int ks = xnzsub[col];
   for (int ii = xlnz[col]; ii < xlnz[col + 1]; ++ii, ++ks) {
     if (nzsub[ks] == sub) {
-      lnz[ii] = static_cast<float>(value);
+      lnz[ii] = static_cast<T>(value);
       return 0;
     }
     if (nzsub[ks] > sub) break;  // subscripts ascend
@@ -30,21 +34,24 @@ int setentry(float* lnz, int rownode, int colnode, double value, float* diag, co
   return 1;
 }
 
-int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* nzsub, float* diag, int* link,
-          int* first, float* temp) {
+// Every update of column j is summed in T; the square root is taken in
+// double and stored as T.
+template <class T>
+int gsfctof(int neqns, const int* xlnz, T* lnz, const int* xnzsub, const int* nzsub, T* diag, int* link, int* first,
+            T* temp) {
   for (int i = 1; i <= neqns; ++i) {
     link[i] = 0;
-    temp[i] = 0.0f;
+    temp[i] = T(0);
   }
   for (int j = 1; j <= neqns; ++j) {
     // Every column k that updates column j: its values from first[k] on.
-    float diagj = 0.0f;
+    T diagj = T(0);
     int newk = link[j];
     while (newk != 0) {
       const int k = newk;
       newk = link[k];
       const int kfirst = first[k];
-      const float ljk = lnz[kfirst];
+      const T ljk = lnz[kfirst];
       diagj += ljk * ljk;
       const int istrt = kfirst + 1;
       const int istop = xlnz[k + 1] - 1;
@@ -55,14 +62,14 @@ int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* 
       const int isub = sub[0];
       link[k] = link[isub];
       link[isub] = k;
-      const float* l = lnz + istrt;
+      const T* l = lnz + istrt;
       const int len = istop - istrt + 1;
       for (int t = 0; t < len; ++t) temp[sub[t]] += l[t] * ljk;
     }
 
-    float d = diag[j] - diagj;
-    if (!(d > 0.0f)) return j;
-    const float dj = static_cast<float>(std::sqrt(static_cast<double>(d)));
+    const T d = diag[j] - diagj;
+    if (!(d > T(0))) return j;
+    const T dj = static_cast<T>(std::sqrt(static_cast<double>(d)));
     diag[j] = dj;
     const int istrt = xlnz[j];
     const int istop = xlnz[j + 1] - 1;
@@ -71,14 +78,36 @@ int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* 
     const int* sub = nzsub + xnzsub[j];
     link[j] = link[sub[0]];
     link[sub[0]] = j;
-    const float rdiag = 1.0f / dj;
-    float* l = lnz + istrt;
+    const T rdiag = T(1) / dj;
+    T* l = lnz + istrt;
     const int len = istop - istrt + 1;
     for (int t = 0; t < len; ++t) {
       const int isub = sub[t];
       l[t] = (l[t] - temp[isub]) * rdiag;
-      temp[isub] = 0.0f;
+      temp[isub] = T(0);
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int setentry(float* lnz, int rownode, int colnode, double value, float* diag, const int* xlnz, const int* nzsub,
+             const int* xnzsub, const int* invp) {
+  return setentryof(lnz, rownode, colnode, value, diag, xlnz, nzsub, xnzsub, invp);
+}
+
+int setentry(double* lnz, int rownode, int colnode, double value, double* diag, const int* xlnz, const int* nzsub,
+             const int* xnzsub, const int* invp) {
+  return setentryof(lnz, rownode, colnode, value, diag, xlnz, nzsub, xnzsub, invp);
+}
+
+int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* nzsub, float* diag, int* link,
+          int* first, float* temp) {
+  return gsfctof(neqns, xlnz, lnz, xnzsub, nzsub, diag, link, first, temp);
+}
+
+int gsfct(int neqns, const int* xlnz, double* lnz, const int* xnzsub, const int* nzsub, double* diag, int* link,
+          int* first, double* temp) {
+  return gsfctof(neqns, xlnz, lnz, xnzsub, nzsub, diag, link, first, temp);
 }

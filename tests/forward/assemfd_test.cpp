@@ -60,7 +60,7 @@ Eigen::MatrixXd storedmatrix(const Factor& f) {
     for (int b = 1; b <= n; ++b) {
       int pa = f.invp[a], pb = f.invp[b];
       if (pa > pb)
-        if (const float* v = f.slot(pa, pb)) A(a - 1, b - 1) = A(b - 1, a - 1) = *v;
+        if (const double* v = f.slot(pa, pb)) A(a - 1, b - 1) = A(b - 1, a - 1) = *v;
     }
   }
   return A;

@@ -170,7 +170,7 @@ TEST(CalresisStorageMode, ThresholdsTakeTheMoreDiskBoundModeAndNeverGoNegative) 
   const int nx = 20, nz = 10, iss = 5, sepmax = 4, mdata = 100, nblocks = 50;
   const int64_t nsub = 1000, maxlnz = 2000;
   const int64_t nn = nx * nz;
-  const int64_t P = 4 * iss * nn, F = 4 * maxlnz, V = 8 * (nn + 1), J = 4 * mdata * nblocks;
+  const int64_t P = 4 * iss * nn, F = 8 * maxlnz, V = 8 * (nn + 1), J = 4 * mdata * nblocks;  // a double factor
   const int64_t fixed = 4 * nsub + 20 * (nn + 1) + 2 * iss * sepmax;  // besides the available memory
   const int64_t used = 777;
   auto mode = [&](int64_t available) {
@@ -260,7 +260,7 @@ TEST_F(CalresisRun, StorageModesForcedByTheBudgetGiveTheSameResults) {
   fdtest::Factor f;
   ASSERT_EQ(f.setup(l.mesh.nx, l.mesh.nz, l.iss, fdsurvey::kEnds, fdsurvey::kNodesPer), 0);
   const int64_t nn = int64_t{l.mesh.nx} * l.mesh.nz;
-  const int64_t P = 4 * l.iss * nn, F = 4 * int64_t{f.maxlnz}, V = 8 * (nn + 1);
+  const int64_t P = 4 * l.iss * nn, F = 8 * int64_t{f.maxlnz}, V = 8 * (nn + 1);
   const int64_t J = 4 * int64_t{l.mdata()} * l.nblocks();
   const int64_t fixed = 4 * int64_t{f.nsub} + 20 * (nn + 1) + 2 * int64_t{l.iss} * l.call.sepmax;
   ASSERT_GT(J, F + V) << "the fixture must reach every mode";

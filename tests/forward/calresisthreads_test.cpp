@@ -47,8 +47,10 @@ TEST(CalresisWavesAtOnce, TheBudgetLimitsTheWavenumbersSideBySide) {
   const int nx = 40, nz = 10, iss = 12, sepmax = 8, mdata = 50, nblocks = 30;
   const int64_t nsub = 2000, maxlnz = 9000, nn = int64_t{nx} * nz;
   const int64_t fixed = 4 * nsub + 20 * (nn + 1) + 2 * int64_t{iss} * sepmax;
-  const int64_t P = 4 * iss * nn, F = 4 * maxlnz, V = 8 * (nn + 1), J = 4 * int64_t{mdata} * nblocks;
-  const int64_t withfields = 4 * (maxlnz + 1) + 128 * (nn + 1) + 4 * iss + 4 * iss * nn;
+  const int64_t P = 4 * iss * nn, F = 8 * maxlnz, V = 8 * (nn + 1), J = 4 * int64_t{mdata} * nblocks;
+  // A double factor: 8 bytes a value, and per node the double diagonal and
+  // update sums (16), the link vectors (8) and the solve buffers (112).
+  const int64_t withfields = 8 * (maxlnz + 1) + 136 * (nn + 1) + 4 * iss + 4 * iss * nn;
   const int64_t without = withfields - 4 * iss * nn;
   EXPECT_EQ(fdwavebytes(maxlnz, nx, nz, iss, true), withfields);
   EXPECT_EQ(fdwavebytes(maxlnz, nx, nz, iss, false), without);
@@ -87,7 +89,7 @@ TEST_F(CalresisThreads, OneTwoAndEightThreadsGiveTheSameBytesInEveryMode) {
   const int64_t P = 4 * l.iss * nn, J = 4 * int64_t{l.mdata()} * l.nblocks();
   const int64_t fixed = 4 * int64_t{f.nsub} + 20 * (nn + 1) + 2 * int64_t{l.iss} * l.call.sepmax;
   const int64_t more = fdwavebytes(f.maxlnz, l.mesh.nx, l.mesh.nz, l.iss, true);
-  const int64_t first0 = P + 4 * int64_t{f.maxlnz} + 8 * (nn + 1) + J;
+  const int64_t first0 = P + 8 * int64_t{f.maxlnz} + 8 * (nn + 1) + J;
   const struct {
     const char* id;
     int64_t limit;

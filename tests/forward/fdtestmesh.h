@@ -89,7 +89,7 @@ struct Factor {
   int maxlnz = 0;
   int nsub = 0;
   std::vector<int> perm, invp, xlnz, xnzsub, nzsub, link, first, elecnode, firstpos;
-  std::vector<float> lnz, diag, temp;
+  std::vector<double> lnz, diag, temp;  // the double-precision factor of the modelling
 
   // Symbolic set-up for electrodes on the surface at columns firstcol +
   // step (e - 1); returns the result of fdsymbolic.
@@ -106,11 +106,11 @@ struct Factor {
     std::vector<int> rows(iss, 0);
     int rc = fdsymbolic(nx, nz, rows.data(), firstcol, step, iss, 8 * neqns, perm.data(), invp.data(), xlnz.data(),
                         xnzsub.data(), nzsub.data(), &maxlnz, &nsub, elecnode.data(), firstpos.data());
-    lnz.assign(static_cast<size_t>(maxlnz) + 1, 0.0f);
-    diag.assign(n + 1, 0.0f);
+    lnz.assign(static_cast<size_t>(maxlnz) + 1, 0.0);
+    diag.assign(n + 1, 0.0);
     link.assign(n + 1, 0);
     first.assign(n + 1, 0);
-    temp.assign(n + 1, 0.0f);
+    temp.assign(n + 1, 0.0);
     return rc;
   }
 
@@ -126,7 +126,7 @@ struct Factor {
   }
 
   // Value stored for the pair of positions (i, j), i > j; nullptr without a slot.
-  const float* slot(int i, int j) const {
+  const double* slot(int i, int j) const {
     for (int ii = xlnz[j], ks = xnzsub[j]; ii < xlnz[j + 1]; ++ii, ++ks)
       if (nzsub[ks] == i) return &lnz[ii];
     return nullptr;

@@ -229,7 +229,7 @@ class FdSparseSolve : public ::testing::Test {
 TEST_F(FdSparseSolve, FactorReproducesTheAssembledMatrix) {
   Eigen::MatrixXd LLt = L * L.transpose();
   double scale = A.cwiseAbs().maxCoeff();
-  EXPECT_LT((LLt - A).cwiseAbs().maxCoeff(), 2e-6 * scale);
+  EXPECT_LT((LLt - A).cwiseAbs().maxCoeff(), 1e-13 * scale);  // a double factor
 }
 
 // Every variant solves A x = e_p; the reference is Eigen's dense solve of the
