@@ -1,6 +1,8 @@
 // Apparent resistivities of calresis against analytic values: a homogeneous
 // half-space for five arrays at every level of a 32-electrode line, a
-// two-layer earth (image series, Wenner) and a vertical contact (images).
+// two-layer earth (image series, Wenner), a vertical contact (images) and a
+// thin conductive water layer (image series, electrodes on its bottom or
+// floating).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,8 @@
 #include "data/membudget.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
+#include "forward/fwdmesh.h"
+#include "frame/layeredearth.h"
 #include "lsq/lsqtestutil.h"
 #include "state/inversionsettings.h"
 
@@ -113,6 +117,64 @@ TEST_F(CalresisAccuracy, VerticalContactProfile) {
       EXPECT_LT(err, tc.bound) << "e " << l.data[i].e << ": " << l.appres[i];
     }
     std::printf("vertical contact %g/%g, a %d: worst relative error %.4f\n", tc.rho1, tc.rho2, tc.a, worst);
+  }
+}
+
+// Sea water (0.2 ohm.m) a few hundredths of a unit spacing deep over ground
+// 50 to 1000 times as resistive, on the water rows the modelling lays
+// (waternodes), dipole-dipole data (a to 4, n to 8) of electrodes on the
+// water bottom or floating on its surface. The single-precision
+// factorisation met a pivot that was not positive in the first three cases
+// ("GS Calculation error at point ...") and was 28 % off in the fourth. The
+// closed forms are the image series of the two layers; calresis gives the
+// potential difference times the surface geometric factor whatever the
+// layout (the exact factor of water-bottom data is turned into the surface
+// one when the data are read), so that is the reference. The bound is the
+// half-space bound of this array on the same mesh (0.06; two node columns
+// per spacing leave a few percent of discretisation error in the nearest
+// readings, water or not).
+TEST_F(CalresisAccuracy, ThinConductiveWaterFollowsTheClosedForm) {
+  const struct {
+    const char* id;
+    float h;
+    double contrast;
+    bool floating;
+  } cases[] = {
+      {"bottom, 0.03 deep, ground 50 times the water", 0.03f, 50, false},
+      {"bottom, 0.06 deep, ground 1000 times the water", 0.06f, 1000, false},
+      {"floating, 0.04 deep, ground 200 times the water", 0.04f, 200, true},
+      {"bottom, 0.1 deep, ground 1000 times the water", 0.1f, 1000, false},
+  };
+  const int iss = 32;
+  const double rho1 = 0.2;
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.id);
+    const double rho2 = rho1 * tc.contrast;
+    fdsurvey::Line l = fdsurvey::makeline(iss, 5, fdsurvey::alllevels(5, iss, 4, 8), 12);
+    float depth[kMaxWaterRows];
+    const int nwater = waternodes(tc.h, depth);
+    std::vector<float> dz;
+    for (int i = 0; i + 1 < nwater; ++i) dz.push_back(depth[i + 1] - depth[i]);
+    dz.push_back(tc.h - depth[nwater - 1]);
+    for (float s : fdtest::normalrows(12)) dz.push_back(s);
+    l.mesh = fdtest::makemesh(fdtest::linecolumns(iss, fdsurvey::kNodesPer, fdsurvey::kEnds), dz, [&](int, int r) {
+      return static_cast<float>(r <= nwater ? 1.0 / rho1 : 1.0 / rho2);
+    });
+    l.elecrow.assign(iss, tc.floating ? 0 : nwater);  // the surface row, or the water bottom's
+    model(l);
+    double worst = 0;
+    for (int i = 0; i < l.mdata(); ++i) {
+      const double expect = fdsurvey::analyticappres(5, l.data[i], [&](int c, int p) {
+        const layered::Point a{c - 1.0, 0, 0}, b{p - 1.0, 0, 0};
+        return tc.floating ? layered::surfacepotential(rho1, rho2, tc.h, a, b)
+                           : layered::bottompotential(rho1, rho2, tc.h, a, b);
+      });
+      const double err = std::fabs(l.appres[i] / expect - 1.0);
+      worst = std::max(worst, err);
+      EXPECT_LT(err, 0.06) << "a " << l.data[i].a << " n " << l.data[i].n << " e " << l.data[i].e << ": "
+                           << l.appres[i] << " against " << expect;
+    }
+    std::printf("%s: worst relative error %.4f\n", tc.id, worst);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "data/progress.h"
 #include "forward/fdtestmesh.h"
+#include "forward/fwdmesh.h"
 #include "forward/sparsesolve.h"
 #include "platform/memory.h"
 
@@ -354,6 +355,56 @@ TEST(FdSparseFactor, NonPositivePivotReturnsItsPosition) {
   const int badnode = 6;
   f.diag[f.invp[badnode]] = -1.0f;
   EXPECT_EQ(f.factorise(), f.invp[badnode]);
+}
+
+// Sea water (0.2 ohm.m) 0.03 unit spacings deep over ground 4000 times as
+// resistive, with the water rows the modelling lays (the bottom ones 0.25 h^2
+// thick) under the columns of a survey line: beside the wide outer columns
+// the water couples its bottom row to the ground 1e6 to 1e7 times as strongly
+// as the ground couples within itself, beyond a float's 1 / eps = 1.7e7. The
+// float factorisation of the matrix (its values as float, as the modelling
+// once stored them) meets a pivot that is not positive; the double one keeps
+// every pivot and solves unit sources at the water bottom as Eigen's dense
+// double solve of the same matrix does.
+TEST(FdSparseFactor, ThinConductiveWaterKeepsItsPivotsInDouble) {
+  const float h = 0.03f;
+  float depth[kMaxWaterRows];
+  const int nwater = waternodes(h, depth);
+  std::vector<float> dz;
+  for (int i = 0; i + 1 < nwater; ++i) dz.push_back(depth[i + 1] - depth[i]);
+  dz.push_back(h - depth[nwater - 1]);
+  for (float s : fdtest::normalrows(5)) dz.push_back(s);
+  const Mesh m = fdtest::makemesh(fdtest::linecolumns(6, 2, 12), dz,
+                                  [&](int, int r) { return r <= nwater ? 5.0f : 1.0f / 800.0f; });
+  Factor f;
+  ASSERT_EQ(f.setup(m.nx, m.nz), 0);
+  ASSERT_EQ(f.assemble(m, 0.05), 0);
+  const Eigen::MatrixXd A = fromstorage(f, true);
+
+  std::vector<float> lnz(f.lnz.begin(), f.lnz.end()), diag(f.diag.begin(), f.diag.end()), temp(f.neqns + 1);
+  EXPECT_NE(gsfct(f.neqns, f.xlnz.data(), lnz.data(), f.xnzsub.data(), f.nzsub.data(), diag.data(), f.link.data(),
+                  f.first.data(), temp.data()),
+            0);
+
+  ASSERT_EQ(f.factorise(), 0);
+  Eigen::LDLT<Eigen::MatrixXd> dense(A);
+  ASSERT_EQ(dense.info(), Eigen::Success);
+  const int n = f.neqns;
+  std::vector<double> work(n + 1);
+  for (int c : {12, 17, m.nx / 2}) {
+    const int p = f.invp[m.node(c, nwater + 1)];
+    SCOPED_TRACE("source at water-bottom node column " + std::to_string(c));
+    Eigen::VectorXd e = Eigen::VectorXd::Zero(n);
+    e(p - 1) = 1.0;
+    const Eigen::VectorXd exact = dense.solve(e);
+    std::vector<float> x = std::vector<float>(n + 1, 0.0f);
+    x[p] = 1.0f;
+    ASSERT_EQ(gsslvd(p, 1, n, f.xlnz.data(), f.lnz.data(), f.xnzsub.data(), f.nzsub.data(), f.diag.data(), x.data(),
+                     work.data()),
+              0);
+    const double norm = exact.cwiseAbs().maxCoeff();
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(x[i], exact(i - 1), 1e-6 * norm) << "position " << i;
+  }
 }
 
 }  // namespace
