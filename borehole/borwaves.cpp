@@ -34,15 +34,11 @@ constexpr int W = kSolveBatch;
 
 bool BorWave::allocate(const FemPattern& p) {
   const size_t n1 = static_cast<size_t>(p.neqns) + 1;
-  const size_t nlnz = static_cast<size_t>(p.maxlnz) + 1;
-  return alnz.allocate(nlnz) && adiag.allocate(n1) && lnz.allocate(nlnz) && diag.allocate(n1) &&
-         temp.allocate(n1) && link.allocate(n1) && start.allocate(n1) && batch.allocate(n1 * W) &&
-         work.allocate(n1 * W);
+  return lnz.allocate(static_cast<size_t>(p.maxlnz) + 1) && diag.allocate(n1) && temp.allocate(n1) &&
+         link.allocate(n1) && start.allocate(n1) && batch.allocate(n1 * W) && work.allocate(n1 * W);
 }
 
 void BorWave::release() {
-  alnz.reset();
-  adiag.reset();
   lnz.reset();
   diag.reset();
   temp.reset();
@@ -54,10 +50,7 @@ void BorWave::release() {
 
 int64_t borwavebytes(const FemPattern& p) {
   const int64_t n1 = int64_t{p.neqns} + 1;
-  // The float matrix and its double copy and factor (12 bytes a value); per
-  // node their diagonals and the factorisation's sums (4 + 8 + 8), the two
-  // link vectors (4 + 4) and 4 more; the batches in float and in double.
-  return 12 * (int64_t{p.maxlnz} + 1) + 32 * n1 + (4 + 8) * W * n1;
+  return 4 * (int64_t{p.maxlnz} + 1) + 4 * 5 * n1 + (4 + 8) * W * n1;
 }
 
 int64_t borwavebytes(int64_t nn, int nrow) {
@@ -88,9 +81,7 @@ int BorRun::wave(int i, BorWave& b, bool caller) {
   const int* invp = pattern.invp.data();
   const float kf = k[static_cast<size_t>(i)];
   if (caller) progress(i, "");
-  assemfemsparse(pattern, xcol.data(), c.nodedepth, c.sigma, kf, x0, 0.0f, b.alnz.data(), b.adiag.data());
-  std::copy(b.alnz.data(), b.alnz.data() + pattern.maxlnz + 1, b.lnz.data());
-  std::copy(b.adiag.data(), b.adiag.data() + n + 1, b.diag.data());
+  assemfemsparse(pattern, xcol.data(), c.nodedepth, c.sigma, kf, x0, 0.0f, b.lnz.data(), b.diag.data());
   if (caller) progress(i, " F");
   const int pivot = gsfct(n, pattern.xlnz.data(), b.lnz.data(), pattern.xnzsub.data(), pattern.nzsub.data(),
                           b.diag.data(), b.link.data(), b.start.data(), b.temp.data());
