@@ -246,6 +246,12 @@ int BorRun::severalatonce() {
   if (jacobian) priority = std::make_unique<EnginePriority>();
   for (int i0 = 0; i0 < nk; i0 += atonce) {
     const int count = std::min(atonce, nk - i0);
+    // The calling thread shows the round's first line before the workers
+    // start and reads the user's stop there: on a busy machine the workers
+    // may take every wavenumber of a round, and then the calling thread
+    // would pump in none of them.
+    progress(i0, "");
+    if (quitflag) return kStopped;
     std::vector<BoreholeJacobianStep> steps;
     std::vector<float*> rows;
     for (int p = 0; p < count; ++p) {

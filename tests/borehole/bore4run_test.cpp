@@ -176,38 +176,50 @@ TEST_F(Bore4WholeRun, FiveIterationsReadBackWhole) {
   }
 }
 
-// Esc in iteration 3, pressed during its forward modelling or while its
-// section is drawn: "Inversion terminated by user!", the blocks of the
-// iterations finished before the stop, then the trailer whose time table
-// counts the stopped iteration; the file reads back whole.
+// Esc in iteration 3, pressed during its forward modelling, while its
+// potentials are calculated (after the modelling's last pump: the key waits
+// in the queue) or while its section is drawn: the blocks of the iterations
+// finished before the stop, then the trailer whose time table counts the
+// stopped iteration; the file reads back whole. A stop the modelling
+// returns, or one the section's drawing leaves, gives "Inversion terminated
+// by user!"; one the driver reads after the modelling ends the run without
+// the box. Either way the end notice tells the user the run was stopped.
 TEST_F(Bore4WholeRun, EscInIterationThreeKeepsTheBlocksBeforeTheStop) {
   // One thread reads the key inside the modelling, whatever the machine's
   // load (with further threads the calling thread may take none of its items).
   const servicestest::WorkerThreads onethread(1);
+  enum class When { modelling, potentials, section };
   struct Case {
     const char* id;
-    bool inmodelling;
+    When when;
     size_t blocks;
+    bool box;
   };
   blockdata();
-  for (const Case& c : {Case{"during the modelling", true, 2}, Case{"while the section is drawn", false, 3}}) {
+  for (const Case& c : {Case{"during the modelling", When::modelling, 2, true},
+                        Case{"while the potentials are calculated", When::potentials, 2, false},
+                        Case{"while the section is drawn", When::section, 3, true}}) {
     SCOPED_TRACE(c.id);
     std::remove(work.file("job.inv").c_str());
     drawnmodels.clear();
-    escatsection = c.inmodelling ? 0 : 3;
+    escatsection = c.when == When::section ? 3 : 0;
     bool pressed = false;
-    // The modelling takes the key from the queue between its wavenumbers.
+    // The modelling takes the key from the queue between its wavenumbers;
+    // pressed once it has taken its last, the key waits for the driver.
     boremodellinghook = [&](BoreholeForward& f) {
-      if (c.inmodelling && drawnmodels.size() == 2 && !pressed) {
-        hl::presskey(plat::kKeyEscape);
-        pressed = true;
-      }
-      return calresisbor(f);
+      const bool now = c.when != When::section && drawnmodels.size() == 2 && !pressed;
+      if (now && c.when == When::modelling) hl::presskey(plat::kKeyEscape);
+      const int rc = calresisbor(f);
+      if (now && c.when == When::potentials) hl::presskey(plat::kKeyEscape);
+      pressed = pressed || now;
+      return rc;
     };
     hl::cleartranscript();
+    msgline2.clear();
     EXPECT_EQ(deconbor4(inversion()), 0);
     boremodellinghook = nullptr;
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Inversion terminated by user!"});
+    EXPECT_EQ(boxes(), c.box ? std::vector<std::string>{"Inversion terminated by user!"} : std::vector<std::string>{});
+    EXPECT_EQ(msgline2, "Inversion of data set terminated by user!");
     EXPECT_EQ(results, work.file("job.inv"));
     const std::string t = text();
     EXPECT_EQ(blocks(t), c.blocks);

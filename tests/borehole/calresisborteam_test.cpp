@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,40 +142,54 @@ TEST_F(BoreholeTeam, FailuresOnTheTeamAsOnOneThread) {
 }
 
 TEST_F(BoreholeTeam, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
-  // Only the calling thread pumps, in the wavenumbers it takes and while it
-  // waits for the workers; on a busy machine the workers may take every
-  // wavenumber of a round before it, so a late pump may never come. Such a
-  // run ends without an Esc and is made again.
+  // Twelve wavenumbers on four threads: three rounds, each begun by its
+  // first line on the calling thread, which reads the stop there. Which
+  // thread takes which wavenumber, and so which further pumps come, depends
+  // on the machine's load; pump k (k <= 3) comes at the latest with round
+  // k's line, so inside the wavenumbers whatever the load.
   const Survey s;
-  const int before = servicestest::processthreads();
-  for (int at : {1, 3, 5}) {
+  const std::set<int> before = servicestest::threadids();
+  for (int at : {1, 2, 3}) {
     SCOPED_TRACE(at);
-    bool pressed = false;
-    for (int attempt = 0; attempt < 20 && !pressed; ++attempt) {
-      Call c(s, bortest::kinds(), model(s));
-      std::fill(c.appres.begin(), c.appres.end(), -1.0f);
-      int rc = 0;
-      std::string text;
-      {
-        servicestest::WorkerThreads use(4);
-        servicestest::EscAtPump esc(at);
-        ASSERT_TRUE(esc.ok());
-        c.f.mainwnd = plat::getforegroundwindow();
-        rc = calresisbor(c.f);
-        pressed = esc.pumps() >= at;
-        text = esc.textatesc();
+    Call c(s, bortest::kinds(), model(s));
+    std::fill(c.appres.begin(), c.appres.end(), -1.0f);
+    {
+      servicestest::WorkerThreads use(4);
+      servicestest::EscAtPump esc(at);
+      ASSERT_TRUE(esc.ok());
+      c.f.mainwnd = plat::getforegroundwindow();
+      EXPECT_EQ(calresisbor(c.f), 113);
+      if (at == 1) {
+        EXPECT_EQ(esc.textatesc(), "Borehole Finite-Element Modelling -   0.0% completed") << "the first round's line";
+        EXPECT_EQ(std::string(currentstatustext()), esc.textatesc()) << "no wavenumber begun after the stop";
       }
-      quitflag = 0;
-      EXPECT_EQ(servicestest::settledthreads(before), before) << "every worker joined";
-      if (!pressed) {
-        EXPECT_EQ(rc, 0) << "no stop without Esc";
-        continue;
-      }
-      EXPECT_EQ(rc, 113);
-      EXPECT_EQ(text.rfind("Borehole Finite-Element Modelling - ", 0), 0u) << text;
-      EXPECT_EQ(c.appres, std::vector<float>(c.appres.size(), -1.0f)) << "no values after a stop";
+      EXPECT_EQ(esc.textatesc().rfind("Borehole Finite-Element Modelling - ", 0), 0u) << esc.textatesc();
+      EXPECT_NE(std::string(currentstatustext()), "Calculating Potentials");
     }
-    EXPECT_TRUE(pressed) << "no run reached pump " << at;
+    quitflag = 0;
+    EXPECT_EQ(c.appres, std::vector<float>(c.appres.size(), -1.0f)) << "no values after a stop";
+    EXPECT_EQ(servicestest::threadsleft(before), 0) << "every worker joined";
+  }
+}
+
+TEST_F(BoreholeTeam, EscWhileThePotentialsAreCalculatedIsLeftForTheDriver) {
+  // After the wavenumbers the modelling reads no stop: the values are made
+  // as without the Esc, and the stop stays set for the driver's next check.
+  const Survey s;
+  Call plain(s, bortest::kinds(), model(s));
+  ASSERT_EQ(calresisbor(plain.f), 0);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    Call c(s, bortest::kinds(), model(s));
+    servicestest::WorkerThreads use(threads);
+    servicestest::EscAtPump esc(1, "Calculating Potentials");
+    ASSERT_TRUE(esc.ok());
+    c.f.mainwnd = plat::getforegroundwindow();
+    EXPECT_EQ(calresisbor(c.f), 0);
+    EXPECT_EQ(esc.pumps(), 1);
+    EXPECT_EQ(quitflag, 1);
+    EXPECT_EQ(c.appres, plain.appres);
+    quitflag = 0;
   }
 }
 

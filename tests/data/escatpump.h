@@ -1,11 +1,13 @@
 // A window that counts the pumps of the progress routine and presses Esc in
 // the pump it is told to, so that a test can stop a long computation at any
-// of its progress points.
+// of its progress points; or counts only the pumps that show a given status
+// line, so that the press falls in a chosen phase of the computation.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "data/progress.h"
 #include "platform/headless/headless.h"
@@ -15,9 +17,10 @@ namespace servicestest {
 
 class EscAtPump {
  public:
-  // Esc in pump `at` (counted from 1 from now on); 0: never.
-  explicit EscAtPump(int at) {
-    state() = State{at, 0, ""};
+  // Esc in pump `at` (counted from 1 from now on) among those whose status
+  // text begins with `status` (every pump when it is empty); 0: never.
+  explicit EscAtPump(int at, std::string status = "") {
+    state() = State{at, 0, "", std::move(status)};
     static const bool registered = [] {
       plat::WindowClass wc;
       wc.name = "EscAtPumpTest";
@@ -42,6 +45,7 @@ class EscAtPump {
   EscAtPump& operator=(const EscAtPump&) = delete;
 
   bool ok() const { return w_ != nullptr; }
+  // The pumps counted so far.
   int pumps() const { return state().pumps; }
   // The status text shown by the pump that got Esc.
   const std::string& textatesc() const { return state().text; }
@@ -51,6 +55,7 @@ class EscAtPump {
     int at = 0;
     int pumps = 0;
     std::string text;
+    std::string status;
   };
   static State& state() {
     static State s;
@@ -59,8 +64,9 @@ class EscAtPump {
   static plat::LResult proc(plat::Window w, unsigned msg, plat::WParam wp, plat::LParam lp) {
     if (msg != plat::kMsgUser) return plat::defwindowproc(w, msg, wp, lp);
     State& s = state();
-    ++s.pumps;
-    if (s.pumps == s.at) {
+    const bool counted = std::string(currentstatustext()).rfind(s.status, 0) == 0;
+    if (counted) ++s.pumps;
+    if (counted && s.pumps == s.at) {
       s.text = currentstatustext();
       plat::headless::presskey(plat::kKeyEscape);
     } else {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -279,7 +280,7 @@ TEST_F(FemRunTest, OneTwoAndEightThreadsGiveTheSameValues) {
 
 TEST_F(FemRunTest, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
   FemLine l = smallline();
-  const int before = servicestest::processthreads();
+  const std::set<int> before = servicestest::threadids();
   for (int at : {1, 2}) {  // pump 2: the first wavenumber's, a wait's or the second round's
     SCOPED_TRACE(at);
     std::fill(l.appres.begin(), l.appres.end(), -1.0f);
@@ -294,7 +295,7 @@ TEST_F(FemRunTest, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
     EXPECT_EQ(std::string(currentstatustext()), "Error 113 in calresfem2d");
     EXPECT_EQ(l.appres, std::vector<float>(l.mdata(), -1.0f)) << "no values after a stop";
     EXPECT_FALSE(femsurvey::workfilesleft(l.jacpath));
-    EXPECT_EQ(servicestest::settledthreads(before), before) << "every worker joined";
+    EXPECT_EQ(servicestest::threadsleft(before), 0) << "every worker joined";
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ TEST_F(CalresisThreads, OneTwoAndEightThreadsGiveTheSameBytesInEveryMode) {
 
 TEST_F(CalresisThreads, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
   fdsurvey::Line l = smallline();
-  const int before = servicestest::processthreads();
+  const std::set<int> before = servicestest::threadids();
   // Which pumps come depends on which thread takes which wavenumber; there
   // are always two without the Jacobian (the lines of both rounds, or a
   // line of the calling thread's wavenumber or of its wait), and with it the
@@ -150,7 +151,7 @@ TEST_F(CalresisThreads, EscDuringThreadedModellingStopsAndJoinsTheWorkers) {
     quitflag = 0;
     EXPECT_EQ(l.appres, std::vector<float>(l.mdata(), -1.0f)) << "no values after a stop";
     EXPECT_TRUE(noworkfiles(l));
-    EXPECT_EQ(servicestest::settledthreads(before), before) << "every worker joined";
+    EXPECT_EQ(servicestest::threadsleft(before), 0) << "every worker joined";
   }
 }
 
@@ -171,10 +172,10 @@ TEST_F(CalresisThreads, EveryFailedAllocationOnThreeThreadsEndsWithAMessageOrThe
     refjac = lsqtest::filebytes(l.jacpath);
   }
   servicestest::WorkerThreads use(3);
-  const int before = servicestest::processthreads();
+  const std::set<int> before = servicestest::threadids();
   const int failures = fdsurvey::sweepallocations(l, refres, refjac, 600, [&](long n) {
     EXPECT_TRUE(noworkfiles(l)) << n;
-    EXPECT_EQ(servicestest::settledthreads(before), before) << n;
+    EXPECT_EQ(servicestest::threadsleft(before), 0) << n;
   });
   EXPECT_GT(failures, 5);
 }

@@ -105,8 +105,9 @@ TEST_F(StartCommands, TheLundConverterRunsInTheProgramFolderWithTheNameUntouched
   command(kCmdImportLund);
   hl::runprograms(false);
   EXPECT_EQ(boxtexts(), std::vector<std::string>{"dat2varn program has completed execution."});
-  // The notice does not wait for the converter: wait for its report here.
-  for (int i = 0; i < 400 && !plat::fileexists(report.c_str()); ++i) usleep(25000);
+  // The notice does not wait for the converter: wait for its report here,
+  // up to a minute (a busy machine may start it late).
+  for (int i = 0; i < 2400 && !plat::fileexists(report.c_str()); ++i) usleep(25000);
   std::string folder = progdir.path();
   char real[4096];
   if (realpath(folder.c_str(), real)) folder = real;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,7 @@ TEST_F(LsqNormalEquations, EscDuringAThreadedBuildStopsAndJoinsTheWorkers) {
   const std::vector<float> jac = lsqtest::randomfloats(static_cast<size_t>(n) * mdata, 4);
   const std::string path = dir_.file("hessarra.dat");
   invset.useasm = 1;
-  const int before = servicestest::processthreads();
+  const std::set<int> before = servicestest::threadids();
   {
     servicestest::WorkerThreads use(8);
     servicestest::EscAtPump esc(1);
@@ -183,7 +184,7 @@ TEST_F(LsqNormalEquations, EscDuringAThreadedBuildStopsAndJoinsTheWorkers) {
     EXPECT_EQ(esc.textatesc(), currentstatustext()) << "nothing shown after the stop";
   }
   EXPECT_FALSE(std::filesystem::exists(path)) << "nothing saved";
-  EXPECT_EQ(servicestest::settledthreads(before), before);
+  EXPECT_EQ(servicestest::threadsleft(before), 0);
 }
 
 TEST_F(LsqNormalEquations, FailuresReturnTheirCodes) {

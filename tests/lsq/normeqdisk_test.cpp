@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,7 +299,7 @@ TEST_F(LsqNormalEquationsOutOfCore, OneTwoAndEightThreadsWriteTheSameFiles) {
 
 TEST_F(LsqNormalEquationsOutOfCore, EscDuringThreadedBuildsStopsAndJoinsTheWorkers) {
   makejacobian(kN, kM, 24);
-  const int before = servicestest::processthreads();
+  const std::set<int> before = servicestest::threadids();
   for (Routine r : {Routine::disk, Routine::diskw})
     for (int weighted : {0, 1}) {
       SCOPED_TRACE(std::string(nameof(r)) + (weighted ? " weighted" : " plain"));
@@ -314,7 +315,7 @@ TEST_F(LsqNormalEquationsOutOfCore, EscDuringThreadedBuildsStopsAndJoinsTheWorke
       quitflag = 0;
       EXPECT_EQ(rjexists(), r == Routine::diskw && weighted != 0) << "only the level-5 weighted copy stays";
       std::filesystem::remove(rjscratchpath());
-      EXPECT_EQ(servicestest::settledthreads(before), before);
+      EXPECT_EQ(servicestest::threadsleft(before), 0);
     }
 }
 

@@ -243,9 +243,10 @@ TEST_F(PlatFiles, AProgramGetsItsArgumentsUnchangedAndNoShell) {
   spit(src, "payload");
   std::string name = dir + "a \"quoted\" name; $(touch pwned) `touch pwned` *";
   ASSERT_EQ(plat::startprogram({"cp", src, name}), plat::kStarted);
-  // Not waited for: look for the copy for a while.
+  // Not waited for: look for the copy for up to a minute (a busy machine
+  // may start it late).
   bool there = false;
-  for (int i = 0; i < 500 && !there; ++i) {
+  for (int i = 0; i < 3000 && !there; ++i) {
     there = plat::fileexists(name.c_str()) && slurp(name) == "payload";
     if (!there) plat::sleepms(20);
   }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,9 @@
 
 namespace {
 
-using servicestest::processthreads;
+using servicestest::threadids;
+using servicestest::threadsleft;
+using servicestest::threadssince;
 
 TEST(WorkerThreads, CountFromTheEnvironmentTheHookAndTheHardware) {
   const unsigned hw = std::thread::hardware_concurrency();
@@ -69,17 +72,21 @@ TEST(WorkerTeam, TheLowestFailedItemGivesTheResultAndLaterItemsDoNotBegin) {
     plat::WorkerTeam team(threads);
     std::atomic<int64_t> begun{0};
     // Items 40 and 300 fail; item 40 is met first in order, but item 300
-    // fails at once while item 40 takes its time.
+    // fails at once while item 40 takes its time. The items after 300 that
+    // have begun wait until the loop is ending, so that however the threads
+    // are scheduled, each thread holds at most one of them when it ends.
     const int rc = team.run(2000, [&](int64_t i, int) {
       ++begun;
       if (i == 40) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return 7;
       }
-      return i == 300 ? 9 : 0;
+      if (i == 300) return 9;
+      while (i > 300 && !team.stopping()) std::this_thread::yield();
+      return 0;
     });
     EXPECT_EQ(rc, 7);
-    EXPECT_LT(begun.load(), 2000) << "items after a failure are not begun";
+    EXPECT_LE(begun.load(), 301 + threads) << "items after a failure are not begun";
     // An item that gives up reports nothing.
     EXPECT_EQ(team.run(50, [&](int64_t, int) { return plat::WorkerTeam::kGaveUp; }), 0);
   }
@@ -93,12 +100,15 @@ TEST(WorkerTeam, BetweenRunsOnTheCallingThreadAndItsStopEndsTheLoop) {
     std::atomic<int64_t> begun{0};
     int calls = 0;
     bool elsewhere = false;
+    // The workers hold their first items until the loop is ending: the
+    // calling thread takes the others, one after the other, and asks after
+    // each, whatever the machine's load.
     const int rc = team.run(
         100000,
         [&](int64_t, int slot) {
           ++begun;
           if (slot == 0 && std::this_thread::get_id() != caller) elsewhere = true;
-          std::this_thread::sleep_for(std::chrono::microseconds(50));
+          while (slot != 0 && !team.stopping()) std::this_thread::sleep_for(std::chrono::microseconds(50));
           return 0;
         },
         [&](int64_t) {
@@ -108,7 +118,7 @@ TEST(WorkerTeam, BetweenRunsOnTheCallingThreadAndItsStopEndsTheLoop) {
     EXPECT_EQ(rc, 113);
     EXPECT_EQ(calls, 5) << "nothing is asked after the stop";
     EXPECT_FALSE(elsewhere);
-    EXPECT_LT(begun.load(), 100000);
+    EXPECT_LE(begun.load(), 5 + threads - 1) << "no item begins after the stop";
   }
 }
 
@@ -142,14 +152,14 @@ TEST(WorkerTeam, BetweenIsCalledWhileTheCallerWaitsForALongItem) {
 }
 
 TEST(WorkerTeam, NoThreadOutlivesTheTeam) {
-  const int before = processthreads();
-  ASSERT_GT(before, 0);
+  const std::set<int> before = threadids();
+  ASSERT_FALSE(before.empty());
   {
     plat::WorkerTeam team(8);
-    EXPECT_EQ(processthreads(), before + team.size() - 1);
+    EXPECT_EQ(threadssince(before), team.size() - 1);
     EXPECT_EQ(team.run(64, [](int64_t, int) { return 0; }), 0);
   }
-  EXPECT_EQ(processthreads(), before);
+  EXPECT_EQ(threadsleft(before), 0);
 }
 
 }  // namespace

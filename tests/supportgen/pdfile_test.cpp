@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,7 +235,7 @@ TEST_F(SupportgenFile, OneTwoAndEightThreadsWriteTheSameBytes) {
 // whatever the machine's load. The run joins the workers, writes no record
 // of that layer, and leaves the older file as it was.
 TEST_F(SupportgenFile, StopWhileEightThreadsComputeALayerJoinsThemAndKeepsTheOlderFile) {
-  const int before = servicestest::processthreads();
+  const std::set<int> before = servicestest::threadids();
   // A bound on every wait, so that a fault fails the test rather than hang it.
   const auto waitfor = [](const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -276,6 +277,6 @@ TEST_F(SupportgenFile, StopWhileEightThreadsComputeALayerJoinsThemAndKeepsTheOld
     }
     EXPECT_TRUE(contents(dir / "gradwen.10") == "complete older file");
     EXPECT_TRUE(folderholds({"gradwen.10"}));
-    EXPECT_EQ(servicestest::settledthreads(before), before);
+    EXPECT_EQ(servicestest::threadsleft(before), 0);
   }
 }
