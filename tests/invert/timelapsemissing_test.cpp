@@ -3,13 +3,13 @@
 // Whatever the modelling gives at that datum (its calculated value and its
 // Jacobian column changed in every modelling), the first data set's
 // starting misfit, models and misfits stay the same, with the robust data
-// weights of the zero rule and with the logarithm chosen after the read in
-// a settings file; its misfit is the one
+// weights of the zero rule and with the logarithm or the resistance values
+// chosen after the read in a settings file; its misfit is the one
 // recomputed from the results file over the readings present, as are the
 // trailer's error statistics, and its sections say what they leave out.
 // Its IP value takes no part in the IP stage: the IP models stay the same
 // whatever the modelling gives at the datum. In a single data set a 0 is a
-// value, and it is fitted.
+// value, and it is fitted, also with resistance values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,7 +87,8 @@ class MissingFirstReading : public WennerSupportFixture<kElectrodes> {
   struct Case {
     const char* name;
     int niter;
-    int invvariable;  // 2 as the reader's zero rule leaves it, 0 the logarithm chosen after the read
+    int invvariable;  // 2 as the reader's zero rule leaves it, 0 the logarithm and 1 the resistance values
+                      // chosen after the read
     int dataconstr;   // 1 the robust data constraint of the zero rule, 0 none
   };
 
@@ -229,7 +230,7 @@ TEST_F(MissingFirstReading, TakesNoPartInTheFirstDataSetsInversion) {
   ASSERT_EQ(invset.invvariable, 2);  // the zero rule of the reader
   // Two iterations: the normal equations of the first Jacobian and of the
   // next, with the robust data weights and without.
-  const Case cases[] = {{"resistivities", 2, 2, 1}, {"logarithm", 2, 0, 0}};
+  const Case cases[] = {{"resistivities", 2, 2, 1}, {"logarithm", 2, 0, 0}, {"resistances", 2, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string plainname = std::string(c.name) + "plain", plantedname = std::string(c.name) + "planted";
@@ -255,7 +256,7 @@ TEST_F(MissingFirstReading, TakesNoPartInTheFirstDataSetsInversion) {
     // block.
     if (c.invvariable == 0) {
       EXPECT_NEAR(labelled(text(plainname), "INITIAL RMS ERROR"), startmisfit(plain), 0.006);
-    } else {
+    } else if (c.invvariable == 2) {
       for (const resultsscan::Block& b : plain.iterations) {
         EXPECT_NEAR(b.misfit.at(0), presentmisfit(plain, b), 0.011) << b.number;
       }
@@ -304,15 +305,26 @@ TEST_F(MissingFirstReading, ItsIpValueTakesNoPartInTheIpStage) {
   }
 }
 
+// With apparent resistivities as the zero rule leaves them and with
+// resistance values chosen after the read (whose starting value is the
+// mean of the other readings).
 TEST_F(MissingFirstReading, AZeroOfASingleDataSetIsFitted) {
   ASSERT_NO_FATAL_FAILURE(readmissing(1));
   ASSERT_EQ(invset.invvariable, 2);
-  const Case c{"single", 1, 2, 1};
-  const resultsscan::Scan plain = run(c, "plain", false);
-  const resultsscan::Scan planted = run(c, "planted", true);
-  ASSERT_TRUE(plain.ok && planted.ok) << plain.error << planted.error << "\n" << hl::transcripttext();
-  EXPECT_NE(labelled(text("plain"), "INITIAL RMS ERROR"), labelled(text("planted"), "INITIAL RMS ERROR"));
-  EXPECT_GT(modeldifference(plain, planted), 1e-3);
+  for (const Case& c : {Case{"resistivities", 1, 2, 1}, Case{"resistances", 1, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    const std::string plainname = std::string(c.name) + "plain", plantedname = std::string(c.name) + "planted";
+    const resultsscan::Scan plain = run(c, plainname, false);
+    const resultsscan::Scan planted = run(c, plantedname, true);
+    ASSERT_TRUE(plain.ok && planted.ok) << plain.error << planted.error << "\n" << hl::transcripttext();
+    ASSERT_EQ(plain.iterations.size(), 1u) << hl::transcripttext();
+    // The start of resistance values is calculated from the factors, not
+    // modelled: only the models show the fit.
+    if (c.invvariable == 2) {
+      EXPECT_NE(labelled(text(plainname), "INITIAL RMS ERROR"), labelled(text(plantedname), "INITIAL RMS ERROR"));
+    }
+    EXPECT_GT(modeldifference(plain, planted), 1e-3);
+  }
 }
 
 }  // namespace
