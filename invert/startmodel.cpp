@@ -2,6 +2,7 @@
 // homogeneous starting resistivity with its misfit (a time-lapse run's
 // missing readings left out of both), the fixed regions and the time-lapse
 // constraint weights of the regions.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,7 +105,25 @@ float waterstart(DriverRun& run) {
     if (run.wkflag == 0)
       for (int i = 0; i < run.iss; ++i) run.a.waterdepth[static_cast<size_t>(i)] = 0.00001f;
     float* factors = run.a.resfactor.size() > 0 ? run.a.resfactor.data() : sfac.data();
-    return geofactors(run, 1, run.wkflag, factors, second.data());
+    const float mean = geofactors(run, 1, run.wkflag, factors, second.data());
+    const float* d = s.ares.data();
+    if (std::find(d, d + m, 0.0f) == d + m) return mean;
+    // A reading of 0 (a time-lapse set's missing reading, or a value of a
+    // single data set that the inversion fits) has no apparent resistivity
+    // to average: its 0 would make the mean, and the start with it, 0, which
+    // no modelling takes. The mean is of the other readings that calgeofac
+    // takes (second stays 0 at a general-array datum it passes over for
+    // want of a signal), as the mean of apparent resistivities leaves out
+    // their zeros.
+    float logsum = 0.0f;
+    int taken = 0;
+    for (int i = 0; i < m; ++i) {
+      const float v = second[static_cast<size_t>(i)];
+      if (d[i] == 0.0f || v == 0.0f) continue;
+      logsum += std::log(v);
+      ++taken;
+    }
+    return taken > 0 ? std::exp(logsum / static_cast<float>(taken)) : 1.0f;
   }
   if (run.wkflag == 0) return 0.0f;
   // With the water bottom given per electrode the data start the model as

@@ -80,12 +80,14 @@ int computesepmax(const SurveyData& s);
 // The starting value of water-layer and resistance data (0 when the data
 // set has neither): resistances (kalvrn7 with invvariable 1) take the
 // geometric mean of their apparent resistivities under the factors of
-// calgeofac, which also fill run.a.resfactor; water-layer data the geometric
-// mean of the data converted by the water layer's factors, or of the data
-// themselves, which are then divided by those factors for good (the run's
-// water flag becomes 1). kalvrn7 with the water bottom given per electrode
-// (waterbottom 1) takes the geometric mean of the data as they are. The
-// means of the data leave out a time-lapse run's missing readings.
+// calgeofac, which also fill run.a.resfactor, readings of 0 left out (a
+// time-lapse set's missing readings, a single set's values); water-layer
+// data the geometric mean of the data converted by the water layer's
+// factors, or of the data themselves, which are then divided by those
+// factors for good (the run's water flag becomes 1). kalvrn7 with the
+// water bottom given per electrode (waterbottom 1) takes the geometric mean
+// of the data as they are. The means of the data leave out a time-lapse
+// run's missing readings.
 float waterstart(DriverRun& run);
 
 // The homogeneous starting resistivity (run.sumrt) and its misfit

@@ -5,9 +5,10 @@
 // electrodes of one reading at one place (general array, also once the
 // positions are rounded; a dipole-dipole n so small that P1 falls on C1;
 // round a cylinder, after the wrap), remote electrodes that turn a reading
-// round, an equatorial dipole too short for its spacing, a cross-borehole
-// datum at no electrode of the layout. Each is refused as it is read, on the
-// batch road and from the menus, with its datum named; nothing is written
+// round (a standard and a general-array line), an equatorial dipole too
+// short for its spacing, a cross-borehole datum at no electrode of the
+// layout. Each is refused as it is read, on the batch road and from the
+// menus, with its datum named; nothing is written
 // and no file holds an infinity or a NaN. The legal files at the edge of
 // each rule read and invert on both roads: a remote electrode merely close
 // to the line or off it, remote positions that the approximate factor
@@ -224,6 +225,15 @@ std::vector<Refusal> refusals() {
        poledipole("Pole-dipole, remote C2 between P1 and P2", remoteblock("6.5,0,0", "", false)),
        "Error in datum point 7! With the remote electrodes where the file puts them, its geometric factor is -7.54.",
        "Error in datum point 7!\nWith the remote electrodes where the file\nputs them, its geometric factor is "
+       "-7.54.\nIts reading changes sign there, and the\ninversion models positive apparent\nresistivities only.",
+       "Its reading changes sign there, and the inversion models positive apparent resistivities only."},
+      // The same remote C2 for a general-array pole-dipole line: data point
+      // 7 (C1 6, P1 7, P2 8) has 2 pi / (1 - 1/2 - 1/0.5 + 1/1.5) = -7.54;
+      // its neighbours keep positive factors.
+      {"general-array remote C2 that turns a reading round",
+       generalline("General pole-dipole, remote C2 between C1 and P1", 6, remoteblock("6.5,0,0", "", false)),
+       "Error in data point 7! With the remote electrodes where the file puts them, its geometric factor is -7.54.",
+       "Error in data point 7!\nWith the remote electrodes where the file\nputs them, its geometric factor is "
        "-7.54.\nIts reading changes sign there, and the\ninversion models positive apparent\nresistivities only.",
        "Its reading changes sign there, and the inversion models positive apparent resistivities only."},
       {"general-array current electrodes at one place", generalline("General dipole-dipole, C1 on C2", 3, "", 3),

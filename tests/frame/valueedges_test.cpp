@@ -8,8 +8,10 @@
 // value the modelling takes, and a spectral-IP reading just above 0 (from
 // the menus read, as the spectral-IP driver's stages take long).
 // Refused at the read with the datum named (exit 1, nothing written):
-// repeats whose readings average to 0 beside an IP value, a negative
-// spectral-IP reading, and readings beyond what the modelling takes.
+// repeats whose readings average to 0 beside an IP value, a 0 beside an IP
+// value that is not measured again in a set with other repeats (before the
+// menus ask about them), a negative spectral-IP reading, and readings
+// beyond what the modelling takes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +139,17 @@ std::vector<Refusal> refusals() {
         "1e+30."},
        "Datum point 1 has an apparent resistivity\nvalue of 3.3e+38! The largest value\nthe modelling can take is "
        "1e+30."},
+      // A 0 beside its IP value that is not measured again, in a set whose
+      // datum 6 is: refused before the level sort, so the read from the
+      // menus never asks about the repeats (whose dialog would keep them by
+      // default, and a set with kept repeats is written sorted and not
+      // taken, with no word of the 0).
+      {"zeroamongrepeats",
+       wennerline("Zero beside IP among repeats", kCharge, 1,
+                  [&](int i) { return i == 3 ? std::string("0,20") : value(i) + ",20"; }, {"5.0,1.0,105,21"}),
+       {"Datum point 4 has an IP value with an apparent resistivity value of 0!"},
+       "Datum point 4 has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a non-zero\n"
+       "apparent resistivity."},
   };
 }
 
@@ -216,6 +229,7 @@ TEST_F(ValueEdges, SetsBeyondTheEdgeAreRefusedAtTheReadOnBothRoads) {
     readfrommenus(home.file(std::string(c.name) + ".dat"));
     EXPECT_EQ(mainframe.dataok, 0);
     EXPECT_EQ(hl::pendinganswers(), 0);
+    EXPECT_EQ(hl::entries(plat::EventKind::dialog).size(), c.repeats ? 1u : 0u) << hl::transcripttext();
     const std::vector<std::string> boxes = boxtexts();
     ASSERT_EQ(boxes.size(), 2u) << hl::transcripttext();
     EXPECT_EQ(boxes[0], c.box);
