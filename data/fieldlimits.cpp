@@ -24,6 +24,8 @@ bool electrodegapok(double distance, float unitspac) {
 
 bool readingok(float v) { return std::fabs(v) <= kLargestReading; }
 
+bool fittedreadingok(float v) { return v >= kSmallestFitted && v <= kLargestFitted; }
+
 bool topocountok(int count, int maxtopo) { return count >= 2 && count <= maxtopo; }
 
 std::string topocounttext(int count, int maxtopo) {

@@ -34,6 +34,18 @@ bool electrodegapok(double distance, float unitspac);
 constexpr float kLargestReading = 1e30f;
 // A reading within kLargestReading (0 and readings of either sign included).
 bool readingok(float v);
+// The range of the readings of a surface set fitted as logarithms of
+// apparent resistivity (every reading above 0). The inversion checks every
+// calculated value of such a set against 1e-6 and 1e8 and ends the run
+// beyond them; a model near the readings gives calculated values within a
+// few percent of them (sets whose readings are all alike invert at 9.8e7
+// and 1.02e-6 and end at 1e8 and 1e-6, in iteration 1 or 2, with either
+// modelling), so a factor of 2 inside the check leaves room for the
+// modelling's error and for the models an inversion passes through.
+constexpr float kSmallestFitted = 2e-6f;
+constexpr float kLargestFitted = 5e7f;
+// A reading above 0 within kSmallestFitted .. kLargestFitted.
+bool fittedreadingok(float v);
 // The count of points of a topography section: 2 to maxtopo.
 bool topocountok(int count, int maxtopo);
 // The message of a count topocountok refuses (caption "Topo Error"); a

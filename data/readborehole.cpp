@@ -38,6 +38,31 @@ bool toofar(ReadState& r, const std::string& what, float x, float z) {
   return true;
 }
 
+// Neighbouring electrodes farther apart than kWidestSurfaceGap (along the
+// surface) or kWidestBoreholeGap (down a borehole) unit spacings: the mesh
+// gives every interval between neighbours the same number of columns or
+// rows, so a wide interval puts cells hundreds of times the size of those
+// between the boreholes beside them, and the single-precision factorisation
+// of such a mesh loses its pivots ("Error in calculating potential
+// values!"). A surface electrode that no datum names failed 150 unit
+// spacings past its neighbour once the inversion had built contrasts (250 in
+// another set; at 40 to 120 every set inverted), a borehole electrode 3500
+// below its neighbour under a uniform ground. Where the layout lies does
+// not matter: the same layout moved 10^7 unit spacings away inverts alike.
+constexpr float kWidestSurfaceGap = 100.0f;
+constexpr float kWidestBoreholeGap = 1000.0f;
+
+bool toowide(ReadState& r, const std::string& what, float x, float z, const std::string& neighbour, float nx, float nz,
+             const char* kind, float widest) {
+  const float gap = widest * r.s.unitspac;
+  if (std::hypot(double{x} - nx, double{z} - nz) <= gap) return false;
+  layoutbox(r, strf("%s lies at (%g, %g),\nfarther from %s than the modelling can take:\nneighbouring %s electrodes "
+                    "must lie within %g\n(%g unit spacings) of each other.",
+                    what.c_str(), static_cast<double>(x), static_cast<double>(z), neighbour.c_str(), kind,
+                    static_cast<double>(gap), static_cast<double>(widest)));
+  return true;
+}
+
 // ---- 2. surface electrodes ------------------------------------------------------------
 bool readsurface(ReadState& r) {
   SurveyData& s = r.s;
@@ -74,6 +99,9 @@ bool readsurface(ReadState& r) {
       return layoutbox(r, strf("The x-location of surface electrode\nnumber %d is the same as that of the\nprevious "
                                "electrode! The surface electrodes\ncannot have the same x-locations.",
                                j));
+    if (toowide(r, strf("Surface electrode %d", j + 1), x, s.zsurf[static_cast<size_t>(j)],
+                strf("surface electrode %d", j), prev, s.zsurf[static_cast<size_t>(j) - 1], "surface", kWidestSurfaceGap))
+      return false;
   }
   if (s.xdisttype != 0) s.ntopo = s.nsurfelec;
   s.nbelectot = 0;
@@ -139,6 +167,9 @@ bool readmanyboreholes(ReadState& r) {
         return layoutbox(r, strf("Depth of borehole %d electrode %d is %.2f.\nThe depth to a borehole electrode "
                                  "cannot\nbe zero or negative!",
                                  b, e + 1, z));
+      if (toowide(r, strf("Borehole %d electrode %d", b, e + 1), x, z, strf("electrode %d", e), px, pz, "borehole",
+                  kWidestBoreholeGap))
+        return false;
     }
     if (b > 1 && !(s.xbore[first] > s.xbore[first - static_cast<size_t>(count)]))
       return layoutbox(r, strf("The x-locations of borehole %d must be greater\nthan the x-location for borehole %d.",
@@ -190,6 +221,9 @@ bool readoneborehole(ReadState& r, int which, float* x, float* z, int count) {
                                "cannot\nbe zero or negative!",
                                ordinal, e + 1, z[e]),
                        cap[3]);
+    if (toowide(r, strf("Borehole %d electrode %d", which, e + 1), x[e], z[e], strf("electrode %d", e), x[e - 1],
+                z[e - 1], "borehole", kWidestBoreholeGap))
+      return false;
   }
   return true;
 }

@@ -413,6 +413,32 @@ bool readgeneraldatum(ReadState& r, int i) {
   return true;
 }
 
+// A set whose readings are all above 0 is fitted as logarithms of apparent
+// resistivity (the zero rule leaves it so), and the inversion then ends the
+// run at a calculated value beyond its check: a reading outside the range
+// of kSmallestFitted .. kLargestFitted is refused now, with every series
+// and datum named as datumtoolarge names them (true after the error). A
+// set fitted directly keeps the whole range of readingok; a general-array
+// datum whose first reading is not above 0 is dropped later, and 0 in a
+// later series is a missing reading. Cylinder data are resistances, fitted
+// by their own driver.
+bool outsidefitted(ReadState& r) {
+  const SurveyData& s = r.s;
+  if (r.set.invvariable == 2 || s.cylflag != 0) return false;
+  const bool general = s.earray == kGeneralArray;
+  const char* name = general ? "Data point" : "Datum point";
+  for (int i = 0; i < s.mdata; ++i) {
+    if (general && !(s.ares[static_cast<size_t>(i)] > 0)) continue;
+    for (int k = 0; k < r.ncols; ++k) {
+      const float v = s.ares[static_cast<size_t>(k) * s.mdata + i];
+      if (!(v > 0) || fittedreadingok(v)) continue;
+      const std::string what = k > 0 ? strf("%s %d of time series %d", name, i + 1, k + 1) : strf("%s %d", name, i + 1);
+      return readingoutsidefitted(r, what, v);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool readdatalines(ReadState& r) {
@@ -423,6 +449,7 @@ bool readdatalines(ReadState& r) {
   const bool general = s.earray == kGeneralArray;
   for (int i = 0; i < s.mdata; ++i)
     if (!(general ? readgeneraldatum(r, i) : readstandarddatum(r, i))) return false;
+  if (outsidefitted(r)) return false;
   if (s.ntime > 1 && s.allvalid == 0)
     for (int k = 0; k < s.ntime; ++k) {
       int count = 0;

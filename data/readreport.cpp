@@ -84,6 +84,19 @@ bool readingtoolarge(ReadState& r, const std::string& what, float v) {
   return true;
 }
 
+bool readingoutsidefitted(ReadState& r, const std::string& what, float v) {
+  if (fittedreadingok(v)) return false;
+  const double low = static_cast<double>(kSmallestFitted), high = static_cast<double>(kLargestFitted);
+  readererror(r,
+              strf("%s has an apparent resistivity\nvalue of %g! The modelling can take\nvalues from %g to %g.",
+                   what.c_str(), static_cast<double>(v), low, high),
+              "Data Error",
+              {strf("%s has an apparent resistivity value of %g! The modelling can take values from %g to %g.",
+                    what.c_str(), static_cast<double>(v), low, high)},
+              false);
+  return true;
+}
+
 bool unreadable(ReadState& r, int mark, const std::string& what) {
   if (r.badnumbers == mark) return false;
   const std::string text = "There is a problem in reading " + what + "!";

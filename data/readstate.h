@@ -126,6 +126,11 @@ bool unreadable(ReadState& r, int mark, const std::string& what);
 // value and the limit (interactive, the box "Data Error"; batch, the line
 // in red and the pause), and true.
 bool readingtoolarge(ReadState& r, const std::string& what, float v);
+// A reading v above 0 of a set fitted as logarithms outside what the
+// inversion's check of calculated values lets pass (fittedreadingok): the
+// error that names what, the value and the range, as readingtoolarge does,
+// and true.
+bool readingoutsidefitted(ReadState& r, const std::string& what, float v);
 // The refusal of a field whose number cannot be used, quoted as written:
 // "The <field> <written> is not a valid number." (interactive, the box
 // "File Format Error" after a beep; batch, the line in red and the pause).

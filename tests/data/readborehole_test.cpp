@@ -22,8 +22,9 @@ struct BoreFile {
   std::vector<std::string> data;
   int code = 12;
   bool countline = false;
+  std::string spacing = "1.0";  // the unit electrode spacing
   std::string str() const {
-    std::string t = "Cross-borehole\n1.0\n" + std::to_string(code) + "\n" + std::to_string(data.size()) + "\n2\n0\n";
+    std::string t = "Cross-borehole\n" + spacing + "\n" + std::to_string(code) + "\n" + std::to_string(data.size()) + "\n2\n0\n";
     t += "Surface Electrodes\n" + std::to_string(surface.size()) + "\n";
     for (const Pt& p : surface) t += std::to_string(p.x) + "  " + std::to_string(p.z) + "\n";
     if (countline) t += "Number of boreholes\n" + std::to_string(holes.size()) + "\n";
@@ -161,6 +162,23 @@ TEST(ReaderBorehole, BoreholeChecks) {
   BoreFile farhole = basicfile();
   farhole.countline = true;
   farhole.holes = {hole(2, 6), hole(8, 6), hole(1e16, 6)};
+  // Neighbours farther apart than the modelling's mesh takes: 100 unit
+  // spacings along the surface, 1000 down a borehole (at the unit spacing 2
+  // 200 and 2000), in either layout.
+  BoreFile widesurface = basicfile();
+  widesurface.surface.back().x = 109.1;
+  BoreFile widehole = basicfile();
+  widehole.holes[1].back().z = 1005.5;
+  BoreFile widethird = basicfile();
+  widethird.spacing = "2.0";
+  widethird.countline = true;
+  widethird.holes = {hole(2, 6), hole(5, 6), hole(8, 6)};
+  widethird.holes[2][3].z = 2004.01;
+  for (std::vector<Pt>& h : widethird.holes)
+    for (Pt& p : h) p.z *= 2;
+  for (Pt& p : widethird.surface) p.x *= 2;
+  for (std::vector<Pt>& h : widethird.holes)
+    for (Pt& p : h) p.x *= 2;
   const Case cases[] = {
       {"not vertical", tilted,
        "The x-locations of electrodes 1 and\n2 in borehole 1 are not the same!\nSorry, this program presently only\n"
@@ -180,6 +198,18 @@ TEST(ReaderBorehole, BoreholeChecks) {
        "Data Error"},
       {"a borehole electrode too deep", fardepth, "Borehole 2 electrode 6 lies at (8, 2e+15),", "Data Error"},
       {"a third borehole too far", farhole, "Borehole 3 electrode 1 lies at (1e+16, 1),", "Data Error"},
+      {"surface neighbours too far apart", widesurface,
+       "Surface electrode 11 lies at (109.1, 0),\nfarther from surface electrode 10 than the modelling can take:\n"
+       "neighbouring surface electrodes must lie within 100\n(100 unit spacings) of each other.",
+       "Data Error"},
+      {"borehole neighbours too far apart", widehole,
+       "Borehole 2 electrode 6 lies at (8, 1005.5),\nfarther from electrode 5 than the modelling can take:\n"
+       "neighbouring borehole electrodes must lie within 1000\n(1000 unit spacings) of each other.",
+       "Data Error"},
+      {"neighbours in a third borehole too far apart", widethird,
+       "Borehole 3 electrode 4 lies at (16, 4008.02),\nfarther from electrode 3 than the modelling can take:\n"
+       "neighbouring borehole electrodes must lie within 2000\n(1000 unit spacings) of each other.",
+       "Data Error"},
       {"general layout out of order", three,
        "The x-locations of borehole 3 must be greater\nthan the x-location for borehole 2.", "Data Error"},
   };
@@ -194,13 +224,23 @@ TEST(ReaderBorehole, BoreholeChecks) {
   }
 }
 
-// At the limit of the far rule an unused surface electrode reads.
-TEST(ReaderBorehole, ASurfaceElectrodeAtTheFarthestPlaceReads) {
-  BoreFile f = basicfile();
-  f.surface.back().x = 1e15;
-  Reader r;
-  EXPECT_EQ(r.text(f.str()), 1) << r.ui.dump();
-  EXPECT_EQ(r.s.mdata, 24);
+// Layouts at the limits of the far rules read: neighbours as far apart as
+// the modelling takes, and a layout far from 0 (where it lies does not
+// matter to the mesh).
+TEST(ReaderBorehole, LayoutsAtTheFarthestPlacesRead) {
+  BoreFile widest = basicfile();
+  widest.surface.back().x = 109;
+  widest.holes[1].back().z = 1005;
+  BoreFile moved = basicfile();
+  for (Pt& p : moved.surface) p.x += 1e6;
+  for (std::vector<Pt>& h : moved.holes)
+    for (Pt& p : h) p.x += 1e6;
+  for (std::string& d : moved.data) d = "2 1000002 " + d.substr(4, 2) + "1000008" + d.substr(7);
+  for (const BoreFile* f : {&widest, &moved}) {
+    Reader r;
+    EXPECT_EQ(r.text(f->str()), 1) << r.ui.dump();
+    EXPECT_EQ(r.s.mdata, 24);
+  }
 }
 
 TEST(ReaderBorehole, GeneralLayoutOfThreeBoreholes) {

@@ -180,8 +180,12 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
   const Case cases[] = {
       {"a value of 2e-38 beside ordinary in-phase values", "Inphase and outphase components used",
        "2.0,1.0,2e-38,99.0,-0.5,98.0,-1.0", true},
+      // Its IP value is sound; the reading is below what a set fitted as
+      // logarithms takes.
       {"a small value beside small components", "Inphase and outphase components used",
-       "2.0,1.0,2e-38,1.8e-38,-2e-39,1.6e-38,-4e-39", false},
+       "2.0,1.0,2e-38,1.8e-38,-2e-39,1.6e-38,-4e-39", true,
+       "Datum point 3 has an apparent resistivity\nvalue of 2e-38! The modelling can take\nvalues from 2e-06 to 5e+07.",
+       "Datum point 3 has an apparent resistivity value of 2e-38! The modelling can take values from 2e-06 to 5e+07."},
       {"ratio 1e32, within the float range but an IP value of -9.8e31", "Inphase and outphase components used",
        "2.0,1.0,1e-30,99.0,-0.5,98.0,-1.0", true},
       {"ratio beyond the float range at the first frequency only", "Inphase and outphase components used",
@@ -406,7 +410,10 @@ TEST(ReaderDataLines, SubnormalApparentResistivitiesAreRefusedUnderTheirDatum) {
       {"a subnormal in the second series", stdhead(1, 24) + tl + datum6(wennerip("110"), "105,1e-40", "105,110"),
        false},
       {"a general-array datum", at(general, "1e-45"), false},
-      {"1.1754944e-38, the smallest normal value", stdhead(1, 24) + datum6(wennerip(), "1.1754944e-38"), true},
+      // A negative later reading makes the set fitted directly, where a
+      // reading may be as small as a normal float.
+      {"1.1754944e-38, the smallest normal value",
+       stdhead(1, 24) + tl + datum6(wennerip("110"), "1.1754944e-38,-5", "105,110"), true},
       {"1e-50, below every float: zero", stdhead(1, 24) + datum6(wennerip(), "1e-50"), true},
   };
   for (const auto& c : cases) {
@@ -728,9 +735,11 @@ TEST(ReaderDataLines, GeneralArrayResistancesBecomeApparentResistivities) {
 // A resistance becomes the apparent resistivity R x 2 pi / G; one that no
 // float carries (a G of 0, or one small beside R) or that a float holds
 // only as a subnormal (a G large beside a small R) refuses the datum, and
-// so does one beyond what the modelling can take (1e30), with the value and
-// the limit. Datum 5 is a pole-pole pair: C1 and P1 1 apart (G = 1), 0.002
-// apart (G = 500), or C1 with P1 and P2 at equal distances (G = 1 - 1 = 0).
+// so does one beyond what the modelling can take (1e30) or, as every
+// reading of a one-series general array is fitted as a logarithm, outside
+// 2e-6 .. 5e7, with the value and the limit. Datum 5 is a pole-pole pair:
+// C1 and P1 1 apart (G = 1), 0.002 apart (G = 500), or C1 with P1 and P2 at
+// equal distances (G = 1 - 1 = 0).
 TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefused) {
   const std::string unreadable = "There is a problem in reading datum point 5!";
   const struct {
@@ -743,8 +752,12 @@ TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefuse
       {"2 4.0 0 4.002 0 2e-38", 0, unreadable},   // 2.5e-40
       {"2 4.0 0 5.0 0 5e37", 0, "Data point 5 has an apparent resistivity\nvalue of 3.14"},  // 3.14e38
       {"2 4.0 0 5.0 0 1.6e29", 0, "Data point 5 has an apparent resistivity\nvalue of 1.005"},
-      {"2 4.0 0 5.0 0 1.5e29", 1.5e29 * 6.28318531, ""},  // 9.4e29
-      {"2 4.0 0 4.002 0 1e-30", 1e-30 * 6.28318531 / 500, ""},
+      {"2 4.0 0 5.0 0 1.5e29", 0, "Data point 5 has an apparent resistivity\nvalue of 9.42478e+29! The modelling can"},
+      {"2 4.0 0 5.0 0 7957747", 7957747 * 6.28318531, ""},  // 5e7
+      {"2 4.0 0 5.0 0 8116902", 0, "Data point 5 has an apparent resistivity\nvalue of 5.1e+07! The modelling can"},
+      {"2 4.0 0 4.002 0 1e-30", 0, "Data point 5 has an apparent resistivity\nvalue of 1.25"},
+      {"2 4.0 0 4.002 0 1.6e-4", 1.6e-4 * 6.28318531 / 500, ""},  // 2.01e-6
+      {"2 4.0 0 4.002 0 1.5e-4", 0, "Data point 5 has an apparent resistivity\nvalue of 1.88"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -770,7 +783,10 @@ TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefuse
 
 // A reading beyond what the modelling can take (1e30 in magnitude) refuses
 // its datum at the read, with its value and the limit, in any series; one
-// at the limit reads. Datum 6 of wennerip has the value 105.
+// at the limit reads. In a set fitted as logarithms (every reading above
+// 0) a reading outside 2e-6 .. 5e7 refuses its datum with the range, in
+// any series; a negative reading makes the set fitted directly, where only
+// the first limit holds. Datum 6 of wennerip has the value 105.
 TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
   const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nSecond\n1.0\n";
   auto datum6 = [](const std::string& value) {
@@ -799,6 +815,18 @@ TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
        "Datum point 6 of time series 2 has an apparent resistivity value of 1.5e+30! The largest value the "
        "modelling can take is 1e+30."},
       {"1e30 in both series", stdhead(1, 24) + tl + datum6("1e30,-1e30"), nullptr, nullptr},
+      {"above the fitted range", stdhead(1, 24) + tl + datum6("5.1e7,110"),
+       "Datum point 6 has an apparent resistivity\nvalue of 5.1e+07! The modelling can take\nvalues from 2e-06 to "
+       "5e+07.",
+       "Datum point 6 has an apparent resistivity value of 5.1e+07! The modelling can take values from 2e-06 to "
+       "5e+07."},
+      {"below the fitted range in the second series", stdhead(1, 24) + tl + datum6("105,1.9e-6"),
+       "Datum point 6 of time series 2 has an apparent resistivity\nvalue of 1.9e-06! The modelling can take\n"
+       "values from 2e-06 to 5e+07.",
+       "Datum point 6 of time series 2 has an apparent resistivity value of 1.9e-06! The modelling can take values "
+       "from 2e-06 to 5e+07."},
+      {"the fitted range's edges", stdhead(1, 24) + tl + datum6("5e7,2e-6"), nullptr, nullptr},
+      {"fitted directly", stdhead(1, 24) + tl + datum6("1e20,-5"), nullptr, nullptr},
   };
   for (const auto& c : cases)
     for (const int batch : {0, 1}) {

@@ -4,16 +4,24 @@
 // series misses a reading (the missing reading's IP value takes no part in
 // the IP stage, whatever it is), a one-series set with IP
 // values whose reading of 0 is measured again, a general-array time-lapse
-// set whose repeat has a later reading missing, a reading at the largest
-// value the modelling takes, and a spectral-IP reading just above 0 (from
-// the menus read, as the spectral-IP driver's stages take long).
+// set whose repeat has a later reading missing, a spectral-IP reading just
+// above 0 (from the menus read, as the spectral-IP driver's stages take
+// long), and readings at the edges of the range a set fitted as logarithms
+// takes (all alike, in a later series with IP values, as resistances), with
+// no run ended by the inversion's check of its calculated values; a set
+// fitted directly (it has a reading of 0) keeps readings far beyond that
+// range; a cross-borehole layout with its neighbouring electrodes as far
+// apart as the modelling takes (from the menus read).
 // Refused at the read with the datum named (exit 1, nothing written):
 // repeats whose readings average to 0 beside an IP value, a 0 beside an IP
 // value that is not measured again in a set with other repeats (before the
-// menus ask about them), a negative spectral-IP reading, and readings
-// beyond what the modelling takes.
+// menus ask about them), a negative spectral-IP reading, readings beyond
+// what the modelling takes or just outside the range of a set fitted as
+// logarithms, and cross-borehole electrodes just farther from their
+// neighbours than the modelling takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -74,6 +82,33 @@ std::string generalrepeat() {
   return padded(t + line(4, 1, "102.5,0") + kDry);
 }
 
+// A general-array Wenner line of 23 readings on 16 electrodes given as
+// resistances whose apparent resistivities (resistance x 2 pi a) are all
+// apparent.
+std::string generalresistances(const std::string& title, double apparent) {
+  std::string t = title + "\n1.0\n11\n0\nType of measurement (0=app. resistivity,1=resistance)\n1\n23\n1\n0\n";
+  for (int a = 1; a <= 2; ++a)
+    for (int x = 0; x + 3 * a <= 15; ++x)
+      t += strf("4 %d 0 %d 0 %d 0 %d 0 %.9g\n", x, x + 3 * a, x + a, x + 2 * a, apparent / (6.28318531 * a));
+  return padded(t + kDry);
+}
+
+// A cross-borehole layout: surface electrodes at x 0 to 9 and one more at
+// lastsurface, boreholes at x 2 and 8 with electrodes at depths 1 to 5 and
+// one more in borehole 2 at lastdepth; 24 readings of 50 ohm.m between the
+// boreholes name neither extra electrode.
+std::string crossborehole(double lastsurface, double lastdepth) {
+  std::string t = "Cross-borehole gaps\n1.0\n12\n24\n2\n0\nSurface Electrodes\n11\n";
+  for (int j = 0; j < 10; ++j) t += strf("%d 0\n", j);
+  t += strf("%.9g 0\nBorehole 1 electrodes\n6\n", lastsurface);
+  for (int k = 1; k <= 6; ++k) t += strf("2 %d\n", k);
+  t += "Borehole 2 electrodes\n6\n";
+  for (int k = 1; k <= 5; ++k) t += strf("8 %d\n", k);
+  t += strf("8 %.9g\nMeasured Data\n", lastdepth);
+  for (int i = 0; i < 24; ++i) t += strf("2 2 %d 8 %d 50\n", 1 + i % 6, 1 + i / 6 % 5);
+  return t + "0,0,0,0,0\n";
+}
+
 // The spectral-IP fixture with datum 3 written as given.
 std::string spectral(const std::string& datum3) {
   std::string t = slurp(std::string(KAL_FIXTURES_DIR) + "/sip_ascending.dat");
@@ -88,8 +123,9 @@ const char* const kCharge = "1\nChargeability\nmV/V\n0,1\n";
 struct Legal {
   const char* name;
   std::string text;
-  bool repeats = false;  // the read from the menus asks about repeated points
-  bool inverted = true;  // inverted from the menus too (the spectral-IP driver's stages are read only)
+  bool repeats = false;   // the read from the menus asks about repeated points
+  bool inverted = true;   // inverted from the menus too (the spectral-IP driver's stages are read only)
+  bool borehole = false;  // its results are those of the cross-borehole driver
 };
 
 std::vector<Legal> legal() {
@@ -103,17 +139,28 @@ std::vector<Legal> legal() {
                   {"5.0,1.0,105,21"}),
        true},
       {"generalrepeat", generalrepeat(), true},
-      {"largest", wennerline("Largest reading", "0\n", 1, [&](int i) { return i == 7 ? "1e30" : value(i); })},
+      // The edges of the range of a set fitted as logarithms.
+      {"fittedlargest", wennerline("Largest fitted readings", "0\n", 1, [](int) { return std::string("5e7"); })},
+      {"fittedsmallest", wennerline("Smallest fitted readings", "0\n", 1, [](int) { return std::string("2e-6"); })},
+      {"fittedlater",
+       wennerline("Later series at the edge", kCharge, 2,
+                  [&](int i) { return i == 5 ? std::string("105,5e7,20,25") : strf("%d,%d,20,25", 100 + i, 110 + i); })},
+      {"fittedresistances", generalresistances("Resistances at the edge", 5e7)},
+      // A reading of 0 makes the inversion fit the values directly.
+      {"directlarge",
+       wennerline("Fitted directly", "0\n", 1, [&](int i) { return i == 3 ? "0" : i == 7 ? "1e9" : value(i); })},
       {"spectralsmall",
        spectral("2.0,1.0,0.001,0.00099,-0.000005,0.00098,-0.00001,0.00097,-0.000015,0.00096,-0.00002"), false,
        false},
+      // Neighbours 100 unit spacings apart on the surface, 1000 down a borehole.
+      {"widestgaps", crossborehole(109, 1005), false, false, true},
   };
 }
 
 struct Refusal {
   const char* name;
   std::string text;
-  std::vector<std::string> lines;  // the batch job's red lines
+  std::vector<std::string> lines;  // the batch job's red lines (none: the box is shown on both roads)
   std::string box;                 // the menus' box
   bool repeats = false;            // the read from the menus asks about repeated points
 };
@@ -150,7 +197,45 @@ std::vector<Refusal> refusals() {
        {"Datum point 4 has an IP value with an apparent resistivity value of 0!"},
        "Datum point 4 has an IP value with an\napparent resistivity value of 0!\nAn IP value needs a non-zero\n"
        "apparent resistivity."},
+      {"beyondfitted", wennerline("Beyond the fitted range", "0\n", 1, [](int) { return std::string("5.1e7"); }),
+       {"Datum point 1 has an apparent resistivity value of 5.1e+07! The modelling can take values from 2e-06 to "
+        "5e+07."},
+       "Datum point 1 has an apparent resistivity\nvalue of 5.1e+07! The modelling can take\nvalues from 2e-06 to "
+       "5e+07."},
+      {"belowfitted",
+       wennerline("Below the fitted range", "0\n", 1, [&](int i) { return i == 7 ? std::string("1.9e-6") : value(i); }),
+       {"Datum point 8 has an apparent resistivity value of 1.9e-06! The modelling can take values from 2e-06 to "
+        "5e+07."},
+       "Datum point 8 has an apparent resistivity\nvalue of 1.9e-06! The modelling can take\nvalues from 2e-06 to "
+       "5e+07."},
+      {"beyondlater",
+       wennerline("Later series beyond the fitted range", kCharge, 2,
+                  [&](int i) { return i == 5 ? std::string("105,5.1e7,20,25") : strf("%d,%d,20,25", 100 + i, 110 + i); }),
+       {"Datum point 6 of time series 2 has an apparent resistivity value of 5.1e+07! The modelling can take values "
+        "from 2e-06 to 5e+07."},
+       "Datum point 6 of time series 2 has an apparent resistivity\nvalue of 5.1e+07! The modelling can take\nvalues "
+       "from 2e-06 to 5e+07."},
+      {"beyondresistances", generalresistances("Resistances beyond the fitted range", 5.1e7),
+       {"Data point 1 has an apparent resistivity value of 5.1e+07! The modelling can take values from 2e-06 to "
+        "5e+07."},
+       "Data point 1 has an apparent resistivity\nvalue of 5.1e+07! The modelling can take\nvalues from 2e-06 to "
+       "5e+07."},
+      {"widesurfacegap", crossborehole(109.1, 6), {},
+       "Surface electrode 11 lies at (109.1, 0),\nfarther from surface electrode 10 than the modelling can take:\n"
+       "neighbouring surface electrodes must lie within 100\n(100 unit spacings) of each other."},
+      {"wideboreholegap", crossborehole(10, 1005.5), {},
+       "Borehole 2 electrode 6 lies at (8, 1005.5),\nfarther from electrode 5 than the modelling can take:\n"
+       "neighbouring borehole electrodes must lie within 1000\n(1000 unit spacings) of each other."},
   };
+}
+
+// The run of a fitted set that the inversion's check of calculated values
+// ended: its message, as a status line (batch) or a box (menus).
+bool checkended() {
+  for (const auto kind : {plat::EventKind::status, plat::EventKind::messagebox})
+    for (const std::string& t : hl::texts(kind))
+      if (t.find("Calculated apparent resistivity number") != std::string::npos) return true;
+  return false;
 }
 
 // The repeat dialog of a read from the menus answered with "Remove repeated
@@ -187,9 +272,14 @@ TEST_F(ValueEdges, LegalSetsAtTheEdgeReadAndInvertOnBothRoads) {
   std::string jobs = std::to_string(cases.size()) + "\n";
   for (const Legal& c : cases) jobs += onejob(c.name);
   EXPECT_EQ(commandline(jobs), 0) << hl::transcripttext();
+  EXPECT_FALSE(checkended()) << hl::transcripttext();
   for (size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].name);
     EXPECT_TRUE(drew(strf("Batch file job %zu completed.", k + 1))) << hl::transcripttext();
+    if (cases[k].borehole) {
+      EXPECT_TRUE(std::filesystem::exists(home.file(std::string(cases[k].name) + ".inv")));
+      continue;
+    }
     const resultsscan::Scan scan = resultsscan::scanfile(home.file(std::string(cases[k].name) + ".inv"));
     ASSERT_TRUE(scan.ok) << scan.error;
     EXPECT_FALSE(scan.iterations.empty());
@@ -214,6 +304,7 @@ TEST_F(ValueEdges, LegalSetsAtTheEdgeReadAndInvertOnBothRoads) {
     const resultsscan::Scan scan = invertfrommenus(home.file(std::string(c.name) + " menus.inv"));
     ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
     EXPECT_FALSE(scan.iterations.empty());
+    EXPECT_FALSE(checkended()) << hl::transcripttext();
   }
   EXPECT_GE(expectfinitefiles(home.path()), 2 * static_cast<int>(cases.size()));
 }
@@ -240,9 +331,13 @@ TEST_F(ValueEdges, SetsBeyondTheEdgeAreRefusedAtTheReadOnBothRoads) {
   std::string jobs = std::to_string(cases.size()) + "\n";
   for (const Refusal& c : cases) jobs += onejob(c.name);
   EXPECT_EQ(commandline(jobs), 1);
+  const std::vector<std::string> boxes = boxtexts();
   for (size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].name);
     for (const std::string& line : cases[k].lines) EXPECT_TRUE(drew(line)) << line << "\n" << hl::transcripttext();
+    if (cases[k].lines.empty()) {
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), cases[k].box), boxes.end()) << hl::transcripttext();
+    }
     EXPECT_TRUE(drew(strf("Batch file job %zu ended by an error.", k + 1)));
     EXPECT_FALSE(std::filesystem::exists(home.file(std::string(cases[k].name) + ".inv")));
   }
