@@ -417,19 +417,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, InversionKinds, ::testing::ValuesIn(kRows),
 // The IP line of the row IpChargeability with one reading of 1e-5 ohm.m among
 // readings of 50 to 200, inverted with its topography (the finite-element
 // road). The inversion pulls the blocks under that reading to contrasts
-// whose pivots the single-precision factorisation lost in the IP stage's
-// third iteration, which ended the run with "Error in calculating potential
-// values!"; now every iteration of both stages completes with finite values.
+// whose pivots the single-precision factorisation lost in the fourth
+// iteration, which ended the run with "Error in calculating potential
+// values!"; now every iteration completes with finite values.
 class OutlierReading : public KindsFixture {};
 
 TEST_F(OutlierReading, IpLineRunsEveryIteration) {
   supportfile("gradwen.10");
   std::string text = standardfile(head("Chargeability with an outlier", 1, "", "1\nChargeability\nmV/V\n0,1\n"),
                                   standarddata(1, 9, 1), {kIpEarth}, 1);
-  // The reading of the 40th datum (a = 2, in the middle of the line).
-  const size_t head = text.find("0,1\n") + 4;
-  size_t line = head;
-  for (int k = 1; k < 40; ++k) line = text.find('\n', line) + 1;
+  // The reading of the 10th datum (a = 1, electrodes 10 to 13).
+  size_t line = text.find("0,1\n") + 4;
+  for (int k = 1; k < 10; ++k) line = text.find('\n', line) + 1;
   const size_t value = text.find(',', text.find(',', line) + 1) + 1;
   text.replace(value, text.find(',', value) - value, "0.00001");
   const std::string data = home.file("outlier.dat"), results = home.file("outlier.inv");
