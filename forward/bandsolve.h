@@ -9,8 +9,9 @@
 // what is left of its own entry once those huge couplings are taken off; in
 // single precision (1/eps = 1.7e7) it drowns in their rounding, comes out
 // 0 or negative, or comes out small and wrong and blows the ground up. The
-// substitutions are in double too: a single-precision solution vector
-// perturbs the factor as much as rounding it to single precision would.
+// substitutions work in double too: vectors kept in single precision with
+// this factor came within 4e-6 of them on thin water, but their conversions
+// took a quarter more instructions to save half the batch's memory.
 //
 // Storage: a matrix of order n with half-bandwidth m (super-diagonals) is n
 // rows of m + 1 doubles, row after row; row i (1-based) holds the elements
