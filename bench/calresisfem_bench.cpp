@@ -69,16 +69,15 @@ Case& linecase(int iss) {
                  dk.data(), w.data());
   float x0 = 0, z0 = 0;
   femrefpoint(nx, nz, m.X.data(), c.line.nodedepth.data(), 0, &x0, &z0);
-  std::vector<float> band(static_cast<size_t>(n) * (nz + 1));
+  std::vector<double> band(static_cast<size_t>(n) * (nz + 1));
   for (double kv : k) {
-    std::fill(band.begin(), band.end(), 0.0f);
-    assemfem(nx, nz, m.X.data(), c.line.nodedepth.data(), m.sigma.data(), static_cast<float>(kv), x0, z0,
-             band.data(), nullptr, false);
+    std::fill(band.begin(), band.end(), 0.0);
+    assemfem(nx, nz, m.X.data(), c.line.nodedepth.data(), m.sigma.data(), kv, x0, z0, band.data(), nullptr, false);
     std::vector<Eigen::Triplet<double>> trip;
     for (int i = 1; i <= n; ++i)
       for (int j = i; j <= std::min(n, i + nz); ++j) {
-        const float v = band[bandidx(i, j, nz + 1)];
-        if (v != 0.0f) trip.emplace_back(j - 1, i - 1, v);
+        const double v = band[bandidx(i, j, nz + 1)];
+        if (v != 0.0) trip.emplace_back(j - 1, i - 1, v);
       }
     Eigen::SparseMatrix<double> A(n, n);
     A.setFromTriplets(trip.begin(), trip.end());

@@ -65,20 +65,19 @@ SipCase& sipcase(int iss) {
   std::vector<float> dk(nw), w(nw);
   femwavenumbers(invset.kmin, invset.kmax, nw, 0, k.data(), dk.data(), w.data());
   const float x0 = m.X[nx / 2 - 1], z0 = 0.0f;
-  std::vector<float> bre(static_cast<size_t>(n) * (nz + 1)), bim(bre.size());
+  std::vector<double> bre(static_cast<size_t>(n) * (nz + 1)), bim(bre.size());
   for (double kv : k) {
-    std::fill(bre.begin(), bre.end(), 0.0f);
-    std::fill(bim.begin(), bim.end(), 0.0f);
-    const float kf = static_cast<float>(kv);
-    assemfem(nx, nz, m.X.data(), c.line.nodedepth.data(), c.sigre.data(), kf, x0, z0, bre.data(), nullptr, false);
-    assemfem(nx, nz, m.X.data(), c.line.nodedepth.data(), c.sigim.data(), kf, x0, z0, bim.data(), nullptr, false);
+    std::fill(bre.begin(), bre.end(), 0.0);
+    std::fill(bim.begin(), bim.end(), 0.0);
+    assemfem(nx, nz, m.X.data(), c.line.nodedepth.data(), c.sigre.data(), kv, x0, z0, bre.data(), nullptr, false);
+    assemfem(nx, nz, m.X.data(), c.line.nodedepth.data(), c.sigim.data(), kv, x0, z0, bim.data(), nullptr, false);
     std::vector<Eigen::Triplet<Cf>> trip;
     for (int i = 1; i <= n; ++i)
       for (int j = i; j <= std::min(n, i + nz); ++j) {
         const int64_t p = bandidx(i, j, nz + 1);
-        if (bre[p] == 0.0f && bim[p] == 0.0f) continue;
-        trip.emplace_back(j - 1, i - 1, Cf(bre[p], bim[p]));
-        if (i != j) trip.emplace_back(i - 1, j - 1, Cf(bre[p], bim[p]));
+        if (bre[p] == 0.0 && bim[p] == 0.0) continue;
+        trip.emplace_back(j - 1, i - 1, Cf(static_cast<float>(bre[p]), static_cast<float>(bim[p])));
+        if (i != j) trip.emplace_back(i - 1, j - 1, Cf(static_cast<float>(bre[p]), static_cast<float>(bim[p])));
       }
     ComplexMatrix A(n, n);
     A.setFromTriplets(trip.begin(), trip.end());

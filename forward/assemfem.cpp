@@ -12,18 +12,19 @@
 namespace {
 
 // Every cell's element values times its conductivity, added to the matrix
-// entries at(i, j) gives (nodes i, j) in one fixed order, whatever the storage.
-template <class At>
-void cells(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, const At& at,
+// entries at(i, j) gives (nodes i, j) in one fixed order, whatever the storage,
+// every value formed and summed in the precision T.
+template <class T, class At>
+void cells(int nx, int nz, const float* x, const float* depth, const float* sigma, T kf, const At& at,
            float* coef, bool tracefirst) {
   for (int col = 1; col <= nx - 1; ++col) {
-    const float h = x[col] - x[col - 1];
+    const T h = static_cast<T>(x[col]) - static_cast<T>(x[col - 1]);
     const float* dl = depth + static_cast<size_t>(col - 1) * nz;  // depths of column col
     const float* dr = dl + nz;                                     // and of column col + 1
     for (int r = 1; r <= nz - 1; ++r) {
       const int n1 = (col - 1) * nz + r, n2 = n1 + nz, n3 = n1 + 1, n4 = n2 + 1;
-      const FemElement v = femelement(h, dl[r - 1], dr[r - 1], dl[r], dr[r], kf);
-      const float s = sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)];
+      const FemElementOf<T> v = femelementof<T>(h, dl[r - 1], dr[r - 1], dl[r], dr[r], kf);
+      const T s = sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)];
       at(n1, n1) += s * v.v11;
       at(n1, n2) += s * v.v12;
       at(n1, n3) += s * v.v13;
@@ -35,16 +36,18 @@ void cells(int nx, int nz, const float* x, const float* depth, const float* sigm
       at(n4, n4) += s * v.v44;
       if (coef) {
         float* rec = coef + 9 * (static_cast<size_t>(col - 1) * (nz - 1) + (r - 1));
-        const float vals[9] = {v.v11, v.v12, v.v13, v.v22, v.v23, v.v24, v.v33, v.v34, v.v44};
+        const float vals[9] = {static_cast<float>(v.v11), static_cast<float>(v.v12), static_cast<float>(v.v13),
+                               static_cast<float>(v.v22), static_cast<float>(v.v23), static_cast<float>(v.v24),
+                               static_cast<float>(v.v33), static_cast<float>(v.v34), static_cast<float>(v.v44)};
         std::memcpy(rec, vals, sizeof vals);
       }
-      if (tracefirst && col == 1 && r == 1) tracelogf(traceflag, "v24 %12.8f\n", s * v.v24);
+      if (tracefirst && col == 1 && r == 1) tracelogf(traceflag, "v24 %12.8f\n", static_cast<double>(s * v.v24));
     }
   }
 }
 
-template <class At>
-void edges(int nx, int nz, const float* x, const float* depth, const float* sigma, float kf, float x0, float z0,
+template <class T, class At>
+void edges(int nx, int nz, const float* x, const float* depth, const float* sigma, T kf, float x0, float z0,
            const At& at, float* coef) {
   auto cond = [&](int col, int r) { return sigma[(col - 1) + static_cast<size_t>(nx - 1) * (r - 1)]; };
   // The mixed condition on the edge between nodes na and nb; returns the
@@ -52,12 +55,12 @@ void edges(int nx, int nz, const float* x, const float* depth, const float* sigm
   auto edge = [&](int na, int nb, float X, float Z, float G, float L, float s) {
     float hdist = 0.0f, r = 0.0f;
     const long double alpha = bndcoef(0.0f, X, Z, &hdist, &r, static_cast<double>(kf));
-    const float t = static_cast<float>(alpha * s * std::fabs(2.0f * G * L) / (12.0f * r));
-    at(na, na) += 2.0f * t;
-    at(nb, nb) += 2.0f * t;
+    const T t = static_cast<T>(alpha * s * std::fabs(T(2) * G * L) / (T(12) * r));
+    at(na, na) += T(2) * t;
+    at(nb, nb) += T(2) * t;
     at(na, nb) += t;
-    if (s != 0.0f) return t / s;
-    return static_cast<float>(alpha * std::fabs(2.0f * G * L) / (12.0f * r));
+    if (s != 0.0f) return static_cast<float>(t / s);
+    return static_cast<float>(alpha * std::fabs(T(2) * G * L) / (T(12) * r));
   };
   // Left edges.
   for (int r = 1; r <= nz - 1; ++r) {
@@ -98,12 +101,27 @@ void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, f
   *z0 = static_cast<float>(zsum / nx);
 }
 
+namespace {
+
+template <class T>
+void assemband(int nx, int nz, const float* x, const float* depth, const float* sigma, T k, float x0, float z0,
+               T* band, float* coef, bool tracefirst) {
+  const int rowlen = nz + 1;
+  auto at = [band, rowlen](int i, int j) -> T& { return band[bandidx(i, j, rowlen)]; };
+  cells<T>(nx, nz, x, depth, sigma, k, at, coef, tracefirst);
+  edges<T>(nx, nz, x, depth, sigma, k, x0, z0, at, coef);
+}
+
+}  // namespace
+
+void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, double k, float x0, float z0,
+              double* band, float* coef, bool tracefirst) {
+  assemband<double>(nx, nz, x, depth, sigma, k, x0, z0, band, coef, tracefirst);
+}
+
 void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
               float* band, float* coef, bool tracefirst) {
-  const int rowlen = nz + 1;
-  auto at = [band, rowlen](int i, int j) -> float& { return band[bandidx(i, j, rowlen)]; };
-  cells(nx, nz, x, depth, sigma, k, at, coef, tracefirst);
-  edges(nx, nz, x, depth, sigma, k, x0, z0, at, coef);
+  assemband<float>(nx, nz, x, depth, sigma, k, x0, z0, band, coef, tracefirst);
 }
 
 void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, float k, float x0,
@@ -111,6 +129,6 @@ void assemfemsparse(const FemPattern& p, const float* x, const float* depth, con
   std::fill(lnz, lnz + static_cast<size_t>(p.maxlnz) + 1, 0.0f);
   std::fill(diag, diag + static_cast<size_t>(p.neqns) + 1, 0.0f);
   auto at = [&p, lnz, diag](int i, int j) -> float& { return p.at(i, j, lnz, diag); };
-  cells(p.nx, p.nz, x, depth, sigma, k, at, nullptr, false);
-  edges(p.nx, p.nz, x, depth, sigma, k, x0, z0, at, nullptr);
+  cells<float>(p.nx, p.nz, x, depth, sigma, k, at, nullptr, false);
+  edges<float>(p.nx, p.nz, x, depth, sigma, k, x0, z0, at, nullptr);
 }

@@ -16,8 +16,9 @@
 // Element matrix of a cell at unit conductivity: corners 1 (c, r), 2 (c + 1,
 // r), 3 (c, r + 1), 4 (c + 1, r + 1) with depths d1..d4, width h, split along
 // the diagonal 2-3 into the linear triangles (1, 2, 3) and (2, 4, 3);
-// stiffness plus k^2 mass terms, in the precision T (the assembly works in
-// float, the Jacobian's cell kernels in double). Corners 1 and 4 do not couple.
+// stiffness plus k^2 mass terms, in the precision T (the assembly of the band
+// and the Jacobian's cell kernels in double, the sparse assembly in float).
+// Corners 1 and 4 do not couple.
 template <typename T>
 struct FemElementOf {
   T v11, v12, v13, v22, v23, v24, v33, v34, v44;
@@ -54,14 +55,20 @@ inline FemElement femelement(float h, float d1, float d2, float d3, float d4, fl
 // nx / 2, z0 the mean over all columns of the depth of node row row0 + 1.
 void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, float* x0, float* z0);
 
-// Adds the matrix of wavenumber k (single precision) into band (size nx nz
-// (nz + 1), half-bandwidth nz; the caller clears it): every cell's element
-// values times its conductivity, then the mixed condition on the left, bottom
-// and right edges about (x0, z0). coef (size 9 (nx - 1)(nz - 1), or nullptr)
-// receives the element values at unit conductivity, cell after cell column by
-// column (cell (c, r) at 9 ((c - 1)(nz - 1) + r - 1)) in the order v11, v12,
-// v13, v22, v23, v24, v33, v34, v44, with the bottom edges' terms included.
-// tracefirst: trace the first cell's s v24 ("v24 %12.8f").
+// Adds the matrix of wavenumber k into band (size nx nz (nz + 1),
+// half-bandwidth nz; the caller clears it): every cell's element values times
+// its conductivity, then the mixed condition on the left, bottom and right
+// edges about (x0, z0), every term formed and summed in double precision (the
+// factorisation's, forward/bandsolve.h). coef (size 9 (nx - 1)(nz - 1), or
+// nullptr) receives the element values at unit conductivity rounded to
+// single precision, cell after cell column by column (cell (c, r) at 9 ((c -
+// 1)(nz - 1) + r - 1)) in the order v11, v12, v13, v22, v23, v24, v33, v34,
+// v44, with the bottom edges' terms included. tracefirst: trace the first
+// cell's s v24 ("v24 %12.8f").
+void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, double k, float x0, float z0,
+              double* band, float* coef, bool tracefirst);
+// The same matrix formed and summed in single precision into a band of
+// floats.
 void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
               float* band, float* coef, bool tracefirst);
 

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* kNoMemory = "Insufficient memory!.";
-constexpr int kSingleSolves = 5;  // wavenumbers solved in single precision
 
 void beepstatus(const char* text) {
   msgbeep();
@@ -194,8 +193,7 @@ int FemRun::prepare() {
 // The right-hand side, the band matrix and the batch of sources.
 bool FemRun::solvestorage() {
   const size_t n = static_cast<size_t>(nn);
-  return rhs.allocate(n) && band.allocate(n * (static_cast<size_t>(nz) + 1)) && batch.allocate(n * kBandBatch) &&
-         dwork.allocate(n * kBandBatch);
+  return rhs.allocate(n) && band.allocate(n * (static_cast<size_t>(nz) + 1)) && batch.allocate(n * kBandBatch);
 }
 
 int FemRun::geometry() {
@@ -219,10 +217,9 @@ int FemRun::geometry() {
 }
 
 // ---- 3. the sources of a wavenumber --------------------------------------------------------------
-FemWave FemRun::mine() { return {rhs.data(), band.data(), batch.data(), dwork.data(), band.size(), batch.size()}; }
+FemWave FemRun::mine() { return {rhs.data(), band.data(), batch.data(), band.size(), batch.size()}; }
 
 int FemRun::wavenumber(int j) {
-  const float kf = static_cast<float>(k[j - 1]);
   percent = static_cast<float>(100 * (j - 1)) / static_cast<float>(nw);
   char text[160];
   std::snprintf(text, sizeof text, "Finite-Element Modelling - %5.1f%% completed F", static_cast<double>(percent));
@@ -230,9 +227,9 @@ int FemRun::wavenumber(int j) {
   showstatus(text);
 
   std::fill_n(rhs.data(), nn, 0.0f);
-  std::fill_n(band.data(), band.size(), 0.0f);
+  std::fill_n(band.data(), band.size(), 0.0);
   float* coef = jac ? jaccoefbuffer() : nullptr;
-  assemfem(nx, nz, x, c.dz, c.sigma, kf, x0, z0, band.data(), coef, j == 1);
+  assemfem(nx, nz, x, c.dz, c.sigma, k[j - 1], x0, z0, band.data(), coef, j == 1);
   if (coef && !writefloatfile(coefpath, coef, 9 * static_cast<int64_t>(nx - 1) * (nz - 1))) {
     beepstatus("Save error");
     return 1;
@@ -260,13 +257,8 @@ int FemRun::wavenumber(int j) {
   return jac ? jacstep(j) : 0;
 }
 
-// Solves the right-hand side in place: single precision for the first five
-// wavenumbers, double from the sixth.
-void FemRun::solve(const FemWave& b, int j, int s, int e) {
-  const int n = static_cast<int>(nn);
-  if (j <= kSingleSolves) solvebnd(b.band, n, b.rhs, nz, s, e);
-  else solvebndd(b.band, n, b.rhs, nz, s, e, b.dwork);
-}
+// Solves the right-hand side v (size nn) in place.
+void FemRun::solve(const FemWave& b, double* v, int s, int e) { solvebnd(b.band, static_cast<int>(nn), v, nz, s, e); }
 
 // The unit sources of the wavenumber, solved kBandBatch at a time. A batch
 // never runs past a progress point (every 32nd source, or every source when
@@ -283,7 +275,7 @@ int FemRun::sources(const FemWave& b, int j, bool caller) {
   const size_t n = static_cast<size_t>(nn);
   const float done = static_cast<float>(100 * (j - 1)) / static_cast<float>(nw);
   float* const rhs = b.rhs;
-  float* const batch = b.batch;
+  double* const batch = b.batch;
   int counter = 1;
   char text[160];
   for (int first = 1; first <= ns;) {
@@ -297,8 +289,9 @@ int FemRun::sources(const FemWave& b, int j, bool caller) {
     }
     int last = ns < 32 ? first : std::min({ns, first + kBandBatch - 1, (first / 32 + 1) * 32 - 1});
 
-    // The used electrodes of the batch, one lane each.
-    std::fill_n(batch, b.batchsize, 0.0f);
+    // The used electrodes of the batch, one lane each. The substitutions
+    // read no row before the first source's unless they run back past it
+    // (with the Jacobian), so only the rows from there on are cleared.
     int lanes = 0, start = 0, stop = 0;
     for (int i = first; i <= last; ++i) {
       if (used[i - 1] != 1) continue;
@@ -306,29 +299,35 @@ int FemRun::sources(const FemWave& b, int j, bool caller) {
         start = elecnode[i - 1];
         stop = jac ? 1 : elecnode[i];
       }
-      batch[static_cast<size_t>(elecat[i - 1]) * kBandBatch + lanes] = 1.0f;
       ++lanes;
     }
     if (lanes > 0) {
-      if (j <= kSingleSolves) solvebndbatch(b.band, static_cast<int>(nn), batch, nz, start, stop);
-      else solvebnddbatch(b.band, static_cast<int>(nn), batch, nz, start, stop, b.dwork);
+      const size_t from = static_cast<size_t>(std::min(start, stop) - 1) * kBandBatch;
+      std::fill(batch + from, batch + b.batchsize, 0.0);
+      int put = 0;
+      for (int i = first; i <= last; ++i)
+        if (used[i - 1] == 1) batch[static_cast<size_t>(elecat[i - 1]) * kBandBatch + put++] = 1.0;
+      solvebndbatch(b.band, static_cast<int>(nn), batch, nz, start, stop);
     }
 
     int lane = 0;
     for (int i = first; i <= last; ++i) {
-      // The potentials of source i: its lane, or the filler of an unused electrode.
-      const float* field = batch + lane;
-      const int* at = elecbatch.data();
+      // The potentials of source i in rhs, rounded to single precision: its
+      // lane (without the Jacobian only at the electrodes of its pairs, the
+      // rows the substitution stopped at), or the filler of an unused electrode.
       if (used[i - 1] == 1) {
+        const double* field = batch + lane;
         ++lane;
-        if (jac)
-          for (size_t q = 0; q < n; ++q) rhs[q] = field[q * kBandBatch];
+        if (jac) {
+          for (size_t q = 0; q < n; ++q) rhs[q] = static_cast<float>(field[q * kBandBatch]);
+        } else {
+          for (int e = i + 1; e <= std::min(iss, i + sepmax); ++e)
+            rhs[elecat[e - 1]] = static_cast<float>(field[elecbatch[e - 1]]);
+        }
       } else {
         std::fill_n(rhs, n, filler);
-        field = rhs;
-        at = elecat.data();
       }
-      if (i < iss) storepairs(sepmax, 1, iss, npairs, field, j, i, at, table.data(), counter);
+      if (i < iss) storepairs(sepmax, 1, iss, npairs, rhs, j, i, elecat.data(), table.data(), counter);
       if (jac) {
         rc = jackeep(i, rhs);
         if (rc != 0) return rc;
@@ -344,20 +343,22 @@ int FemRun::sources(const FemWave& b, int j, bool caller) {
 }
 
 // The remote current and potential electrodes as sources: their potentials
-// at every electrode, and the potential between the two.
+// at every electrode, and the potential between the two. The sources are
+// solved in the first nn values of the batch, free once the line's sources
+// are done.
 void FemRun::remotesources(const FemWave& b, int j) {
   float* row = remtable.data() + static_cast<size_t>(nrem) * (j - 1);
-  float* const rhs = b.rhs;
+  double* const v = b.batch;
   int pos = 0;
   auto place = [&](const int* nodes, const float* weights, int count) {
-    std::fill_n(rhs, nn, 0.0f);
+    std::fill_n(v, nn, 0.0);
     int start = nodes[0];
     for (int q = 0; q < count; ++q) {
-      rhs[static_cast<size_t>(nodes[q] - 1)] = weights[q];
+      v[static_cast<size_t>(nodes[q] - 1)] = weights[q];
       start = std::min(start, nodes[q]);
     }
-    solve(b, j, start, 1);
-    for (int e = 0; e < iss; ++e) row[pos++] = rhs[static_cast<size_t>(elecat[e])];
+    solve(b, v, start, 1);
+    for (int e = 0; e < iss; ++e) row[pos++] = static_cast<float>(v[static_cast<size_t>(elecat[e])]);
   };
   const int* c2nodes = remnodes + 1;
   const int* p2nodes = remnodes + 2 + nc2;
@@ -365,9 +366,10 @@ void FemRun::remotesources(const FemWave& b, int j) {
   if (np2 > 0) {
     place(p2nodes, remweights + nc2, np2);
     if (nc2 > 0) {
-      float v = 0.0f;
-      for (int q = 0; q < nc2; ++q) v += remweights[q] * rhs[static_cast<size_t>(c2nodes[q] - 1)];
-      row[pos++] = v;
+      float between = 0.0f;
+      for (int q = 0; q < nc2; ++q)
+        between += remweights[q] * static_cast<float>(v[static_cast<size_t>(c2nodes[q] - 1)]);
+      row[pos++] = between;
     }
   }
 }
@@ -381,7 +383,7 @@ void FemRun::remotesources(const FemWave& b, int j) {
 // and the calling thread pumps while it waits. With the Jacobian (its work
 // files follow the wavenumbers in order) or with tracing the wavenumbers run
 // one after the other.
-int64_t femwavebytes(int64_t nn, int nz) { return 4 * nn * (nz + 1) + 4 * nn + 12 * nn * kBandBatch; }
+int64_t femwavebytes(int64_t nn, int nz) { return 8 * nn * (nz + 1) + 4 * nn + 8 * nn * kBandBatch; }
 
 int wavesatonce(int64_t limit, int64_t used, int64_t wave, int threads) {
   const int64_t spare = limit - used - wave;  // the first wavenumber's buffers are already held
@@ -395,8 +397,7 @@ int femwavesatonce(int64_t limit, int64_t used, int64_t nn, int nz, int threads)
 
 bool FemWaveStore::allocate(int64_t nn, int nz) {
   const size_t n = static_cast<size_t>(nn);
-  return rhs.allocate(n) && band.allocate(n * (static_cast<size_t>(nz) + 1)) && batch.allocate(n * kBandBatch) &&
-         dwork.allocate(n * kBandBatch);
+  return rhs.allocate(n) && band.allocate(n * (static_cast<size_t>(nz) + 1)) && batch.allocate(n * kBandBatch);
 }
 
 // The wavenumbers solved at once: 1, or the size of the team whose buffers
@@ -425,8 +426,8 @@ int FemRun::wavefields(int j, int place, bool caller) {
   FemWaveStore* own = place == 0 ? nullptr : &waves[static_cast<size_t>(place) - 1];
   const FemWave b = own ? own->view() : mine();
   std::fill_n(b.rhs, nn, 0.0f);
-  std::fill_n(b.band, b.bandsize, 0.0f);
-  assemfem(nx, nz, x, c.dz, c.sigma, static_cast<float>(k[j - 1]), x0, z0, b.band, nullptr, j == 1);
+  std::fill_n(b.band, b.bandsize, 0.0);
+  assemfem(nx, nz, x, c.dz, c.sigma, k[j - 1], x0, z0, b.band, nullptr, j == 1);
   const int fr = factoribndquiet(static_cast<int>(nn), b.band, nz);
   if (caller) {
     if (quitflag == 1) return kStopped;

@@ -69,7 +69,8 @@ void FemRun::jacplan() {
   const int64_t n = nn, m = c.mdata;
   js.avail = withreserve(memavailable() - 8 * n - 4 * static_cast<int64_t>(nw) * npairs);
   const int64_t avail = js.avail;
-  const int64_t full = 4 * n * (iss + nz + 2), pot = 4 * n * iss, jacb = 4 * m * c.nblocks;
+  // full: the potentials of all sources, the band matrix of doubles and the right-hand side.
+  const int64_t full = 4 * n * iss + 8 * n * (nz + 1) + 4 * n, pot = 4 * n * iss, jacb = 4 * m * c.nblocks;
   if (full + jacb < avail) {
     js.mode = 0;
   } else if (pot + jacb < avail) {
@@ -275,7 +276,7 @@ int FemRun::routinestore() {
   int64_t floats = 4 * n;
   if (survey.c1sorted == 0 || !js.reordered) {
     js.multiplicity = 1;
-    js.jacbudget = js.bufbytes + 4 * n * (nz + 1);  // the band matrix just released
+    js.jacbudget = js.bufbytes + 8 * n * (nz + 1);  // the band matrix just released
   } else {
     int64_t mul = (js.avail - 148 * m - 36 * static_cast<int64_t>(nx - 1) * (nz - 1)) / (16 * n);
     tracelogf(traceflag, "original mul %d\n", static_cast<int>(std::clamp<int64_t>(mul, INT_MIN, INT_MAX)));
@@ -307,7 +308,6 @@ int FemRun::jacstep(int j) {
   rhs.reset();
   band.reset();
   batch.reset();
-  dwork.reset();
   if (js.mode == 3) {
     const int rc = routinestore();
     if (rc != 0) return rc;

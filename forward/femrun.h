@@ -45,25 +45,23 @@ struct FemJacState {
   FemSortedData sorted;
 };
 
-// The solve buffers of one wavenumber: the right-hand side, the band matrix
-// and its factor, the batch of sources and the work of the double solves.
+// The solve buffers of one wavenumber: a source's potentials in single
+// precision, the band matrix and its factor, and the batch of sources (also
+// the vector of a remote electrode's source).
 struct FemWave {
   float* rhs;
-  float* band;
-  float* batch;
-  double* dwork;
+  double* band;
+  double* batch;
   size_t bandsize, batchsize;
 };
 
 // A further wavenumber solved beside the first, with buffers of its own.
 struct FemWaveStore {
-  plat::WorkBuffer<float> rhs, band, batch;
-  plat::WorkBuffer<double> dwork;
+  plat::WorkBuffer<float> rhs;
+  plat::WorkBuffer<double> band, batch;
   int failed = 0;  // the factorisation's result when it failed, else 0
   bool allocate(int64_t nn, int nz);
-  FemWave view() {
-    return {rhs.data(), band.data(), batch.data(), dwork.data(), band.size(), batch.size()};
-  }
+  FemWave view() { return {rhs.data(), band.data(), batch.data(), band.size(), batch.size()}; }
 };
 
 // Bytes of one wavenumber's solve buffers.
@@ -104,10 +102,9 @@ class FemRun {
   plat::WorkBuffer<float> dk, w;     // nw: differences and trapezoid weights
   plat::WorkBuffer<float> table;     // npairs x nw, one column per wavenumber
   plat::WorkBuffer<float> xall;      // nn: x of every node, node order
-  plat::WorkBuffer<float> rhs;       // nn: a source, then its solution
-  plat::WorkBuffer<float> band;      // nn (nz + 1): the system matrix, then its factor
-  plat::WorkBuffer<float> batch;     // nn kBandBatch: sources solved together, interleaved
-  plat::WorkBuffer<double> dwork;    // nn kBandBatch: work of the double-precision solves
+  plat::WorkBuffer<float> rhs;       // nn: a source's potentials (the Jacobian's), or the filler
+  plat::WorkBuffer<double> band;     // nn (nz + 1): the system matrix, then its factor
+  plat::WorkBuffer<double> batch;    // nn kBandBatch: sources solved together, interleaved
   plat::WorkBuffer<float> remtable;  // nw x nrem, one row of nrem values per wavenumber
 
   // ---- remote electrodes ----
@@ -132,7 +129,7 @@ class FemRun {
   int geometry();
   FemWave mine();
   int wavenumber(int j);
-  void solve(const FemWave& b, int j, int s, int e);
+  void solve(const FemWave& b, double* v, int s, int e);
   int sources(const FemWave& b, int j, bool caller);
   void remotesources(const FemWave& b, int j);
   int wavesatonce();

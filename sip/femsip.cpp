@@ -45,10 +45,11 @@ void pivotfailed(plat::Window owner, int row) {
 }
 
 // The buffers of one wavenumber in progress: the band matrix, then its
-// factor, and a source, then its potentials.
+// factor, and a source, then its potentials, in double precision
+// (sip/bandsolvesip.h).
 struct WaveBuffers {
-  plat::WorkBuffer<float> bre, bim;  // n (nz + 1)
-  plat::WorkBuffer<float> xre, xim;  // n
+  plat::WorkBuffer<double> bre, bim;  // n (nz + 1)
+  plat::WorkBuffer<double> xre, xim;  // n
   bool allocate(size_t n, int nz) {
     const size_t band = n * (static_cast<size_t>(nz) + 1);
     return bre.allocate(band) && bim.allocate(band) && xre.allocate(n) && xim.allocate(n);
@@ -56,7 +57,7 @@ struct WaveBuffers {
 };
 
 // Bytes of one wavenumber's buffers.
-int64_t wavebytes(int64_t n, int nz) { return 8 * n * (nz + 1) + 8 * n; }
+int64_t wavebytes(int64_t n, int nz) { return 16 * n * (nz + 1) + 16 * n; }
 
 // One call's sizes and work arrays (sizes and index bases with each).
 struct FemSip {
@@ -165,11 +166,11 @@ int FemSip::wavenumber(int w, WaveBuffers& b, bool caller) {
                   100.0 * (w - 1) / static_cast<double>(nk));
     showstatus(text);
   }
-  std::fill_n(b.bre.data(), b.bre.size(), 0.0f);
-  std::fill_n(b.bim.data(), b.bim.size(), 0.0f);
+  std::fill_n(b.bre.data(), b.bre.size(), 0.0);
+  std::fill_n(b.bim.data(), b.bim.size(), 0.0);
   // The real modelling's assembly multiplies every term by the cell's
   // conductivity: with sigma' and sigma'' it gives the two parts.
-  const float kk = k[w - 1];
+  const double kk = kd[w - 1];
   assemfem(nx, nz, x.data(), c.dz, sigre, kk, x0, z0, b.bre.data(), nullptr, false);
   assemfem(nx, nz, x.data(), c.dz, sigim, kk, x0, z0, b.bim.data(), nullptr, false);
   const int row = bandsolvesipquiet(n, b.bre.data(), b.bim.data(), nz);
@@ -184,17 +185,17 @@ int FemSip::wavenumber(int w, WaveBuffers& b, bool caller) {
 void FemSip::linesources(int w, WaveBuffers& b) {
   float* tre = pre.data() + static_cast<size_t>(npairs) * (w - 1);
   float* tim = pim.data() + static_cast<size_t>(npairs) * (w - 1);
-  float* xr = b.xre.data();
-  float* xi = b.xim.data();
+  double* xr = b.xre.data();
+  double* xi = b.xim.data();
   int p = 0;
   for (int s = 1; s <= nel - 1; ++s) {
-    std::fill_n(xr, n, 0.0f);
-    std::fill_n(xi, n, 0.0f);
-    xr[node[s - 1] - 1] = 1.0f;
+    std::fill_n(xr, n, 0.0);
+    std::fill_n(xi, n, 0.0);
+    xr[node[s - 1] - 1] = 1.0;
     solvebndsip(b.bre.data(), b.bim.data(), n, xr, xi, nz, node[s - 1], node[s]);
     for (int j = s + 1; j <= nel; ++j, ++p) {
-      tre[p] = xr[node[j - 1] - 1];
-      tim[p] = xi[node[j - 1] - 1];
+      tre[p] = static_cast<float>(xr[node[j - 1] - 1]);
+      tim[p] = static_cast<float>(xi[node[j - 1] - 1]);
     }
   }
 }
@@ -204,11 +205,11 @@ void FemSip::linesources(int w, WaveBuffers& b) {
 void FemSip::remotesources(int w, WaveBuffers& b) {
   float* tre = rre.data() + static_cast<size_t>(nrem) * (w - 1);
   float* tim = rim.data() + static_cast<size_t>(nrem) * (w - 1);
-  float* xr = b.xre.data();
-  float* xi = b.xim.data();
+  double* xr = b.xre.data();
+  double* xi = b.xim.data();
   auto source = [&](const int* nodes, const float* weights, int count, int at) {
-    std::fill_n(xr, n, 0.0f);
-    std::fill_n(xi, n, 0.0f);
+    std::fill_n(xr, n, 0.0);
+    std::fill_n(xi, n, 0.0);
     int first = nodes[0];
     for (int q = 0; q < count; ++q) {
       xr[nodes[q] - 1] = weights[q];
@@ -216,8 +217,8 @@ void FemSip::remotesources(int w, WaveBuffers& b) {
     }
     solvebndsip(b.bre.data(), b.bim.data(), n, xr, xi, nz, first, 1);
     for (int e = 0; e < nel; ++e) {
-      tre[at + e] = xr[node[e] - 1];
-      tim[at + e] = xi[node[e] - 1];
+      tre[at + e] = static_cast<float>(xr[node[e] - 1]);
+      tim[at + e] = static_cast<float>(xi[node[e] - 1]);
     }
   };
   const int* c2nodes = remnodes + 1;
@@ -228,8 +229,8 @@ void FemSip::remotesources(int w, WaveBuffers& b) {
     if (np2 > 0) {
       float vr = 0.0f, vi = 0.0f;
       for (int q = 0; q < np2; ++q) {
-        vr += p2weights[q] * xr[p2nodes[q] - 1];
-        vi += p2weights[q] * xi[p2nodes[q] - 1];
+        vr += p2weights[q] * static_cast<float>(xr[p2nodes[q] - 1]);
+        vi += p2weights[q] * static_cast<float>(xi[p2nodes[q] - 1]);
       }
       tre[2 * nel] = vr;
       tim[2 * nel] = vi;

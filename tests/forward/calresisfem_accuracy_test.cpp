@@ -1,7 +1,8 @@
 // Apparent resistivities of the finite-element modelling against analytic
 // values (half-space at every level, two layers, a vertical contact, remote
-// electrodes off the line), against the finite-difference modelling of the
-// same mesh, and on a mesh raised as a whole.
+// electrodes off the line, thin conductive water), against the
+// finite-difference modelling of the same mesh, and on a mesh raised as a
+// whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "frame/layeredearth.h"
 #include "fdmodeltest.h"
 #include "fdsurvey.h"
 #include "femsurvey.h"
+#include "femwater.h"
 #include "forward/calresis.h"
 #include "forward/calresisfem.h"
 #include "platform/headless/headless.h"
@@ -222,6 +225,60 @@ TEST_F(FemAccuracy, RaisedMeshGivesTheFlatValues) {
     for (float& d : l.nodedepth) d -= 0.7331f;
     model(l);
     worsterror(l, [&](int i) { return static_cast<double>(flat[i]); }, 3e-5, "raised mesh against the flat one");
+  }
+}
+
+// Sea water (0.2 ohm.m) a hundredth to a tenth of a unit spacing deep over a
+// ground 50 to 1000 times as resistive, on the water rows the drivers lay,
+// with the electrodes on the water bottom or floating on its surface. The
+// rows at the water bottom are 0.25 h^2 thick, so under the wide outer
+// columns their nodes' diagonal entries are millions of times the ground's:
+// the single-precision factorisation lost the ground's pivots ("Error in
+// calculating potential values!") in the first four cases and gave values
+// 52 % and 7 % off in the last two. The modelling gives the surface
+// geometric factor times the potential difference, so the reference is that
+// of the closed forms: for electrodes on the bottom of a layer with an
+// insulating surface the bottom potential, for floating electrodes the
+// two-layer surface potential. The bound is the mesh's: two node columns
+// per spacing put a = 1 within 4.5 % of a half-space (HalfSpaceEveryLevel),
+// and these cases measure 1.3 to 4.6 %.
+TEST_F(FemAccuracy, ThinConductiveWaterFollowsTheClosedForms) {
+  const int iss = 24;
+  const struct {
+    const char* name;
+    float h, rho2;
+    bool floating;
+  } cases[] = {
+      {"water bottom, h 0.03, contrast 50", 0.03f, 10.0f, false},
+      {"water bottom, h 0.1, contrast 1000", 0.1f, 200.0f, false},
+      {"water bottom, h 0.03, contrast 4000", 0.03f, 800.0f, false},
+      {"floating, h 0.06, contrast 200", 0.06f, 40.0f, true},
+      {"water bottom, h 0.01, contrast 1000", 0.01f, 200.0f, false},
+      {"floating, h 0.1, contrast 50", 0.1f, 10.0f, true},
+  };
+  const double rho1 = 0.2;
+  std::vector<Datum> data;  // the middle of the line, a = 1 .. 7
+  for (int a = 1; a <= 7; ++a) data.push_back({(iss - 3 * a + 1) / 2, a, 1.0f});
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    FemLine l = femwater::waterline(iss, 1, data, 10, tc.h, tc.floating);
+    l.setmodel([&](float, float z) { return z < tc.h ? static_cast<float>(rho1) : tc.rho2; });
+    model(l);
+    const double h = tc.h, rho2 = tc.rho2;
+    auto potential = [&](const layered::Point& p, const layered::Point& q) {
+      return tc.floating ? layered::surfacepotential(rho1, rho2, h, p, q) : layered::bottompotential(rho1, rho2, h, p, q);
+    };
+    auto unit = [](const layered::Point& p, const layered::Point& q) {
+      return layered::surfacepotential(1.0, 1.0, 1.0, p, q);
+    };
+    worsterror(
+        l,
+        [&](int i) {
+          const fdsurvey::Electrodes e = fdsurvey::electrodes(1, l.data[i]);
+          auto at = [](int k) { return layered::Point{k - 1.0, 0, 0}; };
+          return layered::apparent(layered::Reading{at(e.c1), at(e.c2), at(e.p1), at(e.p2)}, potential, unit);
+        },
+        0.05, tc.name);
   }
 }
 

@@ -104,7 +104,7 @@ class FemJacobianOnDisk : public FemJacobian {
   // and the solver nor the potentials and the raw Jacobian fit.
   bool mode3(const FemLine& l, int64_t avail) {
     const int64_t nn = int64_t{l.mesh.nx} * l.mesh.nz;
-    const int64_t full = 4 * nn * (l.iss + l.mesh.nz + 2), pot = 4 * nn * l.iss;
+    const int64_t full = 4 * nn * l.iss + 8 * nn * (l.mesh.nz + 1) + 4 * nn, pot = 4 * nn * l.iss;
     return avail <= full && avail <= pot + 4 * int64_t{l.mdata()} * l.nblocks();
   }
 };

@@ -108,11 +108,14 @@ TEST_F(FemJacobian, AgreesWithTheFiniteDifferenceJacobianAndSumsRowsNearTheScale
 // ---- storage modes -----------------------------------------------------------------------------------
 
 TEST_F(FemJacobian, StorageModesGiveTheSameJacobianFile) {
-  FemLine l = blockline(5, 5, 6, 20);
+  // 320 data and 150 blocks: the raw Jacobian outweighs the band matrix of
+  // doubles, so that the potentials and the raw Jacobian need more than the
+  // potentials and the solver.
+  FemLine l = blockline(5, 5, 6, 26);
   const std::vector<float> refres = forward(l);
   const std::vector<unsigned char> refjac = (jacobian(l), lsqtest::filebytes(l.jacpath));
   const int64_t nn = int64_t{l.mesh.nx} * l.mesh.nz;
-  const int64_t full = 4 * nn * (l.iss + l.mesh.nz + 2), pot = 4 * nn * l.iss;
+  const int64_t full = 4 * nn * l.iss + 8 * nn * (l.mesh.nz + 1) + 4 * nn, pot = 4 * nn * l.iss;
   const int64_t jacb = 4 * int64_t{l.mdata()} * l.nblocks();
   ASSERT_GT(pot + jacb, full) << "the fixture must reach mode 2";
   const struct {

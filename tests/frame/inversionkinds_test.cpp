@@ -414,6 +414,38 @@ TEST_P(InversionKinds, RunsEveryIterationAndRecoversTheEarth) {
 INSTANTIATE_TEST_SUITE_P(Rows, InversionKinds, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// The IP line of the row IpChargeability with one reading of 1e-5 ohm.m among
+// readings of 50 to 200, inverted with its topography (the finite-element
+// road). The inversion pulls the blocks under that reading to contrasts
+// whose pivots the single-precision factorisation lost in the fourth
+// iteration, which ended the run with "Error in calculating potential
+// values!"; now every iteration completes with finite values.
+class OutlierReading : public KindsFixture {};
+
+TEST_F(OutlierReading, IpLineRunsEveryIteration) {
+  supportfile("gradwen.10");
+  std::string text = standardfile(head("Chargeability with an outlier", 1, "", "1\nChargeability\nmV/V\n0,1\n"),
+                                  standarddata(1, 9, 1), {kIpEarth}, 1);
+  // The reading of the 10th datum (a = 1, electrodes 10 to 13).
+  size_t line = text.find("0,1\n") + 4;
+  for (int k = 1; k < 10; ++k) line = text.find('\n', line) + 1;
+  const size_t value = text.find(',', text.find(',', line) + 1) + 1;
+  text.replace(value, text.find(',', value) - value, "0.00001");
+  const std::string data = home.file("outlier.dat"), results = home.file("outlier.inv");
+  spit(data, text);
+  runmenu("1\n" + job("Outlier", data, results, "Yes", "", 5, "0.1"));
+  const resultsscan::Scan scan = resultsscan::scanfile(results);
+  ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
+  EXPECT_EQ(hl::transcripttext().find("Error in calculating potential values!"), std::string::npos);
+  ASSERT_EQ(scan.iterations.size(), 5u) << hl::transcripttext();
+  for (const resultsscan::Block& b : scan.iterations) {
+    SCOPED_TRACE(b.number);
+    ASSERT_EQ(b.modelip.size(), 1u);
+    for (const std::vector<float>* m : {&b.model[0], &b.modelip[0]})
+      for (float v : *m) ASSERT_TRUE(std::isfinite(v)) << v;
+  }
+}
+
 // ---- cross-borehole data -------------------------------------------------------------------------
 
 // Two boreholes (x 2 and 8 m, electrodes at 1 to 6 m depth) and eleven

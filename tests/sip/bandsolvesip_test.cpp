@@ -20,13 +20,13 @@ using Cd = std::complex<double>;
 // through bandidx) and the dense matrix they stand for.
 struct ComplexBand {
   int n = 0, m = 0;
-  std::vector<float> re, im;
+  std::vector<double> re, im;
   Eigen::MatrixXcd dense;
 
   ComplexBand(int order, int half)
-      : n(order), m(half), re(static_cast<size_t>(order) * (half + 1), 0.0f), im(re.size(), 0.0f),
+      : n(order), m(half), re(static_cast<size_t>(order) * (half + 1), 0.0), im(re.size(), 0.0),
         dense(Eigen::MatrixXcd::Zero(order, order)) {}
-  void set(int i, int j, float r, float q) {
+  void set(int i, int j, double r, double q) {
     re[bandidx(i, j, m + 1)] = r;
     im[bandidx(i, j, m + 1)] = q;
     dense(i - 1, j - 1) = dense(j - 1, i - 1) = Cd(r, q);
@@ -63,7 +63,7 @@ TEST_F(BandSolveSip, SolvesAgreeWithEigen) {
 
     std::mt19937 gen(tc.seed + 100);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<float> xr(b.n), xi(b.n);
+    std::vector<double> xr(b.n), xi(b.n);
     Eigen::VectorXcd rhs(b.n);
     for (int i = 0; i < b.n; ++i) {
       xr[i] = u(gen), xi[i] = u(gen);
@@ -72,8 +72,8 @@ TEST_F(BandSolveSip, SolvesAgreeWithEigen) {
     const Eigen::VectorXcd want = lu.solve(rhs);
     solvebndsip(b.re.data(), b.im.data(), b.n, xr.data(), xi.data(), b.m, 1, 1);
     for (int i = 0; i < b.n; ++i) {
-      EXPECT_NEAR(xr[i], want(i).real(), 2e-6 * (1 + std::abs(want(i)))) << i;
-      EXPECT_NEAR(xi[i], want(i).imag(), 2e-6 * (1 + std::abs(want(i)))) << i;
+      EXPECT_NEAR(xr[i], want(i).real(), 1e-13 * (1 + std::abs(want(i)))) << i;
+      EXPECT_NEAR(xi[i], want(i).imag(), 1e-13 * (1 + std::abs(want(i)))) << i;
     }
   }
 }
@@ -89,15 +89,15 @@ TEST_F(BandSolveSip, PrunedSolveMatchesTheFullSolve) {
   } cases[] = {{1, 1}, {20, 30}, {45, 46}, {89, 90}, {90, 90}};
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.s);
-    std::vector<float> xr(b.n, 0.0f), xi(b.n, 0.0f);
-    xr[tc.s - 1] = 1.0f;
+    std::vector<double> xr(b.n, 0.0), xi(b.n, 0.0);
+    xr[tc.s - 1] = 1.0;
     Eigen::VectorXcd rhs = Eigen::VectorXcd::Zero(b.n);
     rhs(tc.s - 1) = 1.0;
     const Eigen::VectorXcd want = lu.solve(rhs);
     solvebndsip(b.re.data(), b.im.data(), b.n, xr.data(), xi.data(), b.m, tc.s, tc.e);
     for (int i = tc.e - 1; i < b.n; ++i) {
-      EXPECT_NEAR(xr[i], want(i).real(), 1e-6) << i;
-      EXPECT_NEAR(xi[i], want(i).imag(), 1e-6) << i;
+      EXPECT_NEAR(xr[i], want(i).real(), 1e-13) << i;
+      EXPECT_NEAR(xi[i], want(i).imag(), 1e-13) << i;
     }
   }
 }
@@ -106,20 +106,20 @@ TEST_F(BandSolveSip, PrunedSolveMatchesTheFullSolve) {
 // real band solver, and the imaginary parts stay 0.
 TEST_F(BandSolveSip, RealMatrixGivesTheRealFactor) {
   ComplexBand b = randomband(60, 7, 11, 0.0f);
-  std::vector<float> real = b.re;
+  std::vector<double> real = b.re;
   ASSERT_EQ(factoribnd(b.n, real.data(), b.m), 0);
   ASSERT_EQ(bandsolvesip(b.n, b.re.data(), b.im.data(), b.m), 0);
   for (size_t p = 0; p < real.size(); ++p) {
-    EXPECT_NEAR(b.re[p], real[p], 4e-7f * (1 + std::fabs(real[p]))) << p;
-    EXPECT_EQ(b.im[p], 0.0f) << p;
+    EXPECT_NEAR(b.re[p], real[p], 1e-14 * (1 + std::fabs(real[p]))) << p;
+    EXPECT_EQ(b.im[p], 0.0) << p;
   }
-  std::vector<float> rr(b.n, 0.0f), xr(b.n, 0.0f), xi(b.n, 0.0f);
-  rr[9] = xr[9] = 1.0f;
+  std::vector<double> rr(b.n, 0.0), xr(b.n, 0.0), xi(b.n, 0.0);
+  rr[9] = xr[9] = 1.0;
   solvebnd(real.data(), b.n, rr.data(), b.m, 10, 12);
   solvebndsip(b.re.data(), b.im.data(), b.n, xr.data(), xi.data(), b.m, 10, 12);
   for (int i = 11; i < b.n; ++i) {
-    EXPECT_NEAR(xr[i], rr[i], 1e-6f * (1 + std::fabs(rr[i]))) << i;
-    EXPECT_EQ(xi[i], 0.0f) << i;
+    EXPECT_NEAR(xr[i], rr[i], 1e-14 * (1 + std::fabs(rr[i]))) << i;
+    EXPECT_EQ(xi[i], 0.0) << i;
   }
 }
 
@@ -127,14 +127,14 @@ TEST_F(BandSolveSip, RealMatrixGivesTheRealFactor) {
 // factor of a 1 x 1 matrix squares back to it.
 TEST_F(BandSolveSip, PivotRootIsPrincipal) {
   const struct {
-    float re, im;
-  } cases[] = {{4.0f, 0.0f}, {3.0f, 4.0f}, {-3.0f, 4.0f}, {-3.0f, -4.0f}, {0.5f, -2.0f}};
+    double re, im;
+  } cases[] = {{4.0, 0.0}, {3.0, 4.0}, {-3.0, 4.0}, {-3.0, -4.0}, {0.5, -2.0}};
   for (const auto& tc : cases) {
-    float r = tc.re, i = tc.im;
+    double r = tc.re, i = tc.im;
     ASSERT_EQ(bandsolvesip(1, &r, &i, 1), 0);
-    EXPECT_GE(r, 0.0f);
-    EXPECT_NEAR(r * r - i * i, tc.re, 1e-5f);
-    EXPECT_NEAR(2 * r * i, tc.im, 1e-5f);
+    EXPECT_GE(r, 0.0);
+    EXPECT_NEAR(r * r - i * i, tc.re, 1e-14);
+    EXPECT_NEAR(2 * r * i, tc.im, 1e-14);
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(BandSolveSip, FailingPivotGivesItsRow) {
 
   ComplexBand q(3, 1);
   for (int i = 1; i <= 3; ++i) q.set(i, i, 1.0f, 0.0f);
-  q.set(2, 2, std::nanf(""), 0.0f);
+  q.set(2, 2, std::nan(""), 0.0);
   EXPECT_EQ(bandsolvesip(q.n, q.re.data(), q.im.data(), q.m), 2);
 }
 

@@ -1,7 +1,8 @@
 // The complex finite-element modelling: a complex half-space against its
 // resistivity at every level of five arrays, the linearity of the modelling in
-// the complex resistivity, the real part against calresisfem, the remote
-// vectors, the failing pivot and memory failures.
+// the complex resistivity, the real part against calresisfem, thin
+// conductive water against the closed form, the remote vectors, the failing
+// pivot and memory failures.
 #include "sip/calresissip.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "forward/calresisfem.h"
 #include "forward/fdmodeltest.h"
 #include "forward/femsurvey.h"
+#include "forward/femwater.h"
+#include "frame/layeredearth.h"
 #include "platform/headless/headless.h"
 #include "platform/workerthreads.h"
 
@@ -148,15 +151,16 @@ TEST_F(CalresisSip, LinearInTheComplexResistivity) {
     for (int i = 0; i < l.mdata(); ++i) {
       EXPECT_EQ(r.im[i], 0.0f) << i;
       const Cf want = f * r.re[i];
-      // Float rounding of two separate solves, amplified where the data are
-      // small differences of large potentials (dipole-dipole at n 6).
+      // Single-precision rounding of the two calls' potentials and
+      // transforms, amplified where the data are small differences of large
+      // potentials (dipole-dipole at n 6).
       EXPECT_LT(std::abs(Cf(c.re[i], c.im[i]) - want), 1e-4f * std::abs(want)) << i;
     }
 
-    // The real modelling differs in its substitutions (double precision from
-    // its sixth wavenumber on; here single precision throughout, which the
-    // small dipole-dipole values at n 5 and 6 over the blocks feel most), its
-    // remote placement and its reference depth (the same on a flat line).
+    // The real modelling differs in its remote placement and its reference
+    // depth (the same on a flat line), and in the rounding of the values it
+    // carries in single precision, which the small dipole-dipole values at n
+    // 5 and 6 over the blocks feel most.
     l.setmodel(real);
     l.jacpath = tmp_.file("gradarra.dat");
     ASSERT_EQ(calresisfem(l.prepare(0)), 0);
@@ -167,6 +171,39 @@ TEST_F(CalresisSip, LinearInTheComplexResistivity) {
       EXPECT_LT(d, tc.bound) << i << ": " << r.re[i] << " against " << l.appres[i];
     }
     std::printf("%s: worst difference to calresisfem %.3g\n", tc.name, worst);
+  }
+}
+
+// Floating electrodes on sea water (0.2 ohm.m, a little polarisable) a few
+// hundredths of a unit spacing deep over a polarisable ground 50 and 200
+// times as resistive, on the water rows the drivers lay: the complex
+// apparent resistivity of the two-layer closed form at the layers' complex
+// resistivities. In single precision the factor lost the ground's pivots
+// and gave values 200 % and 100 % off without a word. The bound is the
+// mesh's, as for the real modelling
+// (FemAccuracy.ThinConductiveWaterFollowsTheClosedForms).
+TEST_F(CalresisSip, ThinConductiveWaterFollowsTheClosedForm) {
+  const struct {
+    float h;
+    Cf rho2;
+  } cases[] = {{0.03f, Cf(10.0f, -0.3f)}, {0.1f, Cf(40.0f, -1.2f)}};
+  const Cf rho1(0.2f, -0.001f);
+  std::vector<Datum> data;  // the middle of the line, a = 1 .. 7
+  for (int a = 1; a <= 7; ++a) data.push_back({(kLine - 3 * a + 1) / 2, a, 1.0f});
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.h);
+    FemLine l = femwater::waterline(kLine, 1, data, 10, tc.h, true);
+    const Values v = model(l, cellsof(l, [&](float, float z) { return z < tc.h ? rho1 : tc.rho2; }));
+    ASSERT_EQ(v.rc, 0);
+    for (int i = 0; i < l.mdata(); ++i) {
+      const fdsurvey::Electrodes e = fdsurvey::electrodes(1, l.data[i]);
+      auto at = [](int k) { return layered::Point{k - 1.0, 0, 0}; };
+      const std::complex<double> want =
+          layered::twolayer(std::complex<double>(rho1), std::complex<double>(tc.rho2), tc.h,
+                            layered::Reading{at(e.c1), at(e.c2), at(e.p1), at(e.p2)});
+      const std::complex<double> got(v.re[i], v.im[i]);
+      EXPECT_LT(std::abs(got - want), 0.05 * std::abs(want)) << "a " << l.data[i].a << ": " << got << " against " << want;
+    }
   }
 }
 
