@@ -112,8 +112,11 @@ void setmeshrows(int meshtype, int* p, const float* t, float* s, int L, int n) {
   p[L] = n;
 }
 
-int waternodes(float h, float* v) {
-  h = std::fabs(h);
+namespace {
+
+// Water rows finest at the bottom, where electrodes on the water bottom
+// stand: heights above the bottom first, then turned into depths.
+int bottomrows(float h, float* v) {
   int n;
   if (h <= 1.0f) {
     const float h2 = h * h;
@@ -144,6 +147,36 @@ int waternodes(float h, float* v) {
   }
   for (int i = 0; i < n; ++i) v[i] = h - v[i];
   return n;
+}
+
+// Water rows finest at the surface, where floating electrodes stand: two
+// rows of kFloatTop, then each kFloatGrowth times the one above, for as
+// long as more than 2.5 such rows of water are left below (and two rows of
+// the kMaxWaterRows); the rest, more than one row's height, becomes one row
+// or, above 1.5 of them, two equal rows. Every row is thicker than the one
+// above it. The ground's own rows under the water bottom are fine already.
+constexpr float kFloatTop = 0.125f;
+constexpr float kFloatGrowth = 1.5f;
+
+int surfacerows(float h, float* v) {
+  int n = 0;
+  float depth = 0.0f, row = kFloatTop;
+  while (h - depth > 2.5f * row && n < kMaxWaterRows - 2) {
+    v[n++] = depth;
+    depth += row;
+    if (n >= 2) row *= kFloatGrowth;
+  }
+  const float rest = h - depth;
+  v[n++] = depth;
+  if (rest > 1.5f * row) v[n++] = depth + 0.5f * rest;
+  return n;
+}
+
+}  // namespace
+
+int waternodes(float h, float* v, bool floating) {
+  h = std::fabs(h);
+  return floating && h > 1.0f ? surfacerows(h, v) : bottomrows(h, v);
 }
 
 void putwaterrows(FwdMesh& m, float h) {
