@@ -101,8 +101,13 @@ void setmeshrows(int meshtype, int* p, const float* zd, float* s, int nlayers, i
 
 // Depths of the water rows below the water surface for a water depth h (its
 // absolute value is used) into v (kMaxWaterRows floats), from 0 down to just
-// above the bottom, finest at the bottom. Returns their number, 4 .. 14.
-int waternodes(float h, float* v);
+// above the bottom. Returns their number, 4 .. 14. The rows are finest
+// where the electrodes stand: at the bottom (0.25 h^2 thick for h up to 1,
+// else 0.25, growing upwards), or with floating set, over water deeper
+// than a unit spacing, at the surface (0.125 thick, growing 1.5 times per
+// row downwards); floating electrodes over water up to a unit spacing deep
+// keep the rows of the bottom.
+int waternodes(float h, float* v, bool floating = false);
 
 // Puts m.nwater water rows (m.waterdepth, water depth h) on top of the rows
 // that setmeshrows laid out in m.rowsp from position m.nwater on and in

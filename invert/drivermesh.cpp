@@ -49,7 +49,11 @@ float columnwater(const FwdMesh& m, const float* h, int iss, int col) {
 // range of the electrodes plus kWaterKeep. A flat general-array line
 // stands where its electrodes do, whose elevations the reader gave from the
 // water surface: the water above it is as deep as they lie below the
-// surface (the surface's own elevation for a line at elevation 0).
+// surface (the surface's own elevation for a line at elevation 0). The
+// rows are finest where the electrodes stand: on the water bottom, or at
+// the surface for floating electrodes (waternodes), which the model-to-mesh
+// map and the modelling take as they are (the electrodes of floating data
+// stand on the top row, the others on the row under the water).
 void waterlayer(DriverRun& run) {
   const SurveyData& s = *run.call.data;
   const float level = s.welev;  // unit spacings
@@ -72,7 +76,7 @@ void waterlayer(DriverRun& run) {
     run.set.usefem = 1;
   }
   setuptrace(run, "kalvrn7 1.1c wkflag %d\n", run.wkflag);
-  run.mesh.nwater = run.wkflag != 0 ? waternodes(run.watercolumn, run.mesh.waterdepth) : 0;
+  run.mesh.nwater = run.wkflag != 0 ? waternodes(run.watercolumn, run.mesh.waterdepth, run.wkflag == 3) : 0;
   setuptrace(run, "kalvrn7 1.1d nwater %d\n", run.mesh.nwater);
 }
 

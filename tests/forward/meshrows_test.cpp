@@ -143,21 +143,44 @@ TEST(MeshRows, RowCountsOfEachCaller) {
 }
 
 TEST(MeshRows, WaterRows) {
-  struct Case { float h; std::vector<float> want; };
+  // Electrodes on the water bottom get rows finest there; floating
+  // electrodes over water deeper than a unit spacing get them finest at the
+  // surface, where they stand. 3 deep by hand: 0.125, 0.125, then 1.5 times
+  // each, while more than 2.5 such rows are left below; the rest (1.2265625,
+  // within 1.5 rows of 0.94921875) is the last row.
+  struct Case { float h; bool floating; std::vector<float> want; };
   const Case cases[] = {
-      {3.0f, {0, 1, 2, 2.5f, 2.75f}},
-      {-1.0f, {0, 0.25f, 0.5f, 0.75f}},
-      {0.5f, {0, 0.3125f, 0.375f, 0.4375f}},
+      {3.0f, false, {0, 1, 2, 2.5f, 2.75f}},
+      {-1.0f, false, {0, 0.25f, 0.5f, 0.75f}},
+      {0.5f, false, {0, 0.3125f, 0.375f, 0.4375f}},
+      {3.0f, true, {0, 0.125f, 0.25f, 0.4375f, 0.71875f, 1.140625f, 1.7734375f}},
+      // Up to a unit spacing deep floating electrodes keep the rows of the bottom.
+      {-1.0f, true, {0, 0.25f, 0.5f, 0.75f}},
+      {0.5f, true, {0, 0.3125f, 0.375f, 0.4375f}},
   };
   for (const Case& c : cases) {
     float v[kMaxWaterRows];
-    const int n = waternodes(c.h, v);
-    EXPECT_EQ(std::vector<float>(v, v + n), c.want) << c.h;
+    const int n = waternodes(c.h, v, c.floating);
+    EXPECT_EQ(std::vector<float>(v, v + n), c.want) << c.h << (c.floating ? " floating" : "");
   }
   float v[kMaxWaterRows];
   ASSERT_EQ(waternodes(10000.0f, v), 14);
   for (int i = 1; i < 14; ++i) EXPECT_GT(v[i], v[i - 1]);
   EXPECT_LT(v[13], 10000.0f);
+
+  // Floating rows at any depth: 0.125 at the top, each row at least as
+  // thick as the one above, the last ending on the bottom.
+  for (float h : {1.01f, 2.0f, 7.3f, 10.0f, 20.0f, 10000.0f}) {
+    SCOPED_TRACE(h);
+    float d[kMaxWaterRows];
+    const int n = waternodes(-h, d, true);
+    ASSERT_LE(n, kMaxWaterRows);
+    ASSERT_GE(n, 5);
+    EXPECT_EQ(d[0], 0.0f);
+    EXPECT_FLOAT_EQ(d[1], 0.125f);
+    for (int i = 2; i < n; ++i) EXPECT_GE(d[i] - d[i - 1], d[i - 1] - d[i - 2]) << i;
+    EXPECT_GE(h - d[n - 1], (d[n - 1] - d[n - 2]) * (1.0f - 1e-6f));
+  }
 
   // The water rows go on top of the rows of the ground.
   FwdMesh m;
