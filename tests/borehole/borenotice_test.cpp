@@ -86,6 +86,7 @@ TEST_F(BoreNotice, StatusLineOrDialogAfterAnIterationNothingWithout) {
     }
     hl::userealclock();
   }
+  messpdelay = kMessageDelayMs;  // a later test's dialogs pause for their usual time
 }
 
 }  // namespace
