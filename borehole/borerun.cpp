@@ -206,14 +206,17 @@ void boreentry() {
   nextflag = 0;
 }
 
-void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds) {
-  if (iter <= 0 && stopseconds < 0) return;
-  completionnotice(r.call.hwnd, r.call.batchjobs, end, runseconds(itertime, iter + 1, iter, stopseconds));
+bool borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds) {
+  if (iter <= 0 && stopseconds < 0) return false;
+  return completionnotice(r.call.hwnd, r.call.batchjobs, end, runseconds(itertime, iter + 1, iter, stopseconds));
 }
 
-void boreexit() {
+void boreexit(bool keependline) {
   plat::setcursor(plat::Cursor::arrow);
-  hideprogresswindows();
+  if (keependline)
+    keepprogresswindows();
+  else
+    hideprogresswindows();
   nextflag = 0;
   quitflag = 0;
 }

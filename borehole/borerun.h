@@ -72,15 +72,18 @@ bool firstmodelling(BoreDriverRun& r, bool& jacobian, bool rho0scale, bool* shor
 // The block sensitivities of the start model into call.blocksens (2 x
 // nblocks), avgsens and senscomputed 1 when saved.
 void sensitivities(BoreDriverRun& r, bool jacobian);
-// Progress windows shown and flags cleared, and the end of every display run.
+// Progress windows shown and flags cleared, and the end of every run: the
+// windows hidden, or with keependline left showing the end line of a run
+// from the menus (as borenotice says).
 void boreentry();
-void boreexit();
+void boreexit(bool keependline = false);
 // The notice at the end of an inversion run that made iter iterations
 // (itertime 1-based, seconds of each): the shared completion notice with
 // their total time, and the seconds of the stretch a stop cut short
 // (stopseconds, as runseconds takes them), worded by how the run ended;
-// nothing without an iteration, unless a stop ended the set-up.
-void borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds);
+// nothing without an iteration, unless a stop ended the set-up. True when
+// the notice is the status line that ends a run from the menus.
+bool borenotice(const BoreDriverRun& r, int iter, const double* itertime, RunEnd end, double stopseconds);
 // The geometric factors; on a vanishing one the beep and its message, false.
 bool geofactors(BoreDriverRun& r);
 // Where the electrode checks show positions in metres and their message: the

@@ -177,6 +177,7 @@ int deconbor4(InversionRun call) {
     invset.datacutoff = smallestbelow(*call.data, invset.datacutoff);
     call.settings.datacutoff = invset.datacutoff;
   }
+  bool keep = false;  // the end line of a run from the menus stays in view
   {
     Bore4DriverRun r(call);
     // The run's clock starts with the inversion: the first iteration's time
@@ -196,9 +197,9 @@ int deconbor4(InversionRun call) {
     // An inversion whose set-up failed (reported there) has failed too.
     if (call.runfailed) *call.runfailed = error || (!ended && inversion(r)) ? 1 : 0;
     endofrun(r, cutoff);
-    borenotice(r, r.iter, r.itertime.data(), runend(r.road, writefailed), r.stopseconds);
+    keep = borenotice(r, r.iter, r.itertime.data(), runend(r.road, writefailed), r.stopseconds);
   }
-  boreexit();
+  boreexit(keep);
   tracelogf(traceflag, "skip 5\n");
   return 0;
 }

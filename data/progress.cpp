@@ -25,6 +25,11 @@ namespace {
 constexpr const char* kIdleStatus = "Inversion status window";
 char g_statustext[kStatusTextBytes] = "Inversion status window";
 plat::Pen g_statuspen = nullptr;  // inside-frame pen in the Status window's green
+// Whether Quit and Next belong to a running computation: a click on them
+// sets their flag only then. The windows left showing after an inversion
+// has ended (kept) take no clicks, so no flag waits for a later command.
+bool g_buttonslive = false;
+bool g_kept = false;
 
 constexpr plat::Colour kStatusGreen = plat::rgb(0, 255, 63);
 constexpr plat::Colour kQuitRed = plat::rgb(255, 0, 0);
@@ -146,6 +151,7 @@ plat::LResult flagwindowproc(plat::Window w, unsigned msg, plat::WParam wp, plat
       paintprogress(w, self.brush, nullptr, 0, flag == 1 ? set : idle);
       return 0;
     case plat::kMsgLButtonDown:
+      if (!g_buttonslive) return 0;
       flag = 1;
       plat::invalidaterect(w, nullptr, false);
       return 0;
@@ -287,13 +293,27 @@ int progressrowtop(plat::Window w) {
 }
 
 void showprogresswindows(bool buttons) {
+  g_kept = false;
+  g_buttonslive = buttons;
   if (statuswnd.wnd) plat::showwindow(statuswnd.wnd, plat::kShowNoActivate);
-  if (!buttons) return;
-  if (quitwnd.wnd) plat::showwindow(quitwnd.wnd, plat::kShowNoActivate);
-  if (nextwnd.wnd) plat::showwindow(nextwnd.wnd, plat::kShowNoActivate);
+  for (const ProgressWindow* p : {&quitwnd, &nextwnd})
+    if (p->wnd) plat::showwindow(p->wnd, buttons ? plat::kShowNoActivate : plat::kShowHide);
+}
+
+void keepprogresswindows() {
+  g_buttonslive = false;
+  g_kept = true;
+  for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd})
+    if (p->wnd) plat::showwindow(p->wnd, plat::kShowNoActivate);
+}
+
+void dropkeptprogresswindows() {
+  if (g_kept) hideprogresswindows();
 }
 
 void hideprogresswindows() {
+  g_kept = false;
+  g_buttonslive = false;
   for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd})
     if (p->wnd) plat::showwindow(p->wnd, plat::kShowHide);
 }
@@ -306,6 +326,8 @@ void destroyprogresswindows() {
   }
   if (g_statuspen) plat::deleteobject(g_statuspen);
   g_statuspen = nullptr;
+  g_kept = false;
+  g_buttonslive = false;
 }
 
 // ---- 5. timing, sound and clearing ------------------------------------------------------

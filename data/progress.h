@@ -83,8 +83,19 @@ void moveprogresswindows(plat::Window mainwnd);
 // w must end above to be seen while a computation shows them. The client
 // height when they belong to another window (or none was created).
 int progressrowtop(plat::Window w);
-// Shows the Status window, and with buttons the Quit and Next windows too.
+// Shows the windows of a computation that runs now: the Status window, and
+// with buttons the Quit and Next windows too, which then take clicks;
+// without buttons the Status window alone (Quit and Next hidden, should an
+// earlier run have left them showing).
 void showprogresswindows(bool buttons);
+// At the end of a computation whose last status line the user is to read:
+// the three windows stay showing that line, but Quit and Next take no clicks
+// (nothing runs that they could stop or move on) until a computation shows
+// them again. The main frame drops them when the next command starts.
+void keepprogresswindows();
+// Hides the windows a computation's end left showing (keepprogresswindows);
+// windows shown for a running computation stay.
+void dropkeptprogresswindows();
 // Hides the three windows.
 void hideprogresswindows();
 // Destroys the three windows and their brushes.

@@ -182,6 +182,9 @@ void runrow(plat::Window w, const MainMenuCommand& c) {
     g_current = outercmd;
     return;
   }
+  // The end line an inversion left in view (with Quit and Next) belongs to
+  // that run: the user's next command starts without it.
+  if (!commandrunning()) dropkeptprogresswindows();
   CommandScope busy;
   const plat::Dc outer = mf.maindc;
   mf.maindc = plat::getdc(w);

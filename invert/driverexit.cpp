@@ -33,18 +33,21 @@ void dialoglines(RunEnd end) {
 // open a little longer than usual. A run that ended on its error road (a
 // failed solve or modelling, or a trailer that could not be written) says
 // that it ended by an error, a run the user stopped that it was stopped.
-void sipnotice(const DriverRun& run) {
+// True when the status line ends a run started from the menus, which
+// keeps the windows showing it.
+bool sipnotice(const DriverRun& run) {
   const RunEnd end = runend(run.road, run.trailerlost != 0);
   if (plat::getforegroundwindow() == run.call.hwnd) {
     showstatus(end == RunEnd::completed ? "Inversion Completed"
                : end == RunEnd::stopped ? "Inversion terminated by user!"
                                         : "Inversion ended by an error.");
-    return;
+    return run.call.batchjobs == 0;
   }
   messpdelay = kSipNoticeMs;
   dialoglines(end);
   showmessagedialog(run.call.hwnd);
   messpdelay = kMessageDelayMs;
+  return false;
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ RunEnd runend(DriverRoad road, bool writefailed) {
   return road == kRoadError ? RunEnd::failed : RunEnd::completed;
 }
 
-void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds) {
+bool completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds) {
   if (mainframe.batchline == 1) plat::setfocus(hwnd);
   if (batchjobs == 0 || mainframe.batchline == 1) {
     const char* format = end == RunEnd::completed ? "Inversion Completed. Time taken was %.1f s."
@@ -63,11 +66,12 @@ void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double secon
                                                   : "Inversion ended by an error. Time taken was %.1f s.";
     showstatus(strf(format, seconds).c_str());
     delayms(3000);
-  } else {
-    messpdelay = kMessageDelayMs;
-    dialoglines(end);
-    showmessagedialog(hwnd);
+    return batchjobs == 0;
   }
+  messpdelay = kMessageDelayMs;
+  dialoglines(end);
+  showmessagedialog(hwnd);
+  return false;
 }
 
 int driverexit(DriverRun& run) {
@@ -103,15 +107,22 @@ int driverexit(DriverRun& run) {
 
   if (c.runfailed) *c.runfailed = roadfailed(run.road, run.trailerlost != 0) ? 1 : 0;
   plat::setcursor(plat::Cursor::arrow);
+  // The end line of a run from the menus stays in view with the Status,
+  // Quit and Next windows, whichever driver and stage ran last; every other
+  // end hides them.
+  bool keep = false;
   if (run.kind == DriverKind::sip) {
     // A results dialog cancelled (or given up after "Try again") leaves no
     // name and no road: nothing ran, and nothing is reported.
-    if (!run.resultpath.empty() || run.road != kRoadEnd || run.stopseconds >= 0) sipnotice(run);
+    if (!run.resultpath.empty() || run.road != kRoadEnd || run.stopseconds >= 0) keep = sipnotice(run);
   } else if ((run.iter > 0 || run.stopseconds >= 0) && (!resistivity || c.sensonly == 0)) {
-    completionnotice(c.hwnd, c.batchjobs, runend(run.road, run.trailerlost != 0), seconds);
+    keep = completionnotice(c.hwnd, c.batchjobs, runend(run.road, run.trailerlost != 0), seconds);
   }
   c.data->wkflag = run.wkflag;
-  hideprogresswindows();
+  if (keep)
+    keepprogresswindows();
+  else
+    hideprogresswindows();
   nextflag = 0;
   quitflag = 0;
   invrunning = 0;

@@ -406,8 +406,10 @@ inline bool roadfailed(DriverRoad road, bool writefailed) {
 // stopped or ended by an error says so instead of reporting it completed
 // ("Inversion terminated by user! Time taken was %.1f s.", "Inversion ended
 // by an error. Time taken was %.1f s."). A batch run from the command line
-// gives hwnd the focus first.
-void completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds);
+// gives hwnd the focus first. True when the line is the end of a run started
+// from the menus (no batch job): the driver then leaves the Status, Quit and
+// Next windows showing it (keepprogresswindows) instead of hiding them.
+bool completionnotice(plat::Window hwnd, int batchjobs, RunEnd end, double seconds);
 // The seconds a notice reports, counted from the start of the inversion
 // (the first iteration's time holds the set-up): those of iterations
 // 1 .. iter (itertime, 1-based, entries below n), and after a stop those the

@@ -162,6 +162,51 @@ TEST_F(ProgressPump, ClicksOnQuitAndNextSetTheFlagsButPumpSaysZero) {
   EXPECT_EQ(nextflag, 1);
 }
 
+// The windows an inversion's end leaves showing keep its last line, but
+// Quit and Next take no clicks until a computation shows them again: a flag
+// set then would stop or move on the next computation at its first look.
+TEST_F(ProgressPump, KeptWindowsShowTheLastLineAndTakeNoClicksUntilShownAgain) {
+  showstatus("Inversion Completed. Time taken was 4.2 s.");
+  keepprogresswindows();
+  plat::headless::click(quitwnd.wnd, 3, 3);
+  plat::headless::click(nextwnd.wnd, 3, 3);
+  EXPECT_EQ(pumpmsg(), 0);
+  EXPECT_EQ(quitflag, 0);
+  EXPECT_EQ(nextflag, 0);
+  expectwindowshows(statuswnd, "Inversion Completed. Time taken was 4.2 s.", plat::rgb(0, 255, 63));
+  expectwindowshows(quitwnd, "    Quit", plat::rgb(255, 0, 0));
+  expectwindowshows(nextwnd, "    Next", plat::rgb(255, 255, 0));
+
+  // Shown for a computation, they take clicks again.
+  showprogresswindows(true);
+  plat::headless::click(quitwnd.wnd, 3, 3);
+  EXPECT_EQ(pumpmsg(), 0);
+  EXPECT_EQ(quitflag, 1);
+
+  // Which of them the next commands hide: a computation that shows the
+  // Status window alone hides the kept Quit and Next; dropping the kept
+  // windows leaves those of a running computation alone.
+  const struct {
+    const char* id;
+    void (*before)();
+    void (*then)();
+    bool status, buttons;  // shown afterwards
+  } cases[] = {
+      {"status alone after kept", keepprogresswindows, [] { showprogresswindows(false); }, true, false},
+      {"dropped when kept", keepprogresswindows, dropkeptprogresswindows, false, false},
+      {"kept when running", [] { showprogresswindows(true); }, dropkeptprogresswindows, true, true},
+      {"status alone, then dropped", [] { showprogresswindows(false); }, dropkeptprogresswindows, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    c.before();
+    c.then();
+    EXPECT_EQ(plat::iswindowvisible(statuswnd.wnd), c.status);
+    EXPECT_EQ(plat::iswindowvisible(quitwnd.wnd), c.buttons);
+    EXPECT_EQ(plat::iswindowvisible(nextwnd.wnd), c.buttons);
+  }
+}
+
 TEST_F(ProgressPump, QuitMessageStillReachesTheMessageLoop) {
   plat::postquitmessage(7);
   int done = 0;

@@ -40,7 +40,7 @@ class BatchFixtureOf : public Base {
   void SetUp() override {
     Base::SetUp();
     batchcommand = nullptr;  // command 508 runs the batch routine itself
-    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
+    mainframe.inputdir = KAL_FIXTURES_DIR "/";
     plat::setforegroundwindow(w);
   }
   void TearDown() override {
@@ -96,7 +96,7 @@ class BatchFixtureOf : public Base {
     mainframe = MainFrame{};
     w = this->showmain();
     hl::dispatchpending();
-    mainframe.inputdir = std::string(KAL_FIXTURES_DIR) + "/";
+    mainframe.inputdir = KAL_FIXTURES_DIR "/";
     plat::setforegroundwindow(w);
     batchstate = BatchState{};
   }

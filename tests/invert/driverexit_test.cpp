@@ -46,31 +46,33 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
     const char* status;   // the status line, or nullptr
     const char* middle;   // the middle line of the message dialog, or nullptr
     uint32_t pause;       // milliseconds
-    int failed = 0;       // what the run tells a batch job through runfailed
+    int failed;           // what the run tells a batch job through runfailed
+    bool kept;            // the Status, Quit and Next windows left showing the status line
   };
   const DriverKind k7 = DriverKind::resistivity, k8 = DriverKind::ip;
   const char* done = "Inversion Completed. Time taken was 32.4 s.";
   const char* failed = "Inversion ended by an error. Time taken was 32.4 s.";
   const char* stopped = "Inversion terminated by user! Time taken was 32.4 s.";
   const Case cases[] = {
-      {"interactive", k7, 0, 0, 0, kRoadEnd, done, nullptr, 3000},
-      {"stopped by the user", k7, 0, 0, 0, kRoadStop, stopped, nullptr, 3000},
-      {"stopped by the user, IP driver", k8, 0, 0, 0, kRoadStop, stopped, nullptr, 3000},
+      {"interactive", k7, 0, 0, 0, kRoadEnd, done, nullptr, 3000, 0, true},
+      {"stopped by the user", k7, 0, 0, 0, kRoadStop, stopped, nullptr, 3000, 0, true},
+      {"stopped by the user, IP driver", k8, 0, 0, 0, kRoadStop, stopped, nullptr, 3000, 0, true},
       {"batch from the menu, stopped", k7, 4, 0, 0, kRoadStop, nullptr, "Inversion of data set terminated by user!",
-       2100},
-      {"ended by an error", k7, 0, 0, 0, kRoadError, failed, nullptr, 3000, 1},
+       2100, 0, false},
+      {"ended by an error", k7, 0, 0, 0, kRoadError, failed, nullptr, 3000, 1, true},
       // Calculated values the run's check refused: nobody stopped the run.
-      {"ended by the check of the calculated values", k7, 0, 0, 0, kRoadCheck, failed, nullptr, 3000, 1},
+      {"ended by the check of the calculated values", k7, 0, 0, 0, kRoadCheck, failed, nullptr, 3000, 1, true},
       {"batch from the menu, the check", k7, 4, 0, 0, kRoadCheck, nullptr, "Inversion of data set ended by an error.",
-       2100, 1},
-      {"batch from the command line, the check", k7, 4, 1, 0, kRoadCheck, failed, nullptr, 3000, 1},
-      {"IP driver", k8, 0, 0, 0, kRoadEnd, done, nullptr, 3000},
-      {"batch from the menu", k7, 4, 0, 0, kRoadEnd, nullptr, "Inversion of data set completed.", 2100},
+       2100, 1, false},
+      // The next job follows at once, and the program closes after the last.
+      {"batch from the command line, the check", k7, 4, 1, 0, kRoadCheck, failed, nullptr, 3000, 1, false},
+      {"IP driver", k8, 0, 0, 0, kRoadEnd, done, nullptr, 3000, 0, true},
+      {"batch from the menu", k7, 4, 0, 0, kRoadEnd, nullptr, "Inversion of data set completed.", 2100, 0, false},
       {"batch from the menu, error", k8, 4, 0, 0, kRoadError, nullptr, "Inversion of data set ended by an error.",
-       2100, 1},
-      {"batch from the command line", k7, 4, 1, 0, kRoadEnd, done, nullptr, 3000},
-      {"sensitivity only", k7, 0, 0, 1, kRoadEnd, nullptr, nullptr, 0},
-      {"sensitivity only, IP driver", k8, 0, 0, 1, kRoadEnd, done, nullptr, 3000},
+       2100, 1, false},
+      {"batch from the command line", k7, 4, 1, 0, kRoadEnd, done, nullptr, 3000, 0, false},
+      {"sensitivity only", k7, 0, 0, 1, kRoadEnd, nullptr, nullptr, 0, 0, false},
+      {"sensitivity only, IP driver", k8, 0, 0, 1, kRoadEnd, done, nullptr, 3000, 0, true},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.id);
@@ -113,7 +115,12 @@ TEST_F(DriverExit, TellsHowTheRunEndedInTheWayTheRunAsks) {
     }
     EXPECT_EQ(resultfile, out.file("line1.INV"));
     EXPECT_EQ(runfailed, tc.failed);
-    EXPECT_FALSE(progressvisible());
+    if (tc.kept) {
+      for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd}) EXPECT_TRUE(plat::iswindowvisible(p->wnd));
+      EXPECT_STREQ(currentstatustext(), tc.status);
+    } else {
+      EXPECT_FALSE(progressvisible());
+    }
     EXPECT_EQ(invrunning, 0);
     hl::userealclock();
   }
@@ -205,7 +212,10 @@ TEST_F(DriverExit, AStopKeyTypedWhileTheNoticeShowsDoesNotOutliveTheRun) {
   hl::typechar('Q');  // read by the pump of the completion line
   driverexit(*run);
   plat::Msg left;
-  while (plat::peekmessage(&left, true)) EXPECT_NE(left.message, plat::kMsgChar);  // the exit read the key
+  while (plat::peekmessage(&left, true)) {
+    EXPECT_NE(left.message, plat::kMsgChar);  // the exit read the key
+    plat::dispatchmessage(&left);  // the paints of the windows left showing the end line
+  }
   EXPECT_EQ(quitflag, 0);
   EXPECT_EQ(nextflag, 0);
   hl::userealclock();

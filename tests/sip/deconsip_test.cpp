@@ -305,6 +305,12 @@ TEST_F(Deconsip, TheCleanupDropsTheSecondJacobianAndTellsTheRunIsOver) {
   EXPECT_EQ(resultfile, "");  // no iteration was completed
   EXPECT_FALSE(progressvisible());
 
+  // From the menus (no batch job) the line stays in view with Quit and Next.
+  hl::answerfiledialog(out.file("menus.inv"));
+  EXPECT_EQ(deconsip(call()), 1);
+  EXPECT_STREQ(currentstatustext(), "Inversion Completed");
+  for (const ProgressWindow* p : {&statuswnd, &quitwnd, &nextwnd}) EXPECT_TRUE(plat::iswindowvisible(p->wnd));
+
   // Behind another window: the message dialog for 4400 ms.
   hl::setforeground(nullptr);
   hl::usefakeclock(1000);
