@@ -171,10 +171,10 @@ bool waterdepths(ReadState& r) {
     if (e.z > 0.0f) {
       const double x = e.x, z = e.z;
       return refuse(r,
-                    strf("Electrode %d stands on land at x = %.4g!\nThe water bottom under it lies at elevation "
+                    strf("Electrode %d stands on land at x = %.6g!\nThe water bottom under it lies at elevation "
                          "%.4g,\nabove the water surface at elevation 0.",
                          k + 1, x, z),
-                    strf("Electrode %d stands on land at x = %.4g! The water bottom under it lies at elevation "
+                    strf("Electrode %d stands on land at x = %.6g! The water bottom under it lies at elevation "
                          "%.4g, above the water surface at elevation 0.",
                          k + 1, x, z));
     }

@@ -125,7 +125,7 @@ TEST(WaterDepths, FloatingElectrodesAreJudgedWhereTheModellingPutsThem) {
       EXPECT_GT(z, 0.0f);
       for (int k = 0; k + 1 < c.land; ++k) EXPECT_LE(elev[static_cast<size_t>(k)], 0.0f) << k;
       const float x = xs[static_cast<size_t>(c.land) - 1];
-      EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{strf("Electrode %d stands on land at x = %.4g! The water "
+      EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{strf("Electrode %d stands on land at x = %.6g! The water "
                                                                "bottom under it lies at elevation %.4g, above the "
                                                                "water surface at elevation 0.",
                                                                c.land, x, z)})
