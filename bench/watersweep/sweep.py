@@ -82,7 +82,7 @@ def firstred(lines):
         if l.startswith("! "):
             return l[2:].strip()
     for l in lines:
-        if re.search(r"[Ee]rror|too large|too small|negative|timed out", l) and "RMS error" not in l:
+        if re.search(r"error|too large|too small|negative|timed out", l, re.I) and not re.search(r"RMS error", l, re.I):
             return l.strip()
     return ""
 
@@ -144,7 +144,8 @@ def main():
     ap.add_argument("--array", default="wenner", choices=sorted(LEVELS))
     ap.add_argument("--depths", default=",".join(str(d) for d in DEPTHS))
     ap.add_argument("--layouts", default=",".join("%s/%s" % l for l in LAYOUTS))
-    ap.add_argument("--waters", default="", help="ground/water contrasts to keep, e.g. 1,4000,0.1")
+    ap.add_argument("--waters", default="",
+                    help="contrasts of the table to keep (1,4000,0.1) or water:contrast pairs of one's own (0.2:1e5)")
     ap.add_argument("--out", default=os.path.join(ROOT, "out", "watersweep"))
     args = ap.parse_args()
     args.out = os.path.abspath(args.out)
