@@ -31,27 +31,23 @@ struct GridPlace {
   float n = 0;
   int number = 0;
 };
-// The thinnest water column (unit spacings) that the forward modelling
-// takes. Its mesh lays a column h of at most one unit spacing as rows h -
-// 0.75 h^2 and three of 0.25 h^2 (waternodes), so the rows at the water
-// bottom thin as h^2 and the couplings across them grow as 1/h^2. The pivot
-// of the node at the water bottom is what is left of those couplings once
-// the single-precision factorisation has taken the nodes above it off: the
-// coupling into the ground, about 2 h^2 of theirs under a first ground row
-// of 0.125. Below a few thousandths it drowns in the rounding of the large
-// couplings: with water as resistive as the ground every mesh type, either
-// node count and both methods fail at h = 0.01, some at 0.015 and 0.02. At
-// 0.03 the pivot is more than twice that of the last failure. Water more
-// conductive than the ground shrinks it by their ratio: water of a fifth of
-// the readings' mean resistivity failed at 0.03 with both methods, water
-// 10 to 10^8 times as conductive at some h up to 0.16, and none at 0.2, on
-// layers and under floating electrodes; from a quarter of the mean up, none
-// failed from 0.03. Water of less than half the readings' mean
-// (kConductiveWater) needs kThinnestConductiveWater. The model changes the
-// ratio as it goes: a later failure ends the run with its message.
-constexpr float kThinnestWater = 0.03f;
-constexpr float kConductiveWater = 0.5f;
-constexpr float kThinnestConductiveWater = 0.25f;
+// The thinnest water column (unit spacings) that the reader takes. Its mesh
+// lays a column h of at most one unit spacing as rows h - 0.75 h^2 and
+// three of 0.25 h^2 (waternodes), so the couplings across the rows at the
+// water bottom grow as 1/h^2 against those of the ground below, and the
+// more so the more resistive the ground is than the water (contrast c).
+// In double precision the factorisations hold them to about c / h^2 = 1e13:
+// exact two-layer data of electrodes on the bottom (both geometric
+// factors, both methods) and of floating electrodes invert to their ground
+// from 1 down to 3e-5 unit spacings for every contrast from 0.1 to 4000;
+// the first failures ("Error in calculating potential values!", "GS
+// Calculation error ...") came at 1e-5 (c = 1000, 4000) and 1e-7 (c = 1),
+// and at 1e-4 from c = 1e5 on. The limit keeps a margin of 3 in depth
+// (10 in c / h^2) over the thinnest failure of that range; a thinner
+// layer is no more than a wet film to the modelling. The ground the
+// inversion finds decides the contrast as it goes: a later failure ends the
+// run with its message.
+constexpr float kThinnestWater = 1e-4f;
 
 struct ReadState {
   ReadState(ReadContext& c, ReaderUi& u) : ctx(c), s(*c.s), set(*c.set), ui(u), batch(c.batch != 0) {}
@@ -248,11 +244,11 @@ bool remotecheck(ReadState& r);       // remote electrodes of pole-pole and pole
 bool ipzeroreadings(ReadState& r);
 bool ipzeromerged(ReadState& r);
 // The water under the electrodes, once they are counted (waterdepths.cpp):
-// a water layer at least kThinnestWater unit spacings deep (under
-// conductive water kThinnestConductiveWater) over a flat line
+// a water layer at least kThinnestWater unit spacings deep over a flat line
 // or over the deepest electrode; floating electrodes with water under one
 // of them at least that deep and none on land (its water bottom above the
-// surface); else its message and false.
+// surface, named with the electrode's x and elevation); else its message
+// and false.
 bool waterdepths(ReadState& r);
 bool standardlevelsort(ReadState& r); // standard arrays: level sort and electrode count
 void levellines(ReadState& r);        // "Total number of data levels/electrodes"

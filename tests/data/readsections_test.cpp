@@ -313,11 +313,10 @@ TEST(ReaderSections, WaterLayers) {
 // IP form alike: a water layer of resistivity 0 or below, a chargeability of
 // the water outside -1 .. 1 (as a datum's), a water surface at the level of
 // a flat line (no water rows) or not above the lowest ground of a line with
-// topography, a water layer thinner than 0.03 unit spacings over a flat line
-// or over the deepest electrode (0.25 under water more than twice as
-// conductive as the readings); floating electrodes over a water-depth point
-// of resistivity 0, with no water under any electrode, with one on land or
-// over water thinner than 0.03 unit spacings under the deepest.
+// topography, a water layer thinner than 0.0001 unit spacings over a flat
+// line or over the deepest electrode; floating electrodes over a water-depth
+// point of resistivity 0, with no water under any electrode, with one on
+// land or over water thinner than 0.0001 unit spacings under the deepest.
 TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
   const std::string ipforms[] = {"0\n", "1\nChargeability\nmV/V\n0,1\n", "1\nMetal factor\nnone\n0,1\n",
                                  "1\nPFE\npercent\n1,4\n", "1\nPhase angle\nmrad\n0,1\n"};
@@ -345,23 +344,18 @@ TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
        "elevation -1.00.",
        "The water layer has no depth! The water surface at elevation -1.50 is not above the lowest ground at "
        "elevation -1.00."},
-      {"a water layer too thin over a flat line", "0\n0\n1\n60%s,4,6,0.029,1\n",
-       "The water layer is too thin to model!\nIt is 0.029 deep,\nand the modelling needs at least 0.03 (0.03 unit "
-       "spacings).",
-       "The water layer is too thin to model! It is 0.029 deep, and the modelling needs at least 0.03 (0.03 unit "
-       "spacings)."},
-      {"a water layer too thin over the deepest electrode", "1\n3\n0,0\n15,-1\n29,0\n1\n0\n1\n60%s,4,6,-0.99,1\n",
-       "The water layer is too thin to model!\nIt is 0.01 deep over electrode 16, the deepest,\nand the modelling "
-       "needs at least 0.03 (0.03 unit spacings).",
-       "The water layer is too thin to model! It is 0.01 deep over electrode 16, the deepest, and the modelling "
-       "needs at least 0.03 (0.03 unit spacings)."},
-      {"conductive water too thin over a flat line", "0\n0\n1\n55%s,4,6,0.24,1\n",
-       "The water layer is too thin to model!\nIt is 0.24 deep,\nand the modelling needs at least 0.25 (0.25 unit "
-       "spacings) under water of 55 ohm.m.\nThat water is more than twice as conductive as the readings (mean 111.5 "
-       "ohm.m).",
-       "The water layer is too thin to model! It is 0.24 deep, and the modelling needs at least 0.25 (0.25 unit "
-       "spacings) under water of 55 ohm.m. That water is more than twice as conductive as the readings (mean 111.5 "
-       "ohm.m)."},
+      {"a water layer too thin over a flat line", "0\n0\n1\n60%s,4,6,0.000099,1\n",
+       "The water layer is too thin to model!\nIt is 9.9e-05 deep,\nand the modelling needs at least 0.0001 (0.0001 "
+       "unit spacings).",
+       "The water layer is too thin to model! It is 9.9e-05 deep, and the modelling needs at least 0.0001 (0.0001 "
+       "unit spacings)."},
+      // A surface 2^-14 above the deepest electrode.
+      {"a water layer too thin over the deepest electrode",
+       "1\n3\n0,0\n15,-1\n29,0\n1\n0\n1\n60%s,4,6,-0.99993896484375,1\n",
+       "The water layer is too thin to model!\nIt is 6.104e-05 deep over electrode 16, the deepest,\nand the modelling "
+       "needs at least 0.0001 (0.0001 unit spacings).",
+       "The water layer is too thin to model! It is 6.104e-05 deep over electrode 16, the deepest, and the modelling "
+       "needs at least 0.0001 (0.0001 unit spacings)."},
       {"floating electrodes over water of resistivity 0", "0\n0\n3\n3\n0,-1,20\n15,-2,0\n29,-1,20\n1\n",
        "Water depth point 2 has a water resistivity of 0.00!\nThe resistivity of the water must be above 0.",
        "Water depth point 2 has a water resistivity of 0.00!"},
@@ -371,15 +365,15 @@ TEST(ReaderSections, WaterThatCannotBeModelledIsRefused) {
        "No electrode has water under it! The water bottom lies at or above the water surface at elevation 0 under "
        "every electrode."},
       {"a floating electrode on land", "0\n0\n3\n3\n0,-1,20\n20,-1,20\n23,3,20\n1\n",
-       "Electrode 23 stands on land!\nThe water bottom under it lies at elevation 0.6,\nabove the water surface at "
-       "elevation 0.",
-       "Electrode 23 stands on land! The water bottom under it lies at elevation 0.6, above the water surface at "
-       "elevation 0."},
-      {"floating electrodes over water too shallow", "0\n0\n3\n2\n0,-0.02,60\n29,-0.02,60\n1\n",
-       "The water is too shallow to model!\nIt is 0.02 deep under electrode 1, the deepest,\nand the modelling "
-       "needs at least 0.03 (0.03 unit spacings).",
-       "The water is too shallow to model! It is 0.02 deep under electrode 1, the deepest, and the modelling needs "
-       "at least 0.03 (0.03 unit spacings)."},
+       "Electrode 23 stands on land at x = 21.2!\nThe water bottom under it lies at elevation 0.6,\nabove the water "
+       "surface at elevation 0.",
+       "Electrode 23 stands on land at x = 21.2! The water bottom under it lies at elevation 0.6, above the water "
+       "surface at elevation 0."},
+      {"floating electrodes over water too shallow", "0\n0\n3\n2\n0,-0.00005,60\n29,-0.00005,60\n1\n",
+       "The water is too shallow to model!\nIt is 5e-05 deep under electrode 1, the deepest,\nand the modelling "
+       "needs at least 0.0001 (0.0001 unit spacings).",
+       "The water is too shallow to model! It is 5e-05 deep under electrode 1, the deepest, and the modelling needs "
+       "at least 0.0001 (0.0001 unit spacings)."},
   };
   for (const std::string& ip : ipforms)
     for (const Case& c : cases)

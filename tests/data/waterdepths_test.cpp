@@ -50,10 +50,10 @@ std::string floating(const std::vector<Point>& p, int ref) {
   return t + strf("%d\n0\n", ref);
 }
 
-// The elevations the modelling gives the iss electrodes of a standard line
-// (setopo, first electrode first) or of a general array (set_float_topo,
-// electrode k at x = k).
-Floats modelled(const std::vector<Point>& p, int ref, int iss, bool general) {
+// Where the modelling puts the iss electrodes of a standard line (setopo,
+// first electrode first) or of a general array (set_float_topo, electrode
+// k at x = k): their elevations, and their x in xs.
+Floats modelled(const std::vector<Point>& p, int ref, int iss, bool general, Floats& xs) {
   const int n = static_cast<int>(p.size());
   Floats x, z, w(static_cast<size_t>(std::max(n, iss)), 20.0f);
   for (const Point& q : p) {
@@ -67,6 +67,7 @@ Floats modelled(const std::vector<Point>& p, int ref, int iss, bool general) {
     for (int k = 0; k < iss; ++k) offset[static_cast<size_t>(k)] = static_cast<float>(k);
     int xtelec1 = ref;
     set_float_topo(iss, n, xtelec1, 0.0f, 1.0f, wres.data(), offset.data(), elev.data(), w.data(), x.data(), z.data());
+    xs.assign(x.begin(), x.begin() + iss);
     return elev;
   }
   ModelTopo mt;
@@ -74,6 +75,8 @@ Floats modelled(const std::vector<Point>& p, int ref, int iss, bool general) {
   EXPECT_EQ(setopo(3, w.data(), 1.0f, ref, 1, iss, n, 1, x.data(), z.data(), mt), n);
   Floats elev(mt.elecz.begin(), mt.elecz.begin() + iss);
   std::reverse(elev.begin(), elev.end());
+  xs.assign(mt.elecx.begin(), mt.elecx.begin() + iss);
+  std::reverse(xs.begin(), xs.end());
   return elev;
 }
 
@@ -88,9 +91,8 @@ struct Profile {
 // A shore, a beach or a sand bar between or under the electrodes reads; a
 // shore under the spread puts the electrodes beyond it on land. Each outcome
 // is checked against the modelling's elevations: a set that reads has water
-// under every electrode, at least 0.03 deep under the deepest, and none on
-// land; a refusal names the first electrode on land with the elevation the
-// modelling gives it.
+// under every electrode and none on land; a refusal names the first
+// electrode on land with the x and the elevation the modelling gives it.
 TEST(WaterDepths, FloatingElectrodesAreJudgedWhereTheModellingPutsThem) {
   const Profile cases[] = {
       {"shore 5 before the first electrode", {{-5, 0}, {0, -1}, {29, -2}}, 2, false, 0},
@@ -107,7 +109,8 @@ TEST(WaterDepths, FloatingElectrodesAreJudgedWhereTheModellingPutsThem) {
   for (const Profile& c : cases) {
     SCOPED_TRACE(c.id);
     const int iss = c.general ? 16 : 27;
-    const Floats elev = modelled(c.points, c.ref, iss, c.general);
+    Floats xs;
+    const Floats elev = modelled(c.points, c.ref, iss, c.general, xs);
     const std::string tail = floating(c.points, c.ref);
     Reader r(testcapacity(), 1);
     const int read = r.text(c.general ? generalline(tail) : wennerline(tail));
@@ -115,54 +118,45 @@ TEST(WaterDepths, FloatingElectrodesAreJudgedWhereTheModellingPutsThem) {
       ASSERT_EQ(read, 1) << r.ui.dump();
       EXPECT_EQ(r.s.iss, iss);
       EXPECT_LE(*std::max_element(elev.begin(), elev.end()), 0.0f);
-      EXPECT_LE(*std::min_element(elev.begin(), elev.end()), -0.03f);
+      EXPECT_LT(*std::min_element(elev.begin(), elev.end()), 0.0f);
     } else {
       EXPECT_EQ(read, 0);
       const float z = elev[static_cast<size_t>(c.land) - 1];
       EXPECT_GT(z, 0.0f);
       for (int k = 0; k + 1 < c.land; ++k) EXPECT_LE(elev[static_cast<size_t>(k)], 0.0f) << k;
-      EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{strf("Electrode %d stands on land! The water bottom under "
-                                                               "it lies at elevation %.4g, above the water surface at "
-                                                               "elevation 0.",
-                                                               c.land, z)})
+      const float x = xs[static_cast<size_t>(c.land) - 1];
+      EXPECT_EQ(r.ui.redlines(), std::vector<std::string>{strf("Electrode %d stands on land at x = %.6g! The water "
+                                                               "bottom under it lies at elevation %.4g, above the "
+                                                               "water surface at elevation 0.",
+                                                               c.land, x, z)})
           << r.ui.dump();
     }
   }
 }
 
-// The thinnest water column is 0.03 unit spacings, whatever the file's unit:
-// at a unit spacing of 0.5 a layer 0.015 deep reads and one 0.014 deep does
-// not; floating electrodes whose deepest water is 0.015 read, and 0.0145 do
-// not, with the deepest electrode named. Water of less than half the
-// readings' mean (111.5 ohm.m over the 24 readings 100 .. 123) needs 0.25
-// unit spacings: the most conductive point's water counts for floating
-// electrodes.
+// The thinnest water column is 0.0001 unit spacings, whatever the file's
+// unit and however conductive the water: at a unit spacing of 0.5 a layer
+// of sea water 0.00005 deep reads and one 0.000049 deep does not; floating
+// electrodes whose deepest water is 0.00005 read, and 0.000049 do not, with
+// the deepest electrode named. A water-depth point beyond the line counts
+// for nothing: sea water there under a fresh-water line leaves it as it is.
 TEST(WaterDepths, TheThinnestWaterIsMeasuredInUnitSpacings) {
   struct Case {
     const char* id;
     std::string tail;
     std::string line;  // the refusal, empty when the set reads
   };
-  const std::string conductive =
-      " under water of 55 ohm.m. That water is more than twice as conductive as the readings (mean 111.5 ohm.m).";
   const Case cases[] = {
-      {"a layer at the limit", "0\n0\n1\n56,4,6,0.015,1\n", ""},
-      {"a layer under it", "0\n0\n1\n56,4,6,0.014,1\n",
-       "The water layer is too thin to model! It is 0.014 deep, and the modelling needs at least 0.015 (0.03 unit "
-       "spacings)."},
-      {"floating electrodes at the limit", "0\n0\n3\n2\n0,-0.015,56\n26,-0.015,100\n1\n", ""},
-      {"floating electrodes under it", "0\n0\n3\n2\n0,-0.005,100\n26,-0.0145,100\n1\n",
-       "The water is too shallow to model! It is 0.0145 deep under electrode 53, the deepest, and the modelling "
-       "needs at least 0.015 (0.03 unit spacings)."},
-      {"a conductive layer at its limit", "0\n0\n1\n55,4,6,0.125,1\n", ""},
-      {"a conductive layer under it", "0\n0\n1\n55,4,6,0.124,1\n",
-       "The water layer is too thin to model! It is 0.124 deep, and the modelling needs at least 0.125 (0.25 unit "
-       "spacings)" + conductive},
-      {"floating electrodes over conductive water at its limit", "0\n0\n3\n2\n0,-0.125,100\n26,-0.125,55\n1\n",
-       ""},
-      {"floating electrodes over conductive water under it", "0\n0\n3\n2\n0,-0.124,100\n26,-0.124,55\n1\n",
-       "The water is too shallow to model! It is 0.124 deep under electrode 1, the deepest, and the modelling needs "
-       "at least 0.125 (0.25 unit spacings)" + conductive},
+      {"a layer of sea water at the limit", "0\n0\n1\n0.2,4,6,0.00005,1\n", ""},
+      {"a layer under it", "0\n0\n1\n0.2,4,6,0.000049,1\n",
+       "The water layer is too thin to model! It is 4.9e-05 deep, and the modelling needs at least 5e-05 (0.0001 "
+       "unit spacings)."},
+      {"floating electrodes at the limit", "0\n0\n3\n2\n0,-0.00005,0.2\n26,-0.00005,100\n1\n", ""},
+      {"floating electrodes under it", "0\n0\n3\n2\n0,-0.00001,100\n26,-0.000049,100\n1\n",
+       "The water is too shallow to model! It is 4.9e-05 deep under electrode 53, the deepest, and the modelling "
+       "needs at least 5e-05 (0.0001 unit spacings)."},
+      {"a fresh-water line with sea water beyond its end",
+       "0\n0\n3\n3\n0,-0.05,60\n26,-0.05,60\n30,-0.05,0.2\n1\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

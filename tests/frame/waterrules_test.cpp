@@ -8,7 +8,9 @@
 // a shore, on a beach, over a sand bar between or exactly under
 // electrodes, with water under one electrode only, and over the thinnest
 // water column. A shore or beach point changes nothing that is modelled: the
-// set inverts to the misfit of the same profile without it.
+// set inverts to the misfit of the same profile without it. Thin water more
+// conductive than the readings, and sea water at a water-depth point beyond
+// the last electrode, read and invert: the modelling takes them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,10 +75,10 @@ std::vector<Legal> layeredges() {
       {"resistivity", wennerline("Water of 0.1 ohm.m", layer("0.1", "3"))},
       {"chargeability", wennerline("Water of chargeability -0.999", layer("20,-999", "3"), kCharge)},
       {"surface", wennerline("Water 0.03 over the lowest electrode", overtopography("1.03"))},
-      {"thinnest", wennerline("Water layer 0.03 deep", layer("60", "0.03"))},
-      // Water of 20 ohm.m is more than twice as conductive as the readings
-      // (mean 110.5 ohm.m): its thinnest layer is 0.25 deep.
-      {"conductive", wennerline("Conductive water layer 0.25 deep", layer("20", "0.25"))},
+      {"thinnest", wennerline("Water layer 0.0001 deep", layer("60", "0.0001"))},
+      // Water of 20 ohm.m, a fifth of the readings (mean 110.5 ohm.m), 0.24
+      // deep.
+      {"conductive", wennerline("Conductive water layer 0.24 deep", layer("20", "0.24"))},
   };
 }
 
@@ -95,10 +97,13 @@ std::vector<Legal> floatingedges() {
       // Along the bottom (3-4-5 slopes) the bar lies 5 m from the first electrode, under electrode 6.
       {"barunder", wennerline("Sand bar under electrode 6", floating({{0, -3}, {4, 0}, {8, -3}, {12, -3}}, 1))},
       // At the edges of three rules: water under one electrode only, at the
-      // others' the water's edge, and 0.03 deep, the thinnest water column.
-      {"onewet",
-       wennerline("Water 0.03 deep under the first electrode only", floating({{0, -0.03f}, {1, 0}, {12, 0}}, 1))},
-      {"conductive", wennerline("Conductive water 0.25 deep", floating({{0, -0.25f}, {12, -0.25f}}, 1, "20"))},
+      // others' the water's edge, and 0.0001 deep, the thinnest water column.
+      {"onewet", wennerline("Water 0.0001 deep under the first electrode only",
+                            floating({{0, -0.0001f}, {1, 0}, {12, 0}}, 1))},
+      {"conductive", wennerline("Conductive water 0.24 deep", floating({{0, -0.24f}, {12, -0.24f}}, 1, "20"))},
+      // Fresh water under the line, sea water 5 m beyond its last electrode.
+      {"seabeyond", wennerline("Sea water beyond the last electrode",
+                               "0\n0\n3\n3\n0,-0.1,60\n12,-0.1,60\n17,-0.1,0.2\n1\n0\n")},
   };
 }
 
@@ -110,8 +115,6 @@ struct Refusal {
 };
 
 std::vector<Refusal> refusals() {
-  const std::string thin = "It is 0.029 deep, and the modelling needs at least 0.03 (0.03 unit spacings).";
-  const std::string conductive = "That water is more than twice as conductive as the readings (mean 110.5 ohm.m).";
   return {
       {"resistivity", wennerline("Water of 0 ohm.m", layer("0", "3")),
        "The water layer has a resistivity of 0.00! It must be above 0.",
@@ -125,36 +128,28 @@ std::vector<Refusal> refusals() {
        "elevation 1.00.",
        "The water layer has no depth!\nThe water surface at elevation 1.00 is not above\nthe lowest ground at "
        "elevation 1.00."},
-      {"thinnest", wennerline("Water layer 0.029 deep", layer("60", "0.029")),
-       "The water layer is too thin to model! " + thin,
-       "The water layer is too thin to model!\nIt is 0.029 deep,\nand the modelling needs at least 0.03 (0.03 unit "
-       "spacings)."},
-      {"conductive", wennerline("Conductive water layer 0.24 deep", layer("20", "0.24")),
-       "The water layer is too thin to model! It is 0.24 deep, and the modelling needs at least 0.25 (0.25 unit "
-       "spacings) under water of 20 ohm.m. " + conductive,
-       "The water layer is too thin to model!\nIt is 0.24 deep,\nand the modelling needs at least 0.25 (0.25 unit "
-       "spacings) under water of 20 ohm.m.\n" + conductive},
-      {"conductiveshallow", wennerline("Conductive water 0.24 deep", floating({{0, -0.24f}, {12, -0.24f}}, 1, "20")),
-       "The water is too shallow to model! It is 0.24 deep under electrode 1, the deepest, and the modelling needs "
-       "at least 0.25 (0.25 unit spacings) under water of 20 ohm.m. " + conductive,
-       "The water is too shallow to model!\nIt is 0.24 deep under electrode 1, the deepest,\nand the modelling "
-       "needs at least 0.25 (0.25 unit spacings) under water of 20 ohm.m.\n" + conductive},
+      {"thinnest", wennerline("Water layer 0.000099 deep", layer("60", "0.000099")),
+       "The water layer is too thin to model! It is 9.9e-05 deep, and the modelling needs at least 0.0001 (0.0001 "
+       "unit spacings).",
+       "The water layer is too thin to model!\nIt is 9.9e-05 deep,\nand the modelling needs at least 0.0001 (0.0001 "
+       "unit spacings)."},
       {"nowater", wennerline("No water under the electrodes", floating({{0, 0}, {12, 0}}, 1)),
        "No electrode has water under it! The water bottom lies at or above the water surface at elevation 0 under "
        "every electrode.",
        "No electrode has water under it!\nThe water bottom lies at or above the water\nsurface at elevation 0 "
        "under every electrode."},
-      // Along the bottom electrode 13 stands 2 up a 3-4-5 slope from x = 10.
+      // Along the bottom electrode 13 stands 2 up a 3-4-5 slope from x = 10:
+      // at x = 10 + 2 x 3/5.
       {"onland", wennerline("Shore under the spread", floating({{0, -1}, {10, -1}, {13, 3}}, 1)),
-       "Electrode 13 stands on land! The water bottom under it lies at elevation 0.6, above the water surface at "
-       "elevation 0.",
-       "Electrode 13 stands on land!\nThe water bottom under it lies at elevation 0.6,\nabove the water surface at "
-       "elevation 0."},
-      {"shallow", wennerline("Floating over water 0.029 deep", floating({{0, -0.029f}, {12, -0.029f}}, 1)),
-       "The water is too shallow to model! It is 0.029 deep under electrode 1, the deepest, and the modelling "
-       "needs at least 0.03 (0.03 unit spacings).",
-       "The water is too shallow to model!\nIt is 0.029 deep under electrode 1, the deepest,\nand the modelling "
-       "needs at least 0.03 (0.03 unit spacings)."},
+       "Electrode 13 stands on land at x = 11.2! The water bottom under it lies at elevation 0.6, above the water "
+       "surface at elevation 0.",
+       "Electrode 13 stands on land at x = 11.2!\nThe water bottom under it lies at elevation 0.6,\nabove the water "
+       "surface at elevation 0."},
+      {"shallow", wennerline("Floating over water 0.000099 deep", floating({{0, -0.000099f}, {12, -0.000099f}}, 1)),
+       "The water is too shallow to model! It is 9.9e-05 deep under electrode 1, the deepest, and the modelling "
+       "needs at least 0.0001 (0.0001 unit spacings).",
+       "The water is too shallow to model!\nIt is 9.9e-05 deep under electrode 1, the deepest,\nand the modelling "
+       "needs at least 0.0001 (0.0001 unit spacings)."},
   };
 }
 
