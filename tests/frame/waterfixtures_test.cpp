@@ -40,18 +40,17 @@ struct Case {
   double factor;                      // the ground found within this factor of the truth, either way
 };
 
-// Tolerances. The readings are exact, so the misfit left is the mesh's
-// error in modelling them, 1 to 3 % on these lines at the very most
-// (waterdata_test.cpp), of which the inversion fits the smooth part: 1 %.
-// Where the ground is resolved it comes back as the homogeneous earth it is
-// within the mesh's error and the smoothing's spread into the deeper
-// layers: 10 % in every layer, half the margin a served survey is allowed.
-// Under 0.1 unit spacings of water 1000 times as conductive as the ground
-// the current keeps to the water and grounds from about half to twice the
-// truth fit the data alike, so there the check is that the ground is of the
-// right size (within a factor of 2): a factorisation that loses the
-// ground's pivots ends the run, or, worse, returns a ground three times too
-// resistive at a misfit of 1.1 % without a word.
+// Tolerances. The readings are exact: the misfit left is the part of the
+// mesh's modelling error (a few per cent at most on lines like these, see
+// waterdata_test.cpp) that no smooth earth takes up, well under 1 %. Where
+// the ground is resolved it comes back as the homogeneous earth it is,
+// within that error and the smoothing's spread into the deeper layers:
+// 10 % in every layer under the middle of the line. Under 0.1 unit
+// spacings of water 1000 times as conductive as the ground the current
+// keeps to the water and the readings hold little of the ground, so there
+// the check is its size, within a factor of 2: a factorisation that loses
+// the ground's pivots ends the run, or returns a ground three to four
+// times too resistive at a misfit near 1 % without a word.
 const Case kCases[] = {
     // A sea cable at 5 m spacing under 0.5 m of sea water, exact geometric factor.
     {"SeaCableFiniteDifferences", Layout::bottomexact, 5.0, 0.2, 5, 0.5, false, 1.0f, 1.1},
