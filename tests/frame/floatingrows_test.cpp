@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frame/batchfixture.h"
+#include "frame/groundunder.h"
 #include "frame/waterdata.h"
 #include "invert/resultsscan.h"
 
@@ -30,14 +32,8 @@ TEST_F(FloatingRows, ExactDataOverDeepWaterFitAndGiveTheGround) {
   EXPECT_LT(last.misfit[0], 2.0f) << "RMS misfit, percent";
   // The block under the middle of the line (x = 15.5 m) in every layer of
   // the model, all of it ground under the water.
-  size_t block = 0, boundary = 0;
-  for (size_t l = 0; l < last.nblay.size(); ++l) {
-    size_t k = 0;
-    while (k + 1 < static_cast<size_t>(last.nblay[l]) && last.boundary[boundary + k] < 15.5f) ++k;
-    EXPECT_NEAR(last.model[0][block + k], 5.0f, 1.0f) << "layer " << l + 1;
-    block += static_cast<size_t>(last.nblay[l]);
-    boundary += static_cast<size_t>(last.nblay[l]) - 1;
-  }
+  const std::vector<float> ground = groundunder(last, 15.5f);
+  for (size_t l = 0; l < ground.size(); ++l) EXPECT_NEAR(ground[l], 5.0f, 1.0f) << "layer " << l + 1;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "invert/resultsscan.h"
 #include "settings/questions.h"
 #include "sip/cyltestmesh.h"
+#include "state/inversionsettings.h"
 #include "supportgen/gausstables_helper.h"
 #include "supportgen/supportgen.h"
 
@@ -415,14 +416,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, InversionKinds, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // The IP line of the row IpChargeability with one reading of 1e-5 ohm.m among
-// readings of 50 to 200, inverted with its topography (the finite-element
-// road). The inversion pulls the blocks under that reading to contrasts
-// whose pivots the single-precision factorisation lost in the fourth
-// iteration, which ended the run with "Error in calculating potential
-// values!"; now every iteration completes with finite values.
-class OutlierReading : public KindsFixture {};
+// readings of 50 to 200, inverted on both roads: with its topography (the
+// finite elements) and without (the finite differences, the default of a
+// flat line). The inversion pulls the blocks under that reading to
+// contrasts whose pivots the single-precision finite-element factorisation
+// lost in the fourth iteration, which ended the run with "Error in
+// calculating potential values!"; every iteration completes with finite
+// values on either road.
+struct Road {
+  const char* name;
+  const char* topography;  // the job's topography modelling answer
+  int usefem;
+};
 
-TEST_F(OutlierReading, IpLineRunsEveryIteration) {
+void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
+
+class OutlierReading : public KindsFixture, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(OutlierReading, IpLineRunsEveryIteration) {
   supportfile("gradwen.10");
   std::string text = standardfile(head("Chargeability with an outlier", 1, "", "1\nChargeability\nmV/V\n0,1\n"),
                                   standarddata(1, 9, 1), {kIpEarth}, 1);
@@ -433,7 +444,8 @@ TEST_F(OutlierReading, IpLineRunsEveryIteration) {
   text.replace(value, text.find(',', value) - value, "0.00001");
   const std::string data = home.file("outlier.dat"), results = home.file("outlier.inv");
   spit(data, text);
-  runmenu("1\n" + job("Outlier", data, results, "Yes", "", 5, "0.1"));
+  runmenu("1\n" + job("Outlier", data, results, GetParam().topography, "", 5, "0.1"));
+  EXPECT_EQ(invset.usefem, GetParam().usefem) << "the road the job took";
   const resultsscan::Scan scan = resultsscan::scanfile(results);
   ASSERT_TRUE(scan.ok) << scan.error << "\n" << hl::transcripttext();
   EXPECT_EQ(hl::transcripttext().find("Error in calculating potential values!"), std::string::npos);
@@ -445,6 +457,10 @@ TEST_F(OutlierReading, IpLineRunsEveryIteration) {
       for (float v : *m) ASSERT_TRUE(std::isfinite(v)) << v;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, OutlierReading,
+                         ::testing::Values(Road{"FiniteElements", "Yes", 1}, Road{"FiniteDifferences", "No", 0}),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // ---- cross-borehole data -------------------------------------------------------------------------
 
