@@ -4,12 +4,13 @@
 // The filter is a sum of products of difference rows, so each of its rows sums
 // to 0: a uniform model has no roughness. Its float32 values sum to a few units
 // in their last place instead, of either sign, and the filter then has an
-// eigenvalue of about -1e-9 of its diagonal along the uniform model. While the
-// data hold the mean of the model that is nothing; when they lose it (the
-// ground under deep sea water driven towards an insulator, whose sensitivity
-// falls with the square of its resistivity) the damped matrix stops being
-// positive definite and the factorisation loses its last pivot. The solves
-// therefore take each diagonal entry such that its row sums to 0 exactly.
+// eigenvalue of -1e-8 to -1e-9 of its diagonal along the uniform model. While
+// the data hold the mean of the model that is nothing; when they lose it (the
+// ground under sea water ten unit spacings deep, driven towards an insulator:
+// the data's curvature along the mean falls with the square of its
+// resistivity) the damped matrix stops being positive definite and the
+// factorisation loses its last pivot. The solves therefore take each diagonal
+// entry such that its row sums to 0 exactly.
 #pragma once
 
 #include "platform/memory.h"
