@@ -14,6 +14,7 @@
 #include "lsq/choldisk.h"
 #include "lsq/choldiskterms.h"
 #include "lsq/engineservices.h"
+#include "lsq/filterdiag.h"
 #include "lsq/floatio.h"
 #include "lsq/outofcore.h"
 #include "lsq/packed.h"
@@ -127,12 +128,13 @@ class LevelFourSolve {
   int run() {
     const int64_t cap = (n_ + 1) * (n_ + 1) / 4 + 1;
     if (!rem_.allocate(static_cast<size_t>(cap)) || !b_.allocate(static_cast<size_t>(n_)) ||
-        !raw_.allocate(static_cast<size_t>(kGroup * n_)) || !rows_.allocate(static_cast<size_t>(kGroup * n_)))
+        !raw_.allocate(static_cast<size_t>(kGroup * n_)) || !rows_.allocate(static_cast<size_t>(kGroup * n_)) ||
+        !filterdiagonal(static_cast<int>(n_), s_.fval, s_.frow, s_.fcol, fdiag_))
       return 1;
     StreamFile empty(scratch_, "wb");
     if (!empty.f || !empty.close()) return openerror(scratch_);
     if (s_.filtertype == 1) showstatus("Adding model flatness filter");
-    if (!diskrhs(s_, b_.data())) return 1;
+    if (!diskrhs(s_, fdiag_.data(), b_.data())) return 1;
     if (int code = copyterms(cap)) return code;
     if (quitflag == 1) return 1;
     StreamFile f(scratch_, "rb+");
@@ -170,7 +172,7 @@ class LevelFourSolve {
                      hesspath_);
         return 2;
       }
-      for (int64_t i = i0; i <= i1; ++i) adddiskterms(s_, i, rem_.data() + upperstart(i, n_) - upperstart(i0, n_), i, n_);
+      for (int64_t i = i0; i <= i1; ++i) adddiskterms(s_, fdiag_.data(), i, rem_.data() + upperstart(i, n_) - upperstart(i0, n_), i, n_);
       if (lsqwritedoubles(out.f, rem_.data(), count) != count) return saveerror(first ? 1 : 2);
       i0 = i1 + 1;
     }
@@ -285,6 +287,7 @@ class LevelFourSolve {
   const char* scratch_;
   plat::Window window_;
   plat::WorkBuffer<double> rem_, b_, raw_, rows_;
+  plat::WorkBuffer<double> fdiag_;  // the filter's diagonal balanced against its rows
 };
 
 }  // namespace

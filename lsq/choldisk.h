@@ -12,7 +12,8 @@
 // Both solve (A + lambda B) dx = g - lambda t with lambda = s.fmarq as given
 // (no adjustment of the factor) and, for the fields of s they read:
 //   B = F + D, F the FlatFilter (s.fval, s.frow, s.fcol; upper form at level
-//   4, lower form at level 5), D diagonal with
+//   4, lower form at level 5) with its diagonal balanced against its rows
+//   (lsq/filterdiag.h), D diagonal with
 //     w(i) - 1                                  when s.weights is not null,
 //     + 1                                       when s.marqoccam is 1,
 //     + limitweight(upper, lower, ref(i), m(i)) when s.limitres is 1;

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "lsq/blocksens.h"
+#include "lsq/filterdiag.h"
 #include "lsq/packed.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
 
-void adddiskterms(const LsqSystem& s, int64_t i, double* row, int64_t first, int64_t last) {
+void adddiskterms(const LsqSystem& s, const double* fdiag, int64_t i, double* row, int64_t first, int64_t last) {
   const double lambda = s.fmarq;
   double d = 0.0;
   if (s.weights) d += lambda * (s.weights[i - 1] - 1.0);
@@ -21,11 +22,11 @@ void adddiskterms(const LsqSystem& s, int64_t i, double* row, int64_t first, int
   row[i - first] += d;
   for (int p = s.frow[i - 1]; p < s.frow[i]; ++p) {
     const int64_t c = s.fcol[p - 1];
-    if (c >= first && c <= last) row[c - first] += lambda * s.fval[p - 1];
+    if (c >= first && c <= last) row[c - first] += lambda * filterentry(s.fval, fdiag, p, static_cast<int>(i), static_cast<int>(c));
   }
 }
 
-bool diskrhs(const LsqSystem& s, double* b) {
+bool diskrhs(const LsqSystem& s, const double* fdiag, double* b) {
   const int n = s.n;
   for (int i = 0; i < n; ++i) b[i] = s.rhs[i];
   if (s.filtertype != 1) return true;
@@ -35,8 +36,9 @@ bool diskrhs(const LsqSystem& s, double* b) {
   for (int i = 1; i <= n; ++i)
     for (int p = s.frow[i - 1]; p < s.frow[i]; ++p) {
       const int c = s.fcol[p - 1];
-      t[i - 1] += s.fval[p - 1] * u[c - 1];
-      if (c != i) t[c - 1] += s.fval[p - 1] * u[i - 1];
+      const double f = filterentry(s.fval, fdiag, p, i, c);
+      t[i - 1] += f * u[c - 1];
+      if (c != i) t[c - 1] += f * u[i - 1];
     }
   for (int i = 0; i < n; ++i) b[i] -= static_cast<double>(s.fmarq) * t[i];
   return true;

@@ -12,12 +12,13 @@
 // Adds lambda B to row i (1-based) of the matrix, whose values hold the
 // consecutive columns first .. last: the diagonal terms of D and lambda v for
 // every stored filter entry (i, k, v) of row i (entries outside the columns of
-// the row belong to the other triangle's form and are not added).
-void adddiskterms(const LsqSystem& s, int64_t i, double* row, int64_t first, int64_t last);
+// the row belong to the other triangle's form and are not added), the
+// diagonal v taken from fdiag (filterdiagonal, lsq/filterdiag.h).
+void adddiskterms(const LsqSystem& s, const double* fdiag, int64_t i, double* row, int64_t first, int64_t last);
 
-// b = g - lambda F u when s.filtertype is 1, else g (n values). False when the
-// work vector cannot be had.
-bool diskrhs(const LsqSystem& s, double* b);
+// b = g - lambda F u when s.filtertype is 1, else g (n values), F with the
+// diagonal fdiag. False when the work vector cannot be had.
+bool diskrhs(const LsqSystem& s, const double* fdiag, double* b);
 
 // Reads the lower-form rows k0 .. k1 (1-based, consecutive in the file) into
 // buf; false on a short read.

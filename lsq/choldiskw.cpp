@@ -15,6 +15,7 @@
 #include "lsq/choldisk.h"
 #include "lsq/choldiskterms.h"
 #include "lsq/engineservices.h"
+#include "lsq/filterdiag.h"
 #include "lsq/floatio.h"
 #include "lsq/outofcore.h"
 #include "lsq/packed.h"
@@ -60,12 +61,13 @@ class LevelFiveSolve {
     }
     if (!buf_.allocate(static_cast<size_t>(nbuf_))) return allocerror(nbuf_);
     if (!b_.allocate(static_cast<size_t>(n_))) return allocerror(n_);
+    if (!filterdiagonal(static_cast<int>(n_), s_.fval, s_.frow, s_.fcol, fdiag_)) return allocerror(n_);
     plat::File empty;
     if (!empty.open(scratch_, plat::kFileWrite, plat::Disposition::createalways) || !empty.close()) {
       diskerrorbox(window_, "Error in accessing temporary file\n%s.", scratch_);
       return 3;
     }
-    if (!diskrhs(s_, b_.data())) return allocerror(n_);
+    if (!diskrhs(s_, fdiag_.data(), b_.data())) return allocerror(n_);
     if (int code = copyterms()) return code;
     if (int code = firstphase()) return code;
     if (rows_ < n_)
@@ -109,7 +111,7 @@ class LevelFiveSolve {
         return kStopped;
       const int64_t count = lowerstart(i + rows) - lowerstart(i);
       if (lsqreaddoublesw(hess.descriptor(), buf_.data(), count) != count) return readerror(grouped ? 1 : 2, hesspath_);
-      for (int64_t r = i; r < i + rows; ++r) adddiskterms(s_, r, buf_.data() + lowerstart(r) - lowerstart(i), 1, r);
+      for (int64_t r = i; r < i + rows; ++r) adddiskterms(s_, fdiag_.data(), r, buf_.data() + lowerstart(r) - lowerstart(i), 1, r);
       if (lsqwritedoublesw(out.descriptor(), buf_.data(), count) != count) {
         if (grouped) showstatus("CB - Error 1 in saving to temporary file.");
         diskerrorbox(window_, "Error %d in saving to temporary file\n%s.", grouped ? 1 : 2, scratch_);
@@ -258,6 +260,7 @@ class LevelFiveSolve {
   int64_t nbuf_ = 0, half_ = 0;
   int64_t rows_ = 0;  // leading rows factorised in memory
   plat::WorkBuffer<double> buf_, b_, block_, chunk_;
+  plat::WorkBuffer<double> fdiag_;  // the filter's diagonal balanced against its rows
 };
 
 }  // namespace

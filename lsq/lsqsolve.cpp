@@ -14,6 +14,7 @@
 #include "data/tracelog.h"
 #include "lsq/cgsolve.h"
 #include "lsq/engineservices.h"
+#include "lsq/filterdiag.h"
 #include "lsq/lsqterms.h"
 #include "lsq/packed.h"
 #include "platform/memory.h"
@@ -38,15 +39,17 @@ int lsqsolve(const LsqSystem& s, const LsqIncomplete& cg) {
   const bool cgform = cg.incomplete_solve >= 2;
 
   // Diagonal damping of every row, kept apart for the conjugate-gradient form.
-  plat::WorkBuffer<double> diag(static_cast<size_t>(n) + 1);
+  // The factorisation takes the filter's diagonal balanced against its rows.
+  plat::WorkBuffer<double> diag(static_cast<size_t>(n) + 1), fdiag;
   plat::WorkBuffer<float> dvals;
   if (!diag.ok()) return 1;
   if (cgform && !dvals.allocate(static_cast<size_t>(s.frow[n]) + 1, true)) return 1;
-  filterdamping(s, forms, true, diag.data(), cgform ? dvals.data() : nullptr);
+  if (!cgform && !filterdiagonal(n, s.fval, s.frow, s.fcol, fdiag)) return 1;
+  filterdamping(s, forms, true, diag.data(), cgform ? dvals.data() : nullptr, fdiag.data());
   if (!cgform)
     for (int i = 1; i <= n; ++i) s.matrix[packeddiag(i, n)] += diag[i - 1];
 
-  if (forms.smoothing == 1 && !subtractroughness(s, lambda, b.data())) return 1;
+  if (forms.smoothing == 1 && !subtractroughness(s, lambda, b.data(), 0.0f, fdiag.data())) return 1;
 
   showstatus("Solving least-squares equation.");
   if (quitflag == 1) return kStopped;
@@ -94,6 +97,11 @@ int lsqcholtl(const LsqSystem& s, const LsqTimeConstraint& tc) {
   const double taue = static_cast<double>(lambda) * tc.timeweight / (tc.timetype > 1 ? 2.0 : 1.0);
   const bool timesmooth = tc.timetype == 2 || tc.timetype == 3;
   for (int i = 0; i < n; ++i) b[i] = s.rhs[i];
+  // The diagonals of the model filter and of the time filter, balanced
+  // against their rows.
+  plat::WorkBuffer<double> fdiag, tdiag;
+  if (!filterdiagonal(n, s.fval, s.frow, s.fcol, fdiag)) return 1;
+  if (timesmooth && !filterdiagonal(n, tc.timefilter, s.frow, s.fcol, tdiag)) return 1;
 
   for (int i = 1; i <= n; ++i) {
     double d = diagdamping(s, i - 1, lambda, combined == 1);
@@ -106,12 +114,13 @@ int lsqcholtl(const LsqSystem& s, const LsqTimeConstraint& tc) {
     if (marqlev) continue;
     const double rowscale = lambda / std::sqrt(paramweight(s, i - 1));
     for (int k = s.frow[i - 1]; k < s.frow[i]; ++k) {
-      double v = rowscale * s.fval[k - 1];
-      if (timesmooth) v += taue * tc.timefilter[k - 1];
-      s.matrix[packedupper(i, s.fcol[k - 1], n)] += v;
+      const int c = s.fcol[k - 1];
+      double v = rowscale * filterentry(s.fval, fdiag.data(), k, i, c);
+      if (timesmooth) v += taue * filterentry(tc.timefilter, tdiag.data(), k, i, c);
+      s.matrix[packedupper(i, c, n)] += v;
     }
   }
-  if (smoothing == 1 && !subtractroughness(s, lambda, b.data())) return 1;
+  if (smoothing == 1 && !subtractroughness(s, lambda, b.data(), 0.0f, fdiag.data())) return 1;
 
   // The time term: d = ln(r / m), or r - m under the linear switch.
   if (tc.timetype != 0) {
@@ -123,7 +132,7 @@ int lsqcholtl(const LsqSystem& s, const LsqTimeConstraint& tc) {
     if (tc.timetype == 1) {
       for (int i = 0; i < n; ++i) b[i] += taue * change[i];
     } else if (timesmooth) {
-      if (!filterproduct(s, tc.timefilter, change.data(), y)) return 1;
+      if (!filterproduct(s, tc.timefilter, change.data(), y, tdiag.data())) return 1;
       for (int i = 0; i < n; ++i) b[i] += taue * y[i];
     } else if (tc.timetype == 4) {
       for (int i = 0; i < n; ++i) {

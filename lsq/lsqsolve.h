@@ -7,6 +7,9 @@
 // n(n + 1)/2 float64 (the layout calnormeq writes); the routines add to it and
 // overwrite it with its Cholesky factor U (A = U^T U), so the caller's matrix is
 // destroyed (partly factorised after a failure). The right-hand side is copied.
+// The matrix forms take the filter's diagonal balanced against its rows
+// (lsq/filterdiag.h), in the matrix and in the model roughness alike; the
+// conjugate-gradient form takes the stored values.
 #pragma once
 
 // The damped system, the arguments every in-memory solve shares.

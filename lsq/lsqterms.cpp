@@ -13,6 +13,7 @@
 #include "lsq/blocksens.h"
 #include "lsq/cholesky.h"
 #include "lsq/engineservices.h"
+#include "lsq/filterdiag.h"
 #include "state/inversionsettings.h"
 
 namespace {
@@ -90,7 +91,8 @@ double diagdamping(const LsqSystem& s, int i, float lambda, bool combined) {
   return d;
 }
 
-void filterdamping(const LsqSystem& s, const LsqForms& f, bool occamterm, double* diag, float* filterdamp) {
+void filterdamping(const LsqSystem& s, const LsqForms& f, bool occamterm, double* diag, float* filterdamp,
+                   const double* fdiag) {
   const int n = s.n;
   const float lambda = f.lambda;
   for (int i = 1; i <= n; ++i) {
@@ -103,8 +105,9 @@ void filterdamping(const LsqSystem& s, const LsqForms& f, bool occamterm, double
     const double rowscale = lambda / std::sqrt(paramweight(s, i - 1));
     for (int k = s.frow[i - 1]; k < s.frow[i]; ++k) {
       const int c = s.fcol[k - 1];
-      double v = rowscale * s.fval[k - 1];
-      if (occamterm && c == i && f.combined == 2) v += 0.025 * lambda * s.fval[k - 1];
+      const double fk = fdiag ? filterentry(s.fval, fdiag, k, i, c) : s.fval[k - 1];
+      double v = rowscale * fk;
+      if (occamterm && c == i && f.combined == 2) v += 0.025 * lambda * fk;
       if (filterdamp)
         filterdamp[k - 1] = static_cast<float>(v);
       else
@@ -115,27 +118,29 @@ void filterdamping(const LsqSystem& s, const LsqForms& f, bool occamterm, double
 
 // ---- 2. roughness of the model --------------------------------------------------------
 
-bool filterproduct(const LsqSystem& s, const float* coeffs, const double* x, plat::WorkBuffer<double>& y) {
+bool filterproduct(const LsqSystem& s, const float* coeffs, const double* x, plat::WorkBuffer<double>& y,
+                   const double* fdiag) {
   const int n = s.n;
   if (!y.allocate(static_cast<size_t>(n), true)) return false;
   for (int i = 1; i <= n; ++i) {
     if (i == n && s.lastswitch) continue;
     for (int k = s.frow[i - 1]; k < s.frow[i]; ++k) {
       const int c = s.fcol[k - 1];
-      y[i - 1] += coeffs[k - 1] * x[c - 1];
-      if (c != i) y[c - 1] += coeffs[k - 1] * x[i - 1];
+      const double fk = fdiag ? filterentry(coeffs, fdiag, k, i, c) : coeffs[k - 1];
+      y[i - 1] += fk * x[c - 1];
+      if (c != i) y[c - 1] += fk * x[i - 1];
     }
   }
   return true;
 }
 
-bool subtractroughness(const LsqSystem& s, float lambda, double* b, float offset) {
+bool subtractroughness(const LsqSystem& s, float lambda, double* b, float offset, const double* fdiag) {
   plat::WorkBuffer<double> x(static_cast<size_t>(s.n)), y;
   if (!x.ok()) return false;
   for (int i = 0; i < s.n; ++i)
     x[i] = s.linear == 0 ? std::log(static_cast<double>(s.model[i]))
                          : static_cast<double>(s.model[i]) - offset;
-  if (!filterproduct(s, s.fval, x.data(), y)) return false;
+  if (!filterproduct(s, s.fval, x.data(), y, fdiag)) return false;
   for (int i = 0; i < s.n; ++i) b[i] -= static_cast<double>(lambda) * y[i];
   return true;
 }

@@ -40,16 +40,22 @@ double diagdamping(const LsqSystem& s, int i, float lambda, bool combined);
 // filter position) or, when filterdamp is null, straight into the packed
 // matrix. Rows of the last parameter under its switch, and all rows under
 // marqlev, take no filter. The diagonal damping is not added to the matrix.
-void filterdamping(const LsqSystem& s, const LsqForms& f, bool occamterm, double* diag, float* filterdamp);
+// fdiag: the filter's diagonal from filterdiagonal (lsq/filterdiag.h), read
+// in place of the stored one; null for the stored values.
+void filterdamping(const LsqSystem& s, const LsqForms& f, bool occamterm, double* diag, float* filterdamp,
+                   const double* fdiag = nullptr);
 
 // y = F x over the symmetric filter whose values are coeffs (one per filter
-// position); row n is left out under the last-parameter switch. false when the
-// work vector cannot be had.
-bool filterproduct(const LsqSystem& s, const float* coeffs, const double* x, plat::WorkBuffer<double>& y);
+// position); row n is left out under the last-parameter switch. fdiag as in
+// filterdamping. false when the work vector cannot be had.
+bool filterproduct(const LsqSystem& s, const float* coeffs, const double* x, plat::WorkBuffer<double>& y,
+                   const double* fdiag = nullptr);
 
 // b -= lambda F x with x the logarithms of the model values, or under the
-// linear switch the values less offset. false when a work vector cannot be had.
-bool subtractroughness(const LsqSystem& s, float lambda, double* b, float offset = 0.0f);
+// linear switch the values less offset; fdiag as in filterdamping. false when
+// a work vector cannot be had.
+bool subtractroughness(const LsqSystem& s, float lambda, double* b, float offset = 0.0f,
+                       const double* fdiag = nullptr);
 
 // Factorises s.matrix by the setting useasm (the row loop shows "Solving
 // least-squares equation %d/%d" every `every` rows, 0 for never), then

@@ -9,6 +9,7 @@
 #include "data/resultcodes.h"
 #include "data/tracelog.h"
 #include "lsq/engineservices.h"
+#include "lsq/filterdiag.h"
 #include "lsq/lsqterms.h"
 #include "lsq/packed.h"
 #include "platform/memory.h"
@@ -46,7 +47,9 @@ int barriersolve(const LsqSystem& s, const LsqBarrier& bar, bool ipstage) {
 
   const LsqForms forms = lsqforms(s);
   for (int i = 0; i < n; ++i) b[i] = s.rhs[i];
-  filterdamping(s, forms, !ipstage, diag.data(), nullptr);
+  plat::WorkBuffer<double> fdiag;  // the filter's diagonal balanced against its rows
+  if (!filterdiagonal(n, s.fval, s.frow, s.fcol, fdiag)) return 1;
+  filterdamping(s, forms, !ipstage, diag.data(), nullptr, fdiag.data());
   for (int i = 1; i <= n; ++i) {
     double& a = s.matrix[packeddiag(i, n)];
     a += diag[i - 1];
@@ -55,7 +58,8 @@ int barriersolve(const LsqSystem& s, const LsqBarrier& bar, bool ipstage) {
       a += static_cast<double>(bar.weight) * (ui * ui + vi * vi);
     }
   }
-  if (forms.smoothing == 1 && !subtractroughness(s, forms.lambda, b.data(), ipstage ? bar.offset : 0.0f))
+  if (forms.smoothing == 1 &&
+      !subtractroughness(s, forms.lambda, b.data(), ipstage ? bar.offset : 0.0f, fdiag.data()))
     return 1;
   if (bar.on == 1)
     for (int i = 0; i < n; ++i) b[i] += static_cast<double>(bar.weight) * (static_cast<double>(u[i]) - v[i]);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "lsq/engineservices.h"
+#include "lsq/filterdiag.h"
 #include "lsq/lsqterms.h"
 #include "lsq/packed.h"
 #include "platform/memory.h"
@@ -16,7 +17,8 @@ int lsqchol(const float* v, const float* q, int mode, const float* s, const floa
   EnginePriority priority;
   plat::WorkBuffer<double> rhs(static_cast<size_t>(n) + 1), x(static_cast<size_t>(n) + 1, true),
       y(static_cast<size_t>(n) + 1, true);
-  if (!rhs.ok() || !x.ok() || !y.ok()) return 1;
+  plat::WorkBuffer<double> fdiag;  // the filter's diagonal balanced against its rows
+  if (!rhs.ok() || !x.ok() || !y.ok() || !filterdiagonal(n, fval, frow, fcol, fdiag)) return 1;
 
   const bool marqlev = invset.marqlev == 1;
   if (marqlev) {
@@ -44,7 +46,7 @@ int lsqchol(const float* v, const float* q, int mode, const float* s, const floa
     const double scale = lam * vi / std::sqrt(static_cast<double>(s[i - 1]));
     for (int k = frow[i - 1]; k < frow[i]; ++k) {
       const int j = fcol[k - 1];
-      const double f = fval[k - 1];
+      const double f = filterentry(fval, fdiag.data(), k, i, j);
       a[packedupper(i, j, n)] += scale * f;
       if (mode == 2 && j == i) a[packedupper(i, j, n)] += lam * 0.1 * vi * f;
     }
@@ -54,7 +56,7 @@ int lsqchol(const float* v, const float* q, int mode, const float* s, const floa
     for (int i = 1; i <= n; ++i) {
       for (int k = frow[i - 1]; k < frow[i]; ++k) {
         const int j = fcol[k - 1];
-        const double c = 0.2 * v[i - 1] * fval[k - 1];
+        const double c = 0.2 * v[i - 1] * filterentry(fval, fdiag.data(), k, i, j);
         y[i - 1] += c * x[j - 1];
         if (j != i) y[j - 1] += c * x[i - 1];
       }
