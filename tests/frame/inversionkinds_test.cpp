@@ -491,7 +491,8 @@ class BoreholeKinds : public BatchFixtureOf<CommandFixture>, public ::testing::W
 
 // The start model of the half-space is the truth: the misfit starts at the
 // modelling's own error and may only hold or fall; the model stays near
-// the half-space.
+// the half-space. That error is below 0.01 % in double precision, so the
+// run may end by convergence after its second iteration.
 TEST_P(BoreholeKinds, RunsEveryIterationAndKeepsTheHalfSpace) {
   const BoreholeRow& row = GetParam();
   const std::string data = home.file("bore.dat"), results = home.file("bore.inv");
@@ -499,16 +500,18 @@ TEST_P(BoreholeKinds, RunsEveryIterationAndKeepsTheHalfSpace) {
   runmenu("1\n" + job(row.name, data, results, "No", "", 3, "0.1"));
   readitest::ReadBack back(results, w, plat::getdc(w));
   ASSERT_EQ(back.result, 0) << hl::transcripttext();
-  ASSERT_EQ(back.w.niter, 3);
+  const int iters = back.w.niter;
+  ASSERT_GE(iters, 2);
+  ASSERT_LE(iters, 3);
   const int n = back.w.geom.nblocks;
   std::vector<float> last;
-  for (int k = 1; k <= 3; ++k) {
+  for (int k = 1; k <= iters; ++k) {
     SCOPED_TRACE(k);
     EXPECT_TRUE(std::isfinite(back.w.rmsiter[static_cast<size_t>(k - 1)]));
     for (int b = 1; b <= n; ++b) ASSERT_TRUE(std::isfinite(back.model(b, k)) && back.model(b, k) > 0);
   }
-  EXPECT_LE(back.w.rmsiter[2], back.w.rmsiter[0] + 0.01f);
-  for (int b = 1; b <= n; ++b) last.push_back(back.model(b, 3));
+  EXPECT_LE(back.w.rmsiter[static_cast<size_t>(iters - 1)], back.w.rmsiter[0] + 0.01f);
+  for (int b = 1; b <= n; ++b) last.push_back(back.model(b, iters));
   std::sort(last.begin(), last.end());
   within(last[last.size() / 2], 100, 1.1, "median block");
   within(last[last.size() / 10], 100, 1.25, "tenth percentile");
@@ -516,7 +519,8 @@ TEST_P(BoreholeKinds, RunsEveryIterationAndKeepsTheHalfSpace) {
   if (row.m > 0) {
     // The chargeabilities of the last model, in the data's mV/V.
     std::vector<float> ip;
-    for (int b = 1; b <= n; ++b) ip.push_back(back.w.modelipiter[static_cast<size_t>((b - 1) + back.w.maxdata * 2)]);
+    for (int b = 1; b <= n; ++b)
+      ip.push_back(back.w.modelipiter[static_cast<size_t>((b - 1) + back.w.maxdata * (iters - 1))]);
     std::sort(ip.begin(), ip.end());
     within(ip[ip.size() / 2], 1000 * row.m, 1.25, "median chargeability");
   }
