@@ -1,6 +1,6 @@
 // The systems of a cross-borehole modelling call for the Eigen reference
 // (eigenreference.h): the matrix of every wavenumber assembled as the
-// modelling assembles it, in double, and the nodes of the unit sources the
+// modelling assembles it (in double), and the nodes of the unit sources the
 // modelling solves (every electrode but the last, every one with the
 // Jacobian).
 #pragma once
@@ -24,20 +24,21 @@ struct Systems {
 inline Systems systemsof(const BoreholeForward& f) {
   const int ncol = f.ncol, nrow = f.nrow, n = ncol * nrow, nk = f.nk;
   std::vector<float> k(static_cast<size_t>(nk)), dk(static_cast<size_t>(nk)), w(static_cast<size_t>(nk));
-  std::vector<float> xcol(static_cast<size_t>(ncol)), band(static_cast<size_t>(n) * (nrow + 1));
+  std::vector<float> xcol(static_cast<size_t>(ncol));
+  std::vector<double> band(static_cast<size_t>(n) * (nrow + 1));
   borwavenumbers(f.kmin, f.kmax, nk, k.data(), dk.data(), w.data());
   for (int c = 0; c < ncol; ++c) xcol[static_cast<size_t>(c)] = f.colx[static_cast<size_t>(c) * nrow];
   const float* cells = f.colx + static_cast<size_t>(ncol - 1) * (nrow - 1);
   const float x0 = 0.5f * (*std::min_element(f.colx, cells) + *std::max_element(f.colx, cells));
   Systems s;
   for (float kk : k) {
-    std::fill(band.begin(), band.end(), 0.0f);
-    assemfem(ncol, nrow, xcol.data(), f.nodedepth, f.sigma, kk, x0, 0.0f, band.data(), nullptr, false);
+    std::fill(band.begin(), band.end(), 0.0);
+    assemfem(ncol, nrow, xcol.data(), f.nodedepth, f.sigma, double{kk}, x0, 0.0f, band.data(), nullptr, false);
     std::vector<Eigen::Triplet<double>> t;
     for (int i = 1; i <= n; ++i)
       for (int j = i; j <= std::min(n, i + nrow); ++j) {
-        const float v = band[static_cast<size_t>(bandidx(i, j, nrow + 1))];
-        if (v == 0.0f) continue;
+        const double v = band[static_cast<size_t>(bandidx(i, j, nrow + 1))];
+        if (v == 0.0) continue;
         t.emplace_back(i - 1, j - 1, v);
         if (j != i) t.emplace_back(j - 1, i - 1, v);
       }

@@ -111,7 +111,7 @@ void BM_CalresisborModes(benchmark::State& state) {
   plat::headless::reset();
   BenchSurvey s(2, 2);
   const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne(), m = static_cast<int64_t>(s.nelec.size());
-  const int64_t band = 4 * n * (s.m.nrow + 1), jb = 4 * m * s.m.nblocks;
+  const int64_t band = 8 * n * (s.m.nrow + 1), jb = 4 * m * s.m.nblocks;
   const int64_t base = band + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * m;
   const int64_t limits[5] = {int64_t{8} << 30, base + jb, base + 1, base + jb - band - 4 * n, 100};
   const int want = static_cast<int>(state.range(0));

@@ -19,8 +19,8 @@
 
 // The factor and solve buffers of one wavenumber and how it failed.
 struct BorWave {
-  plat::WorkBuffer<float> lnz, diag;   // the system matrix, then its factor (FemPattern storage)
-  plat::WorkBuffer<float> temp;        // work of the factorisation
+  plat::WorkBuffer<double> lnz, diag;  // the system matrix, then its factor (FemPattern storage)
+  plat::WorkBuffer<double> temp;       // work of the factorisation
   plat::WorkBuffer<int> link, start;
   plat::WorkBuffer<float> batch;       // kSolveBatch sources, then their potentials, by position
   plat::WorkBuffer<double> work;       // the same in double for the double-precision solves

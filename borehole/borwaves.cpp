@@ -50,7 +50,9 @@ void BorWave::release() {
 
 int64_t borwavebytes(const FemPattern& p) {
   const int64_t n1 = int64_t{p.neqns} + 1;
-  return 4 * (int64_t{p.maxlnz} + 1) + 4 * 5 * n1 + (4 + 8) * W * n1;
+  // The double factor (lnz, diag) and the factorisation's sums, the two
+  // link vectors, and the batch of sources in float and in double.
+  return 8 * (int64_t{p.maxlnz} + 1) + (8 + 8 + 4 + 4) * n1 + (4 + 8) * W * n1;
 }
 
 int64_t borwavebytes(int64_t nn, int nrow) {
@@ -81,7 +83,8 @@ int BorRun::wave(int i, BorWave& b, bool caller) {
   const int* invp = pattern.invp.data();
   const float kf = k[static_cast<size_t>(i)];
   if (caller) progress(i, "");
-  assemfemsparse(pattern, xcol.data(), c.nodedepth, c.sigma, kf, x0, 0.0f, b.lnz.data(), b.diag.data());
+  assemfemsparse(pattern, xcol.data(), c.nodedepth, c.sigma, static_cast<double>(kf), x0, 0.0f, b.lnz.data(),
+                 b.diag.data());
   if (caller) progress(i, " F");
   const int pivot = gsfct(n, pattern.xlnz.data(), b.lnz.data(), pattern.xnzsub.data(), pattern.nzsub.data(),
                           b.diag.data(), b.link.data(), b.start.data(), b.temp.data());

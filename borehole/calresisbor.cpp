@@ -88,7 +88,7 @@ void borwavenumbers(float kmin, float kmax, int nk, float* k, float* dk, float* 
 
 BorStorage borstoragemode(int64_t limit, int ncol, int nrow, int ne, int mdata, int nblocks) {
   const int64_t n = int64_t{ncol} * nrow;
-  const int64_t band = 4 * n * (nrow + 1);
+  const int64_t band = 8 * n * (nrow + 1);  // the system matrix in double, counted as its band
   const int64_t pairs = int64_t{ne} * (ne - 1) / 2;
   const int64_t jac = 4 * int64_t{mdata} * nblocks;
   const int64_t base = band + 4 * pairs + 4 * (int64_t{ne} + 2) * n + 96 * int64_t{mdata};

@@ -22,7 +22,7 @@ bool electrodegapok(double distance, float unitspac) {
   return distance >= 0.001 * unitspac && distance <= 1000.0 * unitspac;
 }
 
-bool readingok(float v) { return std::fabs(v) <= kLargestReading; }
+bool ReadingRange::holds(float v) const { return v == 0.0f || (std::fabs(v) >= low && std::fabs(v) <= high); }
 
 bool fittedreadingok(float v) { return v >= kSmallestFitted && v <= kLargestFitted; }
 

@@ -20,26 +20,38 @@ bool nfactorok(float n, int earray);
 // The distance between a current and a potential electrode of a
 // general-array datum lies within 0.001 to 1000 unit spacings.
 bool electrodegapok(double distance, float unitspac);
-// The largest magnitude of a reading (an apparent resistivity, or a
-// resistance that is modelled as it stands) that the inversion can model.
-// The modelling keeps the conductivity 1/rho of every cell in float, and its
-// matrices the products of it with the mesh's lengths and with the squares
-// of the smallest wavenumbers (a few times 1e-8 of it); float's normal
-// numbers end at 1.2e-38. Above about 1e30 ohm.m those products lose their
-// digits, and a model above about 1.1e38 ohm.m is not modelled at all (its
-// potentials overflow). A reading is fitted by models near its value, which
-// one iteration may change by a factor of up to 75 (the largest change of a
-// block) and the IP effect by 10 more (a chargeability of 0.9): readings up
-// to 1e30 keep every such model where the modelling keeps its precision.
-constexpr float kLargestReading = 1e30f;
-// A reading within kLargestReading (0 and readings of either sign included).
-bool readingok(float v);
-// The range of the readings of a surface set fitted as logarithms of
-// apparent resistivity (every reading above 0). The inversion checks every
-// calculated value of such a set against 1e-6 and 1e8 and ends the run
-// beyond them; a model near the readings gives calculated values within a
-// few percent of them (sets whose readings are all alike invert at 9.8e7
-// and 1.02e-6 and end at 1e8 and 1e-6, in iteration 1 or 2, with either
+// The ranges of the magnitude of a reading (an apparent resistivity, or a
+// resistance judged as the apparent resistivity it becomes) that the
+// inversion models; 0 is a reading too (fitted directly, or missing). A
+// reading range holds readings of either sign within low .. high, and 0.
+struct ReadingRange {
+  float low, high;
+  bool holds(float v) const;
+};
+// A surface set fitted directly (a reading of 0 or below among them): with
+// every reading alike the least-squares solution fails from 2.5e19 on (1e19
+// inverts), and below 1e-34 the misfit of a smooth set grows as the
+// modelling loses the digits of the conductivities, 1/v (5.9 % at 1e-25 and
+// 1e-30, 11.6 % at 1e-34, 44.5 % at 1e-36). The limits keep a factor of 10
+// and 10^4 from those edges. The range is applied to every reading as it is
+// read, before the set's fitting is known.
+constexpr ReadingRange kDirectReadings{1e-30f, 1e18f};
+// A cross-borehole set: the modelling's test of runaway potentials (above
+// 1e11 at any node for a unit source) ends the run from readings of 5e10 on
+// (3e10 inverts), and with readings of 1e-23 and below the least-squares
+// solution fails; a factor of 30 below the first edge leaves room for the
+// models the inversion passes through, and 1e-20 keeps a factor of 1000
+// above the other.
+constexpr ReadingRange kBoreholeReadings{1e-20f, 1e9f};
+// Data measured around a cylinder, fitted by their own driver: the
+// magnitudes that keep the conductivities 1/v within float's normal numbers.
+constexpr ReadingRange kCylinderReadings{0.0f, 1e30f};
+// The range of the readings of a surface set fitted as logarithms of apparent
+// resistivity (every reading above 0), within kDirectReadings. The inversion
+// checks every calculated value of such a set against 1e-6 and 1e8 and ends
+// the run beyond them; a model near the readings gives calculated values
+// within a few percent of them (sets whose readings are all alike invert at
+// 9.8e7 and 1.02e-6 and end at 1e8 and 1e-6, in iteration 1 or 2, with either
 // modelling), so a factor of 2 inside the check leaves room for the
 // modelling's error and for the models an inversion passes through.
 constexpr float kSmallestFitted = 2e-6f;

@@ -23,9 +23,10 @@ bool layoutbox(ReadState& r, const std::string& text, const char* caption = "Dat
 }
 
 // An electrode farther from 0 than kFarthestPlace unit spacings: the mesh
-// of the layout then holds cells whose couplings the single-precision
-// modelling cannot factorise (a surface electrode at 10^20 unit spacings
-// failed, one at 10^18 did not).
+// of the layout then holds cells whose couplings the modelling cannot
+// factorise (in single precision a surface electrode at 10^20 unit spacings
+// failed, one at 10^18 did not; in double one 9.9e14 past its neighbour
+// models).
 constexpr float kFarthestPlace = 1e15f;
 
 bool toofar(ReadState& r, const std::string& what, float x, float z) {
@@ -41,16 +42,16 @@ bool toofar(ReadState& r, const std::string& what, float x, float z) {
 // Neighbouring electrodes farther apart than kWidestSurfaceGap (along the
 // surface) or kWidestBoreholeGap (down a borehole) unit spacings: the mesh
 // gives every interval between neighbours the same number of columns or
-// rows, so a wide interval puts cells hundreds of times the size of those
-// between the boreholes beside them, and the single-precision factorisation
-// of such a mesh loses its pivots ("Error in calculating potential
-// values!"). A surface electrode that no datum names failed 150 unit
-// spacings past its neighbour once the inversion had built contrasts (250 in
-// another set; at 40 to 120 every set inverted), a borehole electrode 3500
-// below its neighbour under a uniform ground. Where the layout lies does
-// not matter: the same layout moved 10^7 unit spacings away inverts alike.
-constexpr float kWidestSurfaceGap = 100.0f;
-constexpr float kWidestBoreholeGap = 1000.0f;
+// rows, so a wide interval puts cells far larger than those between the
+// boreholes beside them. Measured through the whole inversion (an electrode
+// that no datum names, a uniform ground and one the inversion builds
+// contrasts in): a surface electrode up to 9.9e14 unit spacings past its
+// neighbour models (kFarthestPlace bounds it); a borehole electrode 3e6
+// below its neighbour models and one 5e6 below fails ("Error in calculating
+// potential values!"). The limits keep a factor of about 1000 and 30 from
+// the largest gaps that modelled.
+constexpr float kWidestSurfaceGap = 1e12f;
+constexpr float kWidestBoreholeGap = 1e5f;
 
 bool toowide(ReadState& r, const std::string& what, float x, float z, const std::string& neighbour, float nx, float nz,
              const char* kind, float widest) {
@@ -347,8 +348,8 @@ bool readboredatum(ReadState& r, int i, float& xmin, float& gmax) {
     const float modelled = tofloat(double{value} * 4.0 * 3.14159 / G);
     countresistivity(r, modelled);
     if (unreadable(r, mark, strf("datum point %d", i + 1))) return false;
-    if (readingtoolarge(r, strf("Datum point %d", i + 1), modelled)) return false;
-  } else if (r.meastype != 1 && readingtoolarge(r, strf("Datum point %d", i + 1), value)) {
+    if (readingoutside(r, strf("Datum point %d", i + 1), modelled, kBoreholeReadings)) return false;
+  } else if (r.meastype != 1 && readingoutside(r, strf("Datum point %d", i + 1), value, kBoreholeReadings)) {
     return false;
   }
   gmax = std::max(gmax, G);

@@ -183,16 +183,17 @@ bool spectralipvalue(ReadState& r, int i, double amp, bool standard) {
 // float holds: true after it.
 bool unreadabledatum(ReadState& r, int mark, int i) { return unreadable(r, mark, strf("datum point %d", i + 1)); }
 
-// The error of a datum with a value of any series beyond what the modelling
-// can take, named as its line is (name: "Datum point", "Data point"): true
-// after it.
-bool datumtoolarge(ReadState& r, int i, const char* name) {
+// The error of a datum with a value of any series outside what the
+// modelling takes (kDirectReadings; a cylinder's kCylinderReadings), named
+// as its line is (name: "Datum point", "Data point"): true after it.
+bool datumoutsiderange(ReadState& r, int i, const char* name) {
   const SurveyData& s = r.s;
+  const ReadingRange& range = s.cylflag != 0 ? kCylinderReadings : kDirectReadings;
   for (int k = 0; k < r.ncols; ++k) {
     const float v = s.ares[static_cast<size_t>(k) * s.mdata + i];
-    if (readingok(v)) continue;
+    if (range.holds(v)) continue;
     const std::string what = k > 0 ? strf("%s %d of time series %d", name, i + 1, k + 1) : strf("%s %d", name, i + 1);
-    return readingtoolarge(r, what, v);
+    return readingoutside(r, what, v, range);
   }
   return false;
 }
@@ -259,7 +260,7 @@ bool readstandarddatum(ReadState& r, int i) {
   readvalues(r, i);
   const float value = s.ares[static_cast<size_t>(i)];
   prog += strf("   %.1f", value);
-  if (unreadabledatum(r, mark, i) || datumtoolarge(r, i, "Datum point") || ipwithzero(r, i)) return false;
+  if (unreadabledatum(r, mark, i) || datumoutsiderange(r, i, "Datum point") || ipwithzero(r, i)) return false;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "   %.3f", true)) return false;
   const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;
   if (unreadabledatum(r, mark, i)) return false;
@@ -401,7 +402,7 @@ bool readgeneraldatum(ReadState& r, int i) {
     }
     if (unreadabledatum(r, mark, i)) return false;
   }
-  if (datumtoolarge(r, i, "Data point")) return false;
+  if (datumoutsiderange(r, i, "Data point")) return false;
   r.g[d] = G;
   if (r.ipflag == 1 && !readipseries(r, i, prog, "  %.3f", false)) return false;
   const double amp = r.ipflag == 2 ? readspectralvalues(r, i) : 0.0;
@@ -417,8 +418,8 @@ bool readgeneraldatum(ReadState& r, int i) {
 // resistivity (the zero rule leaves it so), and the inversion then ends the
 // run at a calculated value beyond its check: a reading outside the range
 // of kSmallestFitted .. kLargestFitted is refused now, with every series
-// and datum named as datumtoolarge names them (true after the error). A
-// set fitted directly keeps the whole range of readingok; a general-array
+// and datum named as datumoutsiderange names them (true after the error). A
+// set fitted directly keeps the whole of kDirectReadings; a general-array
 // datum whose first reading is not above 0 is dropped later, and 0 in a
 // later series is a missing reading. Cylinder data are resistances, fitted
 // by their own driver.

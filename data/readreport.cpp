@@ -1,4 +1,5 @@
 // Reporting and scanning helpers of the survey data file reader: progress lines, errors, peeking, numbers, the coordinates of a datum's electrodes and of a region's corners, and the answer about repeated points.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -71,16 +72,20 @@ bool ipwritable(const ReadState& r, float m, float ares) {
   return std::isfinite(chgtoip(m, ares, s.iptype, s.ipparam1, s.ipparam2, s.ipscale));
 }
 
-bool readingtoolarge(ReadState& r, const std::string& what, float v) {
-  if (readingok(v)) return false;
-  const double limit = static_cast<double>(kLargestReading);
+bool readingoutside(ReadState& r, const std::string& what, float v, const ReadingRange& range) {
+  if (range.holds(v)) return false;
+  const double low = static_cast<double>(range.low), high = static_cast<double>(range.high);
+  const std::string can = low > 0 ? strf("values of either sign\nfrom %g to %g, and 0.", low, high)
+                                  : strf("values of either sign\nup to %g.", high);
+  std::string line = strf("%s has an apparent resistivity value of %g! The modelling can take ", what.c_str(),
+                          static_cast<double>(v)) +
+                     can;
+  std::replace(line.begin(), line.end(), '\n', ' ');
   readererror(r,
-              strf("%s has an apparent resistivity\nvalue of %g! The largest value\nthe modelling can take is %g.",
-                   what.c_str(), static_cast<double>(v), limit),
-              "Data Error",
-              {strf("%s has an apparent resistivity value of %g! The largest value the modelling can take is %g.",
-                    what.c_str(), static_cast<double>(v), limit)},
-              false);
+              strf("%s has an apparent resistivity\nvalue of %g! The modelling can take\n", what.c_str(),
+                   static_cast<double>(v)) +
+                  can,
+              "Data Error", {line}, false);
   return true;
 }
 

@@ -17,6 +17,8 @@
 #include "platform/types.h"
 #include "state/inversionsettings.h"
 
+struct ReadingRange;  // data/fieldlimits.h
+
 // ---- 1. the state --------------------------------------------------------------------
 
 constexpr plat::Colour kReaderRed = 255;      // text colour of errors and warnings
@@ -117,14 +119,14 @@ void readererror(ReadState& r, const std::string& boxtext, const char* caption,
 // the error "There is a problem in reading <what>!" (interactive, the box
 // "Data Error"; batch, the line in red and the pause) and true.
 bool unreadable(ReadState& r, int mark, const std::string& what);
-// A reading v beyond what the modelling can take (readingok): the error
-// that names what ("Datum point 5", "Data point 5 of time series 2"), the
-// value and the limit (interactive, the box "Data Error"; batch, the line
-// in red and the pause), and true.
-bool readingtoolarge(ReadState& r, const std::string& what, float v);
+// A reading v outside what the modelling takes (range, fieldlimits.h):
+// the error that names what ("Datum point 5", "Data point 5 of time series
+// 2"), the value and the range (interactive, the box "Data Error"; batch,
+// the line in red and the pause), and true.
+bool readingoutside(ReadState& r, const std::string& what, float v, const ReadingRange& range);
 // A reading v above 0 of a set fitted as logarithms outside what the
 // inversion's check of calculated values lets pass (fittedreadingok): the
-// error that names what, the value and the range, as readingtoolarge does,
+// error that names what, the value and the range, as readingoutside does,
 // and true.
 bool readingoutsidefitted(ReadState& r, const std::string& what, float v);
 // The refusal of a field whose number cannot be used, quoted as written:

@@ -119,16 +119,11 @@ void assemfem(int nx, int nz, const float* x, const float* depth, const float* s
   assemband<double>(nx, nz, x, depth, sigma, k, x0, z0, band, coef, tracefirst);
 }
 
-void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
-              float* band, float* coef, bool tracefirst) {
-  assemband<float>(nx, nz, x, depth, sigma, k, x0, z0, band, coef, tracefirst);
-}
-
-void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, float k, float x0,
-                    float z0, float* lnz, float* diag) {
-  std::fill(lnz, lnz + static_cast<size_t>(p.maxlnz) + 1, 0.0f);
-  std::fill(diag, diag + static_cast<size_t>(p.neqns) + 1, 0.0f);
-  auto at = [&p, lnz, diag](int i, int j) -> float& { return p.at(i, j, lnz, diag); };
-  cells<float>(p.nx, p.nz, x, depth, sigma, k, at, nullptr, false);
-  edges<float>(p.nx, p.nz, x, depth, sigma, k, x0, z0, at, nullptr);
+void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, double k, float x0,
+                    float z0, double* lnz, double* diag) {
+  std::fill(lnz, lnz + static_cast<size_t>(p.maxlnz) + 1, 0.0);
+  std::fill(diag, diag + static_cast<size_t>(p.neqns) + 1, 0.0);
+  auto at = [&p, lnz, diag](int i, int j) -> double& { return p.at(i, j, lnz, diag); };
+  cells<double>(p.nx, p.nz, x, depth, sigma, k, at, nullptr, false);
+  edges<double>(p.nx, p.nz, x, depth, sigma, k, x0, z0, at, nullptr);
 }

@@ -16,9 +16,8 @@
 // Element matrix of a cell at unit conductivity: corners 1 (c, r), 2 (c + 1,
 // r), 3 (c, r + 1), 4 (c + 1, r + 1) with depths d1..d4, width h, split along
 // the diagonal 2-3 into the linear triangles (1, 2, 3) and (2, 4, 3);
-// stiffness plus k^2 mass terms, in the precision T (the assembly of the band
-// and the Jacobian's cell kernels in double, the sparse assembly in float).
-// Corners 1 and 4 do not couple.
+// stiffness plus k^2 mass terms, in the precision T (the assemblies and the
+// Jacobian's cell kernels in double). Corners 1 and 4 do not couple.
 template <typename T>
 struct FemElementOf {
   T v11, v12, v13, v22, v23, v24, v33, v34, v44;
@@ -67,13 +66,12 @@ void femrefpoint(int nx, int nz, const float* x, const float* depth, int row0, f
 // cell's s v24 ("v24 %12.8f").
 void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, double k, float x0, float z0,
               double* band, float* coef, bool tracefirst);
-// The same matrix formed and summed in single precision into a band of
-// floats.
-void assemfem(int nx, int nz, const float* x, const float* depth, const float* sigma, float k, float x0, float z0,
-              float* band, float* coef, bool tracefirst);
 
-// The same matrix (the same single-precision sums, entry by entry) into the
+// The same matrix (the same double-precision sums, entry by entry) into the
 // factor storage of the pattern p (lnz size p.maxlnz + 1, diag size p.neqns
-// + 1, both cleared here first), ready for gsfct.
-void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, float k, float x0,
-                    float z0, float* lnz, float* diag);
+// + 1, both cleared here first), ready for gsfct. The cross-borehole
+// modelling's: a layout stretched far (an electrode hundreds of unit
+// spacings beyond its neighbour) gives couplings whose differences a float
+// sum loses, and then a pivot that is not positive.
+void assemfemsparse(const FemPattern& p, const float* x, const float* depth, const float* sigma, double k, float x0,
+                    float z0, double* lnz, double* diag);

@@ -32,7 +32,7 @@ struct FemPattern {
 
   // The factor-storage slot of the matrix entry (i, j) of two joined nodes
   // (or i = j): diag for the diagonal, else lnz.
-  float& at(int i, int j, float* lnz, float* diag) const {
+  double& at(int i, int j, double* lnz, double* diag) const {
     if (i == j) return diag[invp[i]];
     const int lo = i < j ? i : j, d = i < j ? j - i : i - j;
     return lnz[couple[3 * (lo - 1) + (d == 1 ? 0 : d == nz - 1 ? 1 : 2)]];

@@ -1,21 +1,18 @@
 // Numeric side of the sparse solver: storing matrix values into the factor
-// structure and the in-place Cholesky factorisation (GSFCT of George and Liu),
-// for a float or a double factor.
+// structure and the in-place Cholesky factorisation (GSFCT of George and Liu)
+// in double precision.
 #include <cmath>
 #include <cstdio>
 
 #include "data/progress.h"
 #include "forward/sparsesolve.h"
 
-namespace {
-
-template <class T>
-int setentryof(T* lnz, int rownode, int colnode, double value, T* diag, const int* xlnz, const int* nzsub,
-               const int* xnzsub, const int* invp) {
+int setentry(double* lnz, int rownode, int colnode, double value, double* diag, const int* xlnz, const int* nzsub,
+             const int* xnzsub, const int* invp) {
   const int pr = invp[rownode];
   const int pc = invp[colnode];
   if (pr == pc) {
-    diag[pr] = static_cast<T>(value);
+    diag[pr] = value;
     return 0;
   }
   const int col = pr < pc ? pr : pc;
@@ -23,7 +20,7 @@ int setentryof(T* lnz, int rownode, int colnode, double value, T* diag, const in
   int ks = xnzsub[col];
   for (int ii = xlnz[col]; ii < xlnz[col + 1]; ++ii, ++ks) {
     if (nzsub[ks] == sub) {
-      lnz[ii] = static_cast<T>(value);
+      lnz[ii] = value;
       return 0;
     }
     if (nzsub[ks] > sub) break;  // subscripts ascend
@@ -34,24 +31,22 @@ int setentryof(T* lnz, int rownode, int colnode, double value, T* diag, const in
   return 1;
 }
 
-// Every update of column j is summed in T; the square root is taken in
-// double and stored as T.
-template <class T>
-int gsfctof(int neqns, const int* xlnz, T* lnz, const int* xnzsub, const int* nzsub, T* diag, int* link, int* first,
-            T* temp) {
+// Every update of column j is summed in temp.
+int gsfct(int neqns, const int* xlnz, double* lnz, const int* xnzsub, const int* nzsub, double* diag, int* link,
+          int* first, double* temp) {
   for (int i = 1; i <= neqns; ++i) {
     link[i] = 0;
-    temp[i] = T(0);
+    temp[i] = 0.0;
   }
   for (int j = 1; j <= neqns; ++j) {
     // Every column k that updates column j: its values from first[k] on.
-    T diagj = T(0);
+    double diagj = 0.0;
     int newk = link[j];
     while (newk != 0) {
       const int k = newk;
       newk = link[k];
       const int kfirst = first[k];
-      const T ljk = lnz[kfirst];
+      const double ljk = lnz[kfirst];
       diagj += ljk * ljk;
       const int istrt = kfirst + 1;
       const int istop = xlnz[k + 1] - 1;
@@ -62,14 +57,14 @@ int gsfctof(int neqns, const int* xlnz, T* lnz, const int* xnzsub, const int* nz
       const int isub = sub[0];
       link[k] = link[isub];
       link[isub] = k;
-      const T* l = lnz + istrt;
+      const double* l = lnz + istrt;
       const int len = istop - istrt + 1;
       for (int t = 0; t < len; ++t) temp[sub[t]] += l[t] * ljk;
     }
 
-    const T d = diag[j] - diagj;
-    if (!(d > T(0))) return j;
-    const T dj = static_cast<T>(std::sqrt(static_cast<double>(d)));
+    const double d = diag[j] - diagj;
+    if (!(d > 0.0)) return j;
+    const double dj = std::sqrt(d);
     diag[j] = dj;
     const int istrt = xlnz[j];
     const int istop = xlnz[j + 1] - 1;
@@ -78,36 +73,14 @@ int gsfctof(int neqns, const int* xlnz, T* lnz, const int* xnzsub, const int* nz
     const int* sub = nzsub + xnzsub[j];
     link[j] = link[sub[0]];
     link[sub[0]] = j;
-    const T rdiag = T(1) / dj;
-    T* l = lnz + istrt;
+    const double rdiag = 1.0 / dj;
+    double* l = lnz + istrt;
     const int len = istop - istrt + 1;
     for (int t = 0; t < len; ++t) {
       const int isub = sub[t];
       l[t] = (l[t] - temp[isub]) * rdiag;
-      temp[isub] = T(0);
+      temp[isub] = 0.0;
     }
   }
   return 0;
-}
-
-}  // namespace
-
-int setentry(float* lnz, int rownode, int colnode, double value, float* diag, const int* xlnz, const int* nzsub,
-             const int* xnzsub, const int* invp) {
-  return setentryof(lnz, rownode, colnode, value, diag, xlnz, nzsub, xnzsub, invp);
-}
-
-int setentry(double* lnz, int rownode, int colnode, double value, double* diag, const int* xlnz, const int* nzsub,
-             const int* xnzsub, const int* invp) {
-  return setentryof(lnz, rownode, colnode, value, diag, xlnz, nzsub, xnzsub, invp);
-}
-
-int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* nzsub, float* diag, int* link,
-          int* first, float* temp) {
-  return gsfctof(neqns, xlnz, lnz, xnzsub, nzsub, diag, link, first, temp);
-}
-
-int gsfct(int neqns, const int* xlnz, double* lnz, const int* xnzsub, const int* nzsub, double* diag, int* link,
-          int* first, double* temp) {
-  return gsfctof(neqns, xlnz, lnz, xnzsub, nzsub, diag, link, first, temp);
 }

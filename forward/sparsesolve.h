@@ -1,7 +1,7 @@
-// Sparse symmetric solver of the finite-difference modelling: nested-dissection
-// ordering of the five-point grid, compressed symbolic factorisation, numeric
-// Cholesky factorisation (float or double factor values) and single-source
-// solves.
+// Sparse symmetric solver of the finite-difference modelling (and of the
+// cross-borehole modelling's finite elements): nested-dissection ordering of
+// the five-point grid, compressed symbolic factorisation, numeric Cholesky
+// factorisation in double precision and single-source solves.
 //
 // The method is the general sparse method of George and Liu: GENND ordering,
 // SMBFCT symbolic factorisation, GSFCT factorisation and GSSLV solution.
@@ -16,8 +16,7 @@
 //   xnzsub  size neqns+2: start of column j's row subscripts in nzsub
 //   nzsub   size capacity+1: compressed row subscripts (positions)
 //   lnz     size maxlnz+1: below-diagonal values of A, then of L (A = L L^T)
-//   diag    size neqns+1: diagonal of A, then of L (lnz and diag float or
-//           double, the same for both)
+//   diag    size neqns+1: diagonal of A, then of L (lnz and diag double)
 //   rhs     size neqns+1: right-hand side in position order, then the solution
 #pragma once
 
@@ -74,31 +73,26 @@ int fdsymbolic(int nx, int nz, const int* elecrow, int firstcol, int colstep, in
 
 // ---- numeric factorisation ---------------------------------------------------------
 //
-// The factor values come in two precisions. The finite-difference modelling
-// assembles and factorises in double: a thin conductive water layer couples
-// its bottom row to the ground below 1e6 to 1e7 times as strongly as the
-// ground couples within itself, beyond what a float holds (1 / eps = 1.7e7),
-// so the ground's pivot, the small difference of those huge couplings, is
-// lost in single precision. The cross-borehole modelling keeps its float
-// factor.
+// The factor values are double. The finite-difference modelling assembles
+// and factorises in double: a thin conductive water layer couples its bottom
+// row to the ground below 1e6 to 1e7 times as strongly as the ground couples
+// within itself, beyond what a float holds (1 / eps = 1.7e7), so the
+// ground's pivot, the small difference of those huge couplings, is lost in
+// single precision. The cross-borehole modelling's meshes, whose cells grow
+// from a tenth of a unit spacing beside a borehole to thousands where an
+// electrode lies far out, lose their pivots in float the same way.
 
 // Stores one value of the matrix (replacing the slot's value): rows and columns
 // are nodes, mapped to positions by invp; equal positions go to diag, others to
 // column min(positions) at the subscript max(positions). Returns 0, or 1 after
 // showing "Error at point %d %d\n" (the two nodes) when the pair has no slot.
-int setentry(float* lnz, int rownode, int colnode, double value, float* diag, const int* xlnz, const int* nzsub,
-             const int* xnzsub, const int* invp);
 int setentry(double* lnz, int rownode, int colnode, double value, double* diag, const int* xlnz, const int* nzsub,
              const int* xnzsub, const int* invp);
 
-// In-place Cholesky factorisation in the precision of the factor: float
-// updates accumulate in float in temp (square roots in double, stored as
-// float); double ones in double throughout.
+// In-place Cholesky factorisation, every update summed in double in temp.
 // Work: link, first size neqns+1 (int), temp size neqns+1.
 // Returns 0, or the position j whose pivot is not positive (diag[j] then
 // still holds the assembled value).
-int gsfct(int neqns, const int* xlnz, float* lnz, const int* xnzsub, const int* nzsub, float* diag, int* link,
-          int* first, float* temp);
 int gsfct(int neqns, const int* xlnz, double* lnz, const int* xnzsub, const int* nzsub, double* diag, int* link,
           int* first, double* temp);
 
@@ -107,36 +101,27 @@ int gsfct(int neqns, const int* xlnz, double* lnz, const int* xnzsub, const int*
 // Solve L L^T x = b in place for a b whose non-zeros start at position start:
 // forward substitution over start..neqns, back substitution over neqns..stop.
 // Entries below stop are not computed; every entry at or after stop is exact.
-// Requires 1 <= start <= neqns and 1 <= stop <= neqns. Each solve takes a
-// float factor or a double one (F below); the factor's values enter the
-// arithmetic of the solve's own precision.
+// Requires 1 <= start <= neqns and 1 <= stop <= neqns. The double factor's
+// values enter the arithmetic of the solve's own precision.
 
 // Float right-hand side, float updates and divisions.
-void gsslv(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-           const float* diag, float* rhs);
 void gsslv(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
            const double* diag, float* rhs);
 
 // Float right-hand side solved in a float64 work vector (updates in double) and
 // copied back. work: size neqns+1, or null to commit one for this call.
 // Returns 0, or 1 when the work vector cannot be had (rhs untouched).
-int gsslvd(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-           const float* diag, float* rhs, double* work = nullptr);
 int gsslvd(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
            const double* diag, float* rhs, double* work = nullptr);
 
 // Hand-written kernel, float: updates stored as float, back-substitution sums
 // in extended precision.
-void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
-                 const int* nzsub, const float* diag, float* rhs);
 void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
                  const int* nzsub, const double* diag, float* rhs);
 
 // Hand-written kernel, double: a float64 work vector (updates stored as
 // float64), back-substitution sums in extended precision, copied back.
 // work as for gsslvd. Returns 0, or 1 when the work vector cannot be had.
-int spsolveasm(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
-               const int* nzsub, const float* diag, float* rhs, double* work = nullptr);
 int spsolveasm(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
                const int* nzsub, const double* diag, float* rhs, double* work = nullptr);
 
@@ -153,15 +138,11 @@ int spsolveasm(int start, int stop, int neqns, const int* xlnz, const double* ln
 //   start  the smallest start of the batch; stop the smallest stop
 constexpr int kSolveBatch = 8;
 
-void gsslvb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-            const float* diag, float* rhs);
 void gsslvb(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
             const double* diag, float* rhs);
 
 // Float64 version of gsslvb (as gsslvd). work: size (neqns+1) * kSolveBatch,
 // or null to commit one for this call. Returns 0, or 1 when the work vector
 // cannot be had (rhs untouched).
-int gsslvdb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-            const float* diag, float* rhs, double* work = nullptr);
 int gsslvdb(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
             const double* diag, float* rhs, double* work = nullptr);

@@ -1,6 +1,6 @@
-// Forward and back substitution with the sparse Cholesky factor (float or
-// double) for one right-hand side or a batch of them, in the four precisions
-// the modelling uses.
+// Forward and back substitution with the double-precision sparse Cholesky
+// factor for one right-hand side or a batch of them, in the four precisions
+// of the solves.
 //
 // The forward pass starts at the source's position and skips columns whose
 // value is still zero: their updates would subtract exact zeros, so the
@@ -15,16 +15,16 @@ namespace {
 
 // Forward substitution L y = b over positions start..neqns, in the element
 // type V of the right-hand side (float or double).
-template <class F, class V>
-void forward(int start, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub, const F* diag,
-             V* b) {
+template <class V>
+void forward(int start, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+             const double* diag, V* b) {
   for (int j = start; j <= neqns; ++j) {
     const V bj = b[j];
     if (bj == V(0)) continue;
     const V y = bj / static_cast<V>(diag[j]);
     b[j] = y;
     const int* sub = nzsub + xnzsub[j];
-    const F* l = lnz + xlnz[j];
+    const double* l = lnz + xlnz[j];
     const int len = xlnz[j + 1] - xlnz[j];
     for (int t = 0; t < len; ++t) b[sub[t]] -= static_cast<V>(l[t]) * y;
   }
@@ -32,13 +32,13 @@ void forward(int start, int neqns, const int* xlnz, const F* lnz, const int* xnz
 
 // Back substitution L^T x = y over positions neqns..stop; S is the type in
 // which each column's sum is kept.
-template <class S, class F, class V>
-void backward(int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub, const F* diag,
-              V* x) {
+template <class S, class V>
+void backward(int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+              const double* diag, V* x) {
   for (int j = neqns; j >= stop; --j) {
     S s = static_cast<S>(x[j]);
     const int* sub = nzsub + xnzsub[j];
-    const F* l = lnz + xlnz[j];
+    const double* l = lnz + xlnz[j];
     const int len = xlnz[j + 1] - xlnz[j];
     for (int t = 0; t < len; ++t) s -= static_cast<S>(l[t]) * static_cast<S>(x[sub[t]]);
     x[j] = static_cast<V>(s / static_cast<S>(diag[j]));
@@ -47,9 +47,9 @@ void backward(int stop, int neqns, const int* xlnz, const F* lnz, const int* xnz
 
 // Solve in a float64 work vector (the caller's, or one committed here) with
 // back-substitution sums of type S; the result is copied back to rhs.
-template <class S, class F>
-int solvedouble(int start, int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub,
-                const F* diag, float* rhs, double* work) {
+template <class S>
+int solvedouble(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
+                const int* nzsub, const double* diag, float* rhs, double* work) {
   plat::WorkBuffer<double> own;
   if (!work) {
     if (!own.allocate(static_cast<size_t>(neqns) + 1)) return 1;
@@ -64,9 +64,9 @@ int solvedouble(int start, int stop, int neqns, const int* xlnz, const F* lnz, c
 
 // The batched passes: the same arithmetic as forward and backward, lane by
 // lane, for kSolveBatch interleaved right-hand sides.
-template <class F, class V>
-void forwardbatch(int start, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub,
-                  const F* diag, V* b) {
+template <class V>
+void forwardbatch(int start, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+                  const double* diag, V* b) {
   constexpr int W = kSolveBatch;
   for (int j = start; j <= neqns; ++j) {
     V* bj = b + static_cast<size_t>(j) * W;
@@ -78,7 +78,7 @@ void forwardbatch(int start, int neqns, const int* xlnz, const F* lnz, const int
     for (int r = 0; r < W; ++r) y[r] = bj[r] / d;
     for (int r = 0; r < W; ++r) bj[r] = y[r];
     const int* sub = nzsub + xnzsub[j];
-    const F* l = lnz + xlnz[j];
+    const double* l = lnz + xlnz[j];
     const int len = xlnz[j + 1] - xlnz[j];
     for (int t = 0; t < len; ++t) {
       V* bs = b + static_cast<size_t>(sub[t]) * W;
@@ -88,16 +88,16 @@ void forwardbatch(int start, int neqns, const int* xlnz, const F* lnz, const int
   }
 }
 
-template <class F, class V>
-void backwardbatch(int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub,
-                   const F* diag, V* x) {
+template <class V>
+void backwardbatch(int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+                   const double* diag, V* x) {
   constexpr int W = kSolveBatch;
   for (int j = neqns; j >= stop; --j) {
     V* xj = x + static_cast<size_t>(j) * W;
     V s[W];
     for (int r = 0; r < W; ++r) s[r] = xj[r];
     const int* sub = nzsub + xnzsub[j];
-    const F* l = lnz + xlnz[j];
+    const double* l = lnz + xlnz[j];
     const int len = xlnz[j + 1] - xlnz[j];
     for (int t = 0; t < len; ++t) {
       const V* xs = x + static_cast<size_t>(sub[t]) * W;
@@ -116,33 +116,43 @@ void checkrange(int start, int stop, int neqns) {
   (void)neqns;
 }
 
-template <class F>
-void gsslvof(int start, int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub,
-             const F* diag, float* rhs) {
+}  // namespace
+
+void gsslv(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+           const double* diag, float* rhs) {
   checkrange(start, stop, neqns);
   forward(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
   backward<float>(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
 }
 
-template <class F>
-void spsolveasmfof(int start, int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub,
-                   const int* nzsub, const F* diag, float* rhs) {
+int gsslvd(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+           const double* diag, float* rhs, double* work) {
+  checkrange(start, stop, neqns);
+  return solvedouble<double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
+}
+
+void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
+                 const int* nzsub, const double* diag, float* rhs) {
   checkrange(start, stop, neqns);
   forward(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
   backward<long double>(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
 }
 
-template <class F>
-void gsslvbof(int start, int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub,
-              const F* diag, float* rhs) {
+int spsolveasm(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
+               const int* nzsub, const double* diag, float* rhs, double* work) {
+  checkrange(start, stop, neqns);
+  return solvedouble<long double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
+}
+
+void gsslvb(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+            const double* diag, float* rhs) {
   checkrange(start, stop, neqns);
   forwardbatch(start, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
   backwardbatch(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
 }
 
-template <class F>
-int gsslvdbof(int start, int stop, int neqns, const int* xlnz, const F* lnz, const int* xnzsub, const int* nzsub,
-              const F* diag, float* rhs, double* work) {
+int gsslvdb(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
+            const double* diag, float* rhs, double* work) {
   checkrange(start, stop, neqns);
   const size_t total = (static_cast<size_t>(neqns) + 1) * kSolveBatch;
   plat::WorkBuffer<double> own;
@@ -155,70 +165,4 @@ int gsslvdbof(int start, int stop, int neqns, const int* xlnz, const F* lnz, con
   backwardbatch(stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, work);
   for (size_t i = kSolveBatch; i < total; ++i) rhs[i] = static_cast<float>(work[i]);
   return 0;
-}
-
-}  // namespace
-
-void gsslv(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-           const float* diag, float* rhs) {
-  gsslvof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
-}
-
-int gsslvd(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-           const float* diag, float* rhs, double* work) {
-  checkrange(start, stop, neqns);
-  return solvedouble<double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
-}
-
-void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
-                 const int* nzsub, const float* diag, float* rhs) {
-  spsolveasmfof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
-}
-
-int spsolveasm(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub,
-               const int* nzsub, const float* diag, float* rhs, double* work) {
-  checkrange(start, stop, neqns);
-  return solvedouble<long double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
-}
-
-void gsslvb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-            const float* diag, float* rhs) {
-  gsslvbof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
-}
-
-int gsslvdb(int start, int stop, int neqns, const int* xlnz, const float* lnz, const int* xnzsub, const int* nzsub,
-            const float* diag, float* rhs, double* work) {
-  return gsslvdbof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
-}
-
-void gsslv(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
-           const double* diag, float* rhs) {
-  gsslvof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
-}
-
-int gsslvd(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
-           const double* diag, float* rhs, double* work) {
-  checkrange(start, stop, neqns);
-  return solvedouble<double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
-}
-
-void spsolveasmf(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
-                 const int* nzsub, const double* diag, float* rhs) {
-  spsolveasmfof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
-}
-
-int spsolveasm(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub,
-               const int* nzsub, const double* diag, float* rhs, double* work) {
-  checkrange(start, stop, neqns);
-  return solvedouble<long double>(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
-}
-
-void gsslvb(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
-            const double* diag, float* rhs) {
-  gsslvbof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs);
-}
-
-int gsslvdb(int start, int stop, int neqns, const int* xlnz, const double* lnz, const int* xnzsub, const int* nzsub,
-            const double* diag, float* rhs, double* work) {
-  return gsslvdbof(start, stop, neqns, xlnz, lnz, xnzsub, nzsub, diag, rhs, work);
 }

@@ -72,16 +72,17 @@ class BoreholeModellingRuns : public ::testing::Test {
 TEST_F(BoreholeModellingRuns, EveryStorageModeWritesTheSameJacobianFile) {
   const Survey s;
   const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne(), nb = s.m.nblocks;
-  const int64_t band = 4 * n * (s.m.nrow + 1);
+  const int64_t band = 8 * n * (s.m.nrow + 1);
   // Enough data for a Jacobian larger than the band matrix and the node
   // vector, so that mode 2 exists.
   std::vector<Datum> data;
   while (4 * static_cast<int64_t>(data.size()) * nb <= band + 4 * n)
     for (const Datum& d : bortest::kinds()) data.push_back(d);
   const int64_t m = static_cast<int64_t>(data.size()), jb = 4 * m * nb;
-  // The budget rule: band 4 N (nrow + 1), pairs, electrode fields and data.
+  // The budget rule: band 8 N (nrow + 1), pairs, electrode fields and data.
   const int64_t base = band + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * m;
   ASSERT_GE(nb, 16);  // the datum rows of modes 2 and 3 above 64 bytes a datum
+  ASSERT_GT(jb, base - band - 4 * n);
   struct Case {
     int64_t limit;
     int mode;
@@ -96,8 +97,10 @@ TEST_F(BoreholeModellingRuns, EveryStorageModeWritesTheSameJacobianFile) {
       {base, 3, band + 4 * n, false},
       {base - band - 4 * n + 64 * m, 3, 64 * m, false},
       {base - band - 4 * n + 64 * m - 1, 3, 64 * m, true},
-      // The finish in two passes: the Jacobian beyond the budget less 64 bytes a datum.
-      {jb + 64 * m, 3, 64 * m, true},
+      // The finish in two passes: the Jacobian beyond the budget less 64 bytes
+      // a datum (above the edge of the disk check: the data the double band
+      // asks for make a Jacobian larger than the fields and data buffers).
+      {jb + 64 * m, 3, jb + 64 * m - (base - band - 4 * n), false},
       {100, 3, 64 * m, true},
   };
   std::string ref;
@@ -257,9 +260,9 @@ TEST_F(BoreholeModellingRuns, EveryAllocationFailingInTurn) {
   // through the "Y" file (mode 3) and the finish takes one pass, with 100
   // bytes two.
   const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne();
-  const int64_t base = 4 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * 6;
+  const int64_t base = 8 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * 6;
   const int64_t mode1 = base + 4 * 6 * int64_t{s.m.nblocks};
-  const int64_t mode3 = mode1 - 4 * n * (s.m.nrow + 2);
+  const int64_t mode3 = mode1 - 8 * n * (s.m.nrow + 1) - 4 * n;
   for (int64_t limit : {memlimit, mode1, mode3, int64_t{100}}) {
     SCOPED_TRACE(limit);
     memlimit = limit;

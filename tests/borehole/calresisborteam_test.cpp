@@ -94,7 +94,7 @@ TEST_F(BoreholeTeam, JacobianSameBytesForAnyThreadCount) {
   // shared among the threads.
   const Survey s;
   const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne();
-  const int64_t mode1 = 4 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n +
+  const int64_t mode1 = 8 * n * (s.m.nrow + 1) + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n +
                         96 * static_cast<int64_t>(bortest::kinds().size()) +
                         4 * static_cast<int64_t>(bortest::kinds().size()) * s.m.nblocks;
   for (int64_t limit : {int64_t{1} << 32, mode1, int64_t{100}}) {
@@ -251,7 +251,7 @@ TEST_F(BoreholeTeam, PriorityBackToNormalOnEveryPath) {
 TEST_F(BoreholeTeam, NoJacobianArrayGivesModeOne) {
   const Survey s;
   const int64_t n = int64_t{s.m.ncol} * s.m.nrow, ne = s.ne(), m = 6, nb = s.m.nblocks;
-  const int64_t band = 4 * n * (s.m.nrow + 1), jb = 4 * m * nb;
+  const int64_t band = 8 * n * (s.m.nrow + 1), jb = 4 * m * nb;
   const int64_t base = band + 4 * (ne * (ne - 1) / 2) + 4 * (ne + 2) * n + 96 * m;
   auto runwith = [&](int64_t limit, long failat, long& allocs) {
     memlimit = limit;

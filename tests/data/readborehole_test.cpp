@@ -166,14 +166,14 @@ TEST(ReaderBorehole, BoreholeChecks) {
   // spacings along the surface, 1000 down a borehole (at the unit spacing 2
   // 200 and 2000), in either layout.
   BoreFile widesurface = basicfile();
-  widesurface.surface.back().x = 109.1;
+  widesurface.surface.back().x = 1.0001e12;
   BoreFile widehole = basicfile();
-  widehole.holes[1].back().z = 1005.5;
+  widehole.holes[1].back().z = 100010;
   BoreFile widethird = basicfile();
   widethird.spacing = "2.0";
   widethird.countline = true;
   widethird.holes = {hole(2, 6), hole(5, 6), hole(8, 6)};
-  widethird.holes[2][3].z = 2004.01;
+  widethird.holes[2][3].z = 100004.01;
   for (std::vector<Pt>& h : widethird.holes)
     for (Pt& p : h) p.z *= 2;
   for (Pt& p : widethird.surface) p.x *= 2;
@@ -199,16 +199,16 @@ TEST(ReaderBorehole, BoreholeChecks) {
       {"a borehole electrode too deep", fardepth, "Borehole 2 electrode 6 lies at (8, 2e+15),", "Data Error"},
       {"a third borehole too far", farhole, "Borehole 3 electrode 1 lies at (1e+16, 1),", "Data Error"},
       {"surface neighbours too far apart", widesurface,
-       "Surface electrode 11 lies at (109.1, 0),\nfarther from surface electrode 10 than the modelling can take:\n"
-       "neighbouring surface electrodes must lie within 100\n(100 unit spacings) of each other.",
+       "Surface electrode 11 lies at (1.0001e+12, 0),\nfarther from surface electrode 10 than the modelling can "
+       "take:\nneighbouring surface electrodes must lie within 1e+12\n(1e+12 unit spacings) of each other.",
        "Data Error"},
       {"borehole neighbours too far apart", widehole,
-       "Borehole 2 electrode 6 lies at (8, 1005.5),\nfarther from electrode 5 than the modelling can take:\n"
-       "neighbouring borehole electrodes must lie within 1000\n(1000 unit spacings) of each other.",
+       "Borehole 2 electrode 6 lies at (8, 100010),\nfarther from electrode 5 than the modelling can take:\n"
+       "neighbouring borehole electrodes must lie within 100000\n(100000 unit spacings) of each other.",
        "Data Error"},
       {"neighbours in a third borehole too far apart", widethird,
-       "Borehole 3 electrode 4 lies at (16, 4008.02),\nfarther from electrode 3 than the modelling can take:\n"
-       "neighbouring borehole electrodes must lie within 2000\n(1000 unit spacings) of each other.",
+       "Borehole 3 electrode 4 lies at (16, 200008),\nfarther from electrode 3 than the modelling can take:\n"
+       "neighbouring borehole electrodes must lie within 200000\n(100000 unit spacings) of each other.",
        "Data Error"},
       {"general layout out of order", three,
        "The x-locations of borehole 3 must be greater\nthan the x-location for borehole 2.", "Data Error"},
@@ -229,8 +229,8 @@ TEST(ReaderBorehole, BoreholeChecks) {
 // matter to the mesh).
 TEST(ReaderBorehole, LayoutsAtTheFarthestPlacesRead) {
   BoreFile widest = basicfile();
-  widest.surface.back().x = 109;
-  widest.holes[1].back().z = 1005;
+  widest.surface.back().x = 9 + 1e12;
+  widest.holes[1].back().z = 5 + 1e5;
   BoreFile moved = basicfile();
   for (Pt& p : moved.surface) p.x += 1e6;
   for (std::vector<Pt>& h : moved.holes)
@@ -314,11 +314,13 @@ TEST(ReaderBorehole, ResistancesBecomeApparentResistivities) {
 // A value a float holds only as a subnormal, and a resistance whose
 // apparent resistivity (value x 4 pi / G) leaves the float range, refuse
 // their datum as numbers that cannot be read; a value, or such an apparent
-// resistivity, beyond what the modelling can take (1e30) refuses it with
-// the value and the limit. Datum 1: C1 (2, 1), P1 (8, 1).
+// resistivity, outside what the modelling can take (1e-20 to 1e9 in
+// magnitude) refuses it with the value and the range. Datum 1: C1 (2, 1),
+// P1 (8, 1).
 TEST(ReaderBorehole, ValuesNoWrittenFileCarriesAreRefused) {
   const double g = term({2, 1}, {8, 1});  // 4 pi / g = 38.7
   const std::string unreadable = "There is a problem in reading datum point 1!";
+  const std::string range = "The modelling can take values of either sign from 1e-20 to 1e+09, and 0.";
   const struct {
     int code;
     const char* value;
@@ -329,12 +331,13 @@ TEST(ReaderBorehole, ValuesNoWrittenFileCarriesAreRefused) {
       {13, "1e-45", 0, unreadable},
       {13, "1e37", 0, unreadable},  // 3.87e38
       {13, "8e36", 0, "Datum point 1 has an apparent resistivity value of 3.095"},  // 3.0953e38
-      {13, "2.5e28", 2.5e28 * 4 * 3.14159 / g, ""},  // 9.67e29
-      {12, "1e30", 1e30, ""},
-      {12, "1.1e30", 0,
-       "Datum point 1 has an apparent resistivity value of 1.1e+30! The largest value the modelling can take is "
-       "1e+30."},
-      {12, "1.2e-38", 1.2e-38, ""},
+      {13, "2.5e7", 2.5e7 * 4 * 3.14159 / g, ""},                                    // 9.67e8
+      {13, "2.6e7", 0, "Datum point 1 has an apparent resistivity value of 1.00"},    // 1.006e9
+      {13, "2.5e-22", 0, "Datum point 1 has an apparent resistivity value of 9.6"},   // 9.67e-21
+      {12, "1e9", 1e9, ""},
+      {12, "1.1e9", 0, "Datum point 1 has an apparent resistivity value of 1.1e+09! " + range},
+      {12, "1e-20", 1e-20, ""},
+      {12, "9e-21", 0, "Datum point 1 has an apparent resistivity value of 9e-21! " + range},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.value);

@@ -178,18 +178,18 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
     const char* line = nullptr;  // and in a batch job
   };
   const Case cases[] = {
-      {"a value of 2e-38 beside ordinary in-phase values", "Inphase and outphase components used",
-       "2.0,1.0,2e-38,99.0,-0.5,98.0,-1.0", true},
+      {"a value of 1e-29 beside ordinary in-phase values", "Inphase and outphase components used",
+       "2.0,1.0,1e-29,99.0,-0.5,98.0,-1.0", true},
       // Its IP value is sound; the reading is below what a set fitted as
       // logarithms takes.
       {"a small value beside small components", "Inphase and outphase components used",
-       "2.0,1.0,2e-38,1.8e-38,-2e-39,1.6e-38,-4e-39", true,
-       "Datum point 3 has an apparent resistivity\nvalue of 2e-38! The modelling can take\nvalues from 2e-06 to 5e+07.",
-       "Datum point 3 has an apparent resistivity value of 2e-38! The modelling can take values from 2e-06 to 5e+07."},
+       "2.0,1.0,1e-29,9e-30,-1e-30,8e-30,-2e-30", true,
+       "Datum point 3 has an apparent resistivity\nvalue of 1e-29! The modelling can take\nvalues from 2e-06 to 5e+07.",
+       "Datum point 3 has an apparent resistivity value of 1e-29! The modelling can take values from 2e-06 to 5e+07."},
       {"ratio 1e32, within the float range but an IP value of -9.8e31", "Inphase and outphase components used",
        "2.0,1.0,1e-30,99.0,-0.5,98.0,-1.0", true},
       {"ratio beyond the float range at the first frequency only", "Inphase and outphase components used",
-       "2.0,1.0,1e-36,1000.0,-0.5,1e-37,0", true},
+       "2.0,1.0,1e-30,1e9,-0.5,1e-31,0", true},
       {"quadrature ratio beyond the float range", "Inphase and outphase components used",
        "2.0,1.0,0.5,0.4,3e38,0.4,0.1", true},
       {"largest components beside a value of 1", "Inphase and outphase components used",
@@ -201,7 +201,7 @@ TEST(ReaderDataLines, SpectralReadingsThatGiveNoFiniteInversionValueAreRefused) 
        "reading.",
        "Datum point 3 has a negative apparent resistivity value of -5.00! No IP value can be formed from a negative "
        "reading."},
-      {"amplitude and phase beside a value of 2e-38", "Amplitude and phase", "2.0,1.0,2e-38,99.0,5,98.0,10", true},
+      {"amplitude and phase beside a value of 1e-29", "Amplitude and phase", "2.0,1.0,1e-29,99.0,5,98.0,10", true},
       {"amplitude and phase, ordinary", "Amplitude and phase", "2.0,1.0,102,99.0,5,98.0,10", false},
       // A = 1.41e38 beside 100: the IP value -1.41e36 is a float, 1000 times it is none.
       {"the issue's datum: components 1e38 beside a value of 100", "Inphase and outphase components used",
@@ -266,7 +266,7 @@ TEST(ReaderDataLines, ASpectralGeneralArrayReadingIsRefusedUnderItsDataPoint) {
     return t + "0\n0\n0\n0\n0\n";
   };
   Reader r;
-  EXPECT_EQ(r.text(general("2e-38")), 0);
+  EXPECT_EQ(r.text(general("1e-29")), 0);
   EXPECT_EQ(r.ui.boxes(), std::vector<std::string>{"There appears to be an error in the IP value for data point 5!"});
   Reader negative(testcapacity(), 1);
   ASSERT_EQ(negative.text(general("-100.0")), 1) << negative.ui.dump();
@@ -411,9 +411,9 @@ TEST(ReaderDataLines, SubnormalApparentResistivitiesAreRefusedUnderTheirDatum) {
        false},
       {"a general-array datum", at(general, "1e-45"), false},
       // A negative later reading makes the set fitted directly, where a
-      // reading may be as small as a normal float.
-      {"1.1754944e-38, the smallest normal value",
-       stdhead(1, 24) + tl + datum6(wennerip("110"), "1.1754944e-38,-5", "105,110"), true},
+      // reading may be as small as 1e-30.
+      {"1e-30, the smallest a set fitted directly takes",
+       stdhead(1, 24) + tl + datum6(wennerip("110"), "1e-30,-5", "105,110"), true},
       {"1e-50, below every float: zero", stdhead(1, 24) + datum6(wennerip(), "1e-50"), true},
   };
   for (const auto& c : cases) {
@@ -781,12 +781,13 @@ TEST(ReaderDataLines, ResistancesWhoseApparentResistivityNoFloatCarriesAreRefuse
   }
 }
 
-// A reading beyond what the modelling can take (1e30 in magnitude) refuses
-// its datum at the read, with its value and the limit, in any series; one
-// at the limit reads. In a set fitted as logarithms (every reading above
-// 0) a reading outside 2e-6 .. 5e7 refuses its datum with the range, in
-// any series; a negative reading makes the set fitted directly, where only
-// the first limit holds. Datum 6 of wennerip has the value 105.
+// A reading outside what the modelling can take (1e-30 to 1e18 in
+// magnitude, or 0) refuses its datum at the read, with its value and the
+// range, in any series; one at the edges reads. In a set fitted as
+// logarithms (every reading above 0) a reading outside 2e-6 .. 5e7 refuses
+// its datum with that range, in any series; a negative reading makes the
+// set fitted directly, where only the first range holds. Datum 6 of
+// wennerip has the value 105.
 TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
   const std::string tl = "Time sequence data\nNumber of time sections\n2\nTime unit\nDays\nSecond\n1.0\n";
   auto datum6 = [](const std::string& value) {
@@ -800,21 +801,19 @@ TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
     const char* line;
   } cases[] = {
       {"3.3e38", stdhead(1, 24) + tl + datum6("3.3e38,110"),
-       "Datum point 6 has an apparent resistivity\nvalue of 3.3e+38! The largest value\nthe modelling can take is "
-       "1e+30.",
-       "Datum point 6 has an apparent resistivity value of 3.3e+38! The largest value the modelling can take is "
-       "1e+30."},
-      {"-2e30", stdhead(1, 24) + tl + datum6("-2e30,110"),
-       "Datum point 6 has an apparent resistivity\nvalue of -2e+30! The largest value\nthe modelling can take is "
-       "1e+30.",
-       "Datum point 6 has an apparent resistivity value of -2e+30! The largest value the modelling can take is "
-       "1e+30."},
-      {"the second series", stdhead(1, 24) + tl + datum6("105,1.5e30"),
-       "Datum point 6 of time series 2 has an apparent resistivity\nvalue of 1.5e+30! The largest value\nthe "
-       "modelling can take is 1e+30.",
-       "Datum point 6 of time series 2 has an apparent resistivity value of 1.5e+30! The largest value the "
-       "modelling can take is 1e+30."},
-      {"1e30 in both series", stdhead(1, 24) + tl + datum6("1e30,-1e30"), nullptr, nullptr},
+       "Datum point 6 has an apparent resistivity\nvalue of 3.3e+38! The modelling can take\nvalues of either sign\nfrom 1e-30 to 1e+18, and 0.",
+       "Datum point 6 has an apparent resistivity value of 3.3e+38! The modelling can take values of either sign from 1e-30 to 1e+18, and 0."},
+      {"-2e18", stdhead(1, 24) + tl + datum6("-2e18,110"),
+       "Datum point 6 has an apparent resistivity\nvalue of -2e+18! The modelling can take\nvalues of either sign\nfrom 1e-30 to 1e+18, and 0.",
+       "Datum point 6 has an apparent resistivity value of -2e+18! The modelling can take values of either sign from 1e-30 to 1e+18, and 0."},
+      {"the second series", stdhead(1, 24) + tl + datum6("105,1.5e18"),
+       "Datum point 6 of time series 2 has an apparent resistivity\nvalue of 1.5e+18! The modelling can take\nvalues of either sign\nfrom 1e-30 to 1e+18, and 0.",
+       "Datum point 6 of time series 2 has an apparent resistivity value of 1.5e+18! The modelling can take values of either sign from 1e-30 to 1e+18, and 0."},
+      {"-9e-31", stdhead(1, 24) + tl + datum6("-9e-31,110"),
+       "Datum point 6 has an apparent resistivity\nvalue of -9e-31! The modelling can take\nvalues of either sign\nfrom 1e-30 to 1e+18, and 0.",
+       "Datum point 6 has an apparent resistivity value of -9e-31! The modelling can take values of either sign from 1e-30 to 1e+18, and 0."},
+      {"1e18 in both series", stdhead(1, 24) + tl + datum6("1e18,-1e18"), nullptr, nullptr},
+      {"-1e-30 and 1e-30", stdhead(1, 24) + tl + datum6("-1e-30,1e-30"), nullptr, nullptr},
       {"above the fitted range", stdhead(1, 24) + tl + datum6("5.1e7,110"),
        "Datum point 6 has an apparent resistivity\nvalue of 5.1e+07! The modelling can take\nvalues from 2e-06 to "
        "5e+07.",
@@ -826,7 +825,7 @@ TEST(ReaderDataLines, ReadingsBeyondTheModellingAreRefused) {
        "Datum point 6 of time series 2 has an apparent resistivity value of 1.9e-06! The modelling can take values "
        "from 2e-06 to 5e+07."},
       {"the fitted range's edges", stdhead(1, 24) + tl + datum6("5e7,2e-6"), nullptr, nullptr},
-      {"fitted directly", stdhead(1, 24) + tl + datum6("1e20,-5"), nullptr, nullptr},
+      {"fitted directly", stdhead(1, 24) + tl + datum6("1e9,-5"), nullptr, nullptr},
   };
   for (const auto& c : cases)
     for (const int batch : {0, 1}) {

@@ -21,18 +21,19 @@ namespace {
 // cells of several conductivities; its band matrix at wavenumber k.
 struct Mesh {
   int nx, nz;
-  std::vector<float> x, depth, sigma, band;
+  std::vector<float> x, depth, sigma;
+  std::vector<double> band;
   Mesh(int cols, int rows, float k) : nx(cols), nz(rows) {
     for (int c = 0; c < nx; ++c) x.push_back(c == 0 ? 0.0f : x.back() + 0.5f + 0.25f * static_cast<float>(c % 3));
     for (int c = 0; c < nx; ++c)
       for (int r = 0; r < nz; ++r) depth.push_back(static_cast<float>(r) * (0.7f + 0.04f * static_cast<float>(c)));
     for (int r = 1; r < nz; ++r)
       for (int c = 1; c < nx; ++c) sigma.push_back(0.01f * static_cast<float>(1 + (7 * c + 3 * r) % 5));
-    band.assign(static_cast<size_t>(nx) * nz * (nz + 1), 0.0f);
-    assemfem(nx, nz, x.data(), depth.data(), sigma.data(), k, x[static_cast<size_t>(nx / 2)], 0.0f, band.data(),
-             nullptr, false);
+    band.assign(static_cast<size_t>(nx) * nz * (nz + 1), 0.0);
+    assemfem(nx, nz, x.data(), depth.data(), sigma.data(), double{k}, x[static_cast<size_t>(nx / 2)], 0.0f,
+             band.data(), nullptr, false);
   }
-  float at(int i, int j) const { return band[static_cast<size_t>(bandidx(i, j, nz + 1))]; }
+  double at(int i, int j) const { return band[static_cast<size_t>(bandidx(i, j, nz + 1))]; }
 };
 
 // The lnz index of the entry (i, j) of two different nodes, looked up in the
@@ -58,14 +59,14 @@ TEST(FemSparse, AssemblyPutsEveryEntryWhereTheFactorHasIt) {
     ASSERT_EQ(p.build(m.nx, m.nz), 0);
     const int n = m.nx * m.nz;
     ASSERT_EQ(p.neqns, n);
-    std::vector<float> lnz(static_cast<size_t>(p.maxlnz) + 1, -1.0f), diag(static_cast<size_t>(n) + 1, -1.0f);
-    assemfemsparse(p, m.x.data(), m.depth.data(), m.sigma.data(), 0.3f, m.x[static_cast<size_t>(m.nx / 2)], 0.0f,
-                   lnz.data(), diag.data());
+    std::vector<double> lnz(static_cast<size_t>(p.maxlnz) + 1, -1.0), diag(static_cast<size_t>(n) + 1, -1.0);
+    assemfemsparse(p, m.x.data(), m.depth.data(), m.sigma.data(), double{0.3f}, m.x[static_cast<size_t>(m.nx / 2)],
+                   0.0f, lnz.data(), diag.data());
     int coupled = 0;
     for (int i = 1; i <= n; ++i) {
       EXPECT_EQ(diag[static_cast<size_t>(p.invp[i])], m.at(i, i)) << i;
       for (int j = i + 1; j <= std::min(n, i + m.nz); ++j) {
-        if (m.at(i, j) == 0.0f) continue;
+        if (m.at(i, j) == 0.0) continue;
         ++coupled;
         const int q = lnzslot(p, i, j);
         ASSERT_GT(q, 0) << i << " " << j;
@@ -75,7 +76,7 @@ TEST(FemSparse, AssemblyPutsEveryEntryWhereTheFactorHasIt) {
     // Every cell couples its four corners but one pair; no value elsewhere.
     EXPECT_EQ(coupled, (m.nx - 1) * m.nz + m.nx * (m.nz - 1) + (m.nx - 1) * (m.nz - 1));
     int written = 0;
-    for (int q = 1; q <= p.maxlnz; ++q) written += lnz[static_cast<size_t>(q)] != 0.0f;
+    for (int q = 1; q <= p.maxlnz; ++q) written += lnz[static_cast<size_t>(q)] != 0.0;
     EXPECT_EQ(written, coupled);
   }
 }
@@ -88,7 +89,7 @@ TEST(FemSparse, SolvesAgreeWithEigenInDouble) {
     std::vector<Eigen::Triplet<double>> t;
     for (int i = 1; i <= n; ++i)
       for (int j = i; j <= std::min(n, i + m.nz); ++j) {
-        if (m.at(i, j) == 0.0f) continue;
+        if (m.at(i, j) == 0.0) continue;
         t.emplace_back(i - 1, j - 1, m.at(i, j));
         if (j != i) t.emplace_back(j - 1, i - 1, m.at(i, j));
       }
@@ -99,10 +100,10 @@ TEST(FemSparse, SolvesAgreeWithEigenInDouble) {
 
     FemPattern p;
     ASSERT_EQ(p.build(m.nx, m.nz), 0);
-    std::vector<float> lnz(static_cast<size_t>(p.maxlnz) + 1), diag(static_cast<size_t>(n) + 1), temp(diag);
+    std::vector<double> lnz(static_cast<size_t>(p.maxlnz) + 1), diag(static_cast<size_t>(n) + 1), temp(diag);
     std::vector<int> link(static_cast<size_t>(n) + 1), first(link);
-    assemfemsparse(p, m.x.data(), m.depth.data(), m.sigma.data(), 0.8f, m.x[static_cast<size_t>(m.nx / 2)], 0.0f,
-                   lnz.data(), diag.data());
+    assemfemsparse(p, m.x.data(), m.depth.data(), m.sigma.data(), double{0.8f}, m.x[static_cast<size_t>(m.nx / 2)],
+                   0.0f, lnz.data(), diag.data());
     ASSERT_EQ(gsfct(n, p.xlnz.data(), lnz.data(), p.xnzsub.data(), p.nzsub.data(), diag.data(), link.data(),
                     first.data(), temp.data()),
               0);

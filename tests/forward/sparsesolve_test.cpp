@@ -361,7 +361,7 @@ TEST(FdSparseFactor, NonPositivePivotReturnsItsPosition) {
 // resistive, with the water rows the modelling lays (the bottom ones 0.25 h^2
 // thick) under the columns of a survey line: beside the wide outer columns
 // the water couples its bottom row to the ground 1e6 to 1e7 times as strongly
-// as the ground couples within itself, beyond a float's 1 / eps = 1.7e7. The
+// as the ground couples within itself, beyond a float's 1 / eps = 1.7e7. A
 // float factorisation of the matrix (its values as float, as the modelling
 // once stored them) meets a pivot that is not positive; the double one keeps
 // every pivot and solves unit sources at the water bottom as Eigen's dense
@@ -381,10 +381,10 @@ TEST(FdSparseFactor, ThinConductiveWaterKeepsItsPivotsInDouble) {
   ASSERT_EQ(f.assemble(m, 0.05), 0);
   const Eigen::MatrixXd A = fromstorage(f, true);
 
-  std::vector<float> lnz(f.lnz.begin(), f.lnz.end()), diag(f.diag.begin(), f.diag.end()), temp(f.neqns + 1);
-  EXPECT_NE(gsfct(f.neqns, f.xlnz.data(), lnz.data(), f.xnzsub.data(), f.nzsub.data(), diag.data(), f.link.data(),
-                  f.first.data(), temp.data()),
-            0);
+  // Eigen's float factorisation in the same (position) order.
+  const Eigen::SparseMatrix<float> single = A.cast<float>().sparseView();
+  const Eigen::SimplicialLLT<Eigen::SparseMatrix<float>, Eigen::Lower, Eigen::NaturalOrdering<int>> floatfactor(single);
+  EXPECT_NE(floatfactor.info(), Eigen::Success);
 
   ASSERT_EQ(f.factorise(), 0);
   Eigen::LDLT<Eigen::MatrixXd> dense(A);

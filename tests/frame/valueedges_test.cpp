@@ -10,15 +10,17 @@
 // takes (all alike, in a later series with IP values, as resistances), with
 // no run ended by the inversion's check of its calculated values; a set
 // fitted directly (it has a reading of 0) keeps readings far beyond that
-// range; a cross-borehole layout with its neighbouring electrodes as far
-// apart as the modelling takes (from the menus read).
+// range but not beyond its own edges; a cross-borehole layout with its
+// neighbouring electrodes as far apart as the modelling takes, and
+// cross-borehole readings at the edges of their range (from the menus read).
 // Refused at the read with the datum named (exit 1, nothing written):
 // repeats whose readings average to 0 beside an IP value, a 0 beside an IP
 // value that is not measured again in a set with other repeats (before the
 // menus ask about them), a negative spectral-IP reading, readings beyond
 // what the modelling takes or just outside the range of a set fitted as
-// logarithms, and cross-borehole electrodes just farther from their
-// neighbours than the modelling takes.
+// logarithms or directly, cross-borehole readings just outside theirs, and
+// cross-borehole electrodes just farther from their neighbours than the
+// modelling takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,9 +97,9 @@ std::string generalresistances(const std::string& title, double apparent) {
 
 // A cross-borehole layout: surface electrodes at x 0 to 9 and one more at
 // lastsurface, boreholes at x 2 and 8 with electrodes at depths 1 to 5 and
-// one more in borehole 2 at lastdepth; 24 readings of 50 ohm.m between the
-// boreholes name neither extra electrode.
-std::string crossborehole(double lastsurface, double lastdepth) {
+// one more in borehole 2 at lastdepth; 24 readings of value (ohm.m)
+// between the boreholes name neither extra electrode.
+std::string crossborehole(double lastsurface, double lastdepth, const char* value = "50") {
   std::string t = "Cross-borehole gaps\n1.0\n12\n24\n2\n0\nSurface Electrodes\n11\n";
   for (int j = 0; j < 10; ++j) t += strf("%d 0\n", j);
   t += strf("%.9g 0\nBorehole 1 electrodes\n6\n", lastsurface);
@@ -105,7 +107,7 @@ std::string crossborehole(double lastsurface, double lastdepth) {
   t += "Borehole 2 electrodes\n6\n";
   for (int k = 1; k <= 5; ++k) t += strf("8 %d\n", k);
   t += strf("8 %.9g\nMeasured Data\n", lastdepth);
-  for (int i = 0; i < 24; ++i) t += strf("2 2 %d 8 %d 50\n", 1 + i % 6, 1 + i / 6 % 5);
+  for (int i = 0; i < 24; ++i) t += strf("2 2 %d 8 %d %s\n", 1 + i % 6, 1 + i / 6 % 5, value);
   return t + "0,0,0,0,0\n";
 }
 
@@ -149,11 +151,19 @@ std::vector<Legal> legal() {
       // A reading of 0 makes the inversion fit the values directly.
       {"directlarge",
        wennerline("Fitted directly", "0\n", 1, [&](int i) { return i == 3 ? "0" : i == 7 ? "1e9" : value(i); })},
+      // The edges of the range of a set fitted directly, every reading there.
+      {"directlargest", wennerline("Largest direct readings", "0\n", 1, [](int i) { return i == 3 ? "0" : "1e18"; })},
+      {"directsmallest",
+       wennerline("Smallest direct readings", "0\n", 1, [](int i) { return i == 3 ? "0" : "1e-30"; })},
       {"spectralsmall",
        spectral("2.0,1.0,0.001,0.00099,-0.000005,0.00098,-0.00001,0.00097,-0.000015,0.00096,-0.00002"), false,
        false},
-      // Neighbours 100 unit spacings apart on the surface, 1000 down a borehole.
-      {"widestgaps", crossborehole(109, 1005), false, false, true},
+      // Neighbours 1e12 unit spacings apart on the surface, 1e5 down a
+      // borehole (the single-precision modelling failed from 3500 there).
+      {"widestgaps", crossborehole(9 + 1e12, 5 + 1e5), false, false, true},
+      // The edges of the readings of a cross-borehole set.
+      {"boreholelargest", crossborehole(10, 6, "1e9"), false, false, true},
+      {"boreholesmallest", crossborehole(10, 6, "1e-20"), false, false, true},
   };
 }
 
@@ -182,10 +192,25 @@ std::vector<Refusal> refusals() {
        "Datum point 3 has a negative apparent\nresistivity value of -5.00!\nNo IP value can be formed from a\nnegative "
        "reading."},
       {"beyondlargest", wennerline("Values beyond the modelling", "0\n", 1, [](int) { return std::string("3.3e38"); }),
-       {"Datum point 1 has an apparent resistivity value of 3.3e+38! The largest value the modelling can take is "
-        "1e+30."},
-       "Datum point 1 has an apparent resistivity\nvalue of 3.3e+38! The largest value\nthe modelling can take is "
-       "1e+30."},
+       {"Datum point 1 has an apparent resistivity value of 3.3e+38! The modelling can take values of either sign "
+        "from 1e-30 to 1e+18, and 0."},
+       "Datum point 1 has an apparent resistivity\nvalue of 3.3e+38! The modelling can take\nvalues of either "
+       "sign\nfrom 1e-30 to 1e+18, and 0."},
+      // Just beyond the range of a set fitted directly.
+      {"beyonddirect",
+       wennerline("Beyond the direct range", "0\n", 1,
+                  [&](int i) { return i == 3 ? "0" : i == 7 ? "1.1e18" : value(i); }),
+       {"Datum point 8 has an apparent resistivity value of 1.1e+18! The modelling can take values of either sign "
+        "from 1e-30 to 1e+18, and 0."},
+       "Datum point 8 has an apparent resistivity\nvalue of 1.1e+18! The modelling can take\nvalues of either "
+       "sign\nfrom 1e-30 to 1e+18, and 0."},
+      {"belowdirect",
+       wennerline("Below the direct range", "0\n", 1,
+                  [&](int i) { return i == 3 ? "0" : i == 7 ? "-9e-31" : value(i); }),
+       {"Datum point 8 has an apparent resistivity value of -9e-31! The modelling can take values of either sign "
+        "from 1e-30 to 1e+18, and 0."},
+       "Datum point 8 has an apparent resistivity\nvalue of -9e-31! The modelling can take\nvalues of either "
+       "sign\nfrom 1e-30 to 1e+18, and 0."},
       // A 0 beside its IP value that is not measured again, in a set whose
       // datum 6 is: refused before the level sort, so the read from the
       // menus never asks about the repeats (whose dialog would keep them by
@@ -220,12 +245,23 @@ std::vector<Refusal> refusals() {
         "5e+07."},
        "Data point 1 has an apparent resistivity\nvalue of 5.1e+07! The modelling can take\nvalues from 2e-06 to "
        "5e+07."},
-      {"widesurfacegap", crossborehole(109.1, 6), {},
-       "Surface electrode 11 lies at (109.1, 0),\nfarther from surface electrode 10 than the modelling can take:\n"
-       "neighbouring surface electrodes must lie within 100\n(100 unit spacings) of each other."},
-      {"wideboreholegap", crossborehole(10, 1005.5), {},
-       "Borehole 2 electrode 6 lies at (8, 1005.5),\nfarther from electrode 5 than the modelling can take:\n"
-       "neighbouring borehole electrodes must lie within 1000\n(1000 unit spacings) of each other."},
+      {"widesurfacegap", crossborehole(1.0001e12, 6), {},
+       "Surface electrode 11 lies at (1.0001e+12, 0),\nfarther from surface electrode 10 than the modelling can "
+       "take:\nneighbouring surface electrodes must lie within 1e+12\n(1e+12 unit spacings) of each other."},
+      {"wideboreholegap", crossborehole(10, 100010), {},
+       "Borehole 2 electrode 6 lies at (8, 100010),\nfarther from electrode 5 than the modelling can take:\n"
+       "neighbouring borehole electrodes must lie within 100000\n(100000 unit spacings) of each other."},
+      // Cross-borehole readings just beyond their range.
+      {"beyondborehole", crossborehole(10, 6, "1.1e9"),
+       {"Datum point 1 has an apparent resistivity value of 1.1e+09! The modelling can take values of either sign "
+        "from 1e-20 to 1e+09, and 0."},
+       "Datum point 1 has an apparent resistivity\nvalue of 1.1e+09! The modelling can take\nvalues of either "
+       "sign\nfrom 1e-20 to 1e+09, and 0."},
+      {"belowborehole", crossborehole(10, 6, "9e-21"),
+       {"Datum point 1 has an apparent resistivity value of 9e-21! The modelling can take values of either sign "
+        "from 1e-20 to 1e+09, and 0."},
+       "Datum point 1 has an apparent resistivity\nvalue of 9e-21! The modelling can take\nvalues of either "
+       "sign\nfrom 1e-20 to 1e+09, and 0."},
   };
 }
 
