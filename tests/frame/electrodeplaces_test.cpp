@@ -277,16 +277,11 @@ class ElectrodePlaces : public BatchFixture {
   // files.
   static void SetUpTestSuite() {
     BatchFixture::SetUpTestSuite();
-    const pdref::GaussTables tables;
-    for (const PdgenFileSpec& spec : pdgenfiles)
-      if (std::string(spec.name) == "gradtwo.10" || std::string(spec.name) == "graddip.10") {
-        EXPECT_EQ(pdgenonefile(spec, support()->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-      }
+    addsupportfiles({"gradtwo.10", "graddip.10"});
   }
   void SetUp() override {
     BatchFixture::SetUp();
-    for (const char* name : {"gradtwo.10", "graddip.10"})
-      std::filesystem::copy_file(joinpath(support()->path(), name), home.file(name));
+    copysupportfiles({"gradtwo.10", "graddip.10"});
   }
   std::string write(const std::string& name, const std::string& text) {
     const std::string path = home.file(name);

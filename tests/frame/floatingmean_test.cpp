@@ -22,15 +22,11 @@ class FloatingMean : public BatchFixture {
   // The dipole-dipole support file beside the others.
   static void SetUpTestSuite() {
     BatchFixture::SetUpTestSuite();
-    const pdref::GaussTables tables;
-    for (const PdgenFileSpec& spec : pdgenfiles)
-      if (std::string(spec.name) == "graddip.10") {
-        EXPECT_EQ(pdgenonefile(spec, support()->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-      }
+    addsupportfiles({"graddip.10"});
   }
   void SetUp() override {
     BatchFixture::SetUp();
-    std::filesystem::copy_file(joinpath(support()->path(), "graddip.10"), home.file("graddip.10"));
+    copysupportfiles({"graddip.10"});
   }
 };
 

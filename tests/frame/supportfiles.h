@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -14,19 +15,19 @@
 
 namespace frametest {
 
-// Writes the support files of the Wenner series (10 % and 25 %) and the
-// pole-dipole 10 % series into folder.
-inline void writesupportfiles(const std::string& folder) {
-  const pdref::GaussTables tables;
-  for (const PdgenFileSpec& spec : pdgenfiles) {
-    const std::string name = spec.name;
-    if (name == "gradwen.10" || name == "gradwen.25" || name == "gradpdi.10") {
-      EXPECT_EQ(pdgenonefile(spec, folder, 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-    }
-  }
-}
+// The support files every command test has: the Wenner series (10 % and
+// 25 %) and the pole-dipole 10 % series.
+inline constexpr std::initializer_list<const char*> kSupportFiles = {"gradwen.10", "gradwen.25", "gradpdi.10"};
 
-inline constexpr const char* kSupportFiles[] = {"gradwen.10", "gradwen.25", "gradpdi.10"};
+// Writes the named support files into folder.
+inline void writesupportfiles(const std::string& folder, std::initializer_list<const char*> names = kSupportFiles) {
+  const pdref::GaussTables tables;
+  for (const PdgenFileSpec& spec : pdgenfiles)
+    for (const char* name : names)
+      if (std::string(spec.name) == name) {
+        EXPECT_EQ(pdgenonefile(spec, folder, 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
+      }
+}
 
 // The command fixture with the support files in the data folder: computed
 // once for the suite (before any test points the temporary folder
@@ -40,8 +41,14 @@ class SupportedCommandFixture : public CommandFixture {
   static void TearDownTestSuite() { support().reset(); }
   void SetUp() override {
     CommandFixture::SetUp();
-    for (const char* name : kSupportFiles)
-      std::filesystem::copy_file(joinpath(support()->path(), name), home.file(name));
+    copysupportfiles(kSupportFiles);
+  }
+  // For a suite whose layouts read more of them: written once beside the
+  // others (from its SetUpTestSuite) and copied into each test's data
+  // folder (from its SetUp).
+  static void addsupportfiles(std::initializer_list<const char*> names) { writesupportfiles(support()->path(), names); }
+  void copysupportfiles(std::initializer_list<const char*> names) {
+    for (const char* name : names) std::filesystem::copy_file(joinpath(support()->path(), name), home.file(name));
   }
   static std::unique_ptr<servicestest::ScratchFolder>& support() {
     static std::unique_ptr<servicestest::ScratchFolder> folder;

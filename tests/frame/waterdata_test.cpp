@@ -90,15 +90,11 @@ class WaterDataModelling : public HookedBatchFixture {
   // The dipole-dipole layers too, written once beside the other support files.
   static void SetUpTestSuite() {
     HookedBatchFixture::SetUpTestSuite();
-    const pdref::GaussTables tables;
-    for (const PdgenFileSpec& spec : pdgenfiles)
-      if (std::string(spec.name) == "graddip.10") {
-        EXPECT_EQ(pdgenonefile(spec, support()->path(), 40, tables.nodes.data(), tables.weights.data(), {}), kPdgenOk);
-      }
+    addsupportfiles({"graddip.10"});
   }
   void SetUp() override {
     HookedBatchFixture::SetUp();
-    std::filesystem::copy_file(joinpath(support()->path(), "graddip.10"), home.file("graddip.10"));
+    copysupportfiles({"graddip.10"});
   }
   // The first modelling of a one-iteration job on the file (that of the
   // homogeneous starting model) against the data as the inversion fits them.
